@@ -1,0 +1,38 @@
+#include "App/QmlWarningMonitor.h"
+
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(TallowmerePlugin)
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallowmere"));
+    QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
+    QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
+
+    // A smoke run loads the window, lets it render briefly and fails on any QML warning.
+    const bool smokeTest = qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1;
+
+    QQmlApplicationEngine engine;
+    QmlWarningMonitor monitor(engine);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+
+    if (smokeTest) {
+        QTimer::singleShot(1000, &application, [&] {
+            const QStringList warnings = monitor.warnings();
+            for (const auto& warning : warnings)
+                std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
+            QApplication::exit(warnings.isEmpty() ? 0 : 2);
+        });
+    }
+    return QApplication::exec();
+}

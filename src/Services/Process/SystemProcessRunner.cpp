@@ -1,0 +1,136 @@
+#include "Services/Process/SystemProcessRunner.h"
+
+#include "Shared/Foundation/NumericConversion.h"
+#include "Shared/Logging/Log.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <csignal>
+#include <ctime>
+#include <sys/types.h>
+#include <unistd.h>
+
+std::atomic<quint64> SystemProcessRunner::s_started{0};
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr milliseconds pollSlice{25};
+
+// A monotonic clock that keeps counting while the computer sleeps.
+nanoseconds bootTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return seconds(now.tv_sec) + nanoseconds(now.tv_nsec);
+}
+
+QProcessEnvironment processEnvironment(const EnvironmentMap& map)
+{
+    QProcessEnvironment environment; // empty: the child inherits nothing
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    return environment;
+}
+
+void signalGroup(qint64 pid, int signal)
+{
+    if (pid > 0)
+        ::kill(static_cast<pid_t>(-pid), signal);
+}
+
+// Waits for the child to end, up to `limit`; returns true when it has.
+bool waitForEnd(QProcess& process, milliseconds limit)
+{
+    const auto deadline = bootTime() + limit;
+    while (process.state() != QProcess::NotRunning) {
+        const auto remaining = duration_cast<milliseconds>(deadline - bootTime());
+        if (remaining <= milliseconds::zero())
+            return false;
+        process.waitForFinished(static_cast<int>(std::min(remaining, pollSlice).count()) + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+SystemProcessRunner::SystemProcessRunner(milliseconds terminationGrace) : m_terminationGrace(terminationGrace) {}
+
+quint64 SystemProcessRunner::startedProcessCount()
+{
+    return s_started.load();
+}
+
+Result<CommandResult> SystemProcessRunner::run(const CommandInvocation& invocation, std::stop_token stop)
+{
+    const auto start = bootTime();
+    const QString name = invocation.displayName();
+
+    if (!QDir::isAbsolutePath(invocation.executablePath))
+        return std::unexpected(Failure(TallowmereError::commandFailed(
+            name, -1, QStringLiteral("The executable path %1 is not absolute.").arg(invocation.executablePath))));
+
+    QProcess process;
+    process.setProgram(invocation.executablePath);
+    process.setArguments(invocation.arguments);
+    process.setProcessEnvironment(processEnvironment(invocation.environment));
+    if (invocation.currentDirectory)
+        process.setWorkingDirectory(*invocation.currentDirectory);
+    if (!invocation.standardInput)
+        process.setStandardInputFile(QProcess::nullDevice());
+    // A group of its own, so a time-out reaches grandchildren (an ssh started by git) too.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(-1)) {
+        return std::unexpected(Failure(TallowmereError::commandFailed(name, -1, process.errorString())));
+    }
+    s_started.fetch_add(1);
+    const qint64 pid = process.processId();
+
+    if (invocation.standardInput) {
+        process.write(*invocation.standardInput);
+        process.closeWriteChannel();
+    }
+
+    enum class Ending { Finished, TimedOut, Cancelled };
+    Ending ending = Ending::Finished;
+    const auto deadline = start + duration_cast<nanoseconds>(invocation.timeout);
+    while (process.state() != QProcess::NotRunning) {
+        if (stop.stop_requested()) {
+            ending = Ending::Cancelled;
+            break;
+        }
+        const auto remaining = duration_cast<milliseconds>(deadline - bootTime());
+        if (remaining <= milliseconds::zero()) {
+            ending = Ending::TimedOut;
+            break;
+        }
+        process.waitForFinished(static_cast<int>(std::min(remaining, pollSlice).count()) + 1);
+    }
+
+    if (ending != Ending::Finished) {
+        signalGroup(pid, SIGTERM);
+        if (!waitForEnd(process, m_terminationGrace)) {
+            signalGroup(pid, SIGKILL);
+            process.waitForFinished(-1);
+        }
+        // Anything left in the group (a grandchild holding on) goes too.
+        signalGroup(pid, SIGKILL);
+        if (ending == Ending::Cancelled)
+            return std::unexpected(Failure::cancellation());
+        return std::unexpected(Failure(TallowmereError::commandTimedOut(
+            name, static_cast<double>(NumericConversion::truncatedInt64(invocation.timeout.count())))));
+    }
+
+    CommandResult result;
+    result.exitCode = process.exitCode();
+    result.standardOutput = process.readAllStandardOutput();
+    result.standardError = QString::fromUtf8(process.readAllStandardError()).trimmed();
+
+    const auto elapsed = duration_cast<seconds>(bootTime() - start).count();
+    qCDebug(Log::git, "%s exited %d in %llds", qUtf8Printable(name), result.exitCode, static_cast<long long>(elapsed));
+    return result;
+}

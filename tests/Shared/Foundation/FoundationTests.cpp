@@ -1,0 +1,179 @@
+#include "Shared/Foundation/Clock.h"
+#include "Shared/Foundation/Json.h"
+#include "Shared/Foundation/NumericConversion.h"
+#include "Shared/Foundation/StandardizedPath.h"
+#include "Support/TemporaryFolder.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(StandardizedPath, ResolvesDotsAndDropsTrailingSeparators)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {"/a/b/", "/a/b"},
+        {"/a/./b", "/a/b"},
+        {"/a/x/../b", "/a/b"},
+        {"/a//b", "/a/b"},
+        {"/", "/"},
+        {"/a/b/..", "/a"},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(StandardizedPath::of(input), expected) << input.toStdString();
+    EXPECT_TRUE(StandardizedPath::isSameOrDescendant("/a/b/c", "/a/b/"));
+    EXPECT_TRUE(StandardizedPath::isSameOrDescendant("/a/b", "/a/b"));
+    EXPECT_FALSE(StandardizedPath::isSameOrDescendant("/a/bc", "/a/b"));
+    EXPECT_TRUE(StandardizedPath::isSameOrDescendant("/x", "/"));
+}
+
+TEST(StandardizedPath, NeverResolvesSymbolicLinks)
+{
+    TemporaryFolder folder;
+    folder.makeFolder("real");
+    QFile::link(folder.filePath("real"), folder.filePath("link"));
+    EXPECT_EQ(StandardizedPath::of(folder.filePath("link/")), folder.filePath("link"));
+}
+
+TEST(NumericConversion, ClampsInsteadOfOverflowing)
+{
+    EXPECT_EQ(NumericConversion::truncatedInt64(2.9), 2);
+    EXPECT_EQ(NumericConversion::truncatedInt64(-2.9), -2);
+    EXPECT_EQ(NumericConversion::truncatedInt64(1e300), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(NumericConversion::truncatedInt64(-1e300), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(NumericConversion::truncatedInt64(9223372036854775808.0), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(NumericConversion::truncatedInt64(std::numeric_limits<double>::infinity()), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(NumericConversion::truncatedInt64(std::nan("")), 0);
+    EXPECT_EQ(NumericConversion::roundedInt64(2.5), 3);
+    EXPECT_EQ(NumericConversion::roundedInt64(-2.5), -3);
+    EXPECT_EQ(NumericConversion::truncatedInt32(5e9), std::numeric_limits<qint32>::max());
+}
+
+TEST(Json, DatesAreUtcWithWholeSecondsAndZ)
+{
+    const QDateTime date(QDate(2026, 12, 14), QTime(17, 46, 53, 900), QTimeZone::utc());
+    EXPECT_EQ(Json::dateString(date), "2026-12-14T17:46:53Z");
+    EXPECT_EQ(Json::dateString(date.toTimeZone(QTimeZone(3600))), "2026-12-14T17:46:53Z");
+
+    EXPECT_EQ(Json::parseDate("2026-12-14T17:46:53Z"), QDateTime(QDate(2026, 12, 14), QTime(17, 46, 53), QTimeZone::utc()));
+    EXPECT_EQ(Json::parseDate("2026-12-14T18:46:53+01:00"), QDateTime(QDate(2026, 12, 14), QTime(17, 46, 53), QTimeZone::utc()));
+    for (const char* bad : {"2026-12-14", "2026-12-14T17:46:53", "2026-13-14T17:46:53Z", "yesterday", "2026-12-14T17:46:53.5Z"})
+        EXPECT_FALSE(Json::parseDate(bad).has_value()) << bad;
+}
+
+TEST(Json, UuidsAreUpperCase)
+{
+    const QUuid uuid = QUuid::fromString(QStringLiteral("{6f1c2d3e-4a5b-4c6d-8e7f-0123456789ab}"));
+    EXPECT_EQ(Json::uuidString(uuid), "6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB");
+    EXPECT_EQ(Json::parseUuid("6F1C2D3E-4A5B-4C6D-8E7F-0123456789AB"), uuid);
+    EXPECT_FALSE(Json::parseUuid("not-a-uuid").has_value());
+}
+
+TEST(Json, SixtyFourBitIntegersSurviveARoundTrip)
+{
+    const qint64 big = 9'007'199'254'740'993; // 2^53 + 1: not a double
+    QJsonObject object{{"bytes", QJsonValue(big)}, {"max", QJsonValue(std::numeric_limits<qint64>::max())}};
+    const QByteArray text = Json::encode(object);
+    EXPECT_TRUE(text.contains("9007199254740993")) << text.constData();
+
+    Json::ObjectReader reader(QJsonDocument::fromJson(text).object());
+    EXPECT_EQ(reader.int64("bytes"), big);
+    EXPECT_EQ(reader.int64("max"), std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(reader.ok()) << reader.error().toStdString();
+}
+
+TEST(Json, ReaderIsStrictAboutKeysAndTypes)
+{
+    const auto object = QJsonDocument::fromJson(R"({"name": "x", "count": 1.5, "flag": 1, "when": "2026-01-01T00:00:00Z",
+        "nothing": null, "list": ["a", "b"]})").object();
+
+    struct Case { std::function<void(Json::ObjectReader&)> read; bool ok; };
+    const std::vector<Case> cases{
+        {[](auto& r) { EXPECT_EQ(r.string("name"), "x"); }, true},
+        {[](auto& r) { r.string("missing"); }, false},
+        {[](auto& r) { r.int64("count"); }, false},
+        {[](auto& r) { EXPECT_EQ(r.number("count"), 1.5); }, true},
+        {[](auto& r) { r.boolean("flag"); }, false},
+        {[](auto& r) { r.int64("name"); }, false},
+        {[](auto& r) { EXPECT_TRUE(r.date("when").isValid()); }, true},
+        {[](auto& r) { r.date("name"); }, false},
+        {[](auto& r) { EXPECT_FALSE(r.optionalString("nothing").has_value()); }, true},
+        {[](auto& r) { EXPECT_FALSE(r.optionalInt64("missing").has_value()); }, true},
+        {[](auto& r) { r.optionalInt64("name"); }, false},
+        {[](auto& r) { EXPECT_EQ(r.stringArray("list"), QStringList({"a", "b"})); }, true},
+        {[](auto& r) {
+             r.template enumeration<int>("name", [](const QString& raw) -> std::optional<int> {
+                 return raw == "y" ? std::optional(1) : std::nullopt;
+             });
+         }, false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Json::ObjectReader reader(object, "doc");
+        cases[i].read(reader);
+        EXPECT_EQ(reader.ok(), cases[i].ok) << "case " << i << ": " << reader.error().toStdString();
+    }
+}
+
+TEST(Json, FirstFailureIsKept)
+{
+    Json::ObjectReader reader(QJsonObject{{"a", 1}}, "doc");
+    reader.string("a");
+    reader.string("b");
+    EXPECT_EQ(reader.error(), "doc.a: not a string");
+}
+
+TEST(Json, AtomicWriteReplacesWholeFileOrReportsFailure)
+{
+    TemporaryFolder folder;
+    const QString path = folder.write("doc.json", "old");
+    ASSERT_TRUE(Json::writeAtomically(path, "new contents").has_value());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "new contents");
+
+    const auto failed = Json::writeAtomically(folder.filePath("missing-folder/doc.json"), "x");
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_TRUE(failed.error().description().contains("missing-folder"));
+}
+
+TEST(Clock, ManualClockWakesSleepersWhenAdvancedAndOnStop)
+{
+    using namespace std::chrono_literals;
+    ManualClock clock;
+    const QDateTime start = clock.now();
+
+    bool slept = false;
+    std::jthread sleeper([&](std::stop_token) { slept = clock.sleep(300s, {}); });
+    while (clock.sleeperCount() == 0)
+        std::this_thread::yield();
+    clock.advance(299s);
+    EXPECT_EQ(clock.sleeperCount(), 1);
+    clock.advance(1s);
+    sleeper.join();
+    EXPECT_TRUE(slept);
+    EXPECT_EQ(start.secsTo(clock.now()), 300);
+
+    std::stop_source stop;
+    bool finished = true;
+    std::jthread cancelled([&](std::stop_token) { finished = clock.sleep(1h, stop.get_token()); });
+    while (clock.sleeperCount() == 0)
+        std::this_thread::yield();
+    stop.request_stop();
+    cancelled.join();
+    EXPECT_FALSE(finished);
+}
+
+TEST(Clock, SystemClockSleepEndsEarlyOnStop)
+{
+    using namespace std::chrono_literals;
+    SystemClock clock;
+    EXPECT_TRUE(clock.sleep(10ms, {}));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_FALSE(clock.sleep(10s, stop.get_token()));
+}
+
+} // namespace
