@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The name of the branch that receives a worktree's preserved work:
+// "<prefix>/<repository>/<yyyyMMdd-HHmmss in UTC>".
+namespace RecoveryBranchNaming {
+// The prefix is used as given; only the repository component is sanitised.
+QString branchName(const QString& prefix, const QString& repository, const QDateTime& date);
+// A valid, never empty branch component: ASCII letters, digits, "-", "_" and "." kept, every run of
+// other characters one hyphen, no leading or trailing "-" or ".", no ".lock" ending, at most 60 characters.
+QString sanitize(const QString& text);
+} // namespace RecoveryBranchNaming
