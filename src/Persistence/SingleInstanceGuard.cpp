@@ -28,7 +28,13 @@ Result<SingleInstanceGuard::Outcome> SingleInstanceGuard::acquire()
     // The instance runs for as long as the user keeps it: an old lock of a live process is never
     // stale. A lock whose process has died is still recognised and taken over.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    bool locked = lock->tryLock(0);
+    // A lock file without an owner (its writer died before filling it in) is never judged stale by
+    // age; it is removed only if no process holds it open.
+    if (!locked && lock->error() == QLockFile::LockFailedError && !lock->getLockInfo(nullptr, nullptr, nullptr)
+        && lock->removeStaleLockFile())
+        locked = lock->tryLock(0);
+    if (locked) {
         m_lock = std::move(lock);
         return Outcome::acquired;
     }
