@@ -19,6 +19,26 @@ template <class Value> struct JsonDocumentCoding {
     std::function<std::expected<Value, QString>(const QJsonValue&)> decode;
 };
 
+// Decodes every element of `array` as one record; the first failure names its position, after
+// `context` (the key holding the list, if any).
+template <class Element>
+std::expected<std::vector<Element>, QString> decodeObjectList(
+    const QJsonArray& array, const std::function<std::expected<Element, QString>(const QJsonObject&)>& decodeElement,
+    const QString& context = {})
+{
+    std::vector<Element> list;
+    list.reserve(static_cast<std::size_t>(array.size()));
+    for (qsizetype index = 0; index < array.size(); ++index) {
+        if (!array.at(index).isObject())
+            return std::unexpected(QStringLiteral("%1[%2]: not an object").arg(context).arg(index));
+        auto element = decodeElement(array.at(index).toObject());
+        if (!element)
+            return std::unexpected(QStringLiteral("%1[%2].%3").arg(context).arg(index).arg(element.error()));
+        list.push_back(std::move(*element));
+    }
+    return list;
+}
+
 // A document that is a list of records, each stored as one object.
 template <class Element>
 JsonDocumentCoding<std::vector<Element>> jsonListCoding(
@@ -35,17 +55,7 @@ JsonDocumentCoding<std::vector<Element>> jsonListCoding(
         [decodeElement](const QJsonValue& document) -> std::expected<std::vector<Element>, QString> {
             if (!document.isArray())
                 return std::unexpected(QStringLiteral("the document is not a list"));
-            std::vector<Element> list;
-            const QJsonArray array = document.toArray();
-            for (qsizetype index = 0; index < array.size(); ++index) {
-                if (!array.at(index).isObject())
-                    return std::unexpected(QStringLiteral("[%1]: not an object").arg(index));
-                auto element = decodeElement(array.at(index).toObject());
-                if (!element)
-                    return std::unexpected(QStringLiteral("[%1].%2").arg(index).arg(element.error()));
-                list.push_back(std::move(*element));
-            }
-            return list;
+            return decodeObjectList<Element>(document.toArray(), decodeElement);
         },
     };
 }

@@ -25,15 +25,10 @@ std::expected<StorageHistoryFile, QString> decode(const QJsonValue& document)
     const QJsonArray samples = reader.array(QStringLiteral("samples"));
     if (!reader.ok())
         return std::unexpected(reader.error());
-    file.samples.reserve(static_cast<std::size_t>(samples.size()));
-    for (qsizetype index = 0; index < samples.size(); ++index) {
-        if (!samples.at(index).isObject())
-            return std::unexpected(QStringLiteral("samples[%1]: not an object").arg(index));
-        auto sample = storageHistorySampleFromJson(samples.at(index).toObject());
-        if (!sample)
-            return std::unexpected(QStringLiteral("samples[%1].%2").arg(index).arg(sample.error()));
-        file.samples.push_back(*sample);
-    }
+    auto decoded = decodeObjectList<StorageHistorySample>(samples, storageHistorySampleFromJson, QStringLiteral("samples"));
+    if (!decoded)
+        return std::unexpected(decoded.error());
+    file.samples = std::move(*decoded);
     return file;
 }
 
