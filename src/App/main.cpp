@@ -1,4 +1,6 @@
 #include "App/QmlWarningMonitor.h"
+#include "Persistence/SingleInstanceGuard.h"
+#include "Shared/Logging/Log.h"
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -15,6 +17,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tallowmere"));
     QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
+
+    // One instance per user: a second one would overwrite the first one's files.
+    SingleInstanceGuard instanceGuard;
+    if (const auto outcome = instanceGuard.acquire(); !outcome) {
+        // Without a lock file the folder is not writable either, so nothing can be overwritten.
+        qCWarning(Log::app).noquote() << outcome.error().description();
+    } else if (*outcome == SingleInstanceGuard::Outcome::alreadyRunning) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(SingleInstanceGuard::alreadyRunningMessage()));
+        return 3;
+    }
 
     // A smoke run loads the window, lets it render briefly and fails on any QML warning.
     const bool smokeTest = qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1;

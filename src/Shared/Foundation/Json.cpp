@@ -63,7 +63,9 @@ QByteArray encode(const QJsonArray& array)
 Result<void> writeAtomically(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a short write (a full disk) shows in write()'s count: a buffered flush at
+    // commit can drop the rest unnoticed and commit a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return std::unexpected(Failure(PlatformError::fileSystem(
             QStringLiteral("Could not write %1: %2").arg(path, file.errorString()))));
     if (file.write(data) != data.size()) {

@@ -2,6 +2,7 @@
 #include "Shared/Foundation/Json.h"
 #include "Shared/Foundation/NumericConversion.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Support/FileSizeLimit.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QJsonDocument>
@@ -137,6 +138,20 @@ TEST(Json, AtomicWriteReplacesWholeFileOrReportsFailure)
     const auto failed = Json::writeAtomically(folder.filePath("missing-folder/doc.json"), "x");
     ASSERT_FALSE(failed.has_value());
     EXPECT_TRUE(failed.error().description().contains("missing-folder"));
+}
+
+TEST(Json, AtomicWriteCutShortByAFullDiskKeepsTheOldFile)
+{
+    TemporaryFolder folder;
+    const QString path = folder.write("doc.json", "old");
+    {
+        FileSizeLimit limit(16); // the volume fills up after 16 bytes
+        ASSERT_FALSE(Json::writeAtomically(path, QByteArray(4096, 'x')).has_value());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"doc.json"});
 }
 
 TEST(Clock, ManualClockWakesSleepersWhenAdvancedAndOnStop)

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Persistence/ApplicationSupport.h"
+#include "Persistence/JsonDocumentCoding.h"
+#include "Persistence/JsonFileAccess.h"
+#include "Shared/Errors/Failure.h"
+#include "Shared/Foundation/Clock.h"
+#include "Shared/Logging/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+// Where a store keeps its file and how it reads the time; the defaults are the application folder
+// and the system clock, tests pass a temporary folder and a manual clock.
+struct JSONFileStoreOptions {
+    std::optional<QString> directory;
+    std::shared_ptr<Clock> clock;
+};
+
+// Owns one JSON document in one file. Calls are serialized by a mutex and safe from any thread.
+// After the first load the document is served from memory; changes made to the file by another
+// program during the run are not seen.
+//
+// A file that exists but cannot be read or decoded is logged once and the default value is served.
+// It is never overwritten: before the first write it is moved aside (see JsonFileAccess::setAside),
+// and the write fails if that is not possible.
+template <class Value> class JSONFileStore {
+public:
+    JSONFileStore(const QString& fileName, Value defaultValue, JsonDocumentCoding<Value> coding, JSONFileStoreOptions options = {})
+        : m_fileURL(QDir(options.directory.value_or(ApplicationSupport::directory())).filePath(fileName))
+        , m_defaultValue(std::move(defaultValue))
+        , m_coding(std::move(coding))
+        , m_clock(options.clock ? std::move(options.clock) : SystemClock::shared())
+    {
+    }
+
+    JSONFileStore(const JSONFileStore&) = delete;
+    JSONFileStore& operator=(const JSONFileStore&) = delete;
+
+    const QString& fileURL() const { return m_fileURL; }
+    const Value& defaultValue() const { return m_defaultValue; }
+
+    // Never fails: no file or an unreadable one gives the default value.
+    Value load()
+    {
+        std::lock_guard lock(m_mutex);
+        return loadLocked();
+    }
+
+    // On failure the file and the value served stay as they were.
+    Result<void> save(const Value& value)
+    {
+        std::lock_guard lock(m_mutex);
+        return saveLocked(value);
+    }
+
+    // Loads, changes and saves as one step, so two mutations never interleave. On failure the
+    // change is neither on disk nor served.
+    template <class Body> Result<Value> mutate(Body&& body)
+    {
+        std::lock_guard lock(m_mutex);
+        Value value = loadLocked();
+        std::forward<Body>(body)(value);
+        if (auto saved = saveLocked(value); !saved)
+            return std::unexpected(saved.error());
+        return value;
+    }
+
+private:
+    Value loadLocked()
+    {
+        if (m_cached)
+            return *m_cached;
+        auto document = JsonFileAccess::read(m_fileURL);
+        if (!document) {
+            markUnreadable(document.error());
+        } else if (!*document) {
+            m_cached = m_defaultValue;
+        } else if (auto decoded = m_coding.decode(**document)) {
+            m_cached = std::move(*decoded);
+        } else {
+            markUnreadable(decoded.error());
+        }
+        return *m_cached;
+    }
+
+    Result<void> saveLocked(const Value& value)
+    {
+        // A save before any load must still notice an unreadable file before replacing it.
+        if (!m_cached)
+            loadLocked();
+        if (m_holdsUnreadableFile) {
+            auto aside = JsonFileAccess::setAside(m_fileURL, m_clock->now());
+            if (!aside) {
+                qCCritical(Log::persistence).noquote() << aside.error().description();
+                return std::unexpected(aside.error());
+            }
+            if (*aside)
+                qCWarning(Log::persistence).noquote()
+                    << QStringLiteral("Set aside the unreadable %1 as %2").arg(fileName(), **aside);
+            m_holdsUnreadableFile = false;
+        }
+        if (auto written = JsonFileAccess::write(m_fileURL, m_coding.encode(value)); !written)
+            return written;
+        m_cached = value;
+        return {};
+    }
+
+    void markUnreadable(const QString& problem)
+    {
+        qCCritical(Log::persistence).noquote() << QStringLiteral("Failed to decode %1: %2").arg(fileName(), problem);
+        m_holdsUnreadableFile = true;
+        m_cached = m_defaultValue;
+    }
+
+    QString fileName() const { return QFileInfo(m_fileURL).fileName(); }
+
+    const QString m_fileURL;
+    const Value m_defaultValue;
+    const JsonDocumentCoding<Value> m_coding;
+    const std::shared_ptr<Clock> m_clock;
+
+    std::mutex m_mutex;
+    std::optional<Value> m_cached;
+    // The file at m_fileURL could not be read: it must be set aside before anything replaces it.
+    bool m_holdsUnreadableFile = false;
+};

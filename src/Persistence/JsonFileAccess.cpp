@@ -1,0 +1,54 @@
+#include "Persistence/JsonFileAccess.h"
+
+#include "Persistence/ApplicationSupport.h"
+#include "Shared/Foundation/Json.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace JsonFileAccess {
+
+std::expected<std::optional<QJsonValue>, QString> read(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return std::optional<QJsonValue>{};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::unexpected(file.errorString());
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return std::unexpected(QStringLiteral("not valid JSON (%1 at offset %2)").arg(parseError.errorString()).arg(parseError.offset));
+    if (document.isArray())
+        return std::optional<QJsonValue>(document.array());
+    return std::optional<QJsonValue>(document.object());
+}
+
+Result<void> write(const QString& path, const QJsonValue& document)
+{
+    if (auto folder = ApplicationSupport::ensureDirectory(QFileInfo(path).absolutePath()); !folder)
+        return std::unexpected(folder.error());
+    const QByteArray bytes = document.isArray() ? Json::encode(document.toArray()) : Json::encode(document.toObject());
+    return Json::writeAtomically(path, bytes);
+}
+
+Result<std::optional<QString>> setAside(const QString& path, const QDateTime& now)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return std::optional<QString>{};
+    const QString target = path + QStringLiteral(".unreadable-") + now.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QFile file(path);
+    if (!file.rename(target))
+        return std::unexpected(Failure(PlatformError::fileSystem(
+            QStringLiteral("Could not set aside the unreadable file %1 as %2: %3").arg(path, target, file.errorString()))));
+    return std::optional<QString>(target);
+}
+
+} // namespace JsonFileAccess

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Shared/Errors/Failure.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <memory>
+
+// Keeps the program to one running instance per user, so two instances never overwrite each
+// other's files in the application folder. The lock is held until the guard is destroyed; a lock
+// left behind by an instance that died is taken over.
+class SingleInstanceGuard {
+public:
+    enum class Outcome {
+        // This instance holds the lock.
+        acquired,
+        // Another running instance holds it: this one must leave every file alone and quit.
+        alreadyRunning,
+    };
+
+    static constexpr auto lockFileName = "Tallowmere.lock";
+
+    // The lock file lives in `directory` (the application folder unless given).
+    explicit SingleInstanceGuard(QString directory = {});
+    ~SingleInstanceGuard();
+
+    SingleInstanceGuard(const SingleInstanceGuard&) = delete;
+    SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
+
+    // Creates the folder if needed, then takes the lock without waiting. Fails when the lock file
+    // cannot be created at all (for example a read-only folder).
+    Result<Outcome> acquire();
+
+    QString lockFilePath() const;
+
+    // What a second instance tells the user.
+    static QString alreadyRunningMessage();
+
+private:
+    QString m_directory;
+    std::unique_ptr<QLockFile> m_lock;
+};

@@ -1,0 +1,281 @@
+#include "Persistence/ApplicationSupport.h"
+#include "Persistence/JSONFileStore.h"
+#include "Support/FileSizeLimit.h"
+#include "Support/LogCapture.h"
+#include "Support/TemporaryFolder.h"
+
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// A small document with the features stored records use: a required text, an optional text, a
+// date, an enumeration and a count.
+enum class Colour { red, green };
+
+std::optional<Colour> colourFromRaw(const QString& raw)
+{
+    if (raw == "red")
+        return Colour::red;
+    if (raw == "green")
+        return Colour::green;
+    return std::nullopt;
+}
+
+struct Note {
+    QString title;
+    std::optional<QString> detail;
+    QDateTime at;
+    Colour colour = Colour::red;
+    qint64 count = 0;
+    bool operator==(const Note&) const = default;
+};
+
+JsonDocumentCoding<Note> noteCoding()
+{
+    return {
+        [](const Note& note) {
+            QJsonObject object{{"title", note.title}, {"at", Json::dateString(note.at)},
+                               {"colour", note.colour == Colour::red ? "red" : "green"}, {"count", QJsonValue(note.count)}};
+            if (note.detail)
+                object.insert("detail", *note.detail);
+            return QJsonValue(object);
+        },
+        [](const QJsonValue& document) -> std::expected<Note, QString> {
+            Json::ObjectReader reader(document.toObject());
+            Note note{reader.string("title"), reader.optionalString("detail"), reader.date("at"),
+                      reader.enumeration<Colour>("colour", colourFromRaw), reader.int64("count")};
+            if (!reader.ok())
+                return std::unexpected(reader.error());
+            return note;
+        },
+    };
+}
+
+const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
+const Note fallback{"default", std::nullopt, start, Colour::red, 0};
+
+class JSONFileStoreTest : public ::testing::Test {
+protected:
+    // The store's folder does not exist until something is written.
+    QString directory() const { return m_folder.filePath("data/Tallowmere"); }
+    QString fileURL() const { return directory() + "/notes.json"; }
+
+    std::unique_ptr<JSONFileStore<Note>> makeStore() const
+    {
+        return std::make_unique<JSONFileStore<Note>>("notes.json", fallback, noteCoding(), JSONFileStoreOptions{directory(), m_clock});
+    }
+    QString writeFile(const QByteArray& contents) const { return m_folder.write("data/Tallowmere/notes.json", contents); }
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList filesInDirectory() const { return QDir(directory()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden); }
+
+    TemporaryFolder m_folder;
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(start.addSecs(3661));
+};
+
+TEST_F(JSONFileStoreTest, MissingFileGivesTheDefaultAndCreatesNothing)
+{
+    auto store = makeStore();
+    EXPECT_EQ(store->fileURL(), fileURL());
+    EXPECT_EQ(store->load(), fallback);
+    EXPECT_FALSE(QFileInfo::exists(m_folder.filePath("data")));
+}
+
+TEST_F(JSONFileStoreTest, FirstMutateCreatesTheFolderAndWritesSortedPrettyJson)
+{
+    auto store = makeStore();
+    const auto changed = store->mutate([](Note& note) { note.count = 9'007'199'254'740'993; });
+    ASSERT_TRUE(changed.has_value()) << changed.error().description().toStdString();
+    EXPECT_EQ(changed->count, 9'007'199'254'740'993);
+
+    const QByteArray text = contents(fileURL());
+    EXPECT_TRUE(text.contains("\n    \"at\": \"2026-01-01T00:00:00Z\",\n    \"colour\": \"red\",\n    \"count\": 9007199254740993,"))
+        << text.constData();
+    EXPECT_FALSE(text.contains("detail")) << "an absent optional field is left out";
+    EXPECT_EQ(makeStore()->load(), *changed);
+    EXPECT_EQ(filesInDirectory(), QStringList{"notes.json"}) << "no temporary file is left behind";
+}
+
+TEST_F(JSONFileStoreTest, RoundTripDropsFractionsOfSecondsAndIgnoresExtraKeys)
+{
+    Note note{"title", QString("detail"), start.addMSecs(1500), Colour::green, 3};
+    ASSERT_TRUE(makeStore()->save(note).has_value());
+    note.at = start.addSecs(1);
+    EXPECT_EQ(makeStore()->load(), note);
+
+    writeFile(R"({"title": "t", "at": "2026-01-01T00:00:00Z", "colour": "green", "count": 1, "later": [1, 2]})");
+    EXPECT_EQ(makeStore()->load(), (Note{"t", std::nullopt, start, Colour::green, 1}));
+}
+
+TEST_F(JSONFileStoreTest, UnreadableFileIsLoggedOnceAndServesTheDefault)
+{
+    const struct { const char* problem; QByteArray contents; } cases[] = {
+        {"malformed JSON", R"({"title": "t", )"},
+        {"required key missing", R"({"at": "2026-01-01T00:00:00Z", "colour": "red", "count": 1})"},
+        {"wrong type", R"({"title": 5, "at": "2026-01-01T00:00:00Z", "colour": "red", "count": 1})"},
+        {"unknown raw value", R"({"title": "t", "at": "2026-01-01T00:00:00Z", "colour": "blue", "count": 1})"},
+        {"fractional count", R"({"title": "t", "at": "2026-01-01T00:00:00Z", "colour": "red", "count": 1.5})"},
+        {"not a date", R"({"title": "t", "at": "yesterday", "colour": "red", "count": 1})"},
+        {"empty file", ""},
+    };
+    for (const auto& c : cases) {
+        writeFile(c.contents);
+        LogCapture log("com.tallowmere.app.persistence");
+        auto store = makeStore();
+        EXPECT_EQ(store->load(), fallback) << c.problem;
+        EXPECT_EQ(store->load(), fallback) << c.problem;
+        const QStringList errors = log.messages(QtCriticalMsg);
+        ASSERT_EQ(errors.size(), 1) << c.problem;
+        EXPECT_TRUE(errors.front().startsWith("Failed to decode notes.json: ")) << errors.front().toStdString();
+        EXPECT_EQ(contents(fileURL()), c.contents) << "loading never touches the file";
+    }
+}
+
+TEST_F(JSONFileStoreTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
+{
+    const QByteArray corrupt = R"({"title": "the user's note", "colour": "red"})";
+    writeFile(corrupt);
+    LogCapture log("com.tallowmere.app.persistence");
+    auto store = makeStore();
+    ASSERT_EQ(store->load(), fallback);
+
+    const auto changed = store->mutate([](Note& note) { note.title = "new"; });
+    ASSERT_TRUE(changed.has_value()) << changed.error().description().toStdString();
+
+    const QString aside = fileURL() + ".unreadable-20260101T010101Z";
+    EXPECT_EQ(contents(aside), corrupt);
+    EXPECT_EQ(makeStore()->load().title, "new");
+    EXPECT_TRUE(log.messages(QtWarningMsg).join('\n').contains(aside)) << "the log says where the file went";
+
+    // Later writes leave the set-aside file alone.
+    m_clock->advance(std::chrono::hours(1));
+    ASSERT_TRUE(store->save(fallback).has_value());
+    EXPECT_EQ(filesInDirectory(), (QStringList{"notes.json", "notes.json.unreadable-20260101T010101Z"}));
+}
+
+TEST_F(JSONFileStoreTest, SaveWithoutAnEarlierLoadAlsoSetsAnUnreadableFileAside)
+{
+    writeFile("not json");
+    ASSERT_TRUE(makeStore()->save(fallback).has_value());
+    EXPECT_EQ(contents(fileURL() + ".unreadable-20260101T010101Z"), "not json");
+}
+
+TEST_F(JSONFileStoreTest, WhenSettingAsideFailsNothingIsWritten)
+{
+    writeFile("not json");
+    m_folder.makeFolder("data/Tallowmere/notes.json.unreadable-20260101T010101Z"); // the name is taken
+    auto store = makeStore();
+    store->load();
+
+    const auto saved = store->save(Note{"new", std::nullopt, start, Colour::green, 1});
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(contents(fileURL()), "not json");
+    EXPECT_EQ(store->load(), fallback);
+
+    m_clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(store->save(fallback).has_value()) << "a later attempt under a new name succeeds";
+    EXPECT_EQ(contents(fileURL() + ".unreadable-20260101T010102Z"), "not json");
+}
+
+TEST_F(JSONFileStoreTest, FailedWriteLosesNothing)
+{
+    auto store = makeStore();
+    const Note kept{"kept", QString("every word"), start, Colour::green, 7};
+    ASSERT_TRUE(store->save(kept).has_value());
+    const QByteArray before = contents(fileURL());
+
+    {
+        FileSizeLimit limit(16);
+        const auto changed = store->mutate([](Note& note) { note.title = "a title that makes the file longer"; });
+        ASSERT_FALSE(changed.has_value());
+        EXPECT_EQ(changed.error().platformError()->domain, PlatformError::Domain::FileSystem);
+    }
+    EXPECT_EQ(contents(fileURL()), before);
+    EXPECT_EQ(store->load(), kept) << "the store keeps serving what it held";
+    EXPECT_EQ(filesInDirectory(), QStringList{"notes.json"});
+}
+
+TEST_F(JSONFileStoreTest, FolderThatCannotBeCreatedFailsTheSave)
+{
+    m_folder.write("data", "a file where the folder should be");
+    auto store = makeStore();
+    const auto saved = store->save(fallback);
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_TRUE(saved.error().description().contains(directory())) << saved.error().description().toStdString();
+}
+
+TEST_F(JSONFileStoreTest, ConcurrentMutationsAreNeverLost)
+{
+    auto store = makeStore();
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < 4; ++thread) {
+        threads.emplace_back([&] {
+            for (int step = 0; step < 25; ++step)
+                ASSERT_TRUE(store->mutate([](Note& note) { ++note.count; }).has_value());
+        });
+    }
+    threads.clear();
+    EXPECT_EQ(store->load().count, 100);
+    EXPECT_EQ(makeStore()->load().count, 100);
+}
+
+TEST_F(JSONFileStoreTest, ListDocumentsDecodeEveryElementStrictly)
+{
+    struct Entry {
+        QString name;
+        bool operator==(const Entry&) const = default;
+    };
+    const auto coding = jsonListCoding<Entry>(
+        [](const Entry& entry) { return QJsonObject{{"name", entry.name}}; },
+        [](const QJsonObject& object) -> std::expected<Entry, QString> {
+            Json::ObjectReader reader(object);
+            Entry entry{reader.string("name")};
+            if (!reader.ok())
+                return std::unexpected(reader.error());
+            return entry;
+        });
+    const JSONFileStoreOptions options{directory(), m_clock};
+    JSONFileStore<std::vector<Entry>> store("list.json", {}, coding, options);
+    ASSERT_TRUE(store.save({{"a"}, {"b"}}).has_value());
+    EXPECT_EQ(JSONFileStore<std::vector<Entry>>("list.json", {}, coding, options).load(), (std::vector<Entry>{{"a"}, {"b"}}));
+
+    for (const QByteArray bad : {QByteArray(R"([{"name": "a"}, {"nom": "b"}])"), QByteArray(R"([{"name": "a"}, 3])"),
+                                 QByteArray(R"({"name": "a"})")}) {
+        m_folder.write("data/Tallowmere/list.json", bad);
+        LogCapture log("com.tallowmere.app.persistence");
+        EXPECT_TRUE(JSONFileStore<std::vector<Entry>>("list.json", {}, coding, options).load().empty()) << bad.constData();
+        EXPECT_EQ(log.messages(QtCriticalMsg).size(), 1);
+    }
+}
+
+TEST(ApplicationSupport, FolderIsTallowmereInTheUserDataFolder)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_EQ(ApplicationSupport::directory(), data + "/Tallowmere");
+    EXPECT_EQ(ApplicationSupport::recoveryVaultDirectory(), data + "/Tallowmere/Recovery");
+    EXPECT_FALSE(QFileInfo::exists(ApplicationSupport::directory())) << "reading the folder creates nothing";
+}
+
+TEST(ApplicationSupport, EnsureDirectoryCreatesParentsAndAcceptsAnExistingFolder)
+{
+    TemporaryFolder folder;
+    const QString nested = folder.filePath("a/b/c");
+    EXPECT_EQ(ApplicationSupport::ensureDirectory(nested), nested);
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+    EXPECT_EQ(ApplicationSupport::ensureDirectory(nested), nested);
+
+    folder.write("file", "x");
+    EXPECT_FALSE(ApplicationSupport::ensureDirectory(folder.filePath("file")).has_value());
+    EXPECT_FALSE(ApplicationSupport::ensureDirectory(folder.filePath("file/below")).has_value());
+}
+
+} // namespace
