@@ -23,10 +23,7 @@ QString toRaw(GitOperationInProgress operation)
 
 template <> std::optional<GitOperationInProgress> fromRaw<GitOperationInProgress>(const QString& raw)
 {
-    for (const auto operation : allCases<GitOperationInProgress>())
-        if (toRaw(operation) == raw)
-            return operation;
-    return std::nullopt;
+    return caseWithRawValue<GitOperationInProgress>(raw);
 }
 
 QString displayName(GitOperationInProgress operation)

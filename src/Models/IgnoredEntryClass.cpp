@@ -21,10 +21,7 @@ QString toRaw(IgnoredEntryClass entryClass)
 
 template <> std::optional<IgnoredEntryClass> fromRaw<IgnoredEntryClass>(const QString& raw)
 {
-    for (const auto entryClass : allCases<IgnoredEntryClass>())
-        if (toRaw(entryClass) == raw)
-            return entryClass;
-    return std::nullopt;
+    return caseWithRawValue<IgnoredEntryClass>(raw);
 }
 
 QString title(IgnoredEntryClass entryClass)

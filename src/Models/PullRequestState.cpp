@@ -22,10 +22,7 @@ QString toRaw(PullRequestState state)
 
 template <> std::optional<PullRequestState> fromRaw<PullRequestState>(const QString& raw)
 {
-    for (const auto state : allCases<PullRequestState>())
-        if (toRaw(state) == raw)
-            return state;
-    return std::nullopt;
+    return caseWithRawValue<PullRequestState>(raw);
 }
 
 QString title(PullRequestState state)

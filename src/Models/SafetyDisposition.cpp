@@ -42,10 +42,7 @@ QString toRaw(SafetyDisposition disposition)
 
 template <> std::optional<SafetyDisposition> fromRaw<SafetyDisposition>(const QString& raw)
 {
-    for (const Row& row : rows)
-        if (raw == QLatin1String(row.raw))
-            return row.disposition;
-    return std::nullopt;
+    return caseWithRawValue<SafetyDisposition>(raw);
 }
 
 QString title(SafetyDisposition disposition)

@@ -78,10 +78,7 @@ QString toRaw(WorktreeSafety safety)
 
 template <> std::optional<WorktreeSafety> fromRaw<WorktreeSafety>(const QString& raw)
 {
-    for (const Row& row : rows)
-        if (raw == QLatin1String(row.raw))
-            return row.safety;
-    return std::nullopt;
+    return caseWithRawValue<WorktreeSafety>(raw);
 }
 
 SafetyDisposition disposition(WorktreeSafety safety)

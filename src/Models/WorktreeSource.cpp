@@ -23,10 +23,7 @@ QString toRaw(WorktreeSource source)
 
 template <> std::optional<WorktreeSource> fromRaw<WorktreeSource>(const QString& raw)
 {
-    for (const auto source : allCases<WorktreeSource>())
-        if (toRaw(source) == raw)
-            return source;
-    return std::nullopt;
+    return caseWithRawValue<WorktreeSource>(raw);
 }
 
 QString title(WorktreeSource source)

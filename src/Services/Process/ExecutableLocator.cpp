@@ -30,11 +30,8 @@ ExecutableLocator::ExecutableLocator(std::optional<QString> gitOverride, std::op
 
 Result<QString> ExecutableLocator::locateGit() const
 {
-    if (m_gitOverride && isExecutable(*m_gitOverride))
-        return found(*m_gitOverride);
-    for (const QString& candidate : m_locations.git)
-        if (isExecutable(candidate))
-            return found(candidate);
+    if (auto path = firstExecutable(m_gitOverride, m_locations.git))
+        return *path;
     if (auto answer = xcrunFind(QStringLiteral("git")))
         return *answer;
     return std::unexpected(Failure(TallowmereError::gitNotInstalled()));
@@ -42,12 +39,20 @@ Result<QString> ExecutableLocator::locateGit() const
 
 Result<QString> ExecutableLocator::locateGitHubCLI() const
 {
-    if (m_gitHubCLIOverride && isExecutable(*m_gitHubCLIOverride))
-        return found(*m_gitHubCLIOverride);
-    for (const QString& candidate : m_locations.gitHubCLI)
+    if (auto path = firstExecutable(m_gitHubCLIOverride, m_locations.gitHubCLI))
+        return *path;
+    return std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
+}
+
+std::optional<QString> ExecutableLocator::firstExecutable(const std::optional<QString>& override,
+                                                          const QStringList& candidates)
+{
+    if (override && isExecutable(*override))
+        return found(*override);
+    for (const QString& candidate : candidates)
         if (isExecutable(candidate))
             return found(candidate);
-    return std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
+    return std::nullopt;
 }
 
 std::optional<QString> ExecutableLocator::xcrunFind(const QString& tool) const

@@ -39,6 +39,8 @@ public:
     const std::optional<QString>& gitHubCLIOverride() const { return m_gitHubCLIOverride; }
 
 private:
+    // The override when it is executable, else the first executable candidate.
+    static std::optional<QString> firstExecutable(const std::optional<QString>& override, const QStringList& candidates);
     std::optional<QString> xcrunFind(const QString& tool) const;
     // An existing file (not a folder) that the current user may execute. The text is taken as
     // it is: no trimming, no "~" expansion, links followed only as the system follows them.

@@ -10,3 +10,12 @@
 // is none of its raw values); enumerations whose cases are listed also specialize `allCases<E>`.
 template <class E> std::optional<E> fromRaw(const QString& raw);
 template <class E> std::span<const E> allCases();
+
+// The case of `E` whose raw value is `raw`: the usual body of a `fromRaw<E>` specialization.
+template <class E> std::optional<E> caseWithRawValue(const QString& raw)
+{
+    for (const E value : allCases<E>())
+        if (toRaw(value) == raw)
+            return value;
+    return std::nullopt;
+}
