@@ -1,10 +1,14 @@
 #include "Services/Process/ExecutableLocator.h"
 #include "Support/TemporaryFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -150,6 +154,48 @@ TEST_F(ExecutableLocatorTest, AnyDeveloperToolsLocatorFailureMeansGitIsMissing)
     }
     QFile::remove(quick.xcrun);
     EXPECT_TRUE(ExecutableLocator(std::nullopt, std::nullopt, quick).locateGit().error().is<TallowmereError::GitNotInstalled>());
+}
+
+// Root may run any file with an execute bit, so this case runs again as an unprivileged user.
+TEST_F(ExecutableLocatorTest, AProgramOnlyItsOwnerMayRunIsPassedOverByOthers)
+{
+    const QByteArray childFolder = qgetenv("TALLOWMERE_LOCATOR_FOLDER");
+    if (!childFolder.isEmpty()) {
+        const QString root = QString::fromLocal8Bit(childFolder);
+        ExecutableLocator::SearchLocations moved;
+        moved.git = {root + "/usr/bin/git", root + "/usr/local/bin/git"};
+        moved.gitHubCLI = {root + "/usr/bin/gh"};
+        moved.xcrun = root + "/usr/bin/xcrun";
+        EXPECT_EQ(ExecutableLocator(std::nullopt, std::nullopt, moved).locateGit(), root + "/usr/local/bin/git");
+        EXPECT_FALSE(ExecutableLocator(std::nullopt, std::nullopt, moved).locateGitHubCLI().has_value());
+        return;
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hand the folder to another user";
+
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther;
+    const auto everyone = ownerOnly | QFile::ExeOther;
+    QFile::setPermissions(script("usr/bin/git"), ownerOnly);
+    QFile::setPermissions(script("usr/bin/gh"), ownerOnly);
+    QFile::setPermissions(script("usr/local/bin/git"), everyone);
+    const auto traversable = everyone | QFile::ExeOwner;
+    for (const QString& folderPath : {folder.path(), folder.filePath("usr"), folder.filePath("usr/bin"),
+                                      folder.filePath("usr/local"), folder.filePath("usr/local/bin")})
+        QFile::setPermissions(folderPath, traversable);
+    // Root itself finds the owner-only program.
+    ExecutableLocator::SearchLocations moved = locations();
+    EXPECT_EQ(ExecutableLocator(std::nullopt, std::nullopt, moved).locateGit(), folder.filePath("usr/bin/git"));
+
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TALLOWMERE_LOCATOR_FOLDER", folder.path());
+    child.setProcessEnvironment(environment);
+    child.start("/usr/bin/setpriv",
+                {"--reuid=nobody", "--regid=nogroup", "--clear-groups", QCoreApplication::applicationFilePath(),
+                 "--gtest_filter=ExecutableLocatorTest.AProgramOnlyItsOwnerMayRunIsPassedOverByOthers"});
+    ASSERT_TRUE(child.waitForFinished(60'000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
+                                   << child.readAllStandardError().toStdString();
 }
 
 } // namespace
