@@ -1,10 +1,12 @@
 #include "Services/Process/CommandInvocation.h"
 
+#include "Shared/Formatting/CredentialMasking.h"
+
 #include <QFileInfo>
 
 QString CommandInvocation::displayName() const
 {
     QStringList parts{QFileInfo(executablePath).fileName()};
     parts.append(arguments.mid(0, 3));
-    return parts.join(QLatin1Char(' '));
+    return CredentialMasking::masked(parts.join(QLatin1Char(' ')));
 }

@@ -22,6 +22,7 @@ struct CommandInvocation {
     // Written to the child's standard input; when absent the child reads the null device.
     std::optional<QByteArray> standardInput;
 
-    // The executable's name and at most its first three arguments: names the command in logs and errors.
+    // The executable's name and at most its first three arguments: names the command in logs and
+    // errors. Credentials in URL arguments are masked.
     QString displayName() const;
 };

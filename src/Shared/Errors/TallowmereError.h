@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Formatting/CredentialMasking.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -53,26 +55,29 @@ public:
         requires(!std::is_same_v<std::decay_t<T>, Case> && std::is_constructible_v<Case, T>)
     TallowmereError(T value) : m_case(std::move(value)) {}
 
+    // The factories mask credentials in URLs inside the texts that come from git, gh or a
+    // remote (commands, their error output, remote URLs): these texts reach the user, the log
+    // and cleanup receipts.
     static TallowmereError gitHubCLINotAuthenticated(QString host) { return GitHubCLINotAuthenticated{std::move(host)}; }
-    static TallowmereError unsupportedRemote(QString url) { return UnsupportedRemote{std::move(url)}; }
+    static TallowmereError unsupportedRemote(QString url) { return UnsupportedRemote{CredentialMasking::masked(url)}; }
     static TallowmereError permissionDenied(QString path) { return PermissionDenied{std::move(path)}; }
     static TallowmereError pathMissing(QString path) { return PathMissing{std::move(path)}; }
     static TallowmereError stalePath(QString path) { return StalePath{std::move(path)}; }
-    static TallowmereError commandTimedOut(QString command, double seconds) { return CommandTimedOut{std::move(command), seconds}; }
-    static TallowmereError commandFailed(QString command, qint32 exitCode, QString message) { return CommandFailed{std::move(command), exitCode, std::move(message)}; }
-    static TallowmereError repositoryUnreadable(QString path, QString message) { return RepositoryUnreadable{std::move(path), std::move(message)}; }
+    static TallowmereError commandTimedOut(QString command, double seconds) { return CommandTimedOut{CredentialMasking::masked(command), seconds}; }
+    static TallowmereError commandFailed(QString command, qint32 exitCode, QString message) { return CommandFailed{CredentialMasking::masked(command), exitCode, CredentialMasking::masked(message)}; }
+    static TallowmereError repositoryUnreadable(QString path, QString message) { return RepositoryUnreadable{std::move(path), CredentialMasking::masked(message)}; }
     static TallowmereError worktreeLocked(QString path, std::optional<QString> reason) { return WorktreeLocked{std::move(path), std::move(reason)}; }
     static TallowmereError worktreeActive(QString path, QString reason) { return WorktreeActive{std::move(path), std::move(reason)}; }
     static TallowmereError worktreeChangedAfterReview(QString path) { return WorktreeChangedAfterReview{std::move(path)}; }
     static TallowmereError unresolvedConflicts(QString path) { return UnresolvedConflicts{std::move(path)}; }
     static TallowmereError operationInProgress(QString path, QString operation) { return OperationInProgress{std::move(path), std::move(operation)}; }
-    static TallowmereError commitHookFailed(QString message) { return CommitHookFailed{std::move(message)}; }
-    static TallowmereError commitSigningFailed(QString message) { return CommitSigningFailed{std::move(message)}; }
-    static TallowmereError pushRejected(QString message) { return PushRejected{std::move(message)}; }
+    static TallowmereError commitHookFailed(QString message) { return CommitHookFailed{CredentialMasking::masked(message)}; }
+    static TallowmereError commitSigningFailed(QString message) { return CommitSigningFailed{CredentialMasking::masked(message)}; }
+    static TallowmereError pushRejected(QString message) { return PushRejected{CredentialMasking::masked(message)}; }
     static TallowmereError remoteBranchCollision(QString branch, QString remoteSHA, QString localSHA) { return RemoteBranchCollision{std::move(branch), std::move(remoteSHA), std::move(localSHA)}; }
     static TallowmereError remoteVerificationFailed(QString branch) { return RemoteVerificationFailed{std::move(branch)}; }
-    static TallowmereError pullRequestCreationFailed(QString message) { return PullRequestCreationFailed{std::move(message)}; }
-    static TallowmereError worktreeRemovalFailed(QString path, QString message) { return WorktreeRemovalFailed{std::move(path), std::move(message)}; }
+    static TallowmereError pullRequestCreationFailed(QString message) { return PullRequestCreationFailed{CredentialMasking::masked(message)}; }
+    static TallowmereError worktreeRemovalFailed(QString path, QString message) { return WorktreeRemovalFailed{std::move(path), CredentialMasking::masked(message)}; }
     static TallowmereError insufficientTemporaryStorage(qint64 requiredBytes, qint64 availableBytes) { return InsufficientTemporaryStorage{requiredBytes, availableBytes}; }
     static TallowmereError recoveryVaultFailure(QString message) { return RecoveryVaultFailure{std::move(message)}; }
     static TallowmereError gitNotInstalled() { return GitNotInstalled{}; }

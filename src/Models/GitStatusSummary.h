@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+// The outcome of `git status --porcelain=v2 -z`. A default-made value is the empty summary.
+struct GitStatusSummary {
+    // Changed entries with a change in the index.
+    int stagedCount = 0;
+    // Changed entries with a change in the working tree.
+    int modifiedCount = 0;
+    int untrackedCount = 0;
+    // Unmerged (conflicted) paths.
+    int conflictedCount = 0;
+    // Ignored paths relative to the worktree, in Git's order (folders end with "/").
+    QStringList ignoredPaths;
+    // Paths of changed and of conflicted entries, in Git's order.
+    QStringList changedPaths;
+    QStringList untrackedPaths;
+
+    bool hasConflicts() const { return conflictedCount >= 1; }
+
+    bool operator==(const GitStatusSummary&) const = default;
+};

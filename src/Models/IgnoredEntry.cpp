@@ -1,0 +1,33 @@
+#include "Models/IgnoredEntry.h"
+
+#include "Shared/Foundation/Json.h"
+
+QJsonObject IgnoredEntry::toJson() const
+{
+    QJsonObject object{
+        {QStringLiteral("name"), name},
+        {QStringLiteral("relativePath"), relativePath},
+        {QStringLiteral("isDirectory"), isDirectory},
+        {QStringLiteral("sizeBytes"), sizeBytes},
+        {QStringLiteral("classification"), toRaw(classification)},
+    };
+    if (modifiedAt)
+        object.insert(QStringLiteral("modifiedAt"), Json::dateString(*modifiedAt));
+    return object;
+}
+
+std::optional<IgnoredEntry> IgnoredEntry::fromJson(const QJsonObject& object)
+{
+    Json::ObjectReader reader(object, QStringLiteral("ignored entry"));
+    IgnoredEntry entry;
+    entry.name = reader.string(QStringLiteral("name"));
+    entry.relativePath = reader.string(QStringLiteral("relativePath"));
+    entry.isDirectory = reader.boolean(QStringLiteral("isDirectory"));
+    entry.sizeBytes = reader.int64(QStringLiteral("sizeBytes"));
+    entry.modifiedAt = reader.optionalDate(QStringLiteral("modifiedAt"));
+    entry.classification =
+        reader.enumeration<IgnoredEntryClass>(QStringLiteral("classification"), fromRaw<IgnoredEntryClass>);
+    if (!reader.ok())
+        return std::nullopt;
+    return entry;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Models/IgnoredEntryClass.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// An ignored top-level file or folder of a worktree.
+struct IgnoredEntry {
+    QString name;
+    // Relative to the worktree folder; for a top-level entry the same text as `name`.
+    QString relativePath;
+    bool isDirectory = false;
+    qint64 sizeBytes = 0;
+    // Content modification date, absent when unknown.
+    std::optional<QDateTime> modifiedAt;
+    IgnoredEntryClass classification = IgnoredEntryClass::unknown;
+
+    QString id() const { return relativePath; }
+
+    bool operator==(const IgnoredEntry&) const = default;
+
+    // Keys are the field names; `modifiedAt` is left out when absent; the class is its raw value.
+    QJsonObject toJson() const;
+    // Absent when a key is missing, has the wrong type, or the class is unknown.
+    static std::optional<IgnoredEntry> fromJson(const QJsonObject& object);
+};

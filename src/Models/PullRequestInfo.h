@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Models/PullRequestState.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// The pull request of a branch, as the GitHub service reports it.
+struct PullRequestInfo {
+    int number = 0;
+    QString title;
+    PullRequestState state = PullRequestState::open;
+    // The draft flag as the service reports it.
+    bool isDraft = false;
+    // Its web address.
+    QString url;
+    QString headRefName;
+    QString baseRefName;
+    std::optional<QDateTime> mergedAt;
+    std::optional<QDateTime> closedAt;
+
+    bool operator==(const PullRequestInfo&) const = default;
+
+    // Keys are the field names; an absent date is left out; the state is its raw value.
+    QJsonObject toJson() const;
+    // Absent when a key is missing, has the wrong type, or the state is unknown.
+    static std::optional<PullRequestInfo> fromJson(const QJsonObject& object);
+};

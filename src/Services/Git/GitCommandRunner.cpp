@@ -1,0 +1,55 @@
+#include "Services/Git/GitCommandRunner.h"
+
+#include "Services/Process/CommandEnvironment.h"
+
+GitCommandRunner::GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QString gitPath)
+    : m_runner(std::move(runner)), m_gitPath(std::move(gitPath))
+{
+}
+
+Result<CommandResult> GitCommandRunner::run(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                            bool usesNetwork, std::stop_token stop) const
+{
+    CommandInvocation invocation;
+    invocation.executablePath = m_gitPath;
+    invocation.arguments = arguments;
+    invocation.currentDirectory = directory;
+    invocation.environment = usesNetwork ? CommandEnvironment::network() : CommandEnvironment::noninteractive();
+    invocation.timeout = timeout;
+    invocation.standardInput = std::nullopt;
+    return m_runner->run(invocation, std::move(stop));
+}
+
+Result<CommandResult> GitCommandRunner::runChecked(const QStringList& arguments, const QString& directory,
+                                                   Seconds timeout, bool usesNetwork, std::stop_token stop) const
+{
+    auto result = run(arguments, directory, timeout, usesNetwork, std::move(stop));
+    if (!result)
+        return result;
+    if (result->exitCode != 0) {
+        // The factory masks credentials that a URL argument or git's complaint may carry.
+        const QString command = QStringLiteral("git ") + arguments.join(QLatin1Char(' '));
+        return std::unexpected(
+            Failure(TallowmereError::commandFailed(command, result->exitCode, result->standardError)));
+    }
+    return result;
+}
+
+std::optional<QString> GitCommandRunner::optionalString(const QStringList& arguments, const QString& directory,
+                                                        Seconds timeout, std::stop_token stop) const
+{
+    const auto result = run(arguments, directory, timeout, false, std::move(stop));
+    if (!result || result->exitCode != 0)
+        return std::nullopt;
+    QString output = result->trimmedOutput();
+    if (output.isEmpty())
+        return std::nullopt;
+    return output;
+}
+
+bool GitCommandRunner::succeeds(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                std::stop_token stop) const
+{
+    const auto result = run(arguments, directory, timeout, false, std::move(stop));
+    return result && result->exitCode == 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Services/Process/CommandResult.h"
+#include "Services/Process/ProcessRunning.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+// The one way the system runs git: the located executable bound to a process runner.
+//
+// Arguments are an argument vector handed to git unchanged: no shell, no quoting, no option
+// of the runner's own. Callers keep every text that comes from outside (a path, a branch or
+// remote name) as one argument of its own, and put "--" before it wherever git accepts one,
+// so a name beginning with "-" is never read as an option. The directory is only ever the
+// child's working directory.
+//
+// A plain value: copy it freely and use it from any thread; each call is one child process.
+class GitCommandRunner {
+public:
+    GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QString gitPath);
+
+    // The result of any exit status. Fails only as the process runner does: git cannot be
+    // started (commandFailed, exit code -1), runs out of time, or `stop` is requested.
+    // `usesNetwork` gives the child the environment for commands that reach a remote.
+    Result<CommandResult> run(const QStringList& arguments, const QString& directory, Seconds timeout,
+                              bool usesNetwork = false, std::stop_token stop = {}) const;
+
+    // As `run`, and a non-zero exit fails with commandFailed naming "git" and every argument,
+    // carrying git's exit code and its trimmed error output.
+    Result<CommandResult> runChecked(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                     bool usesNetwork = false, std::stop_token stop = {}) const;
+
+    // The trimmed output of a command that exited 0; absent on any failure or an empty output.
+    std::optional<QString> optionalString(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                          std::stop_token stop = {}) const;
+
+    // Whether the command exited 0; false on any failure.
+    bool succeeds(const QStringList& arguments, const QString& directory, Seconds timeout,
+                  std::stop_token stop = {}) const;
+
+    const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
+    const QString& gitPath() const { return m_gitPath; }
+
+private:
+    std::shared_ptr<ProcessRunning> m_runner;
+    QString m_gitPath;
+};

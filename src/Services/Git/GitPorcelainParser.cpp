@@ -1,0 +1,177 @@
+#include "Services/Git/GitPorcelainParser.h"
+
+#include <utility>
+
+namespace {
+
+// A worktree-list field: the key before the first space, the rest (spaces kept) as value.
+std::pair<QString, QString> splitKeyValue(const QString& field)
+{
+    const qsizetype space = field.indexOf(QLatin1Char(' '));
+    if (space < 0)
+        return {field, QString()};
+    return {field.left(space), field.mid(space + 1)};
+}
+
+// Splits at single spaces into at most `maxParts` parts, the last holding the rest of the field.
+// Empty parts between adjacent spaces count.
+QStringList splitParts(const QString& field, int maxParts)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    while (parts.size() < maxParts - 1) {
+        const qsizetype space = field.indexOf(QLatin1Char(' '), start);
+        if (space < 0)
+            break;
+        parts.append(field.mid(start, space - start));
+        start = space + 1;
+    }
+    parts.append(field.mid(start));
+    return parts;
+}
+
+std::optional<QString> nonEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+void countChange(GitStatusSummary& summary, const QString& xy, const QString& path)
+{
+    const QChar x = xy.size() > 0 ? xy.at(0) : QLatin1Char('.');
+    const QChar y = xy.size() > 1 ? xy.at(1) : QLatin1Char('.');
+    if (x != QLatin1Char('.'))
+        ++summary.stagedCount;
+    if (y != QLatin1Char('.'))
+        ++summary.modifiedCount;
+    summary.changedPaths.append(path);
+}
+
+} // namespace
+
+QStringList GitPorcelainParser::splitNulTerminated(const QByteArray& data)
+{
+    QStringList fields;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        const qsizetype nul = data.indexOf('\0', start);
+        if (nul < 0) {
+            fields.append(QString::fromUtf8(data.mid(start)));
+            break;
+        }
+        fields.append(QString::fromUtf8(data.mid(start, nul - start)));
+        start = nul + 1;
+    }
+    return fields;
+}
+
+QString GitPorcelainParser::shortBranchName(const QString& name)
+{
+    static const QString heads = QStringLiteral("refs/heads/");
+    static const QString remotes = QStringLiteral("refs/remotes/");
+    if (name.startsWith(heads))
+        return name.mid(heads.size());
+    if (name.startsWith(remotes))
+        return name.mid(remotes.size());
+    return name;
+}
+
+QList<GitWorktreeEntry> GitPorcelainParser::parseWorktreeList(const QByteArray& data)
+{
+    QList<GitWorktreeEntry> entries;
+    std::optional<GitWorktreeEntry> current;
+    const auto flush = [&] {
+        if (current)
+            entries.append(*current);
+        current.reset();
+    };
+
+    for (const QString& field : splitNulTerminated(data)) {
+        if (field.isEmpty()) {
+            flush();
+            continue;
+        }
+        const auto [key, value] = splitKeyValue(field);
+        if (key == QLatin1String("worktree")) {
+            flush();
+            current = GitWorktreeEntry{.path = value};
+            continue;
+        }
+        if (!current)
+            continue;
+        if (key == QLatin1String("HEAD")) {
+            current->head = value;
+        } else if (key == QLatin1String("branch")) {
+            current->branch = shortBranchName(value);
+        } else if (key == QLatin1String("bare")) {
+            current->isBare = true;
+        } else if (key == QLatin1String("detached")) {
+            current->isDetached = true;
+        } else if (key == QLatin1String("locked")) {
+            current->isLocked = true;
+            current->lockReason = nonEmpty(value);
+        } else if (key == QLatin1String("prunable")) {
+            current->isPrunable = true;
+            current->prunableReason = nonEmpty(value);
+        }
+    }
+    flush();
+
+    if (!entries.isEmpty())
+        entries.first().isMain = true;
+    return entries;
+}
+
+GitStatusSummary GitPorcelainParser::parseStatus(const QByteArray& data)
+{
+    GitStatusSummary summary;
+    const QStringList fields = splitNulTerminated(data);
+    for (qsizetype index = 0; index < fields.size(); ++index) {
+        const QString& field = fields.at(index);
+        if (field.isEmpty())
+            continue;
+        switch (field.at(0).unicode()) {
+        case '1': {
+            const QStringList parts = splitParts(field, 9);
+            if (parts.size() == 9)
+                countChange(summary, parts.at(1), parts.at(8));
+            break;
+        }
+        case '2': {
+            // A rename or copy: the path before it follows as a field of its own.
+            const QStringList parts = splitParts(field, 10);
+            if (parts.size() == 10) {
+                countChange(summary, parts.at(1), parts.at(9));
+                ++index;
+            }
+            break;
+        }
+        case 'u': {
+            const QStringList parts = splitParts(field, 11);
+            if (parts.size() == 11) {
+                ++summary.conflictedCount;
+                summary.changedPaths.append(parts.at(10));
+            }
+            break;
+        }
+        case '?':
+            summary.untrackedPaths.append(field.mid(2));
+            ++summary.untrackedCount;
+            break;
+        case '!':
+            summary.ignoredPaths.append(field.mid(2));
+            break;
+        default: // "#" headers and anything unknown
+            break;
+        }
+    }
+    return summary;
+}
+
+bool GitPorcelainParser::submodulesNeedReview(const QString& output)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        if (line.startsWith(QLatin1Char('+')) || line.startsWith(QLatin1Char('U')))
+            return true;
+    return false;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Models/GitStatusSummary.h"
+#include "Models/GitWorktreeEntry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Pure readers of git's machine-readable output. They run nothing and never fail: what they
+// do not recognise they skip.
+namespace GitPorcelainParser {
+
+// The NUL-separated fields of `data`, each decoded as UTF-8 (invalid bytes become U+FFFD).
+// Two NULs in a row give an empty field; a trailing NUL adds none; an unterminated tail is a field.
+QStringList splitNulTerminated(const QByteArray& data);
+
+// The records of `git worktree list --porcelain -z`, in git's order; the first is the main one.
+QList<GitWorktreeEntry> parseWorktreeList(const QByteArray& data);
+
+// The counts and paths of `git status --porcelain=v2 -z` (with whichever untracked and ignored
+// options the caller chose).
+GitStatusSummary parseStatus(const QByteArray& data);
+
+// Whether `git submodule status --recursive` shows a submodule away from its recorded commit
+// ("+") or in conflict ("U").
+bool submodulesNeedReview(const QString& output);
+
+// "refs/heads/x" and "refs/remotes/x" become "x"; any other name is returned unchanged.
+QString shortBranchName(const QString& name);
+
+} // namespace GitPorcelainParser

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Models/IgnoredEntryClass.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Sorts the ignored files of a worktree: a worktree Git calls clean can still hold ignored
+// configuration or keys that exist nowhere else, which must be reviewed before removal, next
+// to build output that a known command recreates.
+namespace IgnoredFileClassifier {
+
+// Names of rebuildable output, matched as written or after lower-casing the candidate.
+const QSet<QString>& rebuildableNames();
+// File names that look like secrets or local configuration, matched case-insensitively.
+const QSet<QString>& sensitiveExactNames();
+// Extensions (without the dot) of key and certificate files.
+const QSet<QString>& sensitiveExtensions();
+
+// One name per distinct top-level file or folder of the given worktree-relative paths, in
+// the order of first appearance ("node_modules/a/b.js" gives "node_modules").
+QStringList topLevelEntries(const QStringList& paths);
+
+// Sensitive wins over rebuildable; anything else is unknown.
+IgnoredEntryClass classify(const QString& name);
+
+// What rebuilds a known rebuildable folder ("cargo build" for "target"); the name must match
+// exactly, letter case included.
+std::optional<QString> rebuildHint(const QString& name);
+
+} // namespace IgnoredFileClassifier

@@ -1,0 +1,129 @@
+#include "Services/Git/GitCommandRunner.h"
+#include "Services/Process/FakeProcessRunner.h"
+#include "Services/Process/SystemProcessRunner.h"
+#include "Support/GitSandbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class GitCommandRunnerWithGit : public ::testing::Test {
+protected:
+    GitSandbox sandbox;
+    QString repository = sandbox.makeRepository("repo");
+    GitCommandRunner git{std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath()};
+};
+
+TEST_F(GitCommandRunnerWithGit, RunCheckedNamesTheWholeCommandOnFailure)
+{
+    const QStringList arguments{"rev-parse", "--verify", "--quiet", "--end-of-options", "no-such-branch"};
+    const auto raw = git.run(arguments, repository, 20s);
+    ASSERT_TRUE(raw.has_value());
+    EXPECT_EQ(raw->exitCode, 1);
+
+    const auto checked = git.runChecked({"rev-parse", "--verify", "no-such-branch"}, repository, 20s);
+    ASSERT_FALSE(checked.has_value());
+    EXPECT_EQ(checked.error(), Failure(TallowmereError::commandFailed("git rev-parse --verify no-such-branch", 128,
+                                                                      "fatal: Needed a single revision")));
+
+    const auto fine = git.runChecked({"rev-parse", "--verify", "main"}, repository, 20s);
+    ASSERT_TRUE(fine.has_value());
+    EXPECT_EQ(fine->trimmedOutput().size(), 40);
+}
+
+TEST_F(GitCommandRunnerWithGit, CredentialsInURLsNeverReachTheError)
+{
+    // git repeats the argument in its complaint; both it and the command line lose the token.
+    const QString url = "https://someone:ghp_SECRET123@example.com/org/repo.git";
+    const auto checked = git.runChecked({"checkout", "--quiet", "--", url}, repository, 20s);
+    ASSERT_FALSE(checked.has_value());
+    const auto* failed = checked.error().as<TallowmereError::CommandFailed>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->command, "git checkout --quiet -- https://***@example.com/org/repo.git");
+    EXPECT_TRUE(failed->message.contains("https://***@example.com/org/repo.git")) << failed->message.toStdString();
+    EXPECT_FALSE(checked.error().description().contains("SECRET"));
+    EXPECT_FALSE(checked.error().description().contains("someone"));
+}
+
+TEST_F(GitCommandRunnerWithGit, OptionalStringAndSucceeds)
+{
+    const QString head = QString::fromUtf8(sandbox.git(repository, {"rev-parse", "HEAD"})).trimmed();
+    EXPECT_EQ(git.optionalString({"rev-parse", "HEAD"}, repository, 20s), head);
+    // Exits 0 but prints nothing.
+    EXPECT_EQ(git.optionalString({"ls-files", "--", "nothing-here"}, repository, 20s), std::nullopt);
+    EXPECT_EQ(git.optionalString({"rev-parse", "--verify", "--quiet", "nope"}, repository, 20s), std::nullopt);
+
+    EXPECT_TRUE(git.succeeds({"merge-base", "--is-ancestor", "HEAD", "main"}, repository, 20s));
+    EXPECT_FALSE(git.succeeds({"show-ref", "--verify", "--quiet", "refs/heads/nope"}, repository, 20s));
+}
+
+TEST_F(GitCommandRunnerWithGit, AGitThatCannotStartFailsOnlyRunAndRunChecked)
+{
+    const GitCommandRunner missing{std::make_shared<SystemProcessRunner>(), sandbox.filePath("no/git")};
+    const auto run = missing.run({"status"}, repository, 20s);
+    ASSERT_FALSE(run.has_value());
+    const auto* failed = run.error().as<TallowmereError::CommandFailed>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->exitCode, -1);
+    EXPECT_EQ(failed->command, "git status");
+    EXPECT_FALSE(missing.runChecked({"status"}, repository, 20s).has_value());
+    EXPECT_EQ(missing.optionalString({"rev-parse", "HEAD"}, repository, 20s), std::nullopt);
+    EXPECT_FALSE(missing.succeeds({"status"}, repository, 20s));
+}
+
+TEST_F(GitCommandRunnerWithGit, RunsInTheGivenFolderWithOutsideTextsAsOneArgumentEach)
+{
+    const QString odd = "--orphan; echo hi";
+    sandbox.commitFile(repository, "sub dir/" + odd, "x\n");
+    const QString subfolder = QDir(repository).filePath("sub dir");
+    EXPECT_EQ(git.optionalString({"rev-parse", "--show-prefix"}, subfolder, 20s), "sub dir/");
+    // Behind "--" a name that looks like an option is a path; no shell sees the ";".
+    EXPECT_EQ(git.optionalString({"ls-files", "--", odd}, subfolder, 20s), odd);
+}
+
+TEST_F(GitCommandRunnerWithGit, CancelledCallsFailOrAnswerNothing)
+{
+    std::stop_source source;
+    source.request_stop();
+    const auto run = git.run({"status"}, repository, 20s, false, source.get_token());
+    ASSERT_FALSE(run.has_value());
+    EXPECT_TRUE(run.error().isCancellation());
+    EXPECT_FALSE(git.succeeds({"status"}, repository, 20s, source.get_token()));
+    EXPECT_EQ(git.optionalString({"rev-parse", "HEAD"}, repository, 20s, source.get_token()), std::nullopt);
+}
+
+TEST(GitCommandRunner, BuildsTheInvocationAndPicksTheEnvironment)
+{
+    auto fake = std::make_shared<FakeProcessRunner>();
+    fake->stub([](const CommandInvocation&) { return true; }, "out\n");
+    const GitCommandRunner git{fake, "/opt/tools/git"};
+
+    const QStringList arguments{"push", "--set-upstream", "origin", "a branch"};
+    ASSERT_TRUE(git.run(arguments, "/work/repo", 1.5s, true).has_value());
+    ASSERT_TRUE(git.runChecked(arguments, "/work/repo", 20s).has_value());
+    EXPECT_EQ(git.optionalString({"rev-parse"}, "/work/repo", 20s), "out");
+    EXPECT_TRUE(git.succeeds({"rev-parse"}, "/work/repo", 20s));
+
+    const auto invocations = fake->invocations();
+    ASSERT_EQ(invocations.size(), 4u);
+    const CommandInvocation& network = invocations[0];
+    EXPECT_EQ(network.executablePath, "/opt/tools/git");
+    EXPECT_EQ(network.arguments, arguments);
+    EXPECT_EQ(network.currentDirectory, "/work/repo");
+    EXPECT_EQ(network.timeout, 1.5s);
+    EXPECT_FALSE(network.standardInput.has_value());
+    EXPECT_EQ(network.environment.value("GIT_ASKPASS"), "/usr/bin/false");
+    EXPECT_EQ(network.environment.value("SSH_ASKPASS"), "/usr/bin/false");
+    for (size_t index = 1; index < invocations.size(); ++index) {
+        EXPECT_FALSE(invocations[index].environment.contains("GIT_ASKPASS"));
+        EXPECT_FALSE(invocations[index].environment.contains("SSH_ASKPASS"));
+        EXPECT_EQ(invocations[index].environment.value("GIT_TERMINAL_PROMPT"), "0");
+    }
+}
+
+} // namespace

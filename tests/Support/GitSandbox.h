@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Support/TemporaryFolder.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Real git repositories in a temporary folder, for tests that need git's own output.
+// Commits carry a fixed author; the system and user configuration are not read.
+class GitSandbox {
+public:
+    static QString gitPath();
+
+    QString path() const { return m_folder.path(); }
+    QString filePath(const QString& relative) const { return m_folder.filePath(relative); }
+    const TemporaryFolder& folder() const { return m_folder; }
+
+    // Runs git in `directory` and returns its standard output unaltered. A test failure is
+    // recorded when the exit status differs from `expectedExit`.
+    QByteArray git(const QString& directory, const QStringList& arguments, int expectedExit = 0) const;
+
+    // A new repository at `relative` on branch "main" with one commit of "README.md".
+    QString makeRepository(const QString& relative) const;
+    // Writes `relative` inside `repository` and commits it.
+    void commitFile(const QString& repository, const QString& relative, const QByteArray& contents,
+                    const QString& message = QStringLiteral("change")) const;
+
+private:
+    TemporaryFolder m_folder;
+};
