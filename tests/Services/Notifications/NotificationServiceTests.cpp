@@ -287,3 +287,38 @@ TEST_F(NotificationServiceTest, ServerErrorReachesTheCallerUnchanged)
 }
 
 } // namespace
+
+#include "Services/Notifications/InMemoryNotificationService.h"
+
+namespace {
+
+TEST(InMemoryNotificationService, FollowsTheDesktopRules)
+{
+    InMemoryNotificationService service(NotificationAuthorizationStatus::notDetermined);
+    for (const auto status : {NotificationAuthorizationStatus::notDetermined, NotificationAuthorizationStatus::denied,
+             NotificationAuthorizationStatus::ephemeral}) {
+        service.setAuthorizationStatus(status);
+        EXPECT_TRUE(service.deliver(payload(NotificationKind::storageWarning, "w")).error().is<TallowmereError::NotificationPermissionDenied>());
+    }
+    service.setAuthorizationStatus(NotificationAuthorizationStatus::provisional);
+    EXPECT_TRUE(service.deliver(payload(NotificationKind::storageWarning, "w")));
+
+    service.setGrantOnRequest(false);
+    EXPECT_EQ(service.requestAuthorization(), false);
+    EXPECT_EQ(service.authorizationStatus(), NotificationAuthorizationStatus::denied);
+    service.setGrantOnRequest(true);
+    EXPECT_EQ(service.requestAuthorization(), true);
+
+    auto second = payload(NotificationKind::storageCritical, "w");
+    ASSERT_TRUE(service.deliver(second));
+    ASSERT_TRUE(service.deliver(payload(NotificationKind::cleanupCompleted, "later", 5)));
+    EXPECT_EQ(service.pendingIdentifiers(), QStringList{"later"});
+    EXPECT_EQ(service.shownRequests().size(), 2u);
+    ASSERT_EQ(service.visibleNotifications().size(), 1u);
+    EXPECT_EQ(service.visibleNotifications()[0], second);
+    service.showPending();
+    EXPECT_TRUE(service.pendingIdentifiers().isEmpty());
+    EXPECT_EQ(service.visibleNotifications().size(), 2u);
+}
+
+} // namespace
