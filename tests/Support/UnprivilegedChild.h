@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-// Runs a piece of a test executable as an ordinary user. Tests run as root in CI, where every
+// Runs one check of a test executable as an ordinary user. Tests run as root in CI, where every
 // permission check passes; a check that must see a denial runs in a child of the same executable
 // started under `setpriv` as nobody (or directly when the tests already run unprivileged).
 namespace UnprivilegedChild {

@@ -59,18 +59,32 @@ DesktopNotificationCenter::DesktopNotificationCenter(QDBusConnection connection,
 
 DesktopNotificationCenter::~DesktopNotificationCenter() = default;
 
+namespace {
+std::mutex currentMutex;
+std::shared_ptr<DesktopNotificationCenter> currentCenter;
+
+// The process's center lets go of its bus connection with the application, before the bus
+// machinery itself is torn down at exit.
+void releaseCurrentCenter()
+{
+    std::lock_guard lock(currentMutex);
+    currentCenter.reset();
+}
+} // namespace
+
 std::shared_ptr<DesktopNotificationCenter> DesktopNotificationCenter::current()
 {
-    static std::mutex mutex;
-    static std::shared_ptr<DesktopNotificationCenter> center;
-    std::lock_guard lock(mutex);
-    if (!center) {
-        center = std::make_shared<DesktopNotificationCenter>(QDBusConnection::sessionBus());
-        // Responses are handled where the application's windows and model live.
-        if (auto* application = QCoreApplication::instance(); application && application->thread() != QThread::currentThread())
-            center->moveToThread(application->thread());
+    std::lock_guard lock(currentMutex);
+    if (!currentCenter) {
+        currentCenter = std::make_shared<DesktopNotificationCenter>(QDBusConnection::sessionBus());
+        if (auto* application = QCoreApplication::instance()) {
+            // Responses are handled where the application's windows and model live.
+            if (application->thread() != QThread::currentThread())
+                currentCenter->moveToThread(application->thread());
+            qAddPostRoutine(releaseCurrentCenter);
+        }
     }
-    return center;
+    return currentCenter;
 }
 
 std::expected<DesktopNotificationCenter::ServerAnswer, QDBusError> DesktopNotificationCenter::askServer()

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -294,3 +295,21 @@ TEST_F(FileManagerRevealerTest, WithoutAFileManagerOpensTheParentFolder)
 } // namespace
 
 #include "NotificationDelegateTests.moc"
+
+namespace {
+
+TEST(DesktopNotificationCenter, ProcessCenterIsOneAndLivesOnTheApplicationThread)
+{
+    std::shared_ptr<DesktopNotificationCenter> fromWorker;
+    std::thread([&] { fromWorker = DesktopNotificationCenter::current(); }).join();
+    EXPECT_EQ(fromWorker, DesktopNotificationCenter::current());
+    EXPECT_EQ(fromWorker->thread(), QCoreApplication::instance()->thread());
+
+    auto parts = std::make_shared<DelegateParts>();
+    parts->delegate->attach();
+    SystemNotificationService service;
+    service.registerCategories();
+    EXPECT_EQ(DesktopNotificationCenter::current()->categories(), NotificationCategory::all());
+}
+
+} // namespace
