@@ -1,5 +1,7 @@
 // The entry point of every C++ test executable: private HOME and XDG folders (so no test reads
 // or writes the user's files), then a QCoreApplication, then GoogleTest.
+#include "Support/UnprivilegedChild.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -11,6 +13,10 @@
 
 int main(int argc, char** argv)
 {
+    // A child started to run one check as an ordinary user does only that.
+    if (const auto status = UnprivilegedChild::runIfRequested(argc, argv))
+        return *status;
+
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tallowmere-tests-XXXXXX"));
     if (!root.isValid())
         return 1;

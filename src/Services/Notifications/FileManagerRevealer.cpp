@@ -1,0 +1,37 @@
+#include "Services/Notifications/FileManagerRevealer.h"
+
+#include "Shared/Foundation/StandardizedPath.h"
+#include "Shared/Logging/Log.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+// Starting a file manager through bus activation can take a while.
+constexpr int showItemsTimeoutMilliseconds = 20'000;
+}
+
+FileManagerRevealer::FileManagerRevealer(QDBusConnection connection, std::shared_ptr<FolderOpening> fallback)
+    : m_connection(std::move(connection)), m_fallback(std::move(fallback))
+{
+}
+
+void FileManagerRevealer::reveal(const QString& path)
+{
+    const QString item = StandardizedPath::of(path);
+    auto call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded)} << QString();
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, showItemsTimeoutMilliseconds), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, item](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        if (!finished->isError())
+            return;
+        qCInfo(Log::notifications) << "No file manager revealed the folder (" << finished->error().name() << "); opening its parent";
+        const QString parent = QFileInfo(item).dir().path();
+        if (!m_fallback || !m_fallback->openFolder(parent))
+            qCWarning(Log::notifications) << "Could not open" << parent;
+    });
+}

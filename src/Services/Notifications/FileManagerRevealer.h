@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Services/Notifications/FileRevealing.h"
+#include "Services/Notifications/FolderOpening.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include <memory>
+
+// Reveals an item through the desktop's file manager service (org.freedesktop.FileManager1,
+// ShowItems), which opens the parent folder with the item selected. When no file manager answers,
+// the parent folder is opened instead. The request does not block: the answer is awaited on this
+// object's thread.
+class FileManagerRevealer final : public QObject, public FileRevealing {
+    Q_OBJECT
+
+public:
+    static inline const QString serviceName = QStringLiteral("org.freedesktop.FileManager1");
+    static inline const QString objectPath = QStringLiteral("/org/freedesktop/FileManager1");
+    static inline const QString interfaceName = QStringLiteral("org.freedesktop.FileManager1");
+
+    FileManagerRevealer(QDBusConnection connection, std::shared_ptr<FolderOpening> fallback);
+
+    void reveal(const QString& path) override;
+
+private:
+    QDBusConnection m_connection;
+    std::shared_ptr<FolderOpening> m_fallback;
+};
