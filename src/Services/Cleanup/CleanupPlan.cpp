@@ -1,0 +1,40 @@
+#include "Services/Cleanup/CleanupPlan.h"
+
+#include "Services/Cleanup/RecoveryBranchNaming.h"
+
+CleanupPlan CleanupPlan::makeDefault(const Worktree& worktree, const PlanDefaults& settings)
+{
+    CleanupPlan plan;
+    plan.worktree = worktree;
+    plan.trackedPathsToCommit = worktree.status.changedPaths;
+    plan.untrackedPathsToCommit = worktree.status.untrackedPaths;
+    for (const auto& entry : worktree.ignoredEntries) {
+        if (entry.classification != IgnoredEntryClass::sensitive)
+            continue;
+        plan.excludedSensitiveFiles.append(entry);
+        if (settings.preserveSmallLocalFiles && !entry.isDirectory && entry.sizeBytes <= settings.maxVaultFileBytes)
+            plan.filesToArchive.append(entry);
+    }
+    plan.commitMessage = defaultCommitMessage;
+    plan.recoveryBranch = RecoveryBranchNaming::branchName(settings.recoveryBranchPrefix, worktree.repositoryName, settings.now);
+    plan.baseBranch = worktree.tracking.defaultBranch;
+    if (worktree.tracking.remoteName)
+        plan.remoteName = worktree.tracking.remoteName;
+    else if (!worktree.remotes.isEmpty())
+        plan.remoteName = worktree.remotes.first().name;
+    plan.createPullRequest = settings.createDraftPullRequests;
+    plan.retentionDays = settings.retentionDays;
+    return plan;
+}
+
+bool CleanupPlan::requiresPreservation() const
+{
+    const auto& tracking = worktree.tracking;
+    if (!trackedPathsToCommit.isEmpty() || !untrackedPathsToCommit.isEmpty())
+        return true;
+    if (tracking.ahead > 0)
+        return true;
+    if (worktree.isDetached && !tracking.headIsRemotelyPreserved)
+        return true;
+    return tracking.uniqueCommitCount.value_or(0) >= 1 && !tracking.headIsRemotelyPreserved;
+}

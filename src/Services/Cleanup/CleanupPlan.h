@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Models/IgnoredEntry.h"
+#include "Models/Worktree.h"
+#include "Services/Cleanup/PlanDefaults.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a preserve-and-clean of one worktree will preserve and how. The review sheet may change
+// the fields before confirming; the engine takes the confirmed plan as it is.
+struct CleanupPlan {
+    // The worktree as the model knew it when the plan was made.
+    Worktree worktree;
+    // Changed tracked files to commit, relative to the worktree folder.
+    QStringList trackedPathsToCommit;
+    // Untracked files to commit, relative to the worktree folder.
+    QStringList untrackedPathsToCommit;
+    // Ignored files copied into the Recovery Vault before removal.
+    QList<IgnoredEntry> filesToArchive;
+    // Ignored entries that look sensitive: never part of the preservation commit.
+    QList<IgnoredEntry> excludedSensitiveFiles;
+    QString commitMessage;
+    QString recoveryBranch;
+    // Proposed base of the draft pull request; the run resolves its own.
+    std::optional<QString> baseBranch;
+    // The remote that receives the recovery branch; absent when the work cannot be pushed.
+    std::optional<QString> remoteName;
+    bool createPullRequest = false;
+    int retentionDays = 90;
+
+    static inline const QString defaultCommitMessage = QStringLiteral("chore(tallowmere): preserve worktree before cleanup");
+
+    static CleanupPlan makeDefault(const Worktree& worktree, const PlanDefaults& settings);
+
+    // Tracked paths, then untracked ones.
+    QStringList pathsToCommit() const { return trackedPathsToCommit + untrackedPathsToCommit; }
+    // Whether removing the worktree without a preservation commit and push would lose anything.
+    bool requiresPreservation() const;
+
+    bool operator==(const CleanupPlan&) const = default;
+};
