@@ -203,6 +203,15 @@ int DirectorySizeScanner::waitingScans() const
     return static_cast<int>(m_waiters.size());
 }
 
+int DirectorySizeScanner::waitingCallers() const
+{
+    std::lock_guard lock(m_mutex);
+    int callers = 0;
+    for (const auto& walk : m_walks)
+        callers += walk->callers;
+    return callers;
+}
+
 Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& url, std::stop_token stop, const Clock& clock)
 {
     const auto started = std::chrono::steady_clock::now();

@@ -39,9 +39,10 @@ public:
     void invalidate(const QString& url) override;
     void invalidateAll();
 
-    // Walks currently holding a slot, and walks waiting for one.
+    // Walks currently holding a slot, walks waiting for one, and callers waiting for walks.
     int runningScans() const;
     int waitingScans() const;
+    int waitingCallers() const;
 
     // One walk of `url`, without cache, slots or sharing. A folder is walked; anything else is
     // sized as a single file (following a final symbolic link to decide which).
