@@ -2,6 +2,8 @@
 #include "Services/FileSystem/FSEventMonitor.h"
 #include "Support/TemporaryFolder.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -341,6 +343,25 @@ TEST_F(MonitorTest, StartReplacesStopEndsAndCallbacksNeverOutliveThem)
         std::this_thread::sleep_for(1ms);
     destroyed.reset();
     EXPECT_FALSE(inCallback);
+}
+
+TEST(FSEventMonitor, RunningOutOfWatchesIsLoggedOnceAndTheRestIsStillWatched)
+{
+    TemporaryFolder root;
+    for (const char* folder : {"a/x", "b/x", "c/x", "d/x", "e/x"})
+        root.makeFolder(QString::fromLatin1(folder));
+    QProcess helper;
+    helper.start(QStringLiteral(TALLOWMERE_WATCH_TREE_HELPER), {QStringLiteral("--max-watches"), QStringLiteral("3"), root.path()});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    if (helper.exitCode() == 77)
+        GTEST_SKIP() << "cannot make a user namespace with a lower watch limit here";
+    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+
+    const QStringList lines = QString::fromUtf8(helper.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.value(0), QStringLiteral("watching 3"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("changed ") + root.path())) << lines.join(QLatin1Char('|')).toStdString();
+    // The folder made after the start finds no watch either, and is not logged again.
+    EXPECT_EQ(QString::fromUtf8(helper.readAllStandardError()).count(QStringLiteral("Out of file-system watches")), 1);
 }
 
 TEST(MonitorAndDebouncer, ChangesFlowIntoOneFlushPerBatch)
