@@ -37,7 +37,15 @@ void FSEventMonitor::start(const QStringList& paths)
 {
     std::thread ended;
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        const bool onOwnThread = std::this_thread::get_id() == m_threadId;
+        if (m_running && !m_thread.joinable()) {
+            // A stop() on another thread is waiting for the thread to end; that stop wins over
+            // a start from the callback, and a start from elsewhere follows it.
+            if (onOwnThread)
+                return;
+            m_changed.wait(lock, [&] { return !m_running; });
+        }
         m_requestedPaths = paths;
         ++m_requests;
         m_stopRequested = false;
@@ -181,6 +189,7 @@ void FSEventMonitor::run()
     tree.clear();
     std::lock_guard lock(m_mutex);
     m_running = false;
+    m_threadId = {};
     m_watchedFolders = 0;
     m_handled = m_requests;
     m_changed.notify_all();
