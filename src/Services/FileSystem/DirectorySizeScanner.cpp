@@ -241,8 +241,11 @@ Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& url, std::
     }
 
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::unexpected(TallowmereError::pathMissing(root)); // removed a moment ago
         return std::unexpected(TallowmereError::permissionDenied(root));
+    }
     auto totals = DirectoryWalk::run(fd, native, std::move(stop));
     if (!totals)
         return std::unexpected(totals.error());
