@@ -13,9 +13,13 @@ std::optional<QDateTime> RecoveryVaultEntry::expiry(const QDateTime& archivedAt,
 {
     if (retentionDays < 1)
         return std::nullopt;
+    // A retention beyond any date the calendar can hold (a hand-edited setting) keeps the copy
+    // without an end instead of overflowing the date arithmetic.
+    constexpr qint64 longestRetentionDays = 100'000'000;
+    if (retentionDays > longestRetentionDays)
+        return std::nullopt;
     // Calendar days of the user's time zone, so a copy kept 90 days expires at the same wall-clock
-    // time whatever daylight-saving change lies between. A retention beyond any real date keeps
-    // the copy without an end.
+    // time whatever daylight-saving change lies between.
     const QDateTime expires = archivedAt.toLocalTime().addDays(retentionDays).toUTC();
     if (!expires.isValid())
         return std::nullopt;
