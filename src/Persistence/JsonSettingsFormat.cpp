@@ -39,19 +39,13 @@ QVariant fromJson(const QJsonValue& value)
 
 QJsonValue toJson(const QVariant& value)
 {
+    if (JsonSettingsFormat::holdsInteger(value))
+        return QJsonValue(value.toLongLong());
+    if (JsonSettingsFormat::holdsFloatingPoint(value))
+        return value.toDouble();
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QJsonValue(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
     case QMetaType::QString:
         return value.toString();
     case QMetaType::QByteArray:
@@ -64,6 +58,26 @@ QJsonValue toJson(const QVariant& value)
 } // namespace
 
 namespace JsonSettingsFormat {
+
+bool holdsInteger(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool holdsFloatingPoint(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
 
 QSettings::Format format()
 {

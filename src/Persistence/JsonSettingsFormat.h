@@ -15,4 +15,8 @@ QSettings::Format format();
 bool read(QIODevice& device, QSettings::SettingsMap& map);
 bool write(QIODevice& device, const QSettings::SettingsMap& map);
 
+// The kinds of number a settings value may hold (a file of this format gives qint64 or double).
+bool holdsInteger(const QVariant& value);
+bool holdsFloatingPoint(const QVariant& value);
+
 } // namespace JsonSettingsFormat

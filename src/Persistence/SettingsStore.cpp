@@ -40,33 +40,16 @@ const QString gitHubCLIPathOverride = QStringLiteral("gitHubCLIPathOverride");
 const QString hasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
 } // namespace Key
 
-bool isInteger(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isFloatingPoint(const QVariant& value)
-{
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-}
+using JsonSettingsFormat::holdsFloatingPoint;
+using JsonSettingsFormat::holdsInteger;
 
 // A number counts when it converts without loss; a boolean or a string never does.
 double readDouble(const QSettings& settings, const QString& key, double fallback)
 {
     const QVariant value = settings.value(key);
-    if (isFloatingPoint(value))
+    if (holdsFloatingPoint(value))
         return value.toDouble();
-    if (isInteger(value)) {
+    if (holdsInteger(value)) {
         const qint64 integer = value.toLongLong();
         const double converted = static_cast<double>(integer);
         if (converted < 9223372036854775808.0 && static_cast<qint64>(converted) == integer)
@@ -78,9 +61,9 @@ double readDouble(const QSettings& settings, const QString& key, double fallback
 qint64 readInt64(const QSettings& settings, const QString& key, qint64 fallback)
 {
     const QVariant value = settings.value(key);
-    if (isInteger(value))
+    if (holdsInteger(value))
         return value.toLongLong();
-    if (isFloatingPoint(value)) {
+    if (holdsFloatingPoint(value)) {
         const double number = value.toDouble();
         if (std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0
             && number < 9223372036854775808.0)

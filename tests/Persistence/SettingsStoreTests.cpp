@@ -1,8 +1,10 @@
+#include "Persistence/JsonSettingsFormat.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Storage/ThresholdRecommendationService.h"
 #include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -335,6 +337,46 @@ TEST_F(SettingsStoreTest, TheUserSettingsLiveInTheConfigurationFolder)
 {
     const auto defaults = SettingsStore::userDefaults();
     EXPECT_EQ(defaults->fileName(), QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Tallowmere/Tallowmere.json");
+}
+
+TEST(JsonSettingsFormat, KeepsTheTypeOfEveryValue)
+{
+    const QSettings::SettingsMap written{
+        {"flag", false},
+        {"count", QVariant::fromValue<qint64>(9'007'199'254'740'993)},
+        {"small", 3},
+        {"fraction", 0.25},
+        {"text", "true"},
+        {"bytes", QByteArray("\x00\xff\"", 3)},
+        {"list", QVariantList{1, "a"}},
+    };
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    ASSERT_TRUE(JsonSettingsFormat::write(buffer, written));
+    const QJsonObject file = QJsonDocument::fromJson(buffer.data()).object();
+    EXPECT_EQ(file["flag"], false);
+    EXPECT_EQ(file["text"], "true");
+    EXPECT_EQ(file["bytes"], dataValue(QByteArray("\x00\xff\"", 3)));
+
+    buffer.seek(0);
+    QSettings::SettingsMap read;
+    ASSERT_TRUE(JsonSettingsFormat::read(buffer, read));
+    EXPECT_EQ(read["flag"].typeId(), QMetaType::Bool);
+    EXPECT_EQ(read["count"].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(read["count"].toLongLong(), 9'007'199'254'740'993);
+    EXPECT_EQ(read["small"], QVariant::fromValue<qint64>(3));
+    EXPECT_EQ(read["fraction"], 0.25);
+    EXPECT_EQ(read["text"].typeId(), QMetaType::QString);
+    EXPECT_EQ(read["bytes"], QByteArray("\x00\xff\"", 3));
+    EXPECT_EQ(QJsonValue::fromVariant(read["list"]), (QJsonArray{1, "a"}));
+
+    for (const QByteArray& broken : {QByteArray("[1, 2]"), QByteArray("{\"a\": "), QByteArray("flag=true")}) {
+        QBuffer input;
+        input.setData(broken);
+        input.open(QIODevice::ReadOnly);
+        QSettings::SettingsMap ignored;
+        EXPECT_FALSE(JsonSettingsFormat::read(input, ignored)) << broken.toStdString();
+    }
 }
 
 } // namespace
