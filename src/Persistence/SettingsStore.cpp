@@ -175,20 +175,22 @@ template <class T> void SettingsStore::assign(T& field, const T& value, const QS
     if (!(field == value)) {
         field = value;
         emit(this->*changed)();
-        if (changed == &SettingsStore::thresholdModeChanged || changed == &SettingsStore::warningPercentageChanged
-            || changed == &SettingsStore::criticalPercentageChanged || changed == &SettingsStore::warningAbsoluteBytesChanged
-            || changed == &SettingsStore::criticalAbsoluteBytesChanged)
+        const bool behindThresholds = changed == &SettingsStore::thresholdModeChanged
+            || changed == &SettingsStore::warningPercentageChanged || changed == &SettingsStore::criticalPercentageChanged
+            || changed == &SettingsStore::warningAbsoluteBytesChanged || changed == &SettingsStore::criticalAbsoluteBytesChanged;
+        if (behindThresholds)
             emit thresholdsChanged();
     }
-    if constexpr (std::is_same_v<T, ThresholdMode>)
+    if constexpr (std::is_same_v<T, ThresholdMode>) {
         writeKey(key, encodedThresholdMode(value));
-    else if constexpr (std::is_same_v<T, std::optional<QString>>) {
+    } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
         if (value)
             writeKey(key, *value);
         else
             removeKey(key);
-    } else
+    } else {
         writeKey(key, QVariant::fromValue(value));
+    }
 }
 
 bool SettingsStore::mayWrite()
