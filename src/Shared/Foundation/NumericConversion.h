@@ -29,4 +29,13 @@ inline qint64 truncatedInt64(double value) { return clamped<qint64>(std::trunc(v
 inline qint64 roundedInt64(double value) { return clamped<qint64>(std::round(value)); }
 inline qint32 truncatedInt32(double value) { return clamped<qint32>(std::trunc(value)); }
 
+// a − b, held at the 64-bit range instead of overflowing (stored sizes may be hand-edited).
+inline qint64 saturatingDifference(qint64 a, qint64 b)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return difference;
+}
+
 } // namespace NumericConversion

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Shared/Foundation/RawValue.h"
+
+#include <QString>
+
+// How a cleanup run ended. Each raw value is the case name exactly; receipts store it.
+enum class CleanupOutcome {
+    succeeded,
+    failed,
+    cancelled,
+    // The work was preserved (a recovery branch and commit exist) but the worktree stayed.
+    partiallyCompleted,
+};
+
+QString toRaw(CleanupOutcome outcome);
+template <> std::optional<CleanupOutcome> fromRaw<CleanupOutcome>(const QString& raw);
+template <> std::span<const CleanupOutcome> allCases<CleanupOutcome>();
+QString title(CleanupOutcome outcome);

@@ -1,0 +1,106 @@
+#include "Models/CleanupReceipt.h"
+
+#include "Shared/Formatting/DateFormatting.h"
+#include "Shared/Foundation/Json.h"
+
+#include <algorithm>
+
+QString CleanupReceipt::recoverySummary() const
+{
+    QStringList lines{
+        QStringLiteral("Tallowmere cleanup \u2014 ") + DateFormatting::absolute(date),
+        QStringLiteral("Repository: ") + repositoryName,
+        QStringLiteral("Worktree: ") + worktreePath,
+    };
+    if (originalBranch)
+        lines.append(QStringLiteral("Original branch: ") + *originalBranch);
+    if (recoveryBranch)
+        lines.append(QStringLiteral("Recovery branch: ") + *recoveryBranch);
+    if (preservedCommitSHA)
+        lines.append(QStringLiteral("Preserved commit: ") + *preservedCommitSHA);
+    if (pullRequestURL)
+        lines.append(QStringLiteral("Pull request: ") + *pullRequestURL);
+    if (!recoveryVaultPaths.isEmpty())
+        lines.append(QStringLiteral("Recovery Vault files: ") + QString::number(recoveryVaultPaths.size()));
+    lines.append(QStringLiteral("Result: ") + title(outcome));
+    if (errorSummary.hasText())
+        lines.append(QStringLiteral("Error: ") + *errorSummary.text());
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+} // namespace
+
+QJsonObject toJson(const CleanupReceipt& receipt)
+{
+    QJsonObject object{
+        {QStringLiteral("schemaVersion"), QJsonValue(receipt.schemaVersion)},
+        {QStringLiteral("id"), Json::uuidString(receipt.id)},
+        {QStringLiteral("date"), Json::dateString(receipt.date)},
+        {QStringLiteral("repositoryName"), receipt.repositoryName},
+        {QStringLiteral("repositoryRoot"), receipt.repositoryRoot},
+        {QStringLiteral("worktreePath"), receipt.worktreePath},
+        {QStringLiteral("safety"), toRaw(receipt.safety)},
+        {QStringLiteral("sizeBeforeBytes"), QJsonValue(receipt.sizeBeforeBytes)},
+        {QStringLiteral("recoveryVaultPaths"), QJsonArray::fromStringList(receipt.recoveryVaultPaths)},
+        {QStringLiteral("removalSucceeded"), receipt.removalSucceeded},
+        {QStringLiteral("reclaimedBytes"), QJsonValue(receipt.reclaimedBytes)},
+        {QStringLiteral("finalStage"), toRaw(receipt.finalStage)},
+        {QStringLiteral("outcome"), toRaw(receipt.outcome)},
+    };
+    insertIfPresent(object, QStringLiteral("originalBranch"), receipt.originalBranch);
+    insertIfPresent(object, QStringLiteral("originalHeadSHA"), receipt.originalHeadSHA);
+    insertIfPresent(object, QStringLiteral("recoveryBranch"), receipt.recoveryBranch);
+    insertIfPresent(object, QStringLiteral("preservedCommitSHA"), receipt.preservedCommitSHA);
+    insertIfPresent(object, QStringLiteral("remoteHost"), receipt.remoteHost);
+    insertIfPresent(object, QStringLiteral("pullRequestURL"), receipt.pullRequestURL);
+    if (receipt.pullRequestNumber)
+        object.insert(QStringLiteral("pullRequestNumber"), QJsonValue(*receipt.pullRequestNumber));
+    insertIfPresent(object, QStringLiteral("errorSummary"), receipt.errorSummary.text());
+    return object;
+}
+
+std::expected<CleanupReceipt, QString> cleanupReceiptFromJson(const QJsonObject& object)
+{
+    Json::ObjectReader reader(object);
+    CleanupReceipt receipt{
+        .schemaVersion = reader.int64(QStringLiteral("schemaVersion")),
+        .id = reader.uuid(QStringLiteral("id")),
+        .date = reader.date(QStringLiteral("date")),
+        .repositoryName = reader.string(QStringLiteral("repositoryName")),
+        .repositoryRoot = reader.string(QStringLiteral("repositoryRoot")),
+        .worktreePath = reader.string(QStringLiteral("worktreePath")),
+        .originalBranch = reader.optionalString(QStringLiteral("originalBranch")),
+        .originalHeadSHA = reader.optionalString(QStringLiteral("originalHeadSHA")),
+        .safety = reader.enumeration<WorktreeSafety>(QStringLiteral("safety"), fromRaw<WorktreeSafety>),
+        .sizeBeforeBytes = reader.int64(QStringLiteral("sizeBeforeBytes")),
+        .recoveryBranch = reader.optionalString(QStringLiteral("recoveryBranch")),
+        .preservedCommitSHA = reader.optionalString(QStringLiteral("preservedCommitSHA")),
+        .remoteHost = reader.optionalString(QStringLiteral("remoteHost")),
+        .pullRequestURL = reader.optionalString(QStringLiteral("pullRequestURL")),
+        .pullRequestNumber = reader.optionalInt64(QStringLiteral("pullRequestNumber")),
+        .recoveryVaultPaths = reader.stringArray(QStringLiteral("recoveryVaultPaths")),
+        .removalSucceeded = reader.boolean(QStringLiteral("removalSucceeded")),
+        .reclaimedBytes = reader.int64(QStringLiteral("reclaimedBytes")),
+        .errorSummary = reader.optionalString(QStringLiteral("errorSummary")),
+        .finalStage = reader.enumeration<CleanupStage>(QStringLiteral("finalStage"), fromRaw<CleanupStage>),
+        .outcome = reader.enumeration<CleanupOutcome>(QStringLiteral("outcome"), fromRaw<CleanupOutcome>),
+    };
+    if (!reader.ok())
+        return std::unexpected(reader.error());
+    return receipt;
+}
+
+std::vector<CleanupReceipt> newestFirst(std::vector<CleanupReceipt> receipts)
+{
+    std::stable_sort(receipts.begin(), receipts.end(),
+                     [](const CleanupReceipt& left, const CleanupReceipt& right) { return left.date > right.date; });
+    return receipts;
+}

@@ -1,0 +1,70 @@
+#include "Models/RecoveryVaultEntry.h"
+
+#include "Shared/Foundation/Json.h"
+
+QString RecoveryVaultEntry::reasonFor(std::optional<IgnoredEntryClass> ignoredClass)
+{
+    if (ignoredClass == IgnoredEntryClass::sensitive)
+        return QStringLiteral("Ignored file that looks sensitive; never pushed to a remote.");
+    return QStringLiteral("Local-only file selected during review.");
+}
+
+std::optional<QDateTime> RecoveryVaultEntry::expiry(const QDateTime& archivedAt, qint64 retentionDays)
+{
+    if (retentionDays < 1)
+        return std::nullopt;
+    // A retention beyond any date the calendar can hold (a hand-edited setting) keeps the copy
+    // without an end instead of overflowing the date arithmetic.
+    constexpr qint64 longestRetentionDays = 100'000'000;
+    if (retentionDays > longestRetentionDays)
+        return std::nullopt;
+    // Calendar days of the user's time zone, so a copy kept 90 days expires at the same wall-clock
+    // time whatever daylight-saving change lies between.
+    const QDateTime expires = archivedAt.toLocalTime().addDays(retentionDays).toUTC();
+    if (!expires.isValid())
+        return std::nullopt;
+    return expires;
+}
+
+QJsonObject toJson(const RecoveryVaultEntry& entry)
+{
+    QJsonObject object{
+        {QStringLiteral("schemaVersion"), QJsonValue(entry.schemaVersion)},
+        {QStringLiteral("id"), Json::uuidString(entry.id)},
+        {QStringLiteral("receiptID"), Json::uuidString(entry.receiptID)},
+        {QStringLiteral("repositoryName"), entry.repositoryName},
+        {QStringLiteral("originalWorktreePath"), entry.originalWorktreePath},
+        {QStringLiteral("relativePath"), entry.relativePath},
+        {QStringLiteral("storedPath"), entry.storedPath},
+        {QStringLiteral("sizeBytes"), QJsonValue(entry.sizeBytes)},
+        {QStringLiteral("reason"), entry.reason},
+        {QStringLiteral("archivedAt"), Json::dateString(entry.archivedAt)},
+    };
+    if (entry.modifiedAt)
+        object.insert(QStringLiteral("modifiedAt"), Json::dateString(*entry.modifiedAt));
+    if (entry.expiresAt)
+        object.insert(QStringLiteral("expiresAt"), Json::dateString(*entry.expiresAt));
+    return object;
+}
+
+std::expected<RecoveryVaultEntry, QString> recoveryVaultEntryFromJson(const QJsonObject& object)
+{
+    Json::ObjectReader reader(object);
+    RecoveryVaultEntry entry{
+        .schemaVersion = reader.int64(QStringLiteral("schemaVersion")),
+        .id = reader.uuid(QStringLiteral("id")),
+        .receiptID = reader.uuid(QStringLiteral("receiptID")),
+        .repositoryName = reader.string(QStringLiteral("repositoryName")),
+        .originalWorktreePath = reader.string(QStringLiteral("originalWorktreePath")),
+        .relativePath = reader.string(QStringLiteral("relativePath")),
+        .storedPath = reader.string(QStringLiteral("storedPath")),
+        .sizeBytes = reader.int64(QStringLiteral("sizeBytes")),
+        .modifiedAt = reader.optionalDate(QStringLiteral("modifiedAt")),
+        .reason = reader.string(QStringLiteral("reason")),
+        .archivedAt = reader.date(QStringLiteral("archivedAt")),
+        .expiresAt = reader.optionalDate(QStringLiteral("expiresAt")),
+    };
+    if (!reader.ok())
+        return std::unexpected(reader.error());
+    return entry;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Models/IgnoredEntryClass.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QUuid>
+
+#include <expected>
+#include <optional>
+
+// The index record of one file that a cleanup run copied into the Recovery Vault. Identified by `id`.
+struct RecoveryVaultEntry {
+    // Kept as read; every new entry has 1.
+    qint64 schemaVersion = 1;
+    QUuid id;
+    // Shared by every entry that one run archived; names the run's folder inside the Recovery folder.
+    QUuid receiptID;
+    QString repositoryName;
+    QString originalWorktreePath;
+    // The file's path relative to the worktree.
+    QString relativePath;
+    // Absolute path of the stored copy.
+    QString storedPath;
+    // As recorded when the worktree was inspected.
+    qint64 sizeBytes = 0;
+    std::optional<QDateTime> modifiedAt;
+    // Why the file was kept, as shown to the user (see `reasonFor`).
+    QString reason;
+    QDateTime archivedAt;
+    // When the copy may be discarded (see `expiry`).
+    std::optional<QDateTime> expiresAt;
+
+    // The sentence for an archived file: one for an ignored file that looks sensitive, one for any other.
+    static QString reasonFor(std::optional<IgnoredEntryClass> ignoredClass);
+    // The archiving time plus the retention period in whole calendar days; absent under one day.
+    static std::optional<QDateTime> expiry(const QDateTime& archivedAt, qint64 retentionDays);
+
+    bool operator==(const RecoveryVaultEntry&) const = default;
+};
+
+// Absent optionals write no key.
+QJsonObject toJson(const RecoveryVaultEntry& entry);
+// Strict about presence and types, lenient about extra keys; `schemaVersion` is kept whatever it is.
+std::expected<RecoveryVaultEntry, QString> recoveryVaultEntryFromJson(const QJsonObject& object);
