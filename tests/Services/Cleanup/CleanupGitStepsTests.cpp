@@ -22,6 +22,13 @@ QStringList args(std::initializer_list<const char*> list)
     return result;
 }
 
+// Where the worktree's HEAD stands when the recovery branch is asked for.
+struct HeadPosition {
+    const char* name;
+    bool detach;
+};
+const HeadPosition headPositions[] = {{"on the worktree's branch", false}, {"on a detached HEAD", true}};
+
 QString describe(const Result<void>& result)
 {
     return result ? QStringLiteral("success") : result.error().description();
@@ -72,11 +79,7 @@ TEST_F(CleanupGitStepsTest, ExistingRecoveryBranchAtHeadsCommitIsSwitchedTo)
     const QString head = fixture.head(fixture.worktree);
     fixture.git({"branch", branch, head});
 
-    struct Case {
-        const char* name;
-        bool detach;
-    };
-    for (const Case& c : {Case{"from the worktree's branch", false}, Case{"from a detached HEAD", true}}) {
+    for (const HeadPosition& c : headPositions) {
         SCOPED_TRACE(c.name);
         fixture.git({"switch", "--quiet", c.detach ? "--detach" : "feature"});
         fixture.write("README.md", "changed, not committed\n");
@@ -99,11 +102,7 @@ TEST_F(CleanupGitStepsTest, ExistingRecoveryBranchAtAnotherCommitIsRefusedAndNot
     fixture.commitInWorktree("work.txt", "own commit\n");
     const QString head = fixture.head(fixture.worktree);
 
-    struct Case {
-        const char* name;
-        bool detach;
-    };
-    for (const Case& c : {Case{"on its own branch", false}, Case{"on a detached HEAD", true}}) {
+    for (const HeadPosition& c : headPositions) {
         SCOPED_TRACE(c.name);
         fixture.git({"switch", "--quiet", c.detach ? "--detach" : "feature"});
         const QString before = fixture.currentBranch();
