@@ -7,8 +7,9 @@ GitCommandRunner::GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QStri
 {
 }
 
-Result<CommandResult> GitCommandRunner::run(const QStringList& arguments, const QString& directory, Seconds timeout,
-                                            bool usesNetwork, std::stop_token stop) const
+Result<CommandResult> GitCommandRunner::execute(const QStringList& arguments, const QString& directory,
+                                                Seconds timeout, bool usesNetwork, std::optional<QByteArray> input,
+                                                std::stop_token stop) const
 {
     CommandInvocation invocation;
     invocation.executablePath = m_gitPath;
@@ -16,14 +17,12 @@ Result<CommandResult> GitCommandRunner::run(const QStringList& arguments, const 
     invocation.currentDirectory = directory;
     invocation.environment = usesNetwork ? CommandEnvironment::network() : CommandEnvironment::noninteractive();
     invocation.timeout = timeout;
-    invocation.standardInput = std::nullopt;
+    invocation.standardInput = std::move(input);
     return m_runner->run(invocation, std::move(stop));
 }
 
-Result<CommandResult> GitCommandRunner::runChecked(const QStringList& arguments, const QString& directory,
-                                                   Seconds timeout, bool usesNetwork, std::stop_token stop) const
+Result<CommandResult> GitCommandRunner::checked(const QStringList& arguments, Result<CommandResult> result)
 {
-    auto result = run(arguments, directory, timeout, usesNetwork, std::move(stop));
     if (!result)
         return result;
     if (result->exitCode != 0) {
@@ -33,6 +32,25 @@ Result<CommandResult> GitCommandRunner::runChecked(const QStringList& arguments,
             Failure(TallowmereError::commandFailed(command, result->exitCode, result->standardError)));
     }
     return result;
+}
+
+Result<CommandResult> GitCommandRunner::run(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                            bool usesNetwork, std::stop_token stop) const
+{
+    return execute(arguments, directory, timeout, usesNetwork, std::nullopt, std::move(stop));
+}
+
+Result<CommandResult> GitCommandRunner::runChecked(const QStringList& arguments, const QString& directory,
+                                                   Seconds timeout, bool usesNetwork, std::stop_token stop) const
+{
+    return checked(arguments, run(arguments, directory, timeout, usesNetwork, std::move(stop)));
+}
+
+Result<CommandResult> GitCommandRunner::runCheckedWithInput(const QStringList& arguments, const QByteArray& input,
+                                                            const QString& directory, Seconds timeout,
+                                                            std::stop_token stop) const
+{
+    return checked(arguments, execute(arguments, directory, timeout, false, input, std::move(stop)));
 }
 
 std::optional<QString> GitCommandRunner::optionalString(const QStringList& arguments, const QString& directory,

@@ -3,6 +3,7 @@
 #include "Services/Process/CommandResult.h"
 #include "Services/Process/ProcessRunning.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -42,10 +43,20 @@ public:
     bool succeeds(const QStringList& arguments, const QString& directory, Seconds timeout,
                   std::stop_token stop = {}) const;
 
+    // As `runChecked` in the non-interactive environment, with `input` written to git's standard
+    // input: for lists too long for an argument vector, read by git from "-".
+    Result<CommandResult> runCheckedWithInput(const QStringList& arguments, const QByteArray& input,
+                                              const QString& directory, Seconds timeout,
+                                              std::stop_token stop = {}) const;
+
     const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
     const QString& gitPath() const { return m_gitPath; }
 
 private:
+    Result<CommandResult> execute(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                  bool usesNetwork, std::optional<QByteArray> input, std::stop_token stop) const;
+    static Result<CommandResult> checked(const QStringList& arguments, Result<CommandResult> result);
+
     std::shared_ptr<ProcessRunning> m_runner;
     QString m_gitPath;
 };

@@ -86,6 +86,18 @@ TEST_F(GitCommandRunnerWithGit, RunsInTheGivenFolderWithOutsideTextsAsOneArgumen
     EXPECT_EQ(git.optionalString({"ls-files", "--", odd}, subfolder, 20s), odd);
 }
 
+TEST_F(GitCommandRunnerWithGit, StandardInputReachesGitAndAFailureNamesTheCommand)
+{
+    const auto hashed = git.runCheckedWithInput({"hash-object", "--stdin"}, "hello\n", repository, 20s);
+    ASSERT_TRUE(hashed.has_value()) << hashed.error().description().toStdString();
+    EXPECT_EQ(hashed->trimmedOutput(), "ce013625030ba8dba906f756967f9e9ca394464a");
+
+    const auto refused = git.runCheckedWithInput({"add", "--pathspec-from-file=-"}, "missing.txt\n", repository, 20s);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), Failure(TallowmereError::commandFailed("git add --pathspec-from-file=-", 128,
+                                                                      "fatal: pathspec 'missing.txt' did not match any files")));
+}
+
 TEST_F(GitCommandRunnerWithGit, CancelledCallsFailOrAnswerNothing)
 {
     std::stop_source source;

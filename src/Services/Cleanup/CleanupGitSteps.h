@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Models/GitWorktreeEntry.h"
+#include "Services/Cleanup/CleanupPlan.h"
+#include "Services/Git/GitCommandRunner.h"
+#include "Shared/Errors/Failure.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The git steps of a preserve-and-clean that change the repository or prove a change: put the
+// worktree on its recovery branch, stage the reviewed files, commit, push, check the remote copy,
+// remove the worktree and check that it is gone.
+//
+// Every step runs git as one child process with a time-out of its own and never retries. No step
+// forces anything, skips hooks or signing, or touches another branch than the recovery branch. A
+// failing step leaves the repository as the last successful step left it, and the worktree where
+// it was: nothing is undone and nothing is removed.
+//
+// Holds no state beyond its collaborators; the cleanup coordinator calls the steps one at a time
+// while it holds the repository's lock.
+class CleanupGitSteps {
+public:
+    // Lists the worktrees of the repository whose main working folder is given.
+    using WorktreeListing = std::function<Result<QList<GitWorktreeEntry>>(const QString& repositoryRoot)>;
+
+    CleanupGitSteps(GitCommandRunner git, WorktreeListing listWorktrees);
+
+    // Leaves the worktree on `plan.recoveryBranch` and returns that name. A branch of that name is
+    // created at HEAD; an existing one is reused only when it is already checked out here or points
+    // at HEAD's commit. Any other existing branch would carry the worktree's changes away from its
+    // own commits, so the step fails with git's refusal to create the branch and changes nothing.
+    Result<QString> createRecoveryBranch(const CleanupPlan& plan) const;
+
+    // Stages exactly the given paths, relative to `folder`, in which git runs. Each path names one
+    // file or folder literally: glob characters and pathspec magic are never interpreted, so
+    // nothing that was not reviewed is staged.
+    Result<void> stage(const QStringList& paths, const QString& folder) const;
+
+    // Commits what is staged with the plan's message.
+    Result<void> commit(const CleanupPlan& plan) const;
+
+    // Publishes `branch` on the plan's remote under the same name, or finds it already there at the
+    // local HEAD. A remote branch of that name at any other commit is never overwritten.
+    Result<void> push(const CleanupPlan& plan, const QString& branch) const;
+
+    // The commit of the remote's branch `branch`, or nothing when the remote has no such branch or
+    // does not answer.
+    std::optional<QString> remoteSHA(const CleanupPlan& plan, const QString& remote, const QString& branch) const;
+
+    // Returns when the plan's remote holds `branch` at `expectedSHA` (at any commit when that is
+    // absent). A plan without a remote has nothing to verify.
+    Result<void> verifyRemote(const CleanupPlan& plan, const QString& branch,
+                              const std::optional<QString>& expectedSHA) const;
+
+    // Asks git, from the repository's main folder, to remove the worktree; git's own refusals
+    // (changes, untracked files, submodules, a lock, the main worktree) stand.
+    Result<void> removeWorktree(const CleanupPlan& plan) const;
+
+    // Returns when nothing is left at the worktree's path and git no longer lists it.
+    Result<void> verifyRemoval(const CleanupPlan& plan) const;
+
+private:
+    GitCommandRunner m_git;
+    WorktreeListing m_listWorktrees;
+};
