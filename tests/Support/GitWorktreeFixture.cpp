@@ -4,10 +4,13 @@
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+
+#include <unistd.h>
 
 namespace {
 
@@ -147,7 +150,12 @@ void GitWorktreeFixture::moveSubmodule(const QString& submodule) const
 
 QString GitWorktreeFixture::writeIgnored(const QString& worktree, const QString& relative, qsizetype bytes) const
 {
-    return sandbox.writeFile(worktree, relative, QByteArray(bytes, 'x'));
+    const QString path = sandbox.writeFile(worktree, relative, QByteArray(bytes, 'x'));
+    // Written through to the disk, so its allocated size no longer changes under a test.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+        ADD_FAILURE() << "could not flush " << path.toStdString();
+    return path;
 }
 
 QList<GitWorktreeEntry> GitWorktreeFixture::entries() const
