@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -108,20 +109,21 @@ TEST_F(WorktreeInspection, VerdictsOfTheMainStates)
         {fixture.addAgentWorktree("agent"), cleanMerged, WorktreeSource::claude},
         {fixture.worktreePath("untracked"), untrackedChanges, WorktreeSource::generic},
     };
+    QMap<QString, Worktree> inspected;
     for (const auto& [path, safety, source] : cases) {
-        const Worktree worktree = inspect(path);
+        const Worktree worktree = inspected[path] = inspect(path);
         EXPECT_EQ(worktree.safety, safety) << path.toStdString();
         EXPECT_EQ(worktree.source, source) << path.toStdString();
         EXPECT_EQ(worktree.gitCommonDir, fixture.repository + "/.git") << path.toStdString();
         EXPECT_EQ(worktree.inspectionError, std::nullopt);
         EXPECT_FALSE(worktree.isActive);
     }
-    const Worktree detached = inspect(fixture.worktreePath("detached"));
+    const Worktree& detached = inspected[fixture.worktreePath("detached")];
     EXPECT_TRUE(detached.isDetached);
     EXPECT_EQ(detached.branch, std::nullopt);
     EXPECT_EQ(detached.headSHA, fixture.sandbox.revision(fixture.repository, "origin/main"));
-    EXPECT_EQ(inspect(fixture.worktreePath("ahead")).tracking.ahead, 2);
-    EXPECT_EQ(inspect(fixture.worktreePath("untracked")).status.untrackedPaths, QStringList{"new.txt"});
+    EXPECT_EQ(inspected[fixture.worktreePath("ahead")].tracking.ahead, 2);
+    EXPECT_EQ(inspected[fixture.worktreePath("untracked")].status.untrackedPaths, QStringList{"new.txt"});
 }
 
 TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
