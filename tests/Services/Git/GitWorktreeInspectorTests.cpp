@@ -3,7 +3,6 @@
 #include "Services/Git/GitWorktreeInspector.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Support/GitWorktreeFixture.h"
-#include "Support/QtPrinters.h"
 #include "Support/RecordingProcessRunner.h"
 
 #include <QDir>

@@ -2,7 +2,6 @@
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/IgnoredEntryGatherer.h"
 #include "Support/GitWorktreeFixture.h"
-#include "Support/QtPrinters.h"
 
 #include <QFile>
 #include <QJsonDocument>
