@@ -55,12 +55,29 @@ QString GitSandbox::makeRepository(const QString& relative) const
 void GitSandbox::commitFile(const QString& repository, const QString& relative, const QByteArray& contents,
                             const QString& message) const
 {
-    const QString target = QDir(repository).filePath(relative);
+    writeFile(repository, relative, contents);
+    git(repository, {"add", "--", relative});
+    git(repository, {"commit", "--quiet", "-m", message});
+}
+
+QString GitSandbox::makeBareRepository(const QString& relative) const
+{
+    const QString repository = m_folder.makeFolder(relative);
+    git(repository, {"init", "--quiet", "--bare", "--initial-branch=main"});
+    return repository;
+}
+
+QString GitSandbox::writeFile(const QString& directory, const QString& relative, const QByteArray& contents) const
+{
+    const QString target = QDir(directory).filePath(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
         ADD_FAILURE() << "could not write " << target.toStdString();
-    file.close();
-    git(repository, {"add", "--", relative});
-    git(repository, {"commit", "--quiet", "-m", message});
+    return target;
+}
+
+QString GitSandbox::revision(const QString& directory, const QString& revision) const
+{
+    return QString::fromUtf8(git(directory, {"rev-parse", "--verify", revision})).trimmed();
 }

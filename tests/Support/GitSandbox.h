@@ -25,6 +25,12 @@ public:
     // Writes `relative` inside `repository` and commits it.
     void commitFile(const QString& repository, const QString& relative, const QByteArray& contents,
                     const QString& message = QStringLiteral("change")) const;
+    // A new bare repository at `relative` whose HEAD names "main".
+    QString makeBareRepository(const QString& relative) const;
+    // Writes `relative` inside `directory` (making its folders) without telling git; returns its path.
+    QString writeFile(const QString& directory, const QString& relative, const QByteArray& contents) const;
+    // The full SHA that `revision` names in `directory`.
+    QString revision(const QString& directory, const QString& revision = QStringLiteral("HEAD")) const;
 
 private:
     TemporaryFolder m_folder;

@@ -3,33 +3,41 @@
 #include "Services/Process/ProcessRunning.h"
 #include "Services/Process/SystemProcessRunner.h"
 
-#include <mutex>
-#include <vector>
+#include <QList>
+#include <QStringList>
 
-// Runs every command for real and remembers each invocation, so a test can tell which git
-// commands a step ran, with which environment and time-out.
+#include <memory>
+#include <mutex>
+
+// Runs every command for real and remembers what ran, so a test can tell which queries an
+// operation made, in what order and with what time-out, and that a step ran none at all.
 class RecordingProcessRunner final : public ProcessRunning {
 public:
+    explicit RecordingProcessRunner(std::shared_ptr<ProcessRunning> inner = std::make_shared<SystemProcessRunner>())
+        : m_inner(std::move(inner))
+    {
+    }
+
     Result<CommandResult> run(const CommandInvocation& invocation, std::stop_token stop = {}) override
     {
         {
             std::lock_guard lock(m_mutex);
-            m_invocations.push_back(invocation);
+            m_invocations.append(invocation);
         }
-        return m_runner.run(invocation, std::move(stop));
+        return m_inner->run(invocation, std::move(stop));
     }
 
-    std::vector<CommandInvocation> invocations() const
+    QList<CommandInvocation> invocations() const
     {
         std::lock_guard lock(m_mutex);
         return m_invocations;
     }
-    // The arguments of every invocation since the last `clear`, in order.
+    // The argument vectors, in the order the commands ran.
     QList<QStringList> argumentLists() const
     {
         QList<QStringList> lists;
         for (const CommandInvocation& invocation : invocations())
-            lists << invocation.arguments;
+            lists.append(invocation.arguments);
         return lists;
     }
     void clear()
@@ -39,7 +47,7 @@ public:
     }
 
 private:
-    SystemProcessRunner m_runner;
+    std::shared_ptr<ProcessRunning> m_inner;
     mutable std::mutex m_mutex;
-    std::vector<CommandInvocation> m_invocations;
+    QList<CommandInvocation> m_invocations;
 };

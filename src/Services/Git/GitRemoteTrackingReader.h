@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Models/GitRemote.h"
+#include "Models/RemoteTrackingState.h"
+#include "Models/Worktree.h"
+#include "Services/Git/GitCommandRunner.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stop_token>
+#include <utility>
+
+// Reads a worktree's remotes and how its HEAD stands against them, from the local repository
+// and its remote-tracking refs as they stand: nothing is fetched, every command runs in the
+// worktree's folder with the non-interactive environment and 20 seconds. No failure is
+// reported: a command that fails, times out or prints nothing changes only the value it would
+// have produced (an absent value, a zero or a false).
+class GitRemoteTrackingReader {
+public:
+    GitRemoteTrackingReader(GitCommandRunner git, std::stop_token stop = {});
+
+    // The repository's remotes in the order git prints them; two commands per remote.
+    QList<GitRemote> remotes(const QString& folder) const;
+    // Upstream, ahead/behind, default branch, remote preservation, ancestry and unique commits.
+    // Reads the record's `remotes` and `headSHA`.
+    RemoteTrackingState tracking(const QString& folder, const Worktree& worktree) const;
+    // The remote's default branch (bare name): its symbolic HEAD, else "main", else "master"
+    // when that remote-tracking branch exists.
+    std::optional<QString> defaultBranch(const QString& folder, const QString& remote) const;
+    // "main", else "master", when that local branch exists.
+    std::optional<QString> localBaseRef(const QString& folder) const;
+    // Commits on HEAD that `base` lacks; nothing runs without a base.
+    std::optional<int> uniqueCommitCount(const QString& folder, const std::optional<QString>& base) const;
+
+    // The remote chosen for the default branch and base: "origin" when present, else the first.
+    static const GitRemote* chooseRemote(const QList<GitRemote>& remotes);
+    // The output of `rev-list --left-right --count` as (behind, ahead); absent unless exactly
+    // two whole numbers remain after splitting at tabs and spaces.
+    static std::optional<std::pair<int, int>> parseBehindAhead(const QString& output);
+    // A whole decimal number with an optional sign and nothing else; absent when it does not
+    // fit an int.
+    static std::optional<int> parseWholeNumber(const QString& text);
+    // The bare branch name from the short symbolic HEAD of `remote` ("origin/main" gives
+    // "main"). Only a leading "<remote>/" goes: a branch "o/x" of remote "o" stays "o/x".
+    static QString branchFromRemoteHead(const QString& symbolicHead, const QString& remote);
+
+private:
+    std::optional<QString> query(const QStringList& arguments, const QString& folder) const;
+    bool succeeds(const QStringList& arguments, const QString& folder) const;
+    // The first of "main" and "master" for which `prefix` + candidate exists.
+    std::optional<QString> firstExisting(const QString& folder, const QString& prefix) const;
+
+    GitCommandRunner m_git;
+    std::stop_token m_stop;
+};

@@ -1,0 +1,175 @@
+#include "Services/Git/GitWorktreeInspector.h"
+
+#include "Services/Git/GitPorcelainParser.h"
+#include "Services/Git/GitRemoteTrackingReader.h"
+#include "Services/Git/IgnoredEntryGatherer.h"
+#include "Services/Git/WorktreeSafetyClassifier.h"
+#include "Shared/Foundation/FilePath.h"
+#include "Shared/Foundation/StandardizedPath.h"
+#include "Shared/Logging/Log.h"
+
+#include <QFileInfo>
+
+#include <array>
+#include <chrono>
+#include <utility>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto ListingTimeout = 30s;
+constexpr auto StatusTimeout = 60s;
+constexpr auto QueryTimeout = 20s;
+
+QString lastPathComponent(const QString& path)
+{
+    const QString standardized = StandardizedPath::of(path);
+    const qsizetype slash = standardized.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 || standardized.size() == 1 ? standardized : standardized.mid(slash + 1);
+}
+
+// The record as far as the listed entry alone tells it.
+Worktree initialRecord(const GitWorktreeEntry& entry, const QString& repositoryRoot,
+                       const WorktreeInspectionOptions& options)
+{
+    Worktree worktree;
+    worktree.path = entry.path;
+    worktree.repositoryRoot = repositoryRoot;
+    worktree.gitCommonDir = FilePath::appending(repositoryRoot, QStringLiteral(".git"));
+    worktree.repositoryName = lastPathComponent(repositoryRoot);
+    worktree.isMain = entry.isMain;
+    worktree.isBare = entry.isBare;
+    worktree.isLocked = entry.isLocked;
+    worktree.lockReason = entry.lockReason;
+    worktree.isPrunable = entry.isPrunable;
+    worktree.prunableReason = entry.prunableReason;
+    worktree.branch = entry.branch;
+    worktree.isDetached = entry.isDetached;
+    worktree.headSHA = entry.head;
+    worktree.sizeBytes = 0;
+    worktree.sizeIsEstimated = true;
+    worktree.source = worktreeSourceForPath(entry.path);
+    worktree.isPinned = options.pinnedPaths.contains(StandardizedPath::of(entry.path));
+    worktree.safety = WorktreeSafety::manualReview;
+    return worktree;
+}
+
+} // namespace
+
+GitWorktreeInspector::GitWorktreeInspector(GitCommandRunner git, std::shared_ptr<DirectoryScanning> scanner,
+                                           std::shared_ptr<const ActivityDetecting> activityDetector)
+    : m_git(std::move(git)), m_scanner(std::move(scanner)), m_activityDetector(std::move(activityDetector))
+{
+}
+
+Result<QList<GitWorktreeEntry>> GitWorktreeInspector::listWorktrees(const QString& repositoryRoot,
+                                                                   std::stop_token stop) const
+{
+    const auto listing =
+        m_git.runChecked({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain"), QStringLiteral("-z")},
+                         repositoryRoot, ListingTimeout, false, std::move(stop));
+    if (!listing)
+        return std::unexpected(listing.error());
+    return GitPorcelainParser::parseWorktreeList(listing->standardOutput);
+}
+
+Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QString& repositoryRoot,
+                                       const WorktreeInspectionOptions& options, std::stop_token stop) const
+{
+    Worktree worktree = initialRecord(entry, repositoryRoot, options);
+    const QString& folder = entry.path;
+    const auto query = [&](const QStringList& arguments) {
+        return m_git.optionalString(arguments, folder, QueryTimeout, stop);
+    };
+
+    // A prunable entry whose folder is gone ends here too; a lock does not make it active.
+    if (!QFileInfo::exists(folder)) {
+        worktree.inspectionError = QStringLiteral("The worktree path no longer exists.");
+        worktree.safety = WorktreeSafety::inaccessible;
+        return worktree;
+    }
+    if (entry.isBare) {
+        worktree.safety = WorktreeSafety::bareRepository;
+        return worktree;
+    }
+
+    if (const auto commonDir = query({QStringLiteral("rev-parse"), QStringLiteral("--git-common-dir")}))
+        worktree.gitCommonDir = absolutePath(*commonDir, folder);
+    // The worktree's own Git directory: a linked worktree's unfinished operation lives in its
+    // private directory and does not show in the others.
+    if (const auto gitDir = query({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir")}))
+        worktree.operationInProgress = operationInProgress(*gitDir);
+    if (!entry.head)
+        worktree.headSHA = query({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+
+    const auto status = m_git.runChecked(
+        {QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"), QStringLiteral("--untracked-files=all"),
+         options.includeIgnoredEntries ? QStringLiteral("--ignored=matching") : QStringLiteral("--ignored=no")},
+        folder, StatusTimeout, false, stop);
+    if (!status) {
+        worktree.inspectionError = status.error().description();
+        worktree.safety = WorktreeSafety::inaccessible;
+        qCDebug(Log::git) << "inspection of" << folder << "ended at the status:" << *worktree.inspectionError;
+        return worktree;
+    }
+    worktree.status = GitPorcelainParser::parseStatus(status->standardOutput);
+
+    if (const auto submodules = query({QStringLiteral("submodule"), QStringLiteral("status"), QStringLiteral("--recursive")}))
+        worktree.submodulesDirty = GitPorcelainParser::submodulesNeedReview(*submodules);
+
+    const GitRemoteTrackingReader remotes(m_git, stop);
+    worktree.remotes = remotes.remotes(folder);
+    worktree.tracking = remotes.tracking(folder, worktree);
+
+    if (options.includeIgnoredEntries)
+        worktree.ignoredEntries = IgnoredEntryGatherer(*m_scanner, stop).ignoredEntries(folder, worktree.status.ignoredPaths);
+
+    if (options.includeSize) {
+        if (const auto measured = m_scanner->size(folder, true, stop)) {
+            worktree.sizeBytes = measured->totalBytes;
+            worktree.sizeIsEstimated = measured->isEstimated;
+        }
+    } else if (const auto cached = m_scanner->cachedResult(folder)) {
+        worktree.sizeBytes = cached->totalBytes;
+    }
+
+    const ActivitySignal signal = m_activityDetector->activity(folder, options.activityWindow);
+    worktree.lastActivity = signal.lastActivity;
+    worktree.isActive = signal.isActive || entry.isLocked;
+    // A lock's text replaces a recent-change text.
+    if (entry.isLocked)
+        worktree.activityReason = entry.lockReason.value_or(QStringLiteral("Git has this worktree locked."));
+    else
+        worktree.activityReason = signal.reason;
+
+    worktree.safety = WorktreeSafetyClassifier::classify(worktree);
+    return worktree;
+}
+
+std::optional<GitOperationInProgress> GitWorktreeInspector::operationInProgress(const QString& gitDirectory)
+{
+    using enum GitOperationInProgress;
+    static const std::array<std::pair<QLatin1String, GitOperationInProgress>, 6> markers{{
+        {QLatin1String("rebase-merge"), rebase},
+        {QLatin1String("rebase-apply"), rebase},
+        {QLatin1String("MERGE_HEAD"), merge},
+        {QLatin1String("CHERRY_PICK_HEAD"), cherryPick},
+        {QLatin1String("REVERT_HEAD"), revert},
+        {QLatin1String("BISECT_LOG"), bisect},
+    }};
+    for (const auto& [marker, operation] : markers) {
+        // File or folder alike; a dangling link still marks the operation.
+        const QFileInfo info(FilePath::appending(gitDirectory, marker));
+        if (info.exists() || info.isSymLink())
+            return operation;
+    }
+    return std::nullopt;
+}
+
+QString GitWorktreeInspector::absolutePath(const QString& path, const QString& base)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return path;
+    return StandardizedPath::of(FilePath::appending(base, path));
+}

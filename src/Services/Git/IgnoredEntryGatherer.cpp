@@ -1,0 +1,53 @@
+#include "Services/Git/IgnoredEntryGatherer.h"
+
+#include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/Git/IgnoredFileClassifier.h"
+#include "Shared/Foundation/FilePath.h"
+
+#include <QFile>
+#include <QTimeZone>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+IgnoredEntryGatherer::IgnoredEntryGatherer(DirectoryScanning& scanner, std::stop_token stop)
+    : m_scanner(scanner), m_stop(std::move(stop))
+{
+}
+
+QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, const QStringList& ignoredPaths) const
+{
+    QList<IgnoredEntry> entries;
+    for (const QString& name : IgnoredFileClassifier::topLevelEntries(ignoredPaths)) {
+        const QString path = FilePath::appending(folder, name);
+        IgnoredEntry entry;
+        entry.name = name;
+        entry.relativePath = name;
+        // The entry itself, never what a symbolic link points to: a link named like a build
+        // folder must not lead the sizing outside the worktree.
+        struct stat status {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) == 0) {
+            entry.isDirectory = S_ISDIR(status.st_mode);
+            entry.modifiedAt = QDateTime::fromMSecsSinceEpoch(
+                qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000, QTimeZone::utc());
+        }
+        entry.classification = IgnoredFileClassifier::classify(name);
+        entry.sizeBytes = sizeOf(path, entry.isDirectory, entry.classification);
+        entries.append(entry);
+    }
+    std::ranges::stable_sort(entries, std::ranges::greater{}, &IgnoredEntry::sizeBytes);
+    return entries;
+}
+
+qint64 IgnoredEntryGatherer::sizeOf(const QString& path, bool isDirectory, IgnoredEntryClass classification) const
+{
+    if (!isDirectory)
+        return DirectorySizeScanner::allocatedSize(path).value_or(0);
+    if (classification == IgnoredEntryClass::rebuildable) {
+        const auto cached = m_scanner.cachedResult(path);
+        return cached ? cached->totalBytes : 0;
+    }
+    const auto measured = m_scanner.size(path, true, m_stop);
+    return measured ? measured->totalBytes : 0;
+}

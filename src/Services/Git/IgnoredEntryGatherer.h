@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Models/IgnoredEntry.h"
+#include "Services/FileSystem/DirectoryScanning.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <stop_token>
+
+// Turns the ignored paths of a worktree's status into one entry per top-level file or folder:
+// its class, whether it is a folder, its size on disk and its modification date, largest first.
+// Rebuildable folders are never walked here (only a size the scanner already holds counts);
+// sensitive and unknown folders are measured through the scanner's cache, since their size
+// decides whether a clean verdict holds. Never fails: what cannot be read counts as a plain
+// file of 0 bytes with no date.
+class IgnoredEntryGatherer {
+public:
+    explicit IgnoredEntryGatherer(DirectoryScanning& scanner, std::stop_token stop = {});
+
+    // Entries handled one after another; equal sizes keep the order of first appearance.
+    QList<IgnoredEntry> ignoredEntries(const QString& folder, const QStringList& ignoredPaths) const;
+
+private:
+    qint64 sizeOf(const QString& path, bool isDirectory, IgnoredEntryClass classification) const;
+
+    DirectoryScanning& m_scanner;
+    std::stop_token m_stop;
+};

@@ -1,0 +1,390 @@
+#include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/Git/FileSystemActivityDetector.h"
+#include "Services/Git/GitWorktreeInspector.h"
+#include "Shared/Foundation/StandardizedPath.h"
+#include "Support/GitWorktreeFixture.h"
+#include "Support/RecordingProcessRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using enum WorktreeSafety;
+
+class WorktreeInspection : public ::testing::Test {
+protected:
+    GitWorktreeFixture fixture;
+    std::shared_ptr<RecordingProcessRunner> runner = std::make_shared<RecordingProcessRunner>();
+    // An hour ahead: nothing the fixture made counts as a recent change unless a test says so.
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc().addSecs(3600));
+    std::shared_ptr<DirectorySizeScanner> scanner = std::make_shared<DirectorySizeScanner>(2, 600s, clock);
+    GitWorktreeInspector inspector{GitCommandRunner(runner, GitSandbox::gitPath()), scanner,
+                                   std::make_shared<FileSystemActivityDetector>(clock)};
+
+    Worktree inspect(const QString& path, const WorktreeInspectionOptions& options = {})
+    {
+        const GitWorktreeEntry entry = fixture.entry(path);
+        runner->clear();
+        return inspector.inspect(entry, fixture.repository, options);
+    }
+    QString gitDirectory(const QString& worktree) const
+    {
+        return QString::fromUtf8(fixture.sandbox.git(worktree, {"rev-parse", "--absolute-git-dir"})).trimmed();
+    }
+};
+
+TEST_F(WorktreeInspection, ListsWorktreesInGitsOrderOrFailsWithTheListingCommand)
+{
+    const QString linked = fixture.addWorktree("linked");
+    const auto entries = inspector.listWorktrees(fixture.repository);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 2);
+    EXPECT_TRUE(entries->at(0).isMain);
+    EXPECT_EQ(entries->at(0).path, fixture.repository);
+    EXPECT_EQ(entries->at(1).path, linked);
+    EXPECT_EQ(runner->invocations().at(0).timeout, Seconds(30));
+
+    const QString plain = fixture.sandbox.folder().makeFolder("not-a-repository");
+    const auto failed = inspector.listWorktrees(plain);
+    ASSERT_FALSE(failed.has_value());
+    const auto* error = failed.error().as<TallowmereError::CommandFailed>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->command, "git worktree list --porcelain -z");
+    EXPECT_EQ(error->exitCode, 128);
+    EXPECT_TRUE(error->message.contains("not a git repository")) << error->message.toStdString();
+}
+
+TEST_F(WorktreeInspection, PushedLinkedWorktreeInFull)
+{
+    const QString path = fixture.addTrackingWorktree("pushed");
+    const GitWorktreeEntry entry = fixture.entry(path);
+    WorktreeInspectionOptions options;
+    options.pinnedPaths = {StandardizedPath::of(path)};
+    const Worktree worktree = inspector.inspect(entry, fixture.repository, options);
+
+    Worktree expected;
+    expected.path = path;
+    expected.repositoryRoot = fixture.repository;
+    expected.gitCommonDir = fixture.repository + "/.git";
+    expected.repositoryName = "project";
+    expected.branch = "pushed";
+    expected.headSHA = fixture.sandbox.revision(path);
+    expected.remotes = {{"origin", fixture.remote, fixture.remote}};
+    expected.tracking.remoteName = "origin";
+    expected.tracking.upstreamBranch = "origin/pushed";
+    expected.tracking.headIsRemotelyPreserved = true;
+    expected.tracking.defaultBranch = "main";
+    expected.tracking.baseRef = "origin/main";
+    expected.tracking.uniqueCommitCount = 1;
+    const auto measured = scanner->cachedResult(path);
+    ASSERT_TRUE(measured.has_value());
+    expected.sizeBytes = measured->totalBytes;
+    expected.sizeIsEstimated = true;
+    // The newest of the folder and its ".git" file; a linked worktree has no index or HEAD there.
+    expected.lastActivity = std::max(QFileInfo(path).lastModified(), QFileInfo(path + "/.git").lastModified()).toUTC();
+    expected.source = WorktreeSource::generic;
+    expected.isPinned = true;
+    expected.safety = remotelyPreserved;
+    EXPECT_EQ(worktree, expected);
+    EXPECT_EQ(worktree.lastActivity, expected.lastActivity);
+    EXPECT_EQ(worktree.tracking, expected.tracking);
+    EXPECT_GT(worktree.sizeBytes, 0);
+}
+
+TEST_F(WorktreeInspection, VerdictsOfTheMainStates)
+{
+    fixture.addWorktree("untracked");
+    fixture.sandbox.writeFile(fixture.worktreePath("untracked"), "new.txt", "new\n");
+    const std::tuple<QString, WorktreeSafety, WorktreeSource> cases[]{
+        {fixture.repository, mainWorktree, WorktreeSource::generic},
+        {fixture.addTrackingWorktree("ahead", 2), committedButUnpushed, WorktreeSource::generic},
+        {fixture.addDetachedWorktree("detached"), cleanMerged, WorktreeSource::generic},
+        {fixture.addAgentWorktree("agent"), cleanMerged, WorktreeSource::claude},
+        {fixture.worktreePath("untracked"), untrackedChanges, WorktreeSource::generic},
+    };
+    QMap<QString, Worktree> inspected;
+    for (const auto& [path, safety, source] : cases) {
+        const Worktree worktree = inspected[path] = inspect(path);
+        EXPECT_EQ(worktree.safety, safety) << path.toStdString();
+        EXPECT_EQ(worktree.source, source) << path.toStdString();
+        EXPECT_EQ(worktree.gitCommonDir, fixture.repository + "/.git") << path.toStdString();
+        EXPECT_EQ(worktree.inspectionError, std::nullopt);
+        EXPECT_FALSE(worktree.isActive);
+    }
+    const Worktree& detached = inspected[fixture.worktreePath("detached")];
+    EXPECT_TRUE(detached.isDetached);
+    EXPECT_EQ(detached.branch, std::nullopt);
+    EXPECT_EQ(detached.headSHA, fixture.sandbox.revision(fixture.repository, "origin/main"));
+    EXPECT_EQ(inspected[fixture.worktreePath("ahead")].tracking.ahead, 2);
+    EXPECT_EQ(inspected[fixture.worktreePath("untracked")].status.untrackedPaths, QStringList{"new.txt"});
+}
+
+TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
+{
+    const QString path = fixture.addTrackingWorktree("feature", 1);
+    inspect(path);
+    const QList<CommandInvocation> invocations = runner->invocations();
+    QList<QStringList> arguments;
+    for (const CommandInvocation& invocation : invocations) {
+        arguments.append(invocation.arguments);
+        EXPECT_EQ(invocation.currentDirectory, path);
+        const bool isStatus = invocation.arguments.first() == "status";
+        EXPECT_EQ(invocation.timeout, Seconds(isStatus ? 60 : 20)) << invocation.arguments.join(' ').toStdString();
+    }
+    const QString head = fixture.sandbox.revision(path);
+    // The listed entry carries HEAD, so it is not asked for again.
+    EXPECT_EQ(arguments, (QList<QStringList>{
+                             {"rev-parse", "--git-common-dir"},
+                             {"rev-parse", "--absolute-git-dir"},
+                             {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"},
+                             {"submodule", "status", "--recursive"},
+                             {"remote"},
+                             {"remote", "get-url", "origin"},
+                             {"remote", "get-url", "--push", "origin"},
+                             {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"},
+                             {"rev-list", "--left-right", "--count", "origin/feature...HEAD"},
+                             {"symbolic-ref", "--quiet", "--short", "refs/remotes/origin/HEAD"},
+                             {"branch", "-r", "--contains", head},
+                             {"merge-base", "--is-ancestor", head, "origin/main"},
+                             {"rev-list", "--count", "origin/main..HEAD"},
+                         }));
+}
+
+TEST_F(WorktreeInspection, MissingFolderEndsBeforeAnyCommand)
+{
+    const QString prunable = fixture.addPrunableWorktree("gone");
+    const Worktree worktree = inspect(prunable);
+    EXPECT_EQ(worktree.inspectionError, "The worktree path no longer exists.");
+    EXPECT_EQ(worktree.safety, inaccessible);
+    EXPECT_TRUE(worktree.isPrunable);
+    EXPECT_EQ(worktree.prunableReason, fixture.entry(prunable).prunableReason);
+    EXPECT_TRUE(worktree.prunableReason.has_value());
+    EXPECT_EQ(worktree.headSHA, fixture.entry(prunable).head);
+    EXPECT_TRUE(runner->invocations().isEmpty());
+
+    // A lock does not make a missing worktree active.
+    clock->set(QDateTime::currentDateTimeUtc());
+    const QString locked = fixture.addLockedWorktree("locked", QStringLiteral("on a removable disk"));
+    ASSERT_TRUE(QDir(locked).removeRecursively());
+    const Worktree lockedRecord = inspect(locked);
+    EXPECT_TRUE(lockedRecord.isLocked);
+    EXPECT_FALSE(lockedRecord.isActive);
+    EXPECT_EQ(lockedRecord.activityReason, std::nullopt);
+    EXPECT_EQ(lockedRecord.safety, inaccessible);
+    EXPECT_TRUE(runner->invocations().isEmpty());
+}
+
+TEST_F(WorktreeInspection, BareEntryEndsBeforeAnyCommand)
+{
+    const auto entries = inspector.listWorktrees(fixture.remote);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 1);
+    ASSERT_TRUE(entries->first().isBare);
+    runner->clear();
+    const Worktree worktree = inspector.inspect(entries->first(), fixture.remote, {});
+    EXPECT_EQ(worktree.safety, bareRepository);
+    EXPECT_EQ(worktree.inspectionError, std::nullopt);
+    EXPECT_EQ(worktree.repositoryName, "remote.git");
+    EXPECT_TRUE(runner->invocations().isEmpty());
+}
+
+TEST_F(WorktreeInspection, FailedStatusEndsWithItsErrorAndKeepsEarlierFacts)
+{
+    const QString path = fixture.addTrackingWorktree("broken");
+    // A damaged index: the Git directory is still found, the status cannot be read.
+    QFile index(gitDirectory(path) + "/index");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write("not an index");
+    index.close();
+
+    for (const bool ignored : {true, false}) {
+        WorktreeInspectionOptions options;
+        options.includeIgnoredEntries = ignored;
+        const Worktree worktree = inspect(path, options);
+        const QString command = QStringLiteral("git status --porcelain=v2 -z --untracked-files=all --ignored=") +
+                                (ignored ? "matching" : "no");
+        ASSERT_TRUE(worktree.inspectionError.has_value());
+        EXPECT_TRUE(worktree.inspectionError->startsWith(command + " failed with exit code 128. "))
+            << worktree.inspectionError->toStdString();
+        EXPECT_TRUE(worktree.inspectionError->contains("index")) << worktree.inspectionError->toStdString();
+        EXPECT_EQ(worktree.safety, inaccessible);
+        EXPECT_EQ(worktree.gitCommonDir, fixture.repository + "/.git");
+        EXPECT_EQ(worktree.headSHA, fixture.entry(path).head);
+        EXPECT_EQ(worktree.status, GitStatusSummary{});
+        EXPECT_TRUE(worktree.remotes.isEmpty());
+        EXPECT_EQ(worktree.tracking, RemoteTrackingState{});
+        EXPECT_EQ(worktree.sizeBytes, 0);
+        EXPECT_EQ(runner->argumentLists().size(), 3);
+    }
+}
+
+TEST(UnfinishedOperation, MarkerPrecedence)
+{
+    using enum GitOperationInProgress;
+    const std::pair<QStringList, std::optional<GitOperationInProgress>> cases[]{
+        {{}, std::nullopt},
+        {{"ORIG_HEAD", "FETCH_HEAD"}, std::nullopt},
+        {{"rebase-merge/"}, rebase},
+        {{"rebase-apply/"}, rebase},
+        {{"MERGE_HEAD", "rebase-merge/"}, rebase},
+        {{"MERGE_HEAD", "CHERRY_PICK_HEAD"}, merge},
+        {{"CHERRY_PICK_HEAD", "BISECT_LOG"}, cherryPick},
+        {{"REVERT_HEAD", "BISECT_LOG"}, revert},
+        {{"BISECT_LOG"}, bisect},
+        {{"MERGE_HEAD/"}, merge}, // a folder marks as well as a file
+    };
+    for (const auto& [markers, expected] : cases) {
+        TemporaryFolder gitDirectory;
+        for (const QString& marker : markers) {
+            if (marker.endsWith('/'))
+                gitDirectory.makeFolder(marker);
+            else
+                gitDirectory.write(marker, "x\n");
+        }
+        EXPECT_EQ(GitWorktreeInspector::operationInProgress(gitDirectory.path()), expected)
+            << markers.join(' ').toStdString();
+    }
+}
+
+TEST_F(WorktreeInspection, UnfinishedOperationsShowOnlyInTheirOwnWorktree)
+{
+    using enum GitOperationInProgress;
+    for (const GitOperationInProgress operation : {merge, rebase, cherryPick, revert, bisect}) {
+        const QString path = fixture.addWorktree(toRaw(operation));
+        fixture.startOperation(path, operation);
+        const Worktree worktree = inspect(path);
+        EXPECT_EQ(worktree.operationInProgress, operation) << toRaw(operation).toStdString();
+        // A conflict outranks the operation itself.
+        EXPECT_EQ(worktree.safety, operation == bisect ? mergeOrRebaseInProgress : unresolvedConflicts)
+            << toRaw(operation).toStdString();
+    }
+    EXPECT_EQ(inspect(fixture.repository).operationInProgress, std::nullopt);
+}
+
+TEST_F(WorktreeInspection, LockTextReplacesActivityText)
+{
+    const QString reasoned = fixture.addLockedWorktree("reasoned", QStringLiteral("on a removable disk"));
+    const QString plain = fixture.addLockedWorktree("plain");
+    const QString unlocked = fixture.addWorktree("unlocked");
+
+    // No recent change: the lock alone makes the worktree active.
+    Worktree worktree = inspect(plain);
+    EXPECT_TRUE(worktree.isActive);
+    EXPECT_EQ(worktree.activityReason, "Git has this worktree locked.");
+    EXPECT_TRUE(worktree.lastActivity.has_value());
+    EXPECT_EQ(worktree.safety, activeOrLocked);
+
+    // Recent changes: the lock's own reason still wins over the change text.
+    clock->set(QDateTime::currentDateTimeUtc());
+    worktree = inspect(reasoned);
+    EXPECT_TRUE(worktree.isActive);
+    EXPECT_EQ(worktree.activityReason, "on a removable disk");
+    EXPECT_EQ(worktree.safety, activeOrLocked);
+
+    worktree = inspect(unlocked);
+    EXPECT_TRUE(worktree.isActive);
+    EXPECT_EQ(worktree.activityReason, "Files changed about 1 minute ago.");
+    EXPECT_EQ(worktree.safety, activeOrLocked);
+}
+
+TEST_F(WorktreeInspection, IgnoredEntriesOnlyWhenAskedFor)
+{
+    const QString path = fixture.addTrackingWorktree("secrets");
+    fixture.writeIgnored(path, ".env", 100);
+    fixture.writeIgnored(path, "build/out.o", 100);
+
+    Worktree worktree = inspect(path);
+    ASSERT_EQ(worktree.ignoredEntries.size(), 2);
+    EXPECT_EQ(worktree.ignoredEntries[0].name, ".env");
+    EXPECT_EQ(worktree.ignoredEntries[0].classification, IgnoredEntryClass::sensitive);
+    EXPECT_EQ(worktree.ignoredEntries[1].name, "build"); // rebuildable, never measured here
+    EXPECT_EQ(worktree.ignoredEntries[1].sizeBytes, 0);
+    EXPECT_EQ(worktree.status.ignoredPaths, (QStringList{".env", "build/"}));
+    EXPECT_EQ(worktree.safety, sensitiveIgnoredFiles);
+
+    WorktreeInspectionOptions options;
+    options.includeIgnoredEntries = false;
+    worktree = inspect(path, options);
+    EXPECT_TRUE(worktree.ignoredEntries.isEmpty());
+    EXPECT_TRUE(worktree.status.ignoredPaths.isEmpty());
+    EXPECT_TRUE(runner->argumentLists().contains(
+        QStringList{"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=no"}));
+    EXPECT_EQ(worktree.safety, remotelyPreserved);
+}
+
+TEST_F(WorktreeInspection, SizeWithoutMeasuringTakesOnlyACachedSize)
+{
+    const QString path = fixture.addWorktree("sized");
+    WorktreeInspectionOptions options;
+    options.includeSize = false;
+    Worktree worktree = inspect(path, options);
+    EXPECT_EQ(worktree.sizeBytes, 0);
+    EXPECT_TRUE(worktree.sizeIsEstimated);
+    EXPECT_EQ(scanner->cachedResult(path), std::nullopt); // nothing was walked
+
+    const auto measured = scanner->size(path, false);
+    ASSERT_TRUE(measured.has_value());
+    worktree = inspect(path, options);
+    EXPECT_EQ(worktree.sizeBytes, measured->totalBytes);
+    EXPECT_TRUE(worktree.sizeIsEstimated);
+}
+
+TEST_F(WorktreeInspection, PinnedPathsAreComparedAsStored)
+{
+    const QString path = fixture.addWorktree("pinned");
+    const QString folder = QFileInfo(path).dir().dirName();
+    const std::pair<QString, bool> cases[]{
+        {StandardizedPath::of(path), true},
+        {fixture.sandbox.path() + "/./" + folder + "/pinned", false},
+        {fixture.sandbox.path() + "/" + folder + "/../" + folder + "/pinned", false},
+        {path + "-other", false},
+    };
+    for (const auto& [pinned, expected] : cases) {
+        WorktreeInspectionOptions options;
+        options.includeSize = false;
+        options.pinnedPaths = {pinned};
+        EXPECT_EQ(inspect(path, options).isPinned, expected) << pinned.toStdString();
+    }
+}
+
+TEST_F(WorktreeInspection, SubmoduleAwayFromItsRecordedCommit)
+{
+    const QString path = fixture.addTrackingWorktree("with-lib");
+    const QString library = fixture.addSubmodule(path);
+    fixture.push(path);
+    Worktree worktree = inspect(path);
+    EXPECT_FALSE(worktree.submodulesDirty);
+    EXPECT_EQ(worktree.safety, remotelyPreserved);
+
+    fixture.moveSubmodule(library);
+    worktree = inspect(path);
+    EXPECT_TRUE(worktree.submodulesDirty);
+    EXPECT_EQ(worktree.safety, submoduleRequiresReview);
+}
+
+TEST_F(WorktreeInspection, EntryWithoutHeadAsksGit)
+{
+    const QString path = fixture.addWorktree("asks");
+    GitWorktreeEntry entry = fixture.entry(path);
+    entry.head.reset();
+    runner->clear();
+    EXPECT_EQ(inspector.inspect(entry, fixture.repository, {}).headSHA, fixture.sandbox.revision(path));
+    EXPECT_TRUE(runner->argumentLists().contains(QStringList{"rev-parse", "HEAD"}));
+
+    // An unborn branch has no HEAD to find: tracking falls back to the local base.
+    fixture.sandbox.git(path, {"switch", "--quiet", "--orphan", "unborn"});
+    entry = fixture.entry(path);
+    entry.head.reset();
+    const Worktree unborn = inspector.inspect(entry, fixture.repository, {});
+    EXPECT_EQ(unborn.headSHA, std::nullopt);
+    EXPECT_EQ(unborn.tracking.baseRef, "main");
+    EXPECT_EQ(unborn.inspectionError, std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/Git/GitPorcelainParser.h"
+#include "Services/Git/IgnoredEntryGatherer.h"
+#include "Support/GitWorktreeFixture.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+void PrintTo(const IgnoredEntry& entry, std::ostream* out)
+{
+    *out << QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 FourHundredMegabytes = 400'000'000;
+
+// A real scanner whose walks are counted per folder name; a folder named "node_modules" reports
+// 400 MB without being walked, so a fresh cached size of that order costs nothing to make.
+class IgnoredEntries : public ::testing::Test {
+protected:
+    GitWorktreeFixture fixture;
+    QString worktree = fixture.addWorktree("work");
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::mutex mutex;
+    QStringList walked;
+    DirectorySizeScanner scanner{2, 60s, clock, [this](const QString& url, std::stop_token stop) {
+                                     {
+                                         std::lock_guard lock(mutex);
+                                         walked.append(QFileInfo(url).fileName());
+                                     }
+                                     if (url.endsWith("/node_modules")) {
+                                         DirectoryScanResult result;
+                                         result.url = url;
+                                         result.totalBytes = FourHundredMegabytes;
+                                         result.scannedAt = clock->now();
+                                         return Result<DirectoryScanResult>(result);
+                                     }
+                                     return DirectorySizeScanner::scan(url, std::move(stop), *clock);
+                                 }};
+    IgnoredEntryGatherer gatherer{scanner};
+
+    QStringList ignoredPathsFromGit() const
+    {
+        const QByteArray status = fixture.sandbox.git(
+            worktree, {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"});
+        return GitPorcelainParser::parseStatus(status).ignoredPaths;
+    }
+    qint64 measured(const QString& relative) const
+    {
+        return DirectorySizeScanner::scan(worktree + "/" + relative).value().totalBytes;
+    }
+    QStringList walkedNames()
+    {
+        std::lock_guard lock(mutex);
+        return walked;
+    }
+};
+
+TEST_F(IgnoredEntries, ClassifiedSizedAndLargestFirst)
+{
+    fixture.writeIgnored(worktree, "node_modules/pkg/index.js");
+    fixture.writeIgnored(worktree, "notes/draft.md", 2 * 1024 * 1024);
+    fixture.writeIgnored(worktree, ".env", 4096);
+    fixture.writeIgnored(worktree, "logs/a.log", 10);
+    fixture.writeIgnored(worktree, "logs/b.log", 10);
+    ASSERT_TRUE(scanner.size(worktree + "/node_modules", false).has_value());
+
+    const QStringList ignoredPaths = ignoredPathsFromGit();
+    EXPECT_EQ(ignoredPaths, (QStringList{".env", "logs/a.log", "logs/b.log", "node_modules/", "notes/"}));
+    const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, ignoredPaths);
+
+    ASSERT_EQ(entries.size(), 4);
+    const auto modified = [&](const QString& name) {
+        return std::optional(QFileInfo(worktree + "/" + name).lastModified().toUTC());
+    };
+    EXPECT_EQ(entries[0], (IgnoredEntry{"node_modules", "node_modules", true, FourHundredMegabytes,
+                                        modified("node_modules"), IgnoredEntryClass::rebuildable}));
+    EXPECT_EQ(entries[1], (IgnoredEntry{"notes", "notes", true, measured("notes"), modified("notes"),
+                                        IgnoredEntryClass::unknown}));
+    EXPECT_GE(entries[1].sizeBytes, 2 * 1024 * 1024);
+    // Many ignored paths beneath one folder make one entry: two files of a block or more each.
+    EXPECT_EQ(entries[2], (IgnoredEntry{"logs", "logs", true, measured("logs"), modified("logs"),
+                                        IgnoredEntryClass::unknown}));
+    EXPECT_EQ(entries[3], (IgnoredEntry{".env", ".env", false, DirectorySizeScanner::allocatedSize(worktree + "/.env").value(),
+                                        modified(".env"), IgnoredEntryClass::sensitive}));
+    EXPECT_GT(entries[2].sizeBytes, entries[3].sizeBytes);
+    // The rebuildable folder came from the cache; the others were measured once each.
+    EXPECT_EQ(walkedNames(), (QStringList{"node_modules", "logs", "notes"}));
+}
+
+TEST_F(IgnoredEntries, RebuildableFoldersAreNeverWalked)
+{
+    fixture.writeIgnored(worktree, "node_modules/pkg/index.js");
+    fixture.writeIgnored(worktree, "target/debug/app", 64 * 1024);
+    fixture.writeIgnored(worktree, "data/set.csv", 8192);
+    ASSERT_TRUE(scanner.size(worktree + "/node_modules", false).has_value());
+    clock->advance(61s); // the cached size has gone stale
+
+    const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, {"node_modules/", "target/", "data/"});
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].name, "data");
+    EXPECT_EQ(entries[0].sizeBytes, measured("data"));
+    for (const IgnoredEntry& entry : entries.mid(1)) {
+        EXPECT_EQ(entry.classification, IgnoredEntryClass::rebuildable);
+        EXPECT_TRUE(entry.isDirectory);
+        EXPECT_EQ(entry.sizeBytes, 0) << entry.name.toStdString();
+    }
+    EXPECT_EQ(entries[1].name, "node_modules");
+    EXPECT_EQ(walkedNames(), (QStringList{"node_modules", "data"}));
+}
+
+TEST_F(IgnoredEntries, TiesVanishedEntriesLinksAndNothingAtAll)
+{
+    fixture.writeIgnored(worktree, "second.log", 4096);
+    fixture.writeIgnored(worktree, "first.log", 4096);
+    const QString outside = fixture.sandbox.writeFile(fixture.sandbox.path(), "outside/big.bin", QByteArray(1 << 20, 'x'));
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).absolutePath(), worktree + "/build"));
+
+    const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, {"second.log", "gone/", "first.log", "build"});
+    ASSERT_EQ(entries.size(), 4);
+    // Equal sizes keep the order in which their names first appeared.
+    EXPECT_EQ(entries[0].name, "second.log");
+    EXPECT_EQ(entries[1].name, "first.log");
+    // A vanished entry: not a folder, no size, no date.
+    EXPECT_EQ(entries[2], (IgnoredEntry{"gone", "gone", false, 0, std::nullopt, IgnoredEntryClass::unknown}));
+    // A link is listed as itself: not a folder, its own size, never what it points to.
+    EXPECT_EQ(entries[3].name, "build");
+    EXPECT_FALSE(entries[3].isDirectory);
+    EXPECT_LT(entries[3].sizeBytes, 1 << 20);
+    EXPECT_TRUE(entries[3].modifiedAt.has_value());
+    EXPECT_TRUE(walkedNames().isEmpty());
+
+    EXPECT_TRUE(gatherer.ignoredEntries(worktree, {}).isEmpty());
+    EXPECT_TRUE(walkedNames().isEmpty());
+}
+
+} // namespace
