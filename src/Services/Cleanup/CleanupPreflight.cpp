@@ -1,0 +1,156 @@
+#include "Services/Cleanup/CleanupPreflight.h"
+
+#include "Models/GitRemoteURL.h"
+#include "Shared/Foundation/StandardizedPath.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds remoteCheckTimeout = 45s;
+constexpr Seconds statusTimeout = 30s;
+
+// Inspected the way a review sees a worktree, without measuring its size: sizing is slow and
+// plays no part in whether the worktree may be cleaned.
+WorktreeInspectionOptions preflightInspection()
+{
+    WorktreeInspectionOptions options;
+    options.includeSize = false;
+    options.includeIgnoredEntries = true;
+    options.pinnedPaths = {};
+    options.activityWindow = Seconds(900);
+    return options;
+}
+
+CleanupPreflight::Verdict failed(const QString& message)
+{
+    return {CleanupPreflightReport::failed(message), std::nullopt};
+}
+
+} // namespace
+
+CleanupPreflight::CleanupPreflight(GitCommandRunner git, std::shared_ptr<GitHubServicing> github,
+                                   std::shared_ptr<WorktreeInspecting> inspector)
+    : m_git(std::move(git)), m_github(std::move(github)), m_inspector(std::move(inspector))
+{
+}
+
+QString CleanupPreflight::lockedText(const std::optional<QString>& reason)
+{
+    if (reason)
+        return QStringLiteral("The worktree is locked: ") + *reason;
+    return QStringLiteral("The worktree is locked.");
+}
+
+QString CleanupPreflight::operationText(const QString& operation)
+{
+    return QStringLiteral("A ") + operation + QStringLiteral(" is in progress.");
+}
+
+QString CleanupPreflight::unreachableRemoteText(const QString& remote)
+{
+    return QStringLiteral("The remote ") + remote + QStringLiteral(" could not be reached.");
+}
+
+CleanupPreflightReport CleanupPreflight::run(const Worktree& worktree, bool requiresRemote) const
+{
+    return evaluate(worktree, requiresRemote).report;
+}
+
+CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, bool requiresRemote) const
+{
+    if (!QFileInfo::exists(worktree.path))
+        return failed(pathMissingText);
+    if (worktree.isMain)
+        return failed(mainWorktreeText);
+    if (worktree.isBare)
+        return failed(bareRepositoryText);
+    if (worktree.isPinned)
+        return failed(pinnedText);
+
+    // A listing that fails proves nothing about the worktree: it counts as not listed.
+    const auto listed = m_inspector->listWorktrees(worktree.repositoryRoot);
+    const QList<GitWorktreeEntry> entries = listed ? *listed : QList<GitWorktreeEntry>{};
+    const QString path = StandardizedPath::of(worktree.path);
+    const auto record = std::find_if(entries.cbegin(), entries.cend(), [&path](const GitWorktreeEntry& entry) {
+        return StandardizedPath::of(entry.path) == path;
+    });
+    if (record == entries.cend())
+        return failed(notListedText);
+    if (record->isMain)
+        return failed(gitReportsMainText);
+    if (record->isLocked)
+        return failed(lockedText(record->lockReason));
+    if (record->head != worktree.headSHA)
+        return failed(headMovedText);
+    if (record->branch != worktree.branch)
+        return failed(branchChangedText);
+
+    Worktree inspected = m_inspector->inspect(*record, worktree.repositoryRoot, preflightInspection());
+    if (inspected.isActive)
+        return failed(inspected.activityReason.value_or(looksActiveText));
+    if (inspected.status.conflictedCount >= 1)
+        return failed(conflictsText);
+    if (inspected.operationInProgress)
+        return failed(operationText(toRaw(*inspected.operationInProgress)));
+
+    CleanupPreflightReport report;
+    report.passed = true;
+    if (inspected.submodulesDirty)
+        report.warnings.append(submoduleWarning);
+    if (!inspected.sensitiveIgnoredEntries().isEmpty())
+        report.warnings.append(sensitiveFilesWarning);
+
+    // Where the work goes comes from the reviewed worktree, as the plan was made from it; what the
+    // worktree holds now comes from the fresh inspection.
+    if (!requiresRemote) {
+        report.fingerprint = fingerprint(inspected);
+        report.resolvedBaseBranch = worktree.tracking.defaultBranch;
+        return {std::move(report), std::move(inspected)};
+    }
+
+    std::optional<QString> remote = worktree.tracking.remoteName;
+    if (!remote && !worktree.remotes.isEmpty())
+        remote = worktree.remotes.first().name;
+    if (!remote)
+        return failed(noRemoteText);
+
+    // "--exit-code" makes a remote without any branch fail too: nothing could be verified there.
+    if (!m_git.succeeds({QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"), *remote},
+                        worktree.path, remoteCheckTimeout))
+        return failed(unreachableRemoteText(*remote));
+
+    std::optional<QString> base = worktree.tracking.defaultBranch;
+    if (!base) {
+        const auto match = std::find_if(worktree.remotes.cbegin(), worktree.remotes.cend(),
+                                        [&remote](const GitRemote& candidate) { return candidate.name == *remote; });
+        const auto host = match != worktree.remotes.cend() ? GitRemoteURL::host(match->pushURL) : std::nullopt;
+        if (host && m_github)
+            base = m_github->defaultBranch(worktree.path, host);
+        if (!base)
+            return failed(baseBranchUnknownText);
+    }
+
+    report.fingerprint = fingerprint(inspected);
+    report.remoteIsWritable = true;
+    report.resolvedBaseBranch = base;
+    return {std::move(report), std::move(inspected)};
+}
+
+WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const
+{
+    const auto status = m_git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
+                                   QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=matching")},
+                                  worktree.path, statusTimeout);
+    const QByteArray output = status ? status->standardOutput : QByteArray();
+
+    QStringList ignoredNames;
+    for (const IgnoredEntry& entry : worktree.ignoredEntries)
+        ignoredNames.append(entry.name);
+    return WorktreeFingerprint::make(worktree.repositoryRoot, worktree.path, worktree.headSHA, worktree.branch,
+                                     WorktreeFingerprint::statusDigest(output), ignoredNames);
+}

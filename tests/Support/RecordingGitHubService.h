@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Services/GitHub/GitHubServicing.h"
+
+#include <QList>
+
+#include <mutex>
+
+// A GitHub service that talks to nothing: answers the default-branch question and the draft pull
+// request call as the test sets them up, and remembers every question asked.
+class RecordingGitHubService final : public GitHubServicing {
+public:
+    struct DefaultBranchQuestion {
+        QString folder;
+        std::optional<QString> host;
+    };
+    struct PullRequestRequest {
+        QString base;
+        QString head;
+        QString title;
+        QString body;
+        QString folder;
+        std::optional<QString> host;
+    };
+
+    void setDefaultBranch(std::optional<QString> branch)
+    {
+        std::lock_guard lock(m_mutex);
+        m_defaultBranch = std::move(branch);
+    }
+    void setPullRequestResult(Result<PullRequestInfo> result)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pullRequest = std::move(result);
+    }
+
+    GitHubIntegrationStatus status(std::stop_token = {}) override { return GitHubIntegrationStatus::unavailable(); }
+    std::optional<QString> defaultBranch(const QString& folder, const std::optional<QString>& host,
+                                         std::stop_token = {}) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_defaultBranchQuestions.append({folder, host});
+        return m_defaultBranch;
+    }
+    Result<std::optional<PullRequestInfo>> findPullRequest(const QString&, const QString&, const std::optional<QString>&,
+                                                           std::stop_token = {}) override
+    {
+        return std::optional<PullRequestInfo>{};
+    }
+    Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
+                                                   const QString& body, const QString& folder,
+                                                   const std::optional<QString>& host, std::stop_token = {}) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_pullRequestRequests.append({base, head, title, body, folder, host});
+        return m_pullRequest;
+    }
+
+    QList<DefaultBranchQuestion> defaultBranchQuestions() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_defaultBranchQuestions;
+    }
+    QList<PullRequestRequest> pullRequestRequests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_pullRequestRequests;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<QString> m_defaultBranch;
+    Result<PullRequestInfo> m_pullRequest = std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
+    QList<DefaultBranchQuestion> m_defaultBranchQuestions;
+    QList<PullRequestRequest> m_pullRequestRequests;
+};
