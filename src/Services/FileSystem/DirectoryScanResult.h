@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Services/FileSystem/ChildSize.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <vector>
+
+// The outcome of sizing one folder (or one file). Held in memory only.
+struct DirectoryScanResult {
+    // The standardized path of what was scanned.
+    QString url;
+    // Sum of the allocated sizes of everything counted beneath `url`.
+    qint64 totalBytes = 0;
+    // Counted entries that are not folders; 1 for a single file.
+    qint64 fileCount = 0;
+    // Sizes come from a walk that skips what it cannot read, so they are always estimates.
+    bool isEstimated = true;
+    // Entries the walk could not read, in the order it met them.
+    QStringList permissionErrorPaths;
+    // At most twelve top-level children, largest first.
+    std::vector<ChildSize> largestChildren;
+    // How long the walk took; zero for a single file.
+    std::chrono::duration<double> duration{0};
+    QDateTime scannedAt;
+
+    bool operator==(const DirectoryScanResult&) const = default;
+};
