@@ -1,7 +1,6 @@
 #include "Services/Cleanup/BuildArtifactProvider.h"
 
 #include "Services/Cleanup/TrackedFolderFilter.h"
-#include "Services/FileSystem/TrashMover.h"
 #include "Services/Git/GitPathLocator.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -184,9 +183,5 @@ bool BuildArtifactProvider::validate(const CleanupCandidate& candidate) const
 
 Result<void> BuildArtifactProvider::remove(const CleanupCandidate& candidate) const
 {
-    if (!validate(candidate))
-        return std::unexpected(Failure(TallowmereError::pathMissing(candidate.url)));
-    if (const auto trashed = TrashMover::moveToTrash(candidate.url); !trashed)
-        return std::unexpected(trashed.error());
-    return {};
+    return moveToTrashIfValid(candidate);
 }

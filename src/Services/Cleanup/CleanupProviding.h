@@ -29,4 +29,9 @@ public:
     virtual bool validate(const CleanupCandidate& candidate) const = 0;
     // Checks the candidate again and moves its folder to the Trash; nothing is ever deleted outright.
     virtual Result<void> remove(const CleanupCandidate& candidate) const = 0;
+
+protected:
+    // The removal both providers share: pathMissing with the candidate's path when `validate`
+    // refuses it (nothing is touched), otherwise the move to the Trash, whose failure is passed on.
+    Result<void> moveToTrashIfValid(const CleanupCandidate& candidate) const;
 };

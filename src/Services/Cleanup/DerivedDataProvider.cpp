@@ -1,6 +1,5 @@
 #include "Services/Cleanup/DerivedDataProvider.h"
 
-#include "Services/FileSystem/TrashMover.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QDir>
@@ -66,9 +65,5 @@ bool DerivedDataProvider::validate(const CleanupCandidate& candidate) const
 
 Result<void> DerivedDataProvider::remove(const CleanupCandidate& candidate) const
 {
-    if (!validate(candidate))
-        return std::unexpected(Failure(TallowmereError::pathMissing(candidate.url)));
-    if (const auto trashed = TrashMover::moveToTrash(candidate.url); !trashed)
-        return std::unexpected(trashed.error());
-    return {};
+    return moveToTrashIfValid(candidate);
 }

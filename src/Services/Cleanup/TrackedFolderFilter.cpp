@@ -4,6 +4,7 @@
 #include "Shared/Logging/Log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -54,11 +55,20 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
                                                                     std::stop_token stop) const
 {
     GitPathLocator locator;
+    // Each folder's path with every link resolved: a watched folder may be a link into a
+    // repository, and Git answers for the folders that are really there.
+    QHash<QString, QString> realPaths;
     QSet<QString> dropped;
     // Folders grouped by the top of their work tree.
     std::map<QString, QSet<QByteArray>> pathsByTop;
     for (const QString& folder : folders) {
-        const auto location = locator.locate(folder);
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (real.isEmpty()) {
+            dropped.insert(folder);
+            continue;
+        }
+        realPaths.insert(folder, real);
+        const auto location = locator.locate(real);
         switch (location.kind) {
         case GitPathLocator::Kind::outsideRepository:
             break;
@@ -67,7 +77,7 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
             dropped.insert(folder);
             break;
         case GitPathLocator::Kind::workTree:
-            pathsByTop[location.workTreeTop].insert(relativePath(folder, location.workTreeTop));
+            pathsByTop[location.workTreeTop].insert(relativePath(real, location.workTreeTop));
             break;
         }
     }
@@ -111,11 +121,12 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
     for (const QString& folder : folders) {
         if (dropped.contains(folder))
             continue;
-        const auto location = locator.locate(folder);
+        const QString real = realPaths.value(folder);
+        const auto location = locator.locate(real);
         if (location.kind == GitPathLocator::Kind::workTree) {
             if (unanswered.contains(location.workTreeTop))
                 continue;
-            if (trackedByTop.value(location.workTreeTop).contains(relativePath(folder, location.workTreeTop))) {
+            if (trackedByTop.value(location.workTreeTop).contains(relativePath(real, location.workTreeTop))) {
                 qCDebug(Log::cleanup) << "Not offering" << folder << "because Git tracks files in it";
                 continue;
             }

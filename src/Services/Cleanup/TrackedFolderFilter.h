@@ -18,8 +18,9 @@ public:
     // The given folders (absolute, standardized) that hold nothing Git tracks, in their order:
     // those outside every work tree, and those beneath which `git ls-files` lists nothing in
     // their work tree. A folder inside Git's own storage is never kept, nor is any folder of a
-    // work tree that could not be asked (no git, git failed or ran out of time). A folder listed
-    // twice is kept or dropped twice.
+    // work tree that could not be asked (no git, git failed or ran out of time), nor a folder
+    // that has vanished. Links in a folder's path are resolved to find its work tree. A folder
+    // listed twice is kept or dropped twice.
     //
     // One git process per work tree (a few more for thousands of folders in one work tree).
     // Fails only with a cancellation.

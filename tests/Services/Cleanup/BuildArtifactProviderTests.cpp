@@ -215,6 +215,21 @@ TEST_F(BuildOutputInRepositories, NestedRootsListTheSameFolderTwiceAndCommitting
     EXPECT_TRUE(pathsOf(*staged).contains(app + "/build"));
 }
 
+TEST(BuildArtifactProvider, AWatchedFolderThatLinksIntoARepositoryIsCheckedWhereItLeads)
+{
+    GitSandbox sandbox;
+    const QString app = sandbox.makeRepository("app");
+    sandbox.commitFile(app, "web/dist/bundle.js", "tracked");
+    sandbox.folder().write("app/web/build/out.o", "untracked");
+    const QString link = sandbox.filePath("watched");
+    ASSERT_TRUE(QFile::link(app + "/web", link));
+
+    StaticDirectoryScanner scanner;
+    const auto found = BuildArtifactProvider(realGit()).discover({link}, scanner);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(pathsOf(*found), QStringList{link + "/build"});
+}
+
 class TrashFixture : public ::testing::Test {
 protected:
     QString trashed(const QString& name) const
