@@ -92,7 +92,7 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
         }
         QSet<QByteArray>& tracked = trackedByTop[top];
         const QList<QByteArray> pending(paths.cbegin(), paths.cend());
-        for (qsizetype start = 0; start < pending.size() && !unanswered.contains(top);) {
+        for (qsizetype start = 0; start < pending.size();) {
             QStringList arguments{QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-files"), QStringLiteral("-z"),
                                   QStringLiteral("--")};
             qsizetype bytes = 0;
