@@ -572,16 +572,17 @@ void writeFile(const QString& path, const QByteArray& bytes)
 int reportUnreadableSource(const QString& root)
 {
     writeFile(root + "/worktree/.env", "A=1");
-    const QString key = root + "/worktree/id_key";
+    writeFile(root + "/worktree/keys/a-public.pem", "public");
+    const QString key = root + "/worktree/keys/id_key";
     writeFile(key, "private");
     ::chmod(QFile::encodeName(key).constData(), 0);
     auto vault = vaultIn(root + "/app");
     const QUuid receiptID = QUuid::createUuid();
-    const auto archived = vault->archive({ignored(".env", 3), ignored("id_key", 7)}, root + "/worktree", "harbor", receiptID, 90);
+    const auto archived = vault->archive({ignored(".env", 3), ignored("keys", 13)}, root + "/worktree", "harbor", receiptID, 90);
     const QString folder = root + "/app/Recovery/" + Json::uuidString(receiptID);
     std::printf("%s\n", qUtf8Printable(archived ? QStringLiteral("archived") : describe(archived.error())));
     std::printf("earlier copy kept: %d\n", QFileInfo::exists(folder + "/.env"));
-    std::printf("partial copy left: %d\n", QFileInfo::exists(folder + "/id_key") || QFileInfo(folder + "/id_key").isSymLink());
+    std::printf("partial copy left: %d\n", QFileInfo::exists(folder + "/keys"));
     std::printf("entries: %d\n", static_cast<int>(vault->entries().size()));
     ::chmod(QFile::encodeName(key).constData(), 0600);
     return 0;
@@ -669,7 +670,7 @@ TEST(RecoveryVaultAsOrdinaryUser, AnUnreadableFileFailsTheCopyAndLeavesNoPartial
     OpenFolder folder;
     const QStringList lines = runAsOrdinaryUser("vault-unreadable-source", folder);
     ASSERT_EQ(lines.size(), 4) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].startsWith("vault: Could not copy " + folder.path() + "/worktree/id_key to ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("vault: Could not copy " + folder.path() + "/worktree/keys/id_key to ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(": Permission denied")) << lines[0].toStdString();
     EXPECT_EQ(lines.mid(1), (QStringList{"earlier copy kept: 1", "partial copy left: 0", "entries: 0"}));
 }
