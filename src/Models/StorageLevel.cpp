@@ -12,7 +12,7 @@ QString toRaw(StorageLevel level)
     return {};
 }
 
-std::optional<StorageLevel> storageLevelFromRaw(const QString& raw)
+template <> std::optional<StorageLevel> fromRaw<StorageLevel>(const QString& raw)
 {
     for (const auto level : {StorageLevel::normal, StorageLevel::warning, StorageLevel::critical}) {
         if (toRaw(level) == raw)

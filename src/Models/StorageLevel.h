@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Foundation/RawValue.h"
 #include <QString>
 
 #include <compare>
@@ -10,6 +11,6 @@
 enum class StorageLevel { normal, warning, critical };
 
 QString toRaw(StorageLevel level);
-std::optional<StorageLevel> storageLevelFromRaw(const QString& raw);
+template <> std::optional<StorageLevel> fromRaw<StorageLevel>(const QString& raw);
 QString title(StorageLevel level);
 QString symbolName(StorageLevel level);

@@ -10,7 +10,7 @@ QString toRaw(ThresholdMode mode)
     return {};
 }
 
-std::optional<ThresholdMode> thresholdModeFromRaw(const QString& raw)
+template <> std::optional<ThresholdMode> fromRaw<ThresholdMode>(const QString& raw)
 {
     for (const auto mode : allThresholdModes) {
         if (toRaw(mode) == raw)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Foundation/RawValue.h"
 #include <QString>
 
 #include <array>
@@ -13,5 +14,5 @@ inline constexpr std::array<ThresholdMode, 3> allThresholdModes{
 
 QString toRaw(ThresholdMode mode);
 // Raw values match exactly, case included.
-std::optional<ThresholdMode> thresholdModeFromRaw(const QString& raw);
+template <> std::optional<ThresholdMode> fromRaw<ThresholdMode>(const QString& raw);
 QString title(ThresholdMode mode);

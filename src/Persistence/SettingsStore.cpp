@@ -102,7 +102,7 @@ std::optional<ThresholdMode> decodedThresholdMode(const QVariant& value)
     const QJsonDocument document = QJsonDocument::fromJson('[' + value.toByteArray() + ']', &error);
     if (error.error != QJsonParseError::NoError || document.array().size() != 1 || !document.array().at(0).isString())
         return std::nullopt;
-    return thresholdModeFromRaw(document.array().at(0).toString());
+    return fromRaw<ThresholdMode>(document.array().at(0).toString());
 }
 
 qint64 fractionOf(double fraction, qint64 capacity)
@@ -255,7 +255,7 @@ void SettingsStore::setHasCompletedOnboarding(bool value) { assign(m_hasComplete
 
 void SettingsStore::setThresholdModeRaw(const QString& raw)
 {
-    if (const auto mode = thresholdModeFromRaw(raw))
+    if (const auto mode = fromRaw<ThresholdMode>(raw))
         setThresholdMode(*mode);
     else
         qCWarning(Log::app).noquote() << QStringLiteral("Ignored the unknown threshold mode \"%1\"").arg(raw);

@@ -76,11 +76,11 @@ TEST(StorageLevel, OrderedBySeverityWithExactRawValues)
     EXPECT_FALSE(StorageLevel::warning < StorageLevel::warning);
 
     for (const auto level : {StorageLevel::normal, StorageLevel::warning, StorageLevel::critical})
-        EXPECT_EQ(storageLevelFromRaw(toRaw(level)), level);
+        EXPECT_EQ(fromRaw<StorageLevel>(toRaw(level)), level);
     EXPECT_EQ(toRaw(StorageLevel::critical), "critical");
     EXPECT_EQ(title(StorageLevel::warning), "Low space");
     EXPECT_EQ(symbolName(StorageLevel::critical), "exclamationmark.octagon");
-    EXPECT_FALSE(storageLevelFromRaw("Critical").has_value());
+    EXPECT_FALSE(fromRaw<StorageLevel>("Critical").has_value());
 }
 
 TEST(ThresholdMode, RawValuesMatchExactly)
@@ -89,9 +89,9 @@ TEST(ThresholdMode, RawValuesMatchExactly)
     for (const auto mode : allThresholdModes)
         raws.push_back(toRaw(mode));
     EXPECT_EQ(raws, (std::vector<QString>{"smart", "percentage", "absolute"}));
-    EXPECT_EQ(thresholdModeFromRaw("percentage"), ThresholdMode::percentage);
-    EXPECT_FALSE(thresholdModeFromRaw("Smart").has_value());
-    EXPECT_FALSE(thresholdModeFromRaw("").has_value());
+    EXPECT_EQ(fromRaw<ThresholdMode>("percentage"), ThresholdMode::percentage);
+    EXPECT_FALSE(fromRaw<ThresholdMode>("Smart").has_value());
+    EXPECT_FALSE(fromRaw<ThresholdMode>("").has_value());
     EXPECT_EQ(title(ThresholdMode::absolute), "Fixed amount");
 }
 

@@ -30,7 +30,7 @@ QString toRaw(NotificationAction action)
     return QString::fromLatin1(namesOf(action).raw);
 }
 
-std::optional<NotificationAction> notificationActionFromRaw(const QString& raw)
+template <> std::optional<NotificationAction> fromRaw<NotificationAction>(const QString& raw)
 {
     for (const auto& names : actions)
         if (raw == QLatin1String(names.raw))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Foundation/RawValue.h"
 #include <QString>
 
 #include <optional>
@@ -17,7 +18,7 @@ enum class NotificationAction {
 
 QString toRaw(NotificationAction action);
 // Absent for any other identifier, the click on the notification's body included.
-std::optional<NotificationAction> notificationActionFromRaw(const QString& raw);
+template <> std::optional<NotificationAction> fromRaw<NotificationAction>(const QString& raw);
 // The button's text.
 QString buttonTitle(NotificationAction action);
 // Whether pressing the button is meant to bring the application forward.

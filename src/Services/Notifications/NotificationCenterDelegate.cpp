@@ -36,7 +36,7 @@ void NotificationCenterDelegate::handle(const QString& actionIdentifier, const s
         activateApp();
         return;
     }
-    const auto action = notificationActionFromRaw(actionIdentifier);
+    const auto action = fromRaw<NotificationAction>(actionIdentifier);
     if (!action)
         return;
     // Each button acts the same whichever notification shows it: "Snooze 1 day" on a folder

@@ -30,7 +30,7 @@ QString toRaw(NotificationKind kind)
     return QString::fromLatin1(namesOf(kind).raw);
 }
 
-std::optional<NotificationKind> notificationKindFromRaw(const QString& raw)
+template <> std::optional<NotificationKind> fromRaw<NotificationKind>(const QString& raw)
 {
     for (const auto& names : kinds)
         if (raw == QLatin1String(names.raw))

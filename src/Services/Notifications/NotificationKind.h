@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared/Foundation/RawValue.h"
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,6 @@ enum class NotificationKind {
 };
 
 QString toRaw(NotificationKind kind);
-std::optional<NotificationKind> notificationKindFromRaw(const QString& raw);
+template <> std::optional<NotificationKind> fromRaw<NotificationKind>(const QString& raw);
 // The category whose buttons a notification of this kind shows.
 QString categoryIdentifier(NotificationKind kind);

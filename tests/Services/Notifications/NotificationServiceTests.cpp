@@ -41,7 +41,7 @@ TEST(NotificationVocabulary, KindsAndActionsKeepTheirNames)
     for (const auto& [kind, raw, category] : kinds) {
         EXPECT_EQ(toRaw(kind), raw);
         EXPECT_EQ(categoryIdentifier(kind), category);
-        EXPECT_EQ(notificationKindFromRaw(raw), kind);
+        EXPECT_EQ(fromRaw<NotificationKind>(raw), kind);
     }
 
     const std::vector<std::tuple<NotificationAction, QString, QString, bool>> actions{
@@ -58,12 +58,12 @@ TEST(NotificationVocabulary, KindsAndActionsKeepTheirNames)
         EXPECT_EQ(toRaw(action), raw);
         EXPECT_EQ(buttonTitle(action), title);
         EXPECT_EQ(bringsToForeground(action), foreground);
-        EXPECT_EQ(notificationActionFromRaw(raw), action);
+        EXPECT_EQ(fromRaw<NotificationAction>(raw), action);
     }
-    EXPECT_EQ(notificationActionFromRaw("action.snooze.day"), NotificationAction::snoozeDay);
-    EXPECT_EQ(notificationActionFromRaw(NotificationResponse::defaultActionIdentifier), std::nullopt);
-    EXPECT_EQ(notificationActionFromRaw("action.Review"), std::nullopt);
-    EXPECT_EQ(notificationKindFromRaw("storage"), std::nullopt);
+    EXPECT_EQ(fromRaw<NotificationAction>("action.snooze.day"), NotificationAction::snoozeDay);
+    EXPECT_EQ(fromRaw<NotificationAction>(NotificationResponse::defaultActionIdentifier), std::nullopt);
+    EXPECT_EQ(fromRaw<NotificationAction>("action.Review"), std::nullopt);
+    EXPECT_EQ(fromRaw<NotificationKind>("storage"), std::nullopt);
 }
 
 class NotificationServiceTest : public ::testing::Test {

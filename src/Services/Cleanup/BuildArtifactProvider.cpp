@@ -1,0 +1,187 @@
+#include "Services/Cleanup/BuildArtifactProvider.h"
+
+#include "Services/Cleanup/TrackedFolderFilter.h"
+#include "Services/Git/GitPathLocator.h"
+#include "Shared/Foundation/StandardizedPath.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <deque>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString childPath(const QString& folder, const QString& name)
+{
+    return folder == QLatin1String("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
+}
+
+// The names of the real folders (not links) directly inside `folder`, in byte order, so a
+// discovery lists the same tree the same way every time. Empty when it cannot be listed.
+QStringList childFolders(const QString& folder)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* directory = ::opendir(encoded.constData());
+    if (!directory)
+        return {};
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(directory)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            const QByteArray path = encoded + '/' + name;
+            isFolder = ::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        }
+        // A name that does not survive the round trip to text could not be sized, checked or
+        // moved by its path.
+        if (isFolder && QFile::encodeName(QFile::decodeName(name)) == name)
+            names.append(name);
+    }
+    ::closedir(directory);
+    std::sort(names.begin(), names.end());
+    QStringList result;
+    result.reserve(names.size());
+    for (const QByteArray& name : names)
+        result.append(QFile::decodeName(name));
+    return result;
+}
+
+std::optional<QDateTime> contentModificationDate(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    if (!info.exists() || !modified.isValid())
+        return std::nullopt;
+    return modified.toUTC();
+}
+
+} // namespace
+
+const std::vector<BuildArtifactProvider::Recognised>& BuildArtifactProvider::recognised()
+{
+    static const std::vector<Recognised> table{
+        {"node_modules", "Installed npm dependencies", "npm install, pnpm install, or yarn"},
+        {".next", "Next.js build output", "next build"},
+        {".nuxt", "Nuxt build output", "nuxt build"},
+        {".turbo", "Turborepo task cache", "the next turbo run"},
+        {"dist", "Bundled output directory", "the project's build command"},
+        {"build", "Build output directory", "the project's build command"},
+        {".build", "Swift Package Manager build directory", "swift build"},
+        {"Pods", "CocoaPods dependencies", "pod install"},
+        {"target", "Cargo build directory", "cargo build"},
+        {"__pycache__", "Python bytecode cache", "the next Python run"},
+        {".venv", "Python virtual environment", "python -m venv"},
+        {".gradle", "Gradle caches", "the next Gradle build"},
+    };
+    return table;
+}
+
+const QSet<QString>& BuildArtifactProvider::neverOffer()
+{
+    static const QSet<QString> names{".git", ".env", "src", "Sources", "Documents", "Library", "Application Support"};
+    return names;
+}
+
+QString BuildArtifactProvider::whySafeText()
+{
+    return QStringLiteral("It contains generated files only. Nothing here is tracked by Git.");
+}
+
+BuildArtifactProvider::BuildArtifactProvider(std::optional<GitCommandRunner> git) : m_git(std::move(git)) {}
+
+QStringList BuildArtifactProvider::findMatches(const QString& root, const QSet<QString>& names, int maxDepth,
+                                               std::stop_token stop)
+{
+    QStringList matches;
+    std::deque<std::pair<QString, int>> queue{{StandardizedPath::of(root), 0}};
+    while (!queue.empty() && !stop.stop_requested()) {
+        const auto [folder, depth] = queue.front();
+        queue.pop_front();
+        if (depth > maxDepth)
+            continue;
+        for (const QString& name : childFolders(folder)) {
+            const QString child = childPath(folder, name);
+            if (names.contains(name))
+                matches.append(child);
+            // A ".git" folder holds Git's own files: "refs/heads/build" there is a branch.
+            else if (name != QLatin1String(".git"))
+                queue.emplace_back(child, depth + 1);
+        }
+    }
+    return matches;
+}
+
+Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStringList& roots,
+                                                                      DirectoryScanning& scanner,
+                                                                      std::stop_token stop) const
+{
+    QHash<QString, const Recognised*> rows;
+    QSet<QString> names;
+    for (const Recognised& row : recognised()) {
+        rows.insert(row.name, &row);
+        names.insert(row.name);
+    }
+
+    QStringList matches;
+    for (const QString& root : roots)
+        matches += findMatches(root, names, discoveryDepth, stop);
+    if (stop.stop_requested())
+        return std::unexpected(Failure::cancellation());
+
+    // Checked before sizing: a folder with tracked files is not offered, so it is not walked either.
+    const auto untracked = TrackedFolderFilter(m_git).foldersWithoutTrackedFiles(matches, stop);
+    if (!untracked)
+        return std::unexpected(untracked.error());
+
+    std::vector<CleanupCandidate> candidates;
+    candidates.reserve(untracked->size());
+    for (const QString& match : *untracked) {
+        const QString name = match.section(QLatin1Char('/'), -1);
+        const Recognised& row = *rows.value(name);
+        qint64 size = 0;
+        if (const auto scanned = scanner.size(match, true, stop))
+            size = scanned->totalBytes;
+        else if (scanned.error().isCancellation())
+            return std::unexpected(scanned.error());
+        candidates.push_back(CleanupCandidate{
+            .url = match,
+            .providerID = id(),
+            .title = name,
+            .whatItIs = row.whatItIs,
+            .whySafe = whySafeText(),
+            .rebuiltBy = row.rebuiltBy,
+            .sizeBytes = size,
+            .modifiedAt = contentModificationDate(match),
+            .removalIsRecoverable = true,
+        });
+    }
+    CleanupCandidate::sortLargestFirst(candidates);
+    return candidates;
+}
+
+bool BuildArtifactProvider::validate(const CleanupCandidate& candidate) const
+{
+    const QString path = candidate.url;
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const auto& table = recognised();
+    if (std::none_of(table.begin(), table.end(), [&](const Recognised& row) { return row.name == name; }))
+        return false;
+    if (neverOffer().contains(name))
+        return false;
+    if (GitPathLocator().locate(StandardizedPath::of(path)).kind == GitPathLocator::Kind::gitDirectory)
+        return false;
+    return QFileInfo(path).isDir();
+}
+
+Result<void> BuildArtifactProvider::remove(const CleanupCandidate& candidate) const
+{
+    return moveToTrashIfValid(candidate);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Services/Cleanup/CleanupCandidate.h"
+#include "Services/FileSystem/DirectoryScanning.h"
+#include "Shared/Errors/Failure.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <stop_token>
+#include <vector>
+
+// A source of cleanup candidates. Providers are stateless: every call is safe from any thread.
+class CleanupProviding {
+public:
+    virtual ~CleanupProviding() = default;
+
+    // A fixed identifier, copied into the `providerID` of every candidate the provider returns.
+    virtual QString id() const = 0;
+    // The provider's display name.
+    virtual QString title() const = 0;
+
+    // The candidates beneath `roots`, largest first, each sized through `scanner` with its cache
+    // allowed. Whatever cannot be read gives fewer candidates or a size of 0; the only failure is
+    // a cancellation.
+    virtual Result<std::vector<CleanupCandidate>> discover(const QStringList& roots, DirectoryScanning& scanner,
+                                                           std::stop_token stop = {}) const = 0;
+    // True when the provider would remove the candidate now.
+    virtual bool validate(const CleanupCandidate& candidate) const = 0;
+    // Checks the candidate again and moves its folder to the Trash; nothing is ever deleted outright.
+    virtual Result<void> remove(const CleanupCandidate& candidate) const = 0;
+
+protected:
+    // The removal both providers share: pathMissing with the candidate's path when `validate`
+    // refuses it (nothing is touched), otherwise the move to the Trash, whose failure is passed on.
+    Result<void> moveToTrashIfValid(const CleanupCandidate& candidate) const;
+};

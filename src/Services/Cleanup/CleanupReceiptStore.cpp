@@ -1,0 +1,37 @@
+#include "Services/Cleanup/CleanupReceiptStore.h"
+
+#include "Shared/Foundation/Json.h"
+#include "Shared/Logging/Log.h"
+
+#include <algorithm>
+
+namespace {
+
+JsonDocumentCoding<std::vector<CleanupReceipt>> receiptListCoding()
+{
+    return jsonListCoding<CleanupReceipt>([](const CleanupReceipt& receipt) { return toJson(receipt); },
+                                          [](const QJsonObject& object) { return cleanupReceiptFromJson(object); });
+}
+
+} // namespace
+
+CleanupReceiptStore::CleanupReceiptStore(JSONFileStoreOptions options)
+    : m_store(QString::fromLatin1(fileName), {}, receiptListCoding(), std::move(options))
+{
+}
+
+void CleanupReceiptStore::append(const CleanupReceipt& receipt)
+{
+    const auto stored = m_store.mutate([&](std::vector<CleanupReceipt>& receipts) {
+        std::erase_if(receipts, [&](const CleanupReceipt& kept) { return kept.id == receipt.id; });
+        receipts.push_back(receipt);
+    });
+    if (!stored)
+        qCCritical(Log::persistence).noquote() << QStringLiteral("Failed to store the cleanup receipt %1: %2")
+                                                      .arg(Json::uuidString(receipt.id), stored.error().description());
+}
+
+std::vector<CleanupReceipt> CleanupReceiptStore::all()
+{
+    return newestFirst(m_store.load());
+}

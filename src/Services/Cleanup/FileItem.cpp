@@ -1,0 +1,63 @@
+#include "Services/Cleanup/FileItem.h"
+
+#include "Services/Cleanup/ResolvedPath.h"
+#include "Shared/Foundation/StandardizedPath.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace FileItem {
+
+bool exists(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+Result<void> remove(const QString& path)
+{
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (error)
+        return std::unexpected(failure(QStringLiteral("Could not delete"), path, error.value()));
+    return {};
+}
+
+Result<void> makePrivateFolders(const QString& base, const QString& path)
+{
+    const QString root = StandardizedPath::of(base);
+    const QString target = StandardizedPath::of(path);
+    if (target == root)
+        return {};
+    if (!ResolvedPath::isStrictlyInside(target, root))
+        return std::unexpected(failure(QStringLiteral("Could not create the folder"), target, EINVAL));
+
+    QString current = root;
+    for (const QString& component : target.mid(root.size() + 1).split(QLatin1Char('/'))) {
+        current += QLatin1Char('/') + component;
+        const QByteArray encoded = QFile::encodeName(current);
+        if (::mkdir(encoded.constData(), 0700) == 0)
+            continue;
+        const int error = errno;
+        struct stat status {};
+        if (error != EEXIST || ::lstat(encoded.constData(), &status) != 0)
+            return std::unexpected(failure(QStringLiteral("Could not create the folder"), current, error));
+        if (!S_ISDIR(status.st_mode))
+            return std::unexpected(failure(QStringLiteral("Could not create the folder"), current, ENOTDIR));
+    }
+    return {};
+}
+
+Failure failure(const QString& what, const QString& path, int error)
+{
+    return PlatformError::fileSystem(
+        QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(error))), error);
+}
+
+} // namespace FileItem

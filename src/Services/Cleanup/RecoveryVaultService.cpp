@@ -1,0 +1,257 @@
+#include "Services/Cleanup/RecoveryVaultService.h"
+
+#include "Persistence/ApplicationSupport.h"
+#include "Services/Cleanup/FileItem.h"
+#include "Services/Cleanup/PrivateFileCopy.h"
+#include "Services/Cleanup/ResolvedPath.h"
+#include "Services/Storage/SystemVolumeCapacityReader.h"
+#include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Foundation/Json.h"
+#include "Shared/Foundation/StandardizedPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+namespace {
+
+JsonDocumentCoding<std::vector<RecoveryVaultEntry>> indexCoding()
+{
+    return jsonListCoding<RecoveryVaultEntry>([](const RecoveryVaultEntry& entry) { return toJson(entry); },
+                                              [](const QJsonObject& object) { return recoveryVaultEntryFromJson(object); });
+}
+
+qint64 saturatingSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
+}
+
+// A path that names something beneath the worktree by its own text: relative, not empty, and
+// without ".." (which could climb out of the worktree).
+bool isPlainRelativePath(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return false;
+    const QString cleaned = QDir::cleanPath(path);
+    if (cleaned == QLatin1String("."))
+        return false;
+    return !path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+QString lastPathComponent(const QString& path)
+{
+    return QFileInfo(StandardizedPath::of(path)).fileName();
+}
+
+// The closest folder of `path` that exists, so the free space is read from the right volume
+// even before the application's folder was first created.
+QString nearestExistingFolder(QString path)
+{
+    while (!QFileInfo(path).isDir() && path != QLatin1String("/") && !path.isEmpty())
+        path = QFileInfo(path).absolutePath();
+    return path;
+}
+
+Unexpected vaultFailure(const QString& message)
+{
+    return Unexpected(TallowmereError::recoveryVaultFailure(message));
+}
+
+} // namespace
+
+RecoveryVaultService::RecoveryVaultService(qint64 maximumFileBytes, JSONFileStoreOptions options,
+                                           std::shared_ptr<VolumeCapacityReading> capacity)
+    : m_index(QString::fromLatin1(indexFileName), {}, indexCoding(), options)
+    , m_applicationDirectory(StandardizedPath::of(options.directory.value_or(ApplicationSupport::directory())))
+    , m_vaultDirectory(StandardizedPath::of(options.directory ? QDir(*options.directory).filePath(QStringLiteral("Recovery"))
+                                                              : ApplicationSupport::recoveryVaultDirectory()))
+    , m_maximumFileBytes(maximumFileBytes)
+    , m_clock(options.clock ? options.clock : SystemClock::shared())
+    , m_capacity(capacity ? std::move(capacity) : std::make_shared<SystemVolumeCapacityReader>(m_clock))
+{
+}
+
+std::vector<RecoveryVaultEntry> RecoveryVaultService::entries()
+{
+    return m_index.load();
+}
+
+Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QList<IgnoredEntry>& files, const QString& from,
+                                                                      const QString& repositoryName, const QUuid& receiptID,
+                                                                      int retentionDays)
+{
+    std::lock_guard lock(m_mutex);
+    if (files.isEmpty())
+        return std::vector<RecoveryVaultEntry>{};
+
+    // Missing files count too: the check runs before anything is looked at.
+    qint64 totalBytes = 0;
+    for (const IgnoredEntry& file : files)
+        totalBytes = saturatingSum(totalBytes, std::max<qint64>(file.sizeBytes, 0));
+    if (auto space = verifySpace(totalBytes); !space)
+        return Unexpected(space.error());
+
+    const auto resolvedVault = resolvedVaultDirectory();
+    if (!resolvedVault)
+        return Unexpected(resolvedVault.error());
+    const QString callFolder = m_vaultDirectory + QLatin1Char('/') + Json::uuidString(receiptID);
+    if (auto made = FileItem::makePrivateFolders(m_vaultDirectory, callFolder); !made)
+        return Unexpected(made.error());
+
+    const QString worktree = StandardizedPath::of(from);
+    const std::optional<QDateTime> expiresAt = RecoveryVaultEntry::expiry(m_clock->now(), retentionDays);
+    std::vector<RecoveryVaultEntry> added;
+    for (const IgnoredEntry& file : files) {
+        if (file.sizeBytes > m_maximumFileBytes)
+            return vaultFailure(file.name + QStringLiteral(" is ") + ByteFormatting::string(file.sizeBytes)
+                                + QStringLiteral("; review it manually."));
+        const auto stored = archiveFile(file, worktree, callFolder, *resolvedVault);
+        if (!stored)
+            return Unexpected(stored.error());
+        if (!*stored)
+            continue;
+        added.push_back(RecoveryVaultEntry{
+            .schemaVersion = 1,
+            .id = QUuid::createUuid(),
+            .receiptID = receiptID,
+            .repositoryName = repositoryName,
+            .originalWorktreePath = worktree,
+            .relativePath = file.relativePath,
+            .storedPath = **stored,
+            .sizeBytes = file.sizeBytes,
+            .modifiedAt = file.modifiedAt,
+            .reason = RecoveryVaultEntry::reasonFor(file.classification),
+            .archivedAt = m_clock->now(),
+            .expiresAt = expiresAt,
+        });
+    }
+
+    const auto indexed = m_index.mutate([&](std::vector<RecoveryVaultEntry>& entries) {
+        entries.insert(entries.end(), added.begin(), added.end());
+    });
+    if (!indexed)
+        return Unexpected(indexed.error());
+    return added;
+}
+
+Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEntry& file, const QString& worktree,
+                                                                 const QString& callFolder, const QString& resolvedVault) const
+{
+    const QString outsideWorktree = file.name + QStringLiteral(" lies outside the worktree; review it manually.");
+    if (!isPlainRelativePath(file.relativePath))
+        return vaultFailure(outsideWorktree);
+    const QString relativePath = QDir::cleanPath(file.relativePath);
+    const QString source = worktree + QLatin1Char('/') + relativePath;
+    const QByteArray encodedSource = QFile::encodeName(source);
+
+    struct stat status {};
+    if (::lstat(encodedSource.constData(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return std::optional<QString>{};
+        return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), source, error).description());
+    }
+    // A top-level link is followed, so the vault keeps the content the user reviewed, but only
+    // when it leads to something inside the worktree; a dangling one holds nothing to keep.
+    const auto resolvedSource = ResolvedPath::of(source);
+    if (!resolvedSource) {
+        struct stat target {};
+        if (S_ISLNK(status.st_mode) && ::stat(encodedSource.constData(), &target) != 0 && errno == ENOENT)
+            return std::optional<QString>{};
+        return vaultFailure(outsideWorktree);
+    }
+    const auto resolvedWorktree = ResolvedPath::of(worktree);
+    if (!resolvedWorktree || !ResolvedPath::isStrictlyInside(*resolvedSource, *resolvedWorktree))
+        return vaultFailure(outsideWorktree);
+
+    const QString destination = callFolder + QLatin1Char('/') + relativePath;
+    if (auto made = FileItem::makePrivateFolders(callFolder, QFileInfo(destination).absolutePath()); !made)
+        return Unexpected(made.error());
+    const auto location = ResolvedPath::location(destination);
+    if (!location || !ResolvedPath::isStrictlyInside(*location, resolvedVault))
+        return vaultFailure(relativePath + QStringLiteral(" would be stored outside the Recovery Vault."));
+
+    if (FileItem::exists(destination)) {
+        if (auto removed = FileItem::remove(destination); !removed)
+            return Unexpected(removed.error());
+    }
+    if (auto copied = PrivateFileCopy::copy(*resolvedSource, destination); !copied)
+        return vaultFailure(copied.error().description());
+    return std::optional<QString>(destination);
+}
+
+Result<void> RecoveryVaultService::remove(const RecoveryVaultEntry& entry)
+{
+    std::lock_guard lock(m_mutex);
+    const QString stored = StandardizedPath::of(entry.storedPath);
+    // A stored path that is not absolute names no copy in the vault: there is nothing to delete.
+    if (stored.startsWith(QLatin1Char('/')) && FileItem::exists(stored)) {
+        const auto resolvedVault = ResolvedPath::of(m_vaultDirectory);
+        const auto location = ResolvedPath::location(stored);
+        if (!resolvedVault || !location || !ResolvedPath::isStrictlyInside(*location, *resolvedVault))
+            return vaultFailure(stored + QStringLiteral(" is not in the Recovery Vault; nothing was deleted."));
+        if (auto removed = FileItem::remove(stored); !removed)
+            return removed;
+    }
+    const auto indexed = m_index.mutate([&](std::vector<RecoveryVaultEntry>& entries) {
+        std::erase_if(entries, [&](const RecoveryVaultEntry& kept) { return kept.id == entry.id; });
+    });
+    if (!indexed)
+        return Unexpected(indexed.error());
+    return {};
+}
+
+Result<void> RecoveryVaultService::restore(const RecoveryVaultEntry& entry, const QString& to)
+{
+    std::lock_guard lock(m_mutex);
+    const QString stored = StandardizedPath::of(entry.storedPath);
+    if (!stored.startsWith(QLatin1Char('/')) || !FileItem::exists(stored))
+        return vaultFailure(QStringLiteral("The stored copy is missing."));
+
+    const QString destination = StandardizedPath::of(to);
+    if (auto parent = ApplicationSupport::ensureDirectory(QFileInfo(destination).absolutePath()); !parent)
+        return Unexpected(parent.error());
+    const QString alreadyExists = lastPathComponent(destination) + QStringLiteral(" already exists.");
+    if (FileItem::exists(destination))
+        return vaultFailure(alreadyExists);
+    if (auto copied = PrivateFileCopy::copy(stored, destination); !copied) {
+        // Something appeared there after the check: the copy refused to replace it.
+        if (const auto* platform = copied.error().platformError(); platform && platform->code == EEXIST)
+            return vaultFailure(alreadyExists);
+        return copied;
+    }
+    return {};
+}
+
+Result<QString> RecoveryVaultService::resolvedVaultDirectory() const
+{
+    if (!FileItem::exists(m_vaultDirectory)) {
+        if (auto parent = ApplicationSupport::ensureDirectory(m_applicationDirectory); !parent)
+            return Unexpected(parent.error());
+        if (auto made = FileItem::makePrivateFolders(m_applicationDirectory, m_vaultDirectory); !made)
+            return Unexpected(made.error());
+    }
+    const auto resolved = ResolvedPath::of(m_vaultDirectory);
+    if (!resolved)
+        return Unexpected(FileItem::failure(QStringLiteral("Could not open the folder"), m_vaultDirectory, errno));
+    return *resolved;
+}
+
+Result<void> RecoveryVaultService::verifySpace(qint64 bytes) const
+{
+    const auto snapshot = m_capacity->snapshot(nearestExistingFolder(m_applicationDirectory));
+    if (!snapshot || snapshot->availableCapacity <= 0)
+        return {};
+    const qint64 available = snapshot->availableCapacity;
+    const qint64 required = saturatingSum(bytes, bytes);
+    if (required >= available)
+        return Unexpected(TallowmereError::insufficientTemporaryStorage(required, available));
+    return {};
+}

@@ -1,0 +1,137 @@
+#include "Services/Cleanup/TrackedFolderFilter.h"
+
+#include "Services/Git/GitPathLocator.h"
+#include "Shared/Logging/Log.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <map>
+
+namespace {
+
+// Keeps each git command line far below the system's limit on argument bytes.
+constexpr qsizetype MaximumPathspecsPerCommand = 1000;
+constexpr qsizetype MaximumPathspecBytesPerCommand = 256 * 1024;
+
+// The folder relative to its work tree's top, as git names paths beneath that top; empty for
+// the top itself.
+QByteArray relativePath(const QString& folder, const QString& top)
+{
+    if (folder == top)
+        return {};
+    const qsizetype skip = top == QLatin1String("/") ? 1 : top.size() + 1;
+    return QFile::encodeName(folder.mid(skip));
+}
+
+// The paths among `paths` that lie at or above a tracked path of git's -z output.
+void markTracked(const QByteArray& output, const QSet<QByteArray>& paths, QSet<QByteArray>& tracked)
+{
+    for (const QByteArray& path : output.split('\0')) {
+        if (path.isEmpty())
+            continue;
+        if (paths.contains(QByteArray()))
+            tracked.insert(QByteArray());
+        for (qsizetype slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1)) {
+            const QByteArray ancestor = path.left(slash);
+            if (paths.contains(ancestor))
+                tracked.insert(ancestor);
+        }
+        if (paths.contains(path))
+            tracked.insert(path);
+    }
+}
+
+} // namespace
+
+TrackedFolderFilter::TrackedFolderFilter(std::optional<GitCommandRunner> git, Seconds timeout)
+    : m_git(std::move(git)), m_timeout(timeout)
+{
+}
+
+Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStringList& folders,
+                                                                    std::stop_token stop) const
+{
+    GitPathLocator locator;
+    // Each folder's path with every link resolved: a watched folder may be a link into a
+    // repository, and Git answers for the folders that are really there.
+    QHash<QString, QString> realPaths;
+    QSet<QString> dropped;
+    // Folders grouped by the top of their work tree.
+    std::map<QString, QSet<QByteArray>> pathsByTop;
+    for (const QString& folder : folders) {
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (real.isEmpty()) {
+            dropped.insert(folder);
+            continue;
+        }
+        realPaths.insert(folder, real);
+        const auto location = locator.locate(real);
+        switch (location.kind) {
+        case GitPathLocator::Kind::outsideRepository:
+            break;
+        case GitPathLocator::Kind::gitDirectory:
+            qCDebug(Log::cleanup) << "Not offering" << folder << "inside Git's own storage";
+            dropped.insert(folder);
+            break;
+        case GitPathLocator::Kind::workTree:
+            pathsByTop[location.workTreeTop].insert(relativePath(real, location.workTreeTop));
+            break;
+        }
+    }
+
+    QHash<QString, QSet<QByteArray>> trackedByTop;
+    QSet<QString> unanswered;
+    for (const auto& [top, paths] : pathsByTop) {
+        if (!m_git) {
+            qCWarning(Log::cleanup) << "Git is not available; not offering build output inside" << top;
+            unanswered.insert(top);
+            continue;
+        }
+        QSet<QByteArray>& tracked = trackedByTop[top];
+        const QList<QByteArray> pending(paths.cbegin(), paths.cend());
+        for (qsizetype start = 0; start < pending.size();) {
+            QStringList arguments{QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-files"), QStringLiteral("-z"),
+                                  QStringLiteral("--")};
+            qsizetype bytes = 0;
+            qsizetype end = start;
+            while (end < pending.size() && end - start < MaximumPathspecsPerCommand
+                   && (end == start || bytes + pending[end].size() < MaximumPathspecBytesPerCommand)) {
+                bytes += pending[end].size() + 1;
+                arguments << (pending[end].isEmpty() ? QStringLiteral(".") : QFile::decodeName(pending[end]));
+                ++end;
+            }
+            const auto result = m_git->runChecked(arguments, top, m_timeout, false, stop);
+            if (!result) {
+                if (result.error().isCancellation() || stop.stop_requested())
+                    return std::unexpected(Failure::cancellation());
+                qCWarning(Log::cleanup) << "Not offering build output inside" << top << "because Git could not list its tracked files:"
+                                        << result.error().description();
+                unanswered.insert(top);
+                break;
+            }
+            markTracked(result->standardOutput, paths, tracked);
+            start = end;
+        }
+    }
+
+    QStringList kept;
+    for (const QString& folder : folders) {
+        if (dropped.contains(folder))
+            continue;
+        const QString real = realPaths.value(folder);
+        const auto location = locator.locate(real);
+        if (location.kind == GitPathLocator::Kind::workTree) {
+            if (unanswered.contains(location.workTreeTop))
+                continue;
+            if (trackedByTop.value(location.workTreeTop).contains(relativePath(real, location.workTreeTop))) {
+                qCDebug(Log::cleanup) << "Not offering" << folder << "because Git tracks files in it";
+                continue;
+            }
+        }
+        kept.append(folder);
+    }
+    return kept;
+}

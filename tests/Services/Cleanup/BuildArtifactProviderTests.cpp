@@ -1,0 +1,315 @@
+#include "Services/Cleanup/BuildArtifactProvider.h"
+#include "Services/Process/SystemProcessRunner.h"
+#include "StaticDirectoryScanner.h"
+#include "Support/GitSandbox.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TemporaryFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QSet<QString> recognisedNames()
+{
+    QSet<QString> names;
+    for (const auto& row : BuildArtifactProvider::recognised())
+        names.insert(row.name);
+    return names;
+}
+
+QStringList pathsOf(const std::vector<CleanupCandidate>& candidates)
+{
+    QStringList paths;
+    for (const auto& candidate : candidates)
+        paths.append(candidate.url);
+    return paths;
+}
+
+// Sorted and joined, so a difference shows as readable text.
+std::string sorted(QStringList paths)
+{
+    paths.sort();
+    return paths.join('\n').toStdString();
+}
+
+GitCommandRunner realGit()
+{
+    return GitCommandRunner(std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath());
+}
+
+TEST(BuildArtifactProvider, TheTableHoldsTwelveDistinctNamesNoneOfThemNeverOffered)
+{
+    const auto names = recognisedNames();
+    EXPECT_EQ(BuildArtifactProvider::recognised().size(), 12u);
+    EXPECT_EQ(names.size(), 12);
+    EXPECT_FALSE(names.intersects(BuildArtifactProvider::neverOffer()));
+    EXPECT_EQ(BuildArtifactProvider::recognised()[8].name, "target");
+    EXPECT_EQ(BuildArtifactProvider::recognised()[8].rebuiltBy, "cargo build");
+}
+
+TEST(BuildArtifactProvider, FindMatchesSearchesBreadthFirstWithinItsDepthAndNeverEntersMatchesLinksOrGitFolders)
+{
+    TemporaryFolder folder;
+    TemporaryFolder elsewhere;
+    elsewhere.makeFolder("dist");
+    const QString root = folder.makeFolder("root");
+    folder.makeFolder("root/web/node_modules/pkg/node_modules");
+    folder.makeFolder("root/web/.next");
+    folder.makeFolder("root/py/.venv");
+    folder.makeFolder("root/swift/.build");
+    folder.makeFolder("root/App.app/Contents/Resources/build");
+    folder.makeFolder("root/a/b/c/d/e/target");   // 6 levels below the root
+    folder.makeFolder("root/a/b/c/d/e/f/target"); // 7 levels below
+    folder.makeFolder("root/Node_modules");
+    folder.makeFolder("root/repo/.git/refs/heads/build");
+    folder.write("root/files/dist", "a file, not a folder");
+    folder.makeFolder("root/linked");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder.filePath("root/linked/node_modules")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder.filePath("root/linked/elsewhere")));
+
+    const QStringList expected{
+        root + "/py/.venv",
+        root + "/swift/.build",
+        root + "/web/.next",
+        root + "/web/node_modules",
+        root + "/App.app/Contents/Resources/build",
+        root + "/a/b/c/d/e/target",
+    };
+    EXPECT_EQ(BuildArtifactProvider::findMatches(root, recognisedNames(), 5).join('\n').toStdString(),
+              expected.join('\n').toStdString());
+    // The root is standardized first and is never a match itself.
+    EXPECT_EQ(BuildArtifactProvider::findMatches(root + "/./web/../web/node_modules/", recognisedNames(), 5),
+              QStringList{root + "/web/node_modules/pkg/node_modules"});
+    EXPECT_TRUE(BuildArtifactProvider::findMatches(folder.filePath("missing"), recognisedNames(), 5).isEmpty());
+    EXPECT_TRUE(BuildArtifactProvider::findMatches(root, recognisedNames(), -1).isEmpty());
+}
+
+// Real repositories: the outcome depends on what git itself reports as tracked.
+class BuildOutputInRepositories : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        outside = sandbox.folder().makeFolder("outside/dist");
+        sandbox.folder().write("outside/dist/app.js", "x");
+
+        app = sandbox.makeRepository("app");
+        sandbox.commitFile(app, ".gitignore", "node_modules/\n");
+        sandbox.commitFile(app, "dist/bundle.js", "tracked build output");
+        sandbox.commitFile(app, "target/keep/.gitkeep", "");
+        sandbox.commitFile(app, "build-tools/make.sh", "tracked, but not inside build");
+        sandbox.commitFile(app, "a/build/out.txt", "tracked");
+        sandbox.commitFile(app, QString::fromUtf8("Ünïcode app/dist/main.js"), "tracked");
+        // A folder name that git would read as pathspec magic ("only files with this attribute").
+        sandbox.folder().write("app/:(attr:generated)gen/build/keep.txt", "tracked");
+        sandbox.git(app, {"--literal-pathspecs", "add", "--", ":(attr:generated)gen/build/keep.txt"});
+        sandbox.git(app, {"commit", "--quiet", "-m", "magic"});
+        sandbox.folder().write("app/build/out.o", "untracked");
+        sandbox.folder().write("app/[ab]/build/out.o", "untracked, and its name is a glob");
+        sandbox.folder().write("app/node_modules/left-pad/index.js", "ignored");
+        // A branch named "build/..." is a folder inside .git; it is not build output.
+        sandbox.git(app, {"branch", "build/feature"});
+
+        // A repository of its own inside the first one: only its own index counts.
+        const QString nested = sandbox.makeRepository("app/nested");
+        sandbox.commitFile(nested, "dist/lib.js", "tracked by the nested repository");
+        sandbox.folder().write("app/nested/.venv/bin/python", "untracked");
+
+        // Build output that is itself a repository with committed files.
+        const QString ownRepository = sandbox.makeRepository("app/deps/build");
+
+        // A linked worktree: its ".git" is a file.
+        sandbox.git(app, {"worktree", "add", "--quiet", "-b", "feature", "../app-feature"});
+        sandbox.folder().write("app-feature/build/out.o", "untracked");
+
+        // A bare repository with a branch whose ref is a folder named "dist".
+        sandbox.git(sandbox.path(), {"clone", "--quiet", "--bare", "app", "origin.git"});
+        sandbox.git(sandbox.filePath("origin.git"), {"branch", "dist/next", "main"});
+        ASSERT_TRUE(QFileInfo(sandbox.filePath("origin.git/refs/heads/dist")).isDir());
+        ASSERT_TRUE(QFileInfo(sandbox.filePath("app/.git/refs/heads/build")).isDir());
+    }
+
+    std::string untrackedOutput() const
+    {
+        return sorted({outside, app + "/build", app + "/[ab]/build", app + "/node_modules", app + "/nested/.venv",
+                       sandbox.filePath("app-feature/build")});
+    }
+
+    GitSandbox sandbox;
+    QString outside;
+    QString app;
+};
+
+TEST_F(BuildOutputInRepositories, OnlyFoldersGitTracksNothingInAreOfferedAskingGitOncePerWorkTree)
+{
+    StaticDirectoryScanner scanner;
+    scanner.sizes.insert(app + "/node_modules", 5000);
+    scanner.sizes.insert(app + "/build", 300);
+    scanner.sizes.insert(outside, 300);
+    const BuildArtifactProvider provider(realGit());
+
+    const quint64 processesBefore = SystemProcessRunner::startedProcessCount();
+    const auto found = provider.discover({sandbox.path()}, scanner);
+    const quint64 processes = SystemProcessRunner::startedProcessCount() - processesBefore;
+
+    ASSERT_TRUE(found);
+    EXPECT_EQ(sorted(pathsOf(*found)), untrackedOutput());
+    // app, app/nested, app/deps/build and app-feature: one query each.
+    EXPECT_EQ(processes, 4u);
+    // Largest first; the unsized ones follow with 0 bytes.
+    ASSERT_EQ(found->size(), 6u);
+    EXPECT_EQ((*found)[0].url, app + "/node_modules");
+    EXPECT_EQ((*found)[0].sizeBytes, 5000);
+    EXPECT_EQ((*found)[1].sizeBytes, 300);
+    EXPECT_EQ((*found)[2].sizeBytes, 300);
+    EXPECT_EQ((*found)[5].sizeBytes, 0);
+    // Tracked folders are not even sized, and every size may come from the cache.
+    EXPECT_EQ(sorted(scanner.requests()), untrackedOutput());
+    EXPECT_TRUE(scanner.allUsedCache());
+
+    const CleanupCandidate& modules = (*found)[0];
+    EXPECT_EQ(modules.providerID, "build-artifacts");
+    EXPECT_EQ(modules.title, "node_modules");
+    EXPECT_EQ(modules.whatItIs, "Installed npm dependencies");
+    EXPECT_EQ(modules.rebuiltBy, "npm install, pnpm install, or yarn");
+    EXPECT_EQ(modules.whySafe, "It contains generated files only. Nothing here is tracked by Git.");
+    EXPECT_TRUE(modules.removalIsRecoverable);
+    ASSERT_TRUE(modules.modifiedAt.has_value());
+    EXPECT_EQ(*modules.modifiedAt, QFileInfo(app + "/node_modules").lastModified().toUTC());
+    EXPECT_EQ(modules.modifiedAt->timeSpec(), Qt::UTC);
+}
+
+TEST_F(BuildOutputInRepositories, WithoutAnAnswerFromGitNothingInsideAWorkTreeIsOffered)
+{
+    StaticDirectoryScanner scanner;
+    const auto withoutGit = BuildArtifactProvider(std::nullopt).discover({sandbox.path()}, scanner);
+    ASSERT_TRUE(withoutGit);
+    EXPECT_EQ(pathsOf(*withoutGit), QStringList{outside});
+
+    const BuildArtifactProvider failingGit(GitCommandRunner(std::make_shared<SystemProcessRunner>(), "/bin/false"));
+    const auto withFailingGit = failingGit.discover({sandbox.path()}, scanner);
+    ASSERT_TRUE(withFailingGit);
+    EXPECT_EQ(pathsOf(*withFailingGit), QStringList{outside});
+}
+
+TEST_F(BuildOutputInRepositories, NestedRootsListTheSameFolderTwiceAndCommittingItWithdrawsIt)
+{
+    StaticDirectoryScanner scanner;
+    const BuildArtifactProvider provider(realGit());
+    const auto twice = provider.discover({app, app + "/nested"}, scanner);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(pathsOf(*twice).count(app + "/nested/.venv"), 2);
+
+    sandbox.git(app, {"add", "--force", "--", "node_modules/left-pad/index.js"});
+    const auto staged = provider.discover({app}, scanner);
+    ASSERT_TRUE(staged);
+    EXPECT_FALSE(pathsOf(*staged).contains(app + "/node_modules"));
+    EXPECT_TRUE(pathsOf(*staged).contains(app + "/build"));
+}
+
+TEST(BuildArtifactProvider, AWatchedFolderThatLinksIntoARepositoryIsCheckedWhereItLeads)
+{
+    GitSandbox sandbox;
+    const QString app = sandbox.makeRepository("app");
+    sandbox.commitFile(app, "web/dist/bundle.js", "tracked");
+    sandbox.folder().write("app/web/build/out.o", "untracked");
+    const QString link = sandbox.filePath("watched");
+    ASSERT_TRUE(QFile::link(app + "/web", link));
+
+    StaticDirectoryScanner scanner;
+    const auto found = BuildArtifactProvider(realGit()).discover({link}, scanner);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(pathsOf(*found), QStringList{link + "/build"});
+}
+
+class TrashFixture : public ::testing::Test {
+protected:
+    QString trashed(const QString& name) const
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" + name;
+    }
+    TemporaryFolder folder;
+};
+
+using BuildArtifactRemoval = TrashFixture;
+
+TEST_F(BuildArtifactRemoval, ValidationRefusesWhatIsNotARecognisedFolderAndRemovalTouchesNothing)
+{
+    const QString file = folder.write("app/dist", "a file now");
+    const QString source = folder.makeFolder("app/src");
+    const QString capital = folder.makeFolder("app/Node_modules");
+    const QString gitStorage = folder.makeFolder("app/.git/refs/heads/build");
+    folder.makeFolder("bare.git/objects");
+    folder.write("bare.git/HEAD", "ref: refs/heads/main\n");
+    const QString bareRef = folder.makeFolder("bare.git/refs/heads/target");
+    const QString vanished = folder.filePath("app/target");
+    const BuildArtifactProvider provider(std::nullopt);
+
+    for (const QString& path : {file, source, capital, gitStorage, bareRef, vanished}) {
+        const CleanupCandidate candidate{.url = path, .providerID = "build-artifacts", .title = path.section('/', -1)};
+        EXPECT_FALSE(provider.validate(candidate)) << path.toStdString();
+        const auto removed = provider.remove(candidate);
+        ASSERT_FALSE(removed) << path.toStdString();
+        EXPECT_EQ(removed.error(), Failure(TallowmereError::pathMissing(path)));
+    }
+    for (const QString& path : {file, source, capital, gitStorage, bareRef})
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(trashed("")));
+}
+
+TEST_F(BuildArtifactRemoval, ARecognisedFolderAnywhereIsMovedToTheTrash)
+{
+    // Outside every watched folder, and with a file the user might want back.
+    const QString build = folder.makeFolder("somewhere/build");
+    folder.write("somewhere/build/report.html", "<p>kept in the Trash</p>");
+    const CleanupCandidate candidate{.url = build, .providerID = "build-artifacts", .title = "build"};
+    const BuildArtifactProvider provider(std::nullopt);
+    EXPECT_TRUE(provider.validate(candidate));
+
+    ASSERT_TRUE(provider.remove(candidate));
+    EXPECT_FALSE(QFileInfo::exists(build));
+    QFile kept(trashed("build/report.html"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "<p>kept in the Trash</p>");
+    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                  + "/Trash/info/build.trashinfo"));
+}
+
+TEST_F(BuildArtifactRemoval, ALinkNamedLikeBuildOutputIsMovedWithoutItsTarget)
+{
+    const QString target = folder.makeFolder("real-dependencies");
+    folder.write("real-dependencies/package.json", "{}");
+    const QString link = folder.filePath("app/node_modules");
+    folder.makeFolder("app");
+    ASSERT_TRUE(QFile::link(target, link));
+    const CleanupCandidate candidate{.url = link, .providerID = "build-artifacts", .title = "node_modules"};
+
+    ASSERT_TRUE(BuildArtifactProvider(std::nullopt).remove(candidate));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(trashed("node_modules")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target + "/package.json"));
+}
+
+TEST_F(BuildArtifactRemoval, AFailedMoveIsReportedAndTheFolderStays)
+{
+    const QString dist = folder.makeFolder("app/dist");
+    const QString blocker = folder.write("not-a-folder", "");
+    const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", QFile::encodeName(blocker + "/data"));
+    const auto removed = BuildArtifactProvider(std::nullopt).remove(
+        CleanupCandidate{.url = dist, .providerID = "build-artifacts", .title = "dist"});
+    ASSERT_FALSE(removed);
+    ASSERT_NE(removed.error().platformError(), nullptr);
+    EXPECT_TRUE(removed.error().description().startsWith("Could not move " + dist + " to the Trash"))
+        << removed.error().description().toStdString();
+    EXPECT_TRUE(QFileInfo(dist).isDir());
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Services/FileSystem/DirectoryScanning.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <mutex>
+
+// A scanner that answers from a table: a listed path gets its size, any other path fails as
+// an unreadable folder would. Records every request with its cache flag.
+class StaticDirectoryScanner final : public DirectoryScanning {
+public:
+    QHash<QString, qint64> sizes;
+
+    Result<DirectoryScanResult> size(const QString& url, bool useCache, std::stop_token) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.append(url);
+        m_allUsedCache = m_allUsedCache && useCache;
+        if (!sizes.contains(url))
+            return std::unexpected(Failure(TallowmereError::permissionDenied(url)));
+        DirectoryScanResult result;
+        result.url = url;
+        result.totalBytes = sizes.value(url);
+        return result;
+    }
+    std::optional<DirectoryScanResult> cachedResult(const QString&) const override { return std::nullopt; }
+    void invalidate(const QString&) override {}
+
+    QStringList requests() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+    bool allUsedCache() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_allUsedCache;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_requests;
+    bool m_allUsedCache = true;
+};

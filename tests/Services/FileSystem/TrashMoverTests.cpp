@@ -1,0 +1,96 @@
+#include "Services/FileSystem/TrashMover.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TemporaryFolder.h"
+#include "Support/UnprivilegedChild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// Run as nobody: arguments are the data folder and the item.
+const bool registered = UnprivilegedChild::add(QStringLiteral("trash-move"), [](const QStringList& arguments) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(arguments.at(0)));
+    const auto moved = TrashMover::moveToTrash(arguments.at(1));
+    std::printf("%s\n", moved ? "moved" : qUtf8Printable(moved.error().description()));
+    return moved ? 0 : 1;
+});
+
+// Moves into the working folder for the life of the object.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const QString& path) : m_previous(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~ScopedWorkingFolder() { QDir::setCurrent(m_previous); }
+
+private:
+    QString m_previous;
+};
+
+TEST(TrashMover, MakesTheDataFolderAndMovesIntoTheHomeTrash)
+{
+    TemporaryFolder folder;
+    const QString item = folder.write("project/build/out.o", "object code");
+    const QString dataHome = folder.filePath("not-yet/data");
+    const QString working = folder.makeFolder("working");
+    const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const ScopedWorkingFolder workingFolder(working);
+
+    const auto moved = TrashMover::moveToTrash(folder.filePath("project/build"));
+    ASSERT_TRUE(moved) << moved.error().description().toStdString();
+    EXPECT_EQ(*moved, dataHome + "/Trash/files/build");
+    EXPECT_FALSE(QFileInfo::exists(item));
+    EXPECT_TRUE(QFileInfo(dataHome + "/Trash/files/build/out.o").isFile());
+    EXPECT_TRUE(QFileInfo(dataHome + "/Trash/info/build.trashinfo").isFile());
+    // Nothing was set up in the working folder instead.
+    EXPECT_TRUE(QDir(working).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+    // A second item of the same name gets a place of its own.
+    folder.makeFolder("other/build");
+    const auto second = TrashMover::moveToTrash(folder.filePath("other/build"));
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, *moved);
+    EXPECT_TRUE(QFileInfo(*moved + "/out.o").isFile());
+}
+
+TEST(TrashMover, FailuresLeaveTheItemInPlace)
+{
+    TemporaryFolder folder;
+    const QString item = folder.makeFolder("project/dist");
+    const QString blocker = folder.write("blocker", "");
+    {
+        // The data folder cannot be made.
+        const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(blocker + "/data"));
+        const auto moved = TrashMover::moveToTrash(item);
+        ASSERT_FALSE(moved);
+        EXPECT_TRUE(moved.error().description().startsWith("Could not move " + item + " to the Trash: "));
+        EXPECT_TRUE(QFileInfo(item).isDir());
+    }
+    const auto missing = TrashMover::moveToTrash(folder.filePath("project/gone"));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().description(),
+              "Could not move " + folder.filePath("project/gone") + " to the Trash: No such file or directory");
+}
+
+TEST(TrashMover, AnItemTheUserMayNotMoveStays)
+{
+    TemporaryFolder folder;
+    const QString item = folder.write("protected/node_modules/index.js", "x");
+    const QString dataHome = folder.makeFolder("data");
+    QFile::setPermissions(dataHome, QFile::permissions(dataHome) | QFile::WriteOther | QFile::ExeOther | QFile::ReadOther);
+    QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFile::ReadOther | QFile::ExeOther);
+    UnprivilegedChild::openWayTo("/", folder.filePath("x"));
+
+    const auto outcome = UnprivilegedChild::run("trash-move", {dataHome, folder.filePath("protected/node_modules")});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output.toStdString() << outcome.errorOutput.toStdString();
+    EXPECT_TRUE(outcome.output.startsWith("Could not move " + folder.filePath("protected/node_modules") + " to the Trash"))
+        << outcome.output.toStdString();
+    EXPECT_TRUE(QFileInfo(item).isFile());
+    EXPECT_TRUE(QDir(dataHome + "/Trash/files").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+} // namespace
