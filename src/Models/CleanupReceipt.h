@@ -21,7 +21,9 @@
 // A run that removed its worktree ends `completed`/`succeeded` with `removalSucceeded`,
 // `reclaimedBytes` equal to `sizeBeforeBytes` and no error; any other run ends `failed` with
 // `partiallyCompleted` (a preserved commit exists) or `failed`, nothing reclaimed and an error.
-// The type itself accepts every combination.
+// One exception: when the worktree was removed and only the last check of the remote copy failed,
+// the run ends `failed`/`failed` with `removalSucceeded`, the bytes reclaimed and an error saying
+// so. The type itself accepts every combination.
 struct CleanupReceipt {
     // Kept as read; every new receipt has 1.
     qint64 schemaVersion = 1;
@@ -40,7 +42,7 @@ struct CleanupReceipt {
     std::optional<QString> recoveryBranch;
     // Full SHA at the tip of the recovery branch after preservation.
     std::optional<QString> preservedCommitSHA;
-    // Host of the first remote's push URL.
+    // Host of the push URL of the remote the work went to (the plan's remote).
     std::optional<QString> remoteHost;
     std::optional<QString> pullRequestURL;
     std::optional<qint64> pullRequestNumber;

@@ -142,8 +142,11 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
 std::optional<QString> CleanupGitSteps::remoteSHA(const CleanupPlan& plan, const QString& remote,
                                                   const QString& branch) const
 {
+    // Asked once more after the worktree was removed; git cannot run in a folder that is gone, and
+    // the repository's main folder knows the same remotes.
+    const QString directory = QFileInfo::exists(plan.worktree.path) ? plan.worktree.path : plan.worktree.repositoryRoot;
     const auto output = m_git.optionalString({QStringLiteral("ls-remote"), QStringLiteral("--heads"), remote, branch},
-                                             plan.worktree.path, remoteQueryTimeout);
+                                             directory, remoteQueryTimeout);
     if (!output)
         return std::nullopt;
     // git matches the name against the tail of every branch, so "x/<branch>" is listed as well:

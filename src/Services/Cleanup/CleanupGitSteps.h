@@ -49,7 +49,8 @@ public:
     Result<void> push(const CleanupPlan& plan, const QString& branch) const;
 
     // The commit of the remote's branch `branch`, or nothing when the remote has no such branch or
-    // does not answer.
+    // does not answer. Asked from the worktree, or from the repository's main folder once the
+    // worktree is gone.
     std::optional<QString> remoteSHA(const CleanupPlan& plan, const QString& remote, const QString& branch) const;
 
     // Returns when the plan's remote holds `branch` at `expectedSHA` (at any commit when that is

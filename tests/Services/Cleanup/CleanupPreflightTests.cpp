@@ -33,7 +33,7 @@ public:
     std::shared_ptr<GitWorktreeInspector> inspector = std::make_shared<GitWorktreeInspector>(
         GitCommandRunner(runner, GitSandbox::gitPath()), scanner, std::make_shared<FileSystemActivityDetector>(clock));
     std::shared_ptr<RecordingGitHubService> github = std::make_shared<RecordingGitHubService>();
-    CleanupCoordinator coordinator{GitCommandRunner(runner, GitSandbox::gitPath()), github, inspector,
+    CleanupCoordinator coordinator{GitCommandRunner(runner, GitSandbox::gitPath()), github, nullptr, nullptr, inspector,
                                    ActiveRepositories::makeSeparate()};
 
     // The worktree as a review saw it: inspected in full, as the application's catalog does.
@@ -429,8 +429,8 @@ TEST(ActiveRepositories, EveryCoordinatorBuiltWithoutASetSharesTheProcesssOne)
     const GitCommandRunner git(std::make_shared<RecordingProcessRunner>(), GitSandbox::gitPath());
     const auto inspector = std::make_shared<GitWorktreeInspector>(
         git, std::make_shared<DirectorySizeScanner>(1, 1s), std::make_shared<FileSystemActivityDetector>());
-    const CleanupCoordinator first(git, std::make_shared<RecordingGitHubService>(), inspector);
-    const CleanupCoordinator rebuilt(git, std::make_shared<RecordingGitHubService>(), inspector);
+    const CleanupCoordinator first(git, std::make_shared<RecordingGitHubService>(), nullptr, nullptr, inspector);
+    const CleanupCoordinator rebuilt(git, std::make_shared<RecordingGitHubService>(), nullptr, nullptr, inspector);
     EXPECT_EQ(first.activeRepositories(), ActiveRepositories::shared());
     EXPECT_EQ(rebuilt.activeRepositories(), first.activeRepositories());
 }

@@ -1,0 +1,58 @@
+#include "Services/Cleanup/PreRemovalCheck.h"
+
+#include "Services/Git/GitPorcelainParser.h"
+#include "Shared/Foundation/StandardizedPath.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds statusTimeout = 30s;
+
+} // namespace
+
+PreRemovalCheck::PreRemovalCheck(GitCommandRunner git, std::shared_ptr<WorktreeInspecting> inspector)
+    : m_git(std::move(git)), m_inspector(std::move(inspector))
+{
+}
+
+Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPlan& plan) const
+{
+    const QString& path = plan.worktree.path;
+
+    // A listing that fails cannot show that the worktree is still an ordinary one: nothing is removed.
+    const auto listed = m_inspector->listWorktrees(plan.worktree.repositoryRoot);
+    const QList<GitWorktreeEntry> entries = listed ? *listed : QList<GitWorktreeEntry>{};
+    const QString standardized = StandardizedPath::of(path);
+    const auto record = std::find_if(entries.cbegin(), entries.cend(), [&standardized](const GitWorktreeEntry& entry) {
+        return StandardizedPath::of(entry.path) == standardized;
+    });
+    if (record == entries.cend())
+        return std::unexpected(Failure(TallowmereError::pathMissing(path)));
+    if (record->isMain)
+        return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, QStringLiteral("It is the main worktree."))));
+    if (record->isLocked)
+        return std::unexpected(Failure(TallowmereError::worktreeLocked(path, record->lockReason)));
+
+    const auto status = m_git.runChecked({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
+                                          QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=no")},
+                                         path, statusTimeout);
+    if (!status)
+        return std::unexpected(status.error());
+    const GitStatusSummary summary = GitPorcelainParser::parseStatus(status->standardOutput);
+
+    QSet<QString> remaining(summary.changedPaths.cbegin(), summary.changedPaths.cend());
+    remaining.unite(QSet<QString>(summary.untrackedPaths.cbegin(), summary.untrackedPaths.cend()));
+    const QStringList reviewedList = plan.pathsToCommit();
+    QSet<QString> stillUncommitted(reviewedList.cbegin(), reviewedList.cend());
+    stillUncommitted.intersect(remaining);
+    if (!stillUncommitted.isEmpty())
+        return std::unexpected(Failure(TallowmereError::commandFailed(
+            QStringLiteral("git status"), 0,
+            QString::number(stillUncommitted.size()) + QStringLiteral(" reviewed file(s) are still uncommitted."))));
+    return {};
+}

@@ -1,0 +1,238 @@
+#include "Services/Cleanup/PreserveAndCleanRun.h"
+
+#include "Services/Cleanup/DraftPullRequestText.h"
+#include "Shared/Logging/Log.h"
+
+#include <QUuid>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds headTimeout = 20s;
+
+const QString preflightFailedText = QStringLiteral("Preflight failed.");
+
+QString fileCount(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" file(s)");
+}
+
+// Whether the worktree as Git shows it now holds anything that removal without a preservation
+// commit and push would lose, by the same rule a plan applies to the worktree it was made from.
+bool holdsWorkToPreserve(const Worktree& inspected)
+{
+    CleanupPlan fresh;
+    fresh.worktree = inspected;
+    fresh.trackedPathsToCommit = inspected.status.changedPaths;
+    fresh.untrackedPathsToCommit = inspected.status.untrackedPaths;
+    return fresh.requiresPreservation();
+}
+
+// Receipts are stored with whole seconds; the one returned says the same as the one stored.
+QDateTime wholeSeconds(const QDateTime& date)
+{
+    return QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), QTimeZone::utc());
+}
+
+CleanupReceipt planReceipt(const CleanupPlan& plan, const Clock& clock)
+{
+    const Worktree& worktree = plan.worktree;
+    CleanupReceipt receipt;
+    receipt.schemaVersion = 1;
+    receipt.id = QUuid::createUuid();
+    receipt.date = wholeSeconds(clock.now());
+    receipt.repositoryName = worktree.repositoryName;
+    receipt.repositoryRoot = worktree.repositoryRoot;
+    receipt.worktreePath = worktree.path;
+    receipt.originalBranch = worktree.branch;
+    receipt.originalHeadSHA = worktree.headSHA;
+    receipt.safety = worktree.safety;
+    receipt.sizeBeforeBytes = worktree.sizeBytes;
+    // The host that received the work: that of the plan's remote, which need not be the first one.
+    receipt.remoteHost = DraftPullRequestText::pullRequestHost(plan);
+    return receipt;
+}
+
+} // namespace
+
+PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress)
+    : m_services(services), m_plan(plan), m_progress(std::move(progress))
+{
+}
+
+CleanupReceipt PreserveAndCleanRun::refusal(const CleanupPlan& plan, const Clock& clock)
+{
+    CleanupReceipt receipt = planReceipt(plan, clock);
+    receipt.errorSummary = anotherCleanupRunningSummary;
+    receipt.finalStage = CleanupStage::failed;
+    receipt.outcome = CleanupOutcome::failed;
+    return receipt;
+}
+
+CleanupReceipt PreserveAndCleanRun::run()
+{
+    report(CleanupStage::preflight);
+    const bool preserves = m_plan.requiresPreservation();
+    const CleanupPreflight::Verdict verdict = m_services.preflight.evaluate(m_plan.worktree, preserves);
+    const CleanupPreflightReport& preflight = verdict.report;
+
+    // A run stopped here changed nothing: its receipt goes back to the caller only.
+    if (!preflight.passed || !preflight.fingerprint)
+        return receipt(CleanupStage::failed, CleanupOutcome::failed, preflight.failures.value(0, preflightFailedText));
+    // The plan's worktree may be hours old. A plan that preserves nothing must not remove a
+    // worktree that has since gained work: that work would go with it.
+    if (!preserves && verdict.inspected && holdsWorkToPreserve(*verdict.inspected))
+        return receipt(CleanupStage::failed, CleanupOutcome::failed, unpreservedWorkText);
+
+    const auto done = preserveArchiveAndRemove(preflight);
+    if (done)
+        return finish(Ending::completed, std::nullopt);
+    const QString summary = done.error().description();
+    if (m_removalVerified) {
+        return finish(Ending::removedButRemoteUnverified,
+                      QStringLiteral("The worktree was removed, but its preserved work could not be verified on the "
+                                     "remote again: ")
+                          + summary + QStringLiteral(" The recovery branch ") + m_recoveryBranch.value_or(m_plan.recoveryBranch)
+                          + QStringLiteral(" is still in the repository."));
+    }
+    return finish(Ending::failed, summary);
+}
+
+Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPreflightReport& preflight)
+{
+    const bool preserves = m_plan.requiresPreservation();
+    if (preserves) {
+        if (auto preserved = preserve(preflight); !preserved)
+            return preserved;
+    }
+
+    if (!m_plan.filesToArchive.isEmpty()) {
+        report(CleanupStage::archivingLocalFiles, fileCount(m_plan.filesToArchive.size()));
+        if (!m_services.vault)
+            return std::unexpected(Failure(TallowmereError::recoveryVaultFailure(QStringLiteral("The Recovery Vault is not available."))));
+        // The batch is named by an identifier of its own, not by the receipt's.
+        const auto archived = m_services.vault->archive(m_plan.filesToArchive, m_plan.worktree.path,
+                                                        m_plan.worktree.repositoryName, QUuid::createUuid(),
+                                                        m_plan.retentionDays);
+        if (!archived)
+            return std::unexpected(archived.error());
+        for (const RecoveryVaultEntry& entry : *archived)
+            m_vaultPaths.append(entry.storedPath);
+    }
+
+    report(CleanupStage::removingWorktree);
+    if (auto unchanged = m_services.preRemovalCheck.assertUnchangedExceptPreservation(m_plan); !unchanged)
+        return unchanged;
+    if (auto removed = m_services.steps.removeWorktree(m_plan); !removed)
+        return removed;
+
+    report(CleanupStage::verifyingDeletion);
+    if (auto gone = m_services.steps.verifyRemoval(m_plan); !gone)
+        return gone;
+    m_removalVerified = true;
+
+    // Once more after the removal: the remote copy is now the only one outside the repository.
+    if (preserves)
+        return m_services.steps.verifyRemote(m_plan, m_plan.recoveryBranch, m_preservedCommit);
+    return {};
+}
+
+Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflight)
+{
+    const QString& path = m_plan.worktree.path;
+
+    report(CleanupStage::creatingRecoveryBranch, m_plan.recoveryBranch);
+    // Nothing may be committed or pushed that the preflight did not see.
+    if (m_services.preflight.fingerprint(m_plan.worktree) != *preflight.fingerprint)
+        return std::unexpected(Failure(TallowmereError::worktreeChangedAfterReview(path)));
+    const auto branch = m_services.steps.createRecoveryBranch(m_plan);
+    if (!branch)
+        return std::unexpected(branch.error());
+    m_recoveryBranch = *branch;
+
+    const QStringList paths = m_plan.pathsToCommit();
+    if (!paths.isEmpty()) {
+        report(CleanupStage::staging, fileCount(paths.size()));
+        if (auto staged = m_services.steps.stage(paths, path); !staged)
+            return staged;
+        report(CleanupStage::committing);
+        if (auto committed = m_services.steps.commit(m_plan); !committed)
+            return committed;
+    }
+
+    m_preservedCommit = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, path, headTimeout);
+
+    report(CleanupStage::pushing, m_plan.remoteName);
+    if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
+        return pushed;
+
+    report(CleanupStage::verifyingRemote);
+    if (auto verified = m_services.steps.verifyRemote(m_plan, m_plan.recoveryBranch, m_preservedCommit); !verified)
+        return verified;
+
+    if (m_plan.createPullRequest && preflight.resolvedBaseBranch) {
+        const QString& base = *preflight.resolvedBaseBranch;
+        report(CleanupStage::creatingPullRequest, base);
+        auto opened = m_services.pullRequests.openPullRequest(m_plan, base, m_preservedCommit);
+        if (!opened)
+            return std::unexpected(opened.error());
+        m_pullRequest = *opened;
+    }
+    return {};
+}
+
+CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QString>& errorSummary)
+{
+    CleanupReceipt ended;
+    switch (ending) {
+    case Ending::completed:
+        ended = receipt(CleanupStage::completed, CleanupOutcome::succeeded, std::nullopt);
+        break;
+    case Ending::failed:
+        ended = receipt(CleanupStage::failed,
+                        m_preservedCommit ? CleanupOutcome::partiallyCompleted : CleanupOutcome::failed, errorSummary);
+        break;
+    case Ending::removedButRemoteUnverified:
+        // Not "partially completed", whose title says the worktree stayed: it is gone. A failure,
+        // so that the user is told, with a summary that says what was done and what was not.
+        ended = receipt(CleanupStage::failed, CleanupOutcome::failed, errorSummary);
+        break;
+    }
+
+    if (m_services.receipts)
+        m_services.receipts->append(ended);
+    if (ending == Ending::completed) {
+        report(CleanupStage::completed);
+    } else {
+        report(CleanupStage::failed, errorSummary);
+        qCCritical(Log::cleanup).noquote() << QStringLiteral("Cleanup failed: ") + errorSummary.value_or(QString());
+    }
+    return ended;
+}
+
+CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutcome outcome,
+                                            const std::optional<QString>& errorSummary) const
+{
+    CleanupReceipt receipt = planReceipt(m_plan, m_services.clock);
+    receipt.recoveryBranch = m_recoveryBranch;
+    receipt.preservedCommitSHA = m_preservedCommit;
+    if (m_pullRequest) {
+        receipt.pullRequestURL = m_pullRequest->url;
+        receipt.pullRequestNumber = m_pullRequest->number;
+    }
+    receipt.recoveryVaultPaths = m_vaultPaths;
+    // Set only once Git no longer lists the worktree and its folder is gone, whatever came after.
+    receipt.removalSucceeded = m_removalVerified;
+    receipt.reclaimedBytes = m_removalVerified ? m_plan.worktree.sizeBytes : 0;
+    receipt.errorSummary = errorSummary;
+    receipt.finalStage = finalStage;
+    receipt.outcome = outcome;
+    return receipt;
+}
+
+void PreserveAndCleanRun::report(CleanupStage stage, const std::optional<QString>& detail) const
+{
+    if (m_progress)
+        m_progress(CleanupProgress{stage, detail});
+}

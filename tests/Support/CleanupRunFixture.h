@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Services/Cleanup/CleanupCoordinator.h"
+#include "Services/Cleanup/CleanupReceiptStore.h"
+#include "Services/Cleanup/PlanDefaults.h"
+#include "Services/Cleanup/RecoveryVaultService.h"
+#include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/Git/GitWorktreeInspector.h"
+#include "Support/GitSandbox.h"
+#include "Support/InterceptingProcessRunner.h"
+#include "Support/RecordingGitHubService.h"
+#include "Support/TemporaryFolder.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// A whole preserve-and-clean over real git, with nothing on the network: a bare remote
+// "remote.git" serving as origin (its HEAD names main), the repository "repo" (an identity of its
+// own, ".env" and "node_modules/" ignored, main pushed and tracked), and the linked worktree
+// "worktrees/feature" on a new branch "feature". The coordinator uses a real inspector, Recovery
+// Vault and receipt store (in a private application folder) and a GitHub service that talks to
+// nothing. Every git command passes through an intercepting runner, so a test can act at a chosen
+// command or answer it itself.
+//
+// The inspector's clock stands an hour ahead, so the files a test just wrote do not make the
+// worktree look in use.
+class CleanupRunFixture {
+public:
+    explicit CleanupRunFixture(qint64 vaultMaximumFileBytes = 8 * 1024 * 1024);
+
+    GitSandbox sandbox;
+    QString remote;
+    QString repository;
+    QString worktree;
+    TemporaryFolder applicationFolder;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<InterceptingProcessRunner> runner = std::make_shared<InterceptingProcessRunner>();
+    std::shared_ptr<GitWorktreeInspector> inspector;
+    std::shared_ptr<RecordingGitHubService> github = std::make_shared<RecordingGitHubService>();
+    std::shared_ptr<RecoveryVaultService> vault;
+    std::shared_ptr<CleanupReceiptStore> receipts;
+    std::shared_ptr<ActiveRepositories> activeRepositories = ActiveRepositories::makeSeparate();
+    std::shared_ptr<CleanupCoordinator> coordinator;
+
+    // The work a cleanup must not lose, by path relative to the worktree: a changed tracked file,
+    // an untracked file in a nested folder, one whose name has a space, and an ignored ".env".
+    QMap<QString, QByteArray> work;
+    void writeWork();
+
+    // The worktree as a review sees it now (inspected in full) and its default plan: pull requests
+    // on, small sensitive files archived.
+    Worktree reviewed() const;
+    CleanupPlan plan(const PlanDefaults& defaults = defaultsForTests()) const;
+    static PlanDefaults defaultsForTests();
+
+    // Runs the plan, recording every progress report.
+    CleanupReceipt execute(const CleanupPlan& plan);
+    QList<CleanupProgress> progress() const;
+    QList<CleanupStage> stages() const;
+    // Called on the run's thread with each report, before it is recorded.
+    std::function<void(const CleanupProgress&)> onProgress;
+
+    // Whether every file of `work` is in the worktree with (at least, at its start) its content.
+    ::testing::AssertionResult workIsInWorktree() const;
+    // Whether every tracked or untracked file of `work` is in the commit `revision` of the
+    // repository, with its content.
+    ::testing::AssertionResult workIsInCommit(const QString& revision) const;
+
+    QByteArray git(const QString& directory, const QStringList& arguments, int expectedExit = 0) const;
+    QString head(const QString& directory) const;
+    QString currentBranch() const;
+    // The commit of the remote's branch, read in the bare repository; absent when it has none.
+    std::optional<QString> remoteBranch(const QString& branch) const;
+    void installHook(const QString& gitFolder, const QString& name, const QByteArray& script) const;
+    void write(const QString& relative, const QByteArray& contents) const;
+
+private:
+    mutable std::mutex m_mutex;
+    QList<CleanupProgress> m_progress;
+};
