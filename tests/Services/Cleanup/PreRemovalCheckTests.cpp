@@ -1,0 +1,84 @@
+#include "Services/Cleanup/PreRemovalCheck.h"
+#include "Support/CleanupRunFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PreRemovalCheckTest : public ::testing::Test {
+protected:
+    CleanupRunFixture f;
+    PreRemovalCheck check{GitCommandRunner(f.runner, GitSandbox::gitPath()), f.inspector};
+
+    QString outcome(const CleanupPlan& plan) const
+    {
+        const auto result = check.assertUnchangedExceptPreservation(plan);
+        return result ? QStringLiteral("ok") : result.error().description();
+    }
+    static QString describe(TallowmereError error) { return Failure(std::move(error)).description(); }
+};
+
+TEST_F(PreRemovalCheckTest, ReviewedFilesStillUncommittedAreCountedOnceEach)
+{
+    f.writeWork();
+    CleanupPlan plan = f.plan();
+    // Listed twice: still one file.
+    plan.trackedPathsToCommit.append("src/app.txt");
+    ASSERT_EQ(plan.pathsToCommit().size(), 4);
+
+    EXPECT_EQ(outcome(plan), describe(TallowmereError::commandFailed("git status", 0, "3 reviewed file(s) are still uncommitted.")));
+    const auto status = f.runner->invocations().constLast();
+    EXPECT_EQ(status.arguments, (QStringList{"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=no"}));
+    EXPECT_EQ(status.currentDirectory, f.worktree);
+    EXPECT_EQ(status.timeout, Seconds(30));
+}
+
+TEST_F(PreRemovalCheckTest, OnlyReviewedFilesCountNotNewOnesNorIgnoredOnes)
+{
+    f.writeWork();
+    const CleanupPlan plan = f.plan();
+    f.git(f.worktree, {"add", "--all"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "preserved"});
+    // Appeared after the review: git's own removal refuses it, this check leaves it alone.
+    f.write("later.txt", "after the review\n");
+    f.write("node_modules/pkg/index.js", "ignored\n");
+    EXPECT_EQ(outcome(plan), "ok");
+
+    // Without paths to commit nothing can be still uncommitted, whatever git status says.
+    CleanupPlan nothingReviewed = plan;
+    nothingReviewed.trackedPathsToCommit.clear();
+    nothingReviewed.untrackedPathsToCommit.clear();
+    f.write("src/app.txt", "changed once more\n");
+    EXPECT_EQ(outcome(nothingReviewed), "ok");
+    EXPECT_EQ(outcome(plan), describe(TallowmereError::commandFailed("git status", 0, "1 reviewed file(s) are still uncommitted.")));
+}
+
+TEST_F(PreRemovalCheckTest, GitMustStillListAnOrdinaryUnlockedLinkedWorktree)
+{
+    CleanupPlan plan = f.plan();
+
+    f.git(f.repository, {"worktree", "lock", "--reason", "agent at work", f.worktree});
+    EXPECT_EQ(outcome(plan), describe(TallowmereError::worktreeLocked(f.worktree, QString("agent at work"))));
+    f.git(f.repository, {"worktree", "unlock", f.worktree});
+    f.git(f.repository, {"worktree", "lock", f.worktree});
+    const auto lockedWithoutReason = check.assertUnchangedExceptPreservation(plan);
+    ASSERT_FALSE(lockedWithoutReason.has_value());
+    EXPECT_EQ(lockedWithoutReason.error(), Failure(TallowmereError::worktreeLocked(f.worktree, std::nullopt)));
+    f.git(f.repository, {"worktree", "unlock", f.worktree});
+
+    CleanupPlan main = plan;
+    main.worktree.path = f.repository;
+    EXPECT_EQ(outcome(main), describe(TallowmereError::worktreeRemovalFailed(f.repository, "It is the main worktree.")));
+
+    // A listing that fails cannot vouch for the worktree.
+    CleanupPlan unlisted = plan;
+    unlisted.worktree.repositoryRoot = f.sandbox.folder().makeFolder("not-a-repository");
+    EXPECT_EQ(outcome(unlisted), describe(TallowmereError::pathMissing(f.worktree)));
+
+    // The same folder spelled differently is still the listed worktree.
+    CleanupPlan respelled = plan;
+    respelled.worktree.path = f.worktree + "/./";
+    EXPECT_EQ(outcome(respelled), "ok");
+}
+
+} // namespace
