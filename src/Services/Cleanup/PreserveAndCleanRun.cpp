@@ -3,6 +3,7 @@
 #include "Services/Cleanup/DraftPullRequestText.h"
 #include "Shared/Logging/Log.h"
 
+#include <QSet>
 #include <QUuid>
 
 using namespace std::chrono_literals;
@@ -27,6 +28,20 @@ bool holdsWorkToPreserve(const Worktree& inspected)
     fresh.trackedPathsToCommit = inspected.status.changedPaths;
     fresh.untrackedPathsToCommit = inspected.status.untrackedPaths;
     return fresh.requiresPreservation();
+}
+
+// Whether the worktree now holds an ignored entry that looks sensitive and that the review never
+// saw. Git removes ignored files with the worktree, and such a file was never offered for the
+// Recovery Vault.
+bool gainedSensitiveFiles(const Worktree& reviewed, const Worktree& inspected)
+{
+    QSet<QString> seen;
+    for (const IgnoredEntry& entry : reviewed.ignoredEntries)
+        seen.insert(entry.relativePath);
+    for (const IgnoredEntry& entry : inspected.sensitiveIgnoredEntries())
+        if (!seen.contains(entry.relativePath))
+            return true;
+    return false;
 }
 
 // Receipts are stored with whole seconds; the one returned says the same as the one stored.
@@ -81,8 +96,10 @@ CleanupReceipt PreserveAndCleanRun::run()
     if (!preflight.passed || !preflight.fingerprint)
         return receipt(CleanupStage::failed, CleanupOutcome::failed, preflight.failures.value(0, preflightFailedText));
     // The plan's worktree may be hours old. A plan that preserves nothing must not remove a
-    // worktree that has since gained work: that work would go with it.
-    if (!preserves && verdict.inspected && holdsWorkToPreserve(*verdict.inspected))
+    // worktree that has since gained work or a sensitive local file: it would go with it. (A plan
+    // that preserves compares fingerprints before it changes anything, which catches both.)
+    if (!preserves && verdict.inspected
+        && (holdsWorkToPreserve(*verdict.inspected) || gainedSensitiveFiles(m_plan.worktree, *verdict.inspected)))
         return receipt(CleanupStage::failed, CleanupOutcome::failed, unpreservedWorkText);
 
     const auto done = preserveArchiveAndRemove(preflight);

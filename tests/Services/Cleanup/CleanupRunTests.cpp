@@ -193,6 +193,12 @@ const NewWork newWork[] = {
          f.write("new.txt", "written after the review\n");
          return plan;
      }},
+    {"SensitiveFileWrittenAfterTheReview",
+     [](CleanupRunFixture& f) {
+         const CleanupPlan plan = f.plan();
+         f.write(".env", "TOKEN=written after the review\n");
+         return plan;
+     }},
     {"DetachedCommitNoLongerOnAnyRemote",
      [](CleanupRunFixture& f) {
          f.git(f.worktree, {"switch", "--quiet", "--detach"});
