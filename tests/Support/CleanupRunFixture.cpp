@@ -148,18 +148,6 @@ std::optional<QString> CleanupRunFixture::remoteBranch(const QString& branch) co
     return sha;
 }
 
-void CleanupRunFixture::installHook(const QString& gitFolder, const QString& name, const QByteArray& script) const
-{
-    const QString path = QDir(gitFolder).filePath("hooks/" + name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script) != script.size())
-        ADD_FAILURE() << "could not write hook " << path.toStdString();
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                        | QFile::ReadOther | QFile::ExeOther);
-}
-
 void CleanupRunFixture::write(const QString& relative, const QByteArray& contents) const
 {
     sandbox.writeFile(worktree, relative, contents);

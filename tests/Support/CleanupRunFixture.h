@@ -7,7 +7,7 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/GitWorktreeInspector.h"
 #include "Support/GitSandbox.h"
-#include "Support/InterceptingProcessRunner.h"
+#include "Support/RecordingProcessRunner.h"
 #include "Support/RecordingGitHubService.h"
 #include "Support/TemporaryFolder.h"
 
@@ -27,7 +27,7 @@
 // own, ".env" and "node_modules/" ignored, main pushed and tracked), and the linked worktree
 // "worktrees/feature" on a new branch "feature". The coordinator uses a real inspector, Recovery
 // Vault and receipt store (in a private application folder) and a GitHub service that talks to
-// nothing. Every git command passes through an intercepting runner, so a test can act at a chosen
+// nothing. Every git command passes through a recording runner, so a test can act at a chosen
 // command or answer it itself.
 //
 // The inspector's clock stands an hour ahead, so the files a test just wrote do not make the
@@ -42,7 +42,7 @@ public:
     QString worktree;
     TemporaryFolder applicationFolder;
     std::shared_ptr<ManualClock> clock;
-    std::shared_ptr<InterceptingProcessRunner> runner = std::make_shared<InterceptingProcessRunner>();
+    std::shared_ptr<RecordingProcessRunner> runner = std::make_shared<RecordingProcessRunner>();
     std::shared_ptr<GitWorktreeInspector> inspector;
     std::shared_ptr<RecordingGitHubService> github = std::make_shared<RecordingGitHubService>();
     std::shared_ptr<RecoveryVaultService> vault;
@@ -79,7 +79,6 @@ public:
     QString currentBranch() const;
     // The commit of the remote's branch, read in the bare repository; absent when it has none.
     std::optional<QString> remoteBranch(const QString& branch) const;
-    void installHook(const QString& gitFolder, const QString& name, const QByteArray& script) const;
     void write(const QString& relative, const QByteArray& contents) const;
 
 private:

@@ -81,3 +81,10 @@ QString GitSandbox::revision(const QString& directory, const QString& revision) 
 {
     return QString::fromUtf8(git(directory, {"rev-parse", "--verify", revision})).trimmed();
 }
+
+void GitSandbox::installHook(const QString& gitFolder, const QString& name, const QByteArray& script) const
+{
+    const QString path = writeFile(gitFolder, "hooks/" + name, script);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                    | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+}

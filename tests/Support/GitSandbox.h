@@ -29,6 +29,9 @@ public:
     QString makeBareRepository(const QString& relative) const;
     // Writes `relative` inside `directory` (making its folders) without telling git; returns its path.
     QString writeFile(const QString& directory, const QString& relative, const QByteArray& contents) const;
+    // Installs an executable hook script in the hooks of `gitFolder` (a bare repository, or a
+    // repository's ".git").
+    void installHook(const QString& gitFolder, const QString& name, const QByteArray& script) const;
     // The full SHA that `revision` names in `directory`.
     QString revision(const QString& directory, const QString& revision = QStringLiteral("HEAD")) const;
 

@@ -95,14 +95,7 @@ void PreservationFixture::write(const QString& relative, const QByteArray& conte
 
 void PreservationFixture::installHook(const QString& gitFolder, const QString& name, const QByteArray& script) const
 {
-    const QString path = QDir(gitFolder).filePath("hooks/" + name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script) != script.size())
-        ADD_FAILURE() << "could not write hook " << path.toStdString();
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                        | QFile::ReadOther | QFile::ExeOther);
+    sandbox.installHook(gitFolder, name, script);
 }
 
 void PreservationFixture::commitInWorktree(const QString& relative, const QByteArray& contents) const

@@ -66,6 +66,11 @@ struct Blocker {
     QString expected;
 };
 
+void PrintTo(const Blocker& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 std::pair<Worktree, bool> linked(PreflightTest& t, bool requiresRemote = false)
 {
     return {t.reviewed(t.fixture.addWorktree("feature")), requiresRemote};

@@ -43,6 +43,11 @@ struct KillPoint {
     const char* lastStage;
 };
 
+void PrintTo(const KillPoint& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 const KillPoint killPoints[] = {
     {"AfterTheCommit", "push *", 0, "pushing"},
     {"AfterThePush", "ls-remote --heads *", 1, "verifyingRemote"},
@@ -77,10 +82,14 @@ protected:
         return process;
     }
 
-    // The stages the run wrote before it ended, each with its detail.
+    // The stages the run wrote before it ended, each with its detail (its log lines left out).
     static QStringList stageLines(QProcess& process)
     {
-        return QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        QStringList stages;
+        for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts))
+            if (fromRaw<CleanupStage>(line.section(' ', 0, 0)))
+                stages << line;
+        return stages;
     }
 
     QStringList vaultCopiesOfEnv() const

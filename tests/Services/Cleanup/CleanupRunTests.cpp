@@ -186,6 +186,11 @@ struct NewWork {
     std::function<CleanupPlan(CleanupRunFixture&)> arrange;
 };
 
+void PrintTo(const NewWork& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 const NewWork newWork[] = {
     {"UntrackedFileWrittenAfterTheReview",
      [](CleanupRunFixture& f) {
@@ -342,6 +347,11 @@ struct FailingStep {
     qint64 vaultMaximumFileBytes = 8 * 1024 * 1024;
 };
 
+void PrintTo(const FailingStep& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 void whenReported(CleanupRunFixture& f, CleanupStage stage, std::function<void()> action)
 {
     f.onProgress = [stage, action](const CleanupProgress& progress) {
@@ -366,18 +376,18 @@ const FailingStep failingSteps[] = {
      staging, true, false, false, [](const CleanupRunFixture&) { return QString("gone.txt"); }, false},
     {"CommitHookRefuses",
      [](CleanupRunFixture& f, CleanupPlan&) {
-         f.installHook(f.repository + "/.git", "pre-commit", "#!/bin/sh\necho 'hook says no' >&2\nexit 1\n");
+         f.sandbox.installHook(f.repository + "/.git", "pre-commit", "#!/bin/sh\necho 'hook says no' >&2\nexit 1\n");
      },
      committing, true, false, false,
      [](const CleanupRunFixture&) { return describe(TallowmereError::commitHookFailed("hook says no")); }},
     {"RemoteRejectsThePush",
      [](CleanupRunFixture& f, CleanupPlan&) {
-         f.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'remote says no' >&2\nexit 1\n");
+         f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'remote says no' >&2\nexit 1\n");
      },
      pushing, true, true, false, [](const CleanupRunFixture&) { return QString("remote says no"); }, false},
     {"PushedBranchGoneBeforeItIsVerified",
      [](CleanupRunFixture& f, CleanupPlan&) {
-         f.installHook(f.remote, "post-receive", "#!/bin/sh\nwhile read old new ref; do git update-ref -d \"$ref\"; done\n");
+         f.sandbox.installHook(f.remote, "post-receive", "#!/bin/sh\nwhile read old new ref; do git update-ref -d \"$ref\"; done\n");
      },
      verifyingRemote, true, true, false,
      [](const CleanupRunFixture&) { return describe(TallowmereError::remoteVerificationFailed(branch)); }},
@@ -391,7 +401,7 @@ const FailingStep failingSteps[] = {
      [](const CleanupRunFixture&) { return QString(".env is "); }, false, 4},
     {"ReviewedFileChangedAgainAfterTheCommit",
      [](CleanupRunFixture& f, CleanupPlan&) {
-         f.installHook(f.repository + "/.git", "post-commit", "#!/bin/sh\nprintf 'again\\n' >> src/app.txt\n");
+         f.sandbox.installHook(f.repository + "/.git", "post-commit", "#!/bin/sh\nprintf 'again\\n' >> src/app.txt\n");
      },
      removingWorktree, true, true, true,
      [](const CleanupRunFixture&) {
