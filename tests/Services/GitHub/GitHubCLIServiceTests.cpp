@@ -407,10 +407,21 @@ TEST_F(GitHubCLI, TokensReachOnlySignedInHosts)
     EXPECT_FALSE(gh.calls().constLast().environment.contains("GH_HOST"));
     EXPECT_FALSE(gh.calls().constLast().environment.contains("GH_ENTERPRISE_TOKEN"));
 
-    // The same holds for the other calls that reach a host.
+    // The same holds for the other calls that reach a host; a creation asks about the host once.
     gh.answer("repo-view", {R"({"defaultBranchRef":{"name":"main"}})"});
     EXPECT_EQ(service.defaultBranch(repository.path(), "github.evil.example"), "main");
     EXPECT_FALSE(gh.calls().constLast().environment.contains("GH_ENTERPRISE_TOKEN"));
+    gh.answer("pr-create", {"https://github.evil.example/o/r/pull/3\n"});
+    const qsizetype before = gh.calls().size();
+    ASSERT_TRUE(service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), "github.evil.example"));
+    const auto creation = gh.calls().mid(before);
+    ASSERT_EQ(creation.size(), 4);
+    EXPECT_EQ(creation[0].command, "auth-status");
+    for (const auto& call : creation.mid(1)) {
+        EXPECT_FALSE(call.environment.contains("GH_HOST")) << call.command.toStdString();
+        EXPECT_FALSE(call.environment.contains("GH_ENTERPRISE_TOKEN")) << call.command.toStdString();
+        EXPECT_FALSE(call.environment.contains("GITHUB_ENTERPRISE_TOKEN")) << call.command.toStdString();
+    }
 }
 
 TEST_F(GitHubCLI, CreatesDraftThroughABodyFileAndReadsItBack)
