@@ -162,8 +162,9 @@ TEST_F(BuildOutputInRepositories, OnlyFoldersGitTracksNothingInAreOfferedAskingG
 
     ASSERT_TRUE(found);
     EXPECT_EQ(sorted(pathsOf(*found)), untrackedOutput());
-    // app, app/nested, app/deps/build and app-feature: one query each.
-    EXPECT_EQ(processes, 4u);
+    // app, app/nested and app-feature: one query each; app/deps/build, a repository of its own,
+    // needs no question.
+    EXPECT_EQ(processes, 3u);
     // Largest first; the unsized ones follow with 0 bytes.
     ASSERT_EQ(found->size(), 6u);
     EXPECT_EQ((*found)[0].url, app + "/node_modules");
@@ -213,6 +214,22 @@ TEST_F(BuildOutputInRepositories, NestedRootsListTheSameFolderTwiceAndCommitting
     ASSERT_TRUE(staged);
     EXPECT_FALSE(pathsOf(*staged).contains(app + "/node_modules"));
     EXPECT_TRUE(pathsOf(*staged).contains(app + "/build"));
+}
+
+TEST(BuildArtifactProvider, AFolderThatIsARepositoryOfItsOwnIsNeverOfferedEvenWithNothingInItsIndex)
+{
+    GitSandbox sandbox;
+    // Committed history, but an empty index: git lists nothing as tracked, yet the folder holds
+    // the repository's own storage.
+    const QString emptied = sandbox.makeRepository("work/build");
+    sandbox.git(emptied, {"rm", "-r", "--cached", "--quiet", "."});
+    ASSERT_TRUE(sandbox.git(emptied, {"ls-files"}).isEmpty());
+    const QString plain = sandbox.folder().makeFolder("work/app/dist");
+
+    StaticDirectoryScanner scanner;
+    const auto found = BuildArtifactProvider(realGit()).discover({sandbox.filePath("work")}, scanner);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(sorted(pathsOf(*found)), sorted({plain}));
 }
 
 TEST(BuildArtifactProvider, AWatchedFolderThatLinksIntoARepositoryIsCheckedWhereItLeads)
