@@ -70,6 +70,15 @@ Result<QString> moveToTrash(const QString& path)
         return std::unexpected(failure(path, QStringLiteral("the user's data folder is unknown")));
     if (auto made = ApplicationSupport::ensureDirectory(dataFolder); !made)
         return std::unexpected(failure(path, made.error().description()));
+    // The same happens when the home Trash cannot be made there (something else in its place),
+    // so it is made here first, as Qt would make it: private to the user.
+    const QString homeTrash = QDir(dataFolder).filePath(QStringLiteral("Trash"));
+    if (::mkdir(QFile::encodeName(homeTrash).constData(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return std::unexpected(failure(path, QString::fromLocal8Bit(std::strerror(error)), error));
+    }
+    if (!QFileInfo(homeTrash).isDir())
+        return std::unexpected(failure(path, QStringLiteral("%1 is not a folder").arg(homeTrash), ENOTDIR));
 
     QFile item(path);
     if (!item.moveToTrash())

@@ -76,6 +76,26 @@ TEST(TrashMover, FailuresLeaveTheItemInPlace)
               "Could not move " + folder.filePath("project/gone") + " to the Trash: No such file or directory");
 }
 
+TEST(TrashMover, AHomeTrashThatIsNotAFolderFailsWithoutMovingAnythingAnywhere)
+{
+    TemporaryFolder folder;
+    const QString item = folder.write("project/build/out.o", "object code");
+    const QString dataHome = folder.makeFolder("data");
+    folder.write("data/Trash", "a file where the Trash belongs");
+    const QString working = folder.makeFolder("working");
+    const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const ScopedWorkingFolder workingFolder(working);
+
+    const auto moved = TrashMover::moveToTrash(folder.filePath("project/build"));
+    ASSERT_FALSE(moved);
+    EXPECT_TRUE(moved.error().description().startsWith("Could not move " + folder.filePath("project/build") + " to the Trash: "))
+        << moved.error().description().toStdString();
+    EXPECT_TRUE(QFileInfo(item).isFile());
+    // The item never went through the working folder.
+    EXPECT_TRUE(QDir(working).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << QDir(working).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+}
+
 TEST(TrashMover, AnItemTheUserMayNotMoveStays)
 {
     TemporaryFolder folder;
