@@ -315,6 +315,28 @@ TEST_F(BuildArtifactRemoval, ALinkNamedLikeBuildOutputIsMovedWithoutItsTarget)
     EXPECT_TRUE(QFileInfo::exists(target + "/package.json"));
 }
 
+TEST_F(BuildArtifactRemoval, WhatLiesInTheTrashOrTheApplicationsFolderIsNeverOfferedAgain)
+{
+    // A watched home folder holds the Trash and the application's folder.
+    const QString home = folder.makeFolder("home");
+    const QString dataHome = folder.makeFolder("home/.local/share");
+    const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const QString modules = folder.makeFolder("home/code/app/node_modules");
+    const QString dist = folder.makeFolder("home/code/app/dist");
+    const BuildArtifactProvider provider(std::nullopt);
+    ASSERT_TRUE(provider.remove(CleanupCandidate{.url = modules, .providerID = "build-artifacts", .title = "node_modules"}));
+    ASSERT_TRUE(QFileInfo(dataHome + "/Trash/files/node_modules").isDir());
+    // A Recovery Vault copy, kept under its path in the worktree.
+    folder.write("home/.local/share/Tallowmere/Recovery/0C4F5A0E-4D8B-4E55-9E2B-55B2E1B6B1A0/build/credentials.json", "secret");
+    // The Trash at the top of another volume.
+    folder.makeFolder("home/volume/.Trash-1000/files/target");
+
+    StaticDirectoryScanner scanner;
+    const auto found = provider.discover({home}, scanner);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(sorted(pathsOf(*found)), sorted({dist}));
+}
+
 TEST_F(BuildArtifactRemoval, AFailedMoveIsReportedAndTheFolderStays)
 {
     const QString dist = folder.makeFolder("app/dist");
