@@ -113,4 +113,24 @@ TEST(TrashMover, AnItemTheUserMayNotMoveStays)
     EXPECT_TRUE(QDir(dataHome + "/Trash/files").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+TEST(TrashMover, ATrashWhoseInfoFolderTheUserCannotWriteFailsInsteadOfHanging)
+{
+    // Left behind, say, by a program run as root: the Trash is there, but its "info" folder
+    // takes no new file from the user.
+    TemporaryFolder folder;
+    const QString item = folder.write("project/node_modules/index.js", "x");
+    const QString dataHome = folder.makeFolder("data");
+    folder.makeFolder("data/Trash/info");
+    QFile::setPermissions(folder.makeFolder("data/Trash/files"), QFile::Permissions(0x7777));
+    QFile::setPermissions(folder.filePath("project"), QFile::Permissions(0x7777));
+    UnprivilegedChild::openWayTo("/", folder.filePath("project/node_modules"));
+    UnprivilegedChild::openWayTo("/", folder.filePath("data/Trash/info/x"));
+
+    const auto outcome = UnprivilegedChild::run("trash-move", {dataHome, folder.filePath("project/node_modules")});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output.toStdString() << outcome.errorOutput.toStdString();
+    EXPECT_TRUE(outcome.output.startsWith("Could not move " + folder.filePath("project/node_modules") + " to the Trash: "))
+        << outcome.output.toStdString();
+    EXPECT_TRUE(QFileInfo(item).isFile());
+}
+
 } // namespace
