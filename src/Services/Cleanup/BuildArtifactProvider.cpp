@@ -1,12 +1,15 @@
 #include "Services/Cleanup/BuildArtifactProvider.h"
 
+#include "Persistence/ApplicationSupport.h"
 #include "Services/Cleanup/TrackedFolderFilter.h"
 #include "Services/Git/GitPathLocator.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <deque>
@@ -61,6 +64,38 @@ std::optional<QDateTime> contentModificationDate(const QString& path)
     if (!info.exists() || !modified.isValid())
         return std::nullopt;
     return modified.toUTC();
+}
+
+// The folder itself with links resolved when it exists, else as written.
+QString resolvedOrAsGiven(const QString& path)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return real.isEmpty() ? StandardizedPath::of(path) : real;
+}
+
+// The places where removed or preserved items already lie: the home Trash and the application's
+// folder, where the Recovery Vault keeps its copies under their paths in the worktree.
+QStringList placesOfKeptItems()
+{
+    QStringList places{resolvedOrAsGiven(ApplicationSupport::directory())};
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!dataFolder.isEmpty())
+        places.append(resolvedOrAsGiven(QDir(dataFolder).filePath(QStringLiteral("Trash"))));
+    return places;
+}
+
+// True for a folder in one of `places` or in a Trash at the top of a volume (".Trash",
+// ".Trash-$uid"). What lies there was removed or kept aside already: moving it again frees
+// nothing, and the Trash would lose where it came from, or the vault the copy it lists.
+bool liesWhereRemovedItemsAreKept(const QString& folder, const QStringList& places)
+{
+    const QString path = resolvedOrAsGiven(folder);
+    for (const QString& component : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (component == QLatin1String(".Trash") || component.startsWith(QLatin1String(".Trash-")))
+            return true;
+    }
+    return std::any_of(places.cbegin(), places.cend(),
+                       [&](const QString& place) { return StandardizedPath::isSameOrDescendant(path, place); });
 }
 
 } // namespace
@@ -135,6 +170,8 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
         matches += findMatches(root, names, discoveryDepth, stop);
     if (stop.stop_requested())
         return std::unexpected(Failure::cancellation());
+    const QStringList keptPlaces = placesOfKeptItems();
+    matches.removeIf([&](const QString& match) { return liesWhereRemovedItemsAreKept(match, keptPlaces); });
 
     // Checked before sizing: a folder with tracked files is not offered, so it is not walked either.
     const auto untracked = TrackedFolderFilter(m_git).foldersWithoutTrackedFiles(matches, stop);

@@ -36,6 +36,8 @@ public:
     QString id() const override { return QStringLiteral("build-artifacts"); }
     QString title() const override { return QStringLiteral("Build output and dependencies"); }
 
+    // Folders in a Trash or in the application's folder (the Recovery Vault's copies) are never
+    // offered: they were removed or kept aside already.
     Result<std::vector<CleanupCandidate>> discover(const QStringList& roots, DirectoryScanning& scanner,
                                                    std::stop_token stop = {}) const override;
     // A recognised name, not a name never offered, not inside Git's own storage, and a folder

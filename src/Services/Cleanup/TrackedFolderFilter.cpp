@@ -77,6 +77,13 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
             dropped.insert(folder);
             break;
         case GitPathLocator::Kind::workTree:
+            // A folder holding its own ".git" is a repository, whose history and index would go
+            // with it: what git lists as tracked (possibly nothing) says nothing about that.
+            if (real == location.workTreeTop) {
+                qCDebug(Log::cleanup) << "Not offering" << folder << "because it is a Git repository of its own";
+                dropped.insert(folder);
+                break;
+            }
             pathsByTop[location.workTreeTop].insert(relativePath(real, location.workTreeTop));
             break;
         }

@@ -17,8 +17,9 @@ public:
 
     // The given folders (absolute, standardized) that hold nothing Git tracks, in their order:
     // those outside every work tree, and those beneath which `git ls-files` lists nothing in
-    // their work tree. A folder inside Git's own storage is never kept, nor is any folder of a
-    // work tree that could not be asked (no git, git failed or ran out of time), nor a folder
+    // their work tree. A folder inside Git's own storage is never kept, nor a folder that is the
+    // top of a work tree itself (its own ".git" would go with it), nor any folder of a work tree
+    // that could not be asked (no git, git failed or ran out of time), nor a folder
     // that has vanished. Links in a folder's path are resolved to find its work tree. A folder
     // listed twice is kept or dropped twice.
     //

@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +54,37 @@ bool liesInTrash(const QString& trashedPath)
     return trash.cdUp() && trash.dirName() == QLatin1String(".Trash");
 }
 
+// Qt keeps looking for a free name for the item's ".trashinfo" file for as long as creating one
+// fails, so an "info" folder that takes no new file (not a folder, or not writable by the user)
+// would keep the move from ever returning. Absent when `trash` is not a folder or its "info" is
+// usable or not there yet (Qt makes it, and fails cleanly when it cannot).
+std::optional<QString> unusableInfoFolder(const QString& trash)
+{
+    if (!QFileInfo(trash).isDir())
+        return std::nullopt;
+    const QString info = QDir(trash).filePath(QStringLiteral("info"));
+    const QFileInfo infoFolder(info);
+    if (!infoFolder.exists() && !infoFolder.isSymLink())
+        return std::nullopt;
+    if (infoFolder.isDir() && ::faccessat(AT_FDCWD, QFile::encodeName(info).constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return std::nullopt;
+    return info;
+}
+
+// Every Trash the system may choose for the item: the home Trash, or one at the top of the item's
+// volume.
+QStringList possibleTrashes(const QString& path, const QString& homeTrash)
+{
+    QStringList trashes{homeTrash};
+    const QStorageInfo volume(QFileInfo(path).absolutePath());
+    if (volume.isValid()) {
+        const QDir top(volume.rootPath());
+        const QString user = QString::number(::getuid());
+        trashes << top.filePath(QStringLiteral(".Trash/") + user) << top.filePath(QStringLiteral(".Trash-") + user);
+    }
+    return trashes;
+}
+
 } // namespace
 
 namespace TrashMover {
@@ -70,6 +104,19 @@ Result<QString> moveToTrash(const QString& path)
         return std::unexpected(failure(path, QStringLiteral("the user's data folder is unknown")));
     if (auto made = ApplicationSupport::ensureDirectory(dataFolder); !made)
         return std::unexpected(failure(path, made.error().description()));
+    // The same happens when the home Trash cannot be made there (something else in its place),
+    // so it is made here first, as Qt would make it: private to the user.
+    const QString homeTrash = QDir(dataFolder).filePath(QStringLiteral("Trash"));
+    if (::mkdir(QFile::encodeName(homeTrash).constData(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return std::unexpected(failure(path, QString::fromLocal8Bit(std::strerror(error)), error));
+    }
+    if (!QFileInfo(homeTrash).isDir())
+        return std::unexpected(failure(path, QStringLiteral("%1 is not a folder").arg(homeTrash), ENOTDIR));
+    for (const QString& trash : possibleTrashes(path, homeTrash)) {
+        if (const auto info = unusableInfoFolder(trash))
+            return std::unexpected(failure(path, QStringLiteral("%1 is not a folder the user may write in").arg(*info), EACCES));
+    }
 
     QFile item(path);
     if (!item.moveToTrash())

@@ -18,11 +18,14 @@ public:
     // The default branch of the repository checked out in `folder`, or none on any failure.
     virtual std::optional<QString> defaultBranch(const QString& folder, const std::optional<QString>& host,
                                                  std::stop_token stop = {}) = 0;
-    // The open or draft pull request of `headBranch`, or none.
+    // The pull request of `headBranch`: an open or draft one first, else the latest merged, else
+    // the first listed; none when there is none or the lookup fails without a reason to report.
+    // Fails when gh cannot run, runs out of time, or is not signed in to the host.
     virtual Result<std::optional<PullRequestInfo>> findPullRequest(const QString& headBranch, const QString& folder,
                                                                    const std::optional<QString>& host,
                                                                    std::stop_token stop = {}) = 0;
-    // Opens a draft pull request, or returns the open one of `head`; fails with pullRequestCreationFailed.
+    // Opens a draft pull request, or returns the open one of `head`. Fails as the lookup does, with
+    // the file system's error when the body cannot be written, or with pullRequestCreationFailed.
     virtual Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
                                                            const QString& body, const QString& folder,
                                                            const std::optional<QString>& host,

@@ -162,8 +162,9 @@ TEST_F(BuildOutputInRepositories, OnlyFoldersGitTracksNothingInAreOfferedAskingG
 
     ASSERT_TRUE(found);
     EXPECT_EQ(sorted(pathsOf(*found)), untrackedOutput());
-    // app, app/nested, app/deps/build and app-feature: one query each.
-    EXPECT_EQ(processes, 4u);
+    // app, app/nested and app-feature: one query each; app/deps/build, a repository of its own,
+    // needs no question.
+    EXPECT_EQ(processes, 3u);
     // Largest first; the unsized ones follow with 0 bytes.
     ASSERT_EQ(found->size(), 6u);
     EXPECT_EQ((*found)[0].url, app + "/node_modules");
@@ -213,6 +214,22 @@ TEST_F(BuildOutputInRepositories, NestedRootsListTheSameFolderTwiceAndCommitting
     ASSERT_TRUE(staged);
     EXPECT_FALSE(pathsOf(*staged).contains(app + "/node_modules"));
     EXPECT_TRUE(pathsOf(*staged).contains(app + "/build"));
+}
+
+TEST(BuildArtifactProvider, AFolderThatIsARepositoryOfItsOwnIsNeverOfferedEvenWithNothingInItsIndex)
+{
+    GitSandbox sandbox;
+    // Committed history, but an empty index: git lists nothing as tracked, yet the folder holds
+    // the repository's own storage.
+    const QString emptied = sandbox.makeRepository("work/build");
+    sandbox.git(emptied, {"rm", "-r", "--cached", "--quiet", "."});
+    ASSERT_TRUE(sandbox.git(emptied, {"ls-files"}).isEmpty());
+    const QString plain = sandbox.folder().makeFolder("work/app/dist");
+
+    StaticDirectoryScanner scanner;
+    const auto found = BuildArtifactProvider(realGit()).discover({sandbox.filePath("work")}, scanner);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(sorted(pathsOf(*found)), sorted({plain}));
 }
 
 TEST(BuildArtifactProvider, AWatchedFolderThatLinksIntoARepositoryIsCheckedWhereItLeads)
@@ -296,6 +313,28 @@ TEST_F(BuildArtifactRemoval, ALinkNamedLikeBuildOutputIsMovedWithoutItsTarget)
     EXPECT_FALSE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo(trashed("node_modules")).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(target + "/package.json"));
+}
+
+TEST_F(BuildArtifactRemoval, WhatLiesInTheTrashOrTheApplicationsFolderIsNeverOfferedAgain)
+{
+    // A watched home folder holds the Trash and the application's folder.
+    const QString home = folder.makeFolder("home");
+    const QString dataHome = folder.makeFolder("home/.local/share");
+    const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const QString modules = folder.makeFolder("home/code/app/node_modules");
+    const QString dist = folder.makeFolder("home/code/app/dist");
+    const BuildArtifactProvider provider(std::nullopt);
+    ASSERT_TRUE(provider.remove(CleanupCandidate{.url = modules, .providerID = "build-artifacts", .title = "node_modules"}));
+    ASSERT_TRUE(QFileInfo(dataHome + "/Trash/files/node_modules").isDir());
+    // A Recovery Vault copy, kept under its path in the worktree.
+    folder.write("home/.local/share/Tallowmere/Recovery/0C4F5A0E-4D8B-4E55-9E2B-55B2E1B6B1A0/build/credentials.json", "secret");
+    // The Trash at the top of another volume.
+    folder.makeFolder("home/volume/.Trash-1000/files/target");
+
+    StaticDirectoryScanner scanner;
+    const auto found = provider.discover({home}, scanner);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(sorted(pathsOf(*found)), sorted({dist}));
 }
 
 TEST_F(BuildArtifactRemoval, AFailedMoveIsReportedAndTheFolderStays)

@@ -76,6 +76,26 @@ TEST(TrashMover, FailuresLeaveTheItemInPlace)
               "Could not move " + folder.filePath("project/gone") + " to the Trash: No such file or directory");
 }
 
+TEST(TrashMover, AHomeTrashThatIsNotAFolderFailsWithoutMovingAnythingAnywhere)
+{
+    TemporaryFolder folder;
+    const QString item = folder.write("project/build/out.o", "object code");
+    const QString dataHome = folder.makeFolder("data");
+    folder.write("data/Trash", "a file where the Trash belongs");
+    const QString working = folder.makeFolder("working");
+    const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const ScopedWorkingFolder workingFolder(working);
+
+    const auto moved = TrashMover::moveToTrash(folder.filePath("project/build"));
+    ASSERT_FALSE(moved);
+    EXPECT_TRUE(moved.error().description().startsWith("Could not move " + folder.filePath("project/build") + " to the Trash: "))
+        << moved.error().description().toStdString();
+    EXPECT_TRUE(QFileInfo(item).isFile());
+    // The item never went through the working folder.
+    EXPECT_TRUE(QDir(working).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << QDir(working).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+}
+
 TEST(TrashMover, AnItemTheUserMayNotMoveStays)
 {
     TemporaryFolder folder;
@@ -91,6 +111,26 @@ TEST(TrashMover, AnItemTheUserMayNotMoveStays)
         << outcome.output.toStdString();
     EXPECT_TRUE(QFileInfo(item).isFile());
     EXPECT_TRUE(QDir(dataHome + "/Trash/files").isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+TEST(TrashMover, ATrashWhoseInfoFolderTheUserCannotWriteFailsInsteadOfHanging)
+{
+    // Left behind, say, by a program run as root: the Trash is there, but its "info" folder
+    // takes no new file from the user.
+    TemporaryFolder folder;
+    const QString item = folder.write("project/node_modules/index.js", "x");
+    const QString dataHome = folder.makeFolder("data");
+    folder.makeFolder("data/Trash/info");
+    QFile::setPermissions(folder.makeFolder("data/Trash/files"), QFile::Permissions(0x7777));
+    QFile::setPermissions(folder.filePath("project"), QFile::Permissions(0x7777));
+    UnprivilegedChild::openWayTo("/", folder.filePath("project/node_modules"));
+    UnprivilegedChild::openWayTo("/", folder.filePath("data/Trash/info/x"));
+
+    const auto outcome = UnprivilegedChild::run("trash-move", {dataHome, folder.filePath("project/node_modules")});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output.toStdString() << outcome.errorOutput.toStdString();
+    EXPECT_TRUE(outcome.output.startsWith("Could not move " + folder.filePath("project/node_modules") + " to the Trash: "))
+        << outcome.output.toStdString();
+    EXPECT_TRUE(QFileInfo(item).isFile());
 }
 
 } // namespace

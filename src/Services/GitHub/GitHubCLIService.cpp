@@ -1,0 +1,335 @@
+#include "Services/GitHub/GitHubCLIService.h"
+
+#include "Models/GitRemoteURL.h"
+#include "Services/GitHub/PullRequestBodyFile.h"
+#include "Services/Process/CommandEnvironment.h"
+#include "Shared/Foundation/Json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Seconds VersionTimeout = 15s;
+constexpr Seconds AuthStatusTimeout = 20s;
+constexpr Seconds RepoViewTimeout = 30s;
+constexpr Seconds PullRequestListTimeout = 45s;
+constexpr Seconds PullRequestCreateTimeout = 90s;
+
+const QString PullRequestFields =
+    QStringLiteral("number,title,state,isDraft,url,mergedAt,closedAt,headRefName,baseRefName");
+
+bool isLineBreak(QChar character)
+{
+    const char16_t code = character.unicode();
+    return (code >= 0x0A && code <= 0x0D) || code == 0x85 || code == 0x2028 || code == 0x2029;
+}
+
+// White space is trimmed at both ends; line breaks are not white space here.
+QString trimmedOfSpaces(const QString& line)
+{
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && line.at(start).isSpace() && !isLineBreak(line.at(start)))
+        ++start;
+    while (end > start && line.at(end - 1).isSpace() && !isLineBreak(line.at(end - 1)))
+        --end;
+    return line.mid(start, end - start);
+}
+
+QString trimmedOf(const QString& text, QChar first, QChar second)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && (text.at(start) == first || text.at(start) == second))
+        ++start;
+    while (end > start && (text.at(end - 1) == first || text.at(end - 1) == second))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QStringList nonEmptyLines(const QByteArray& output)
+{
+    return QString::fromUtf8(output).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::optional<PullRequestInfo> decodeItem(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    Json::ObjectReader reader(value.toObject(), QStringLiteral("pull request"));
+    PullRequestInfo info;
+    const qint64 number = reader.int64(QStringLiteral("number"));
+    info.title = reader.string(QStringLiteral("title"));
+    const QString state = reader.string(QStringLiteral("state")).toUpper();
+    info.isDraft = reader.boolean(QStringLiteral("isDraft"));
+    info.url = reader.string(QStringLiteral("url"));
+    info.mergedAt = reader.optionalDate(QStringLiteral("mergedAt"));
+    info.closedAt = reader.optionalDate(QStringLiteral("closedAt"));
+    info.headRefName = reader.string(QStringLiteral("headRefName"));
+    info.baseRefName = reader.string(QStringLiteral("baseRefName"));
+    if (!reader.ok() || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    info.number = static_cast<int>(number);
+    if (state == QLatin1String("OPEN"))
+        info.state = info.isDraft ? PullRequestState::draft : PullRequestState::open;
+    else if (state == QLatin1String("MERGED"))
+        info.state = PullRequestState::merged;
+    else
+        info.state = PullRequestState::closed;
+    return info;
+}
+
+bool isOpenOrDraft(const PullRequestInfo& pullRequest)
+{
+    return pullRequest.state == PullRequestState::open || pullRequest.isDraft;
+}
+
+// The number that ends a pull request's address (".../pull/42"): an optional sign and decimal
+// digits only, else 0.
+int trailingNumber(const QString& url)
+{
+    const QStringList pieces = url.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (pieces.isEmpty())
+        return 0;
+    const QString& piece = pieces.last();
+    const qsizetype digitsStart = piece.startsWith(QLatin1Char('+')) || piece.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (digitsStart == piece.size())
+        return 0;
+    for (qsizetype index = digitsStart; index < piece.size(); ++index)
+        if (piece.at(index) < QLatin1Char('0') || piece.at(index) > QLatin1Char('9'))
+            return 0;
+    bool ok = false;
+    const int number = piece.toInt(&ok, 10);
+    return ok ? number : 0;
+}
+
+} // namespace
+
+GitHubCLIService::GitHubCLIService(std::shared_ptr<ProcessRunning> runner, QString executablePath)
+    : m_runner(std::move(runner)), m_executablePath(std::move(executablePath))
+{
+}
+
+CommandInvocation GitHubCLIService::invocation(QStringList arguments, const std::optional<QString>& folder,
+                                               const HostAccess& access, Seconds timeout) const
+{
+    CommandInvocation invocation;
+    invocation.executablePath = m_executablePath;
+    invocation.arguments = std::move(arguments);
+    invocation.currentDirectory = folder;
+    invocation.environment = CommandEnvironment::network();
+    invocation.environment.insert(QStringLiteral("GH_PROMPT_DISABLED"), QStringLiteral("1"));
+    invocation.environment.insert(QStringLiteral("GH_NO_UPDATE_NOTIFIER"), QStringLiteral("1"));
+    if (access.ghHost)
+        invocation.environment.insert(QStringLiteral("GH_HOST"), *access.ghHost);
+    if (access.withholdsEnterpriseTokens) {
+        invocation.environment.remove(QStringLiteral("GH_ENTERPRISE_TOKEN"));
+        invocation.environment.remove(QStringLiteral("GITHUB_ENTERPRISE_TOKEN"));
+    }
+    invocation.timeout = timeout;
+    return invocation;
+}
+
+GitHubCLIService::HostAccess GitHubCLIService::hostAccess(const std::optional<QString>& host,
+                                                          std::stop_token stop) const
+{
+    // gh talks to the default host by itself and sends it only the tokens meant for it.
+    if (!host || *host == GitRemoteURL::defaultGitHubHost)
+        return {};
+
+    const auto result = m_runner->run(invocation({QStringLiteral("auth"), QStringLiteral("status")}, std::nullopt, {},
+                                                 AuthStatusTimeout),
+                                      std::move(stop));
+    QStringList signedIn;
+    if (result)
+        signedIn = parseAuthenticatedHosts(result->outputString() + QLatin1Char('\n') + result->standardError);
+    // Host names are the same whatever their letter case.
+    if (signedIn.contains(*host, Qt::CaseInsensitive))
+        return {*host, false};
+    return {std::nullopt, true};
+}
+
+GitHubIntegrationStatus GitHubCLIService::status(std::stop_token stop)
+{
+    GitHubIntegrationStatus status;
+    status.executablePath = m_executablePath;
+
+    const auto version = m_runner->run(invocation({QStringLiteral("--version")}, std::nullopt, {}, VersionTimeout), stop);
+    if (!version || version->exitCode != 0) {
+        status.errorDescription = QStringLiteral("gh could not be run.");
+        return status;
+    }
+    status.isInstalled = true;
+    const QStringList lines = nonEmptyLines(version->standardOutput);
+    if (!lines.isEmpty())
+        status.version = lines.first();
+
+    const auto auth = m_runner->run(
+        invocation({QStringLiteral("auth"), QStringLiteral("status")}, std::nullopt, {}, AuthStatusTimeout), stop);
+    if (!auth) {
+        status.errorDescription = QStringLiteral("gh auth status did not complete.");
+        return status;
+    }
+    // gh exits non-zero when any host has a problem; the hosts it names as signed in still count.
+    status.authenticatedHosts = parseAuthenticatedHosts(auth->outputString() + QLatin1Char('\n') + auth->standardError);
+    if (status.authenticatedHosts.isEmpty())
+        status.errorDescription = QStringLiteral("No authenticated GitHub host.");
+    return status;
+}
+
+QStringList GitHubCLIService::parseAuthenticatedHosts(const QString& text)
+{
+    QStringList hosts;
+    for (const QString& rawLine : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString line = trimmedOfSpaces(rawLine);
+        if (!line.toLower().contains(QLatin1String("logged in to")))
+            continue;
+        const QStringList pieces = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const auto to = std::ranges::find_if(pieces, [](const QString& piece) { return piece.toLower() == QLatin1String("to"); });
+        if (to == pieces.end() || std::next(to) == pieces.end())
+            continue;
+        const QString host = trimmedOf(*std::next(to), QLatin1Char(':'), QLatin1Char(','));
+        if (!host.isEmpty() && !hosts.contains(host))
+            hosts.append(host);
+    }
+    return hosts;
+}
+
+std::optional<QString> GitHubCLIService::defaultBranch(const QString& folder, const std::optional<QString>& host,
+                                                       std::stop_token stop)
+{
+    const HostAccess access = hostAccess(host, stop);
+    const auto result = m_runner->run(
+        invocation({QStringLiteral("repo"), QStringLiteral("view"), QStringLiteral("--json"),
+                    QStringLiteral("defaultBranchRef")},
+                   folder, access, RepoViewTimeout),
+        stop);
+    if (!result || result->exitCode != 0)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(result->standardOutput);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonValue reference = document.object().value(QStringLiteral("defaultBranchRef"));
+    if (reference.isUndefined() || reference.isNull())
+        return std::nullopt;
+    if (!reference.isObject())
+        return std::nullopt;
+    const QJsonValue name = reference.toObject().value(QStringLiteral("name"));
+    if (!name.isString())
+        return std::nullopt;
+    return name.toString();
+}
+
+QList<PullRequestInfo> GitHubCLIService::decodePullRequests(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isArray())
+        return {};
+    QList<PullRequestInfo> pullRequests;
+    for (const QJsonValue& value : document.array()) {
+        const auto item = decodeItem(value);
+        if (!item)
+            return {};
+        pullRequests.append(*item);
+    }
+    return pullRequests;
+}
+
+Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
+                                                                         const QString& folder,
+                                                                         const std::optional<QString>& host,
+                                                                         std::stop_token stop)
+{
+    return findPullRequest(headBranch, folder, host, hostAccess(host, stop), stop);
+}
+
+Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
+                                                                         const QString& folder,
+                                                                         const std::optional<QString>& host,
+                                                                         const HostAccess& access,
+                                                                         std::stop_token stop) const
+{
+    const auto result = m_runner->run(
+        invocation({QStringLiteral("pr"), QStringLiteral("list"), QStringLiteral("--head"), headBranch,
+                    QStringLiteral("--state"), QStringLiteral("all"), QStringLiteral("--limit"), QStringLiteral("20"),
+                    QStringLiteral("--json"), PullRequestFields},
+                   folder, access, PullRequestListTimeout),
+        std::move(stop));
+    if (!result)
+        return std::unexpected(result.error());
+    if (result->exitCode != 0) {
+        if (result->standardError.toLower().contains(QLatin1String("authentication")))
+            return std::unexpected(
+                Failure(TallowmereError::gitHubCLINotAuthenticated(host.value_or(GitRemoteURL::defaultGitHubHost))));
+        return std::optional<PullRequestInfo>{};
+    }
+
+    QList<PullRequestInfo> pullRequests = decodePullRequests(result->standardOutput);
+    const auto open = std::ranges::find_if(pullRequests, isOpenOrDraft);
+    if (open != pullRequests.end())
+        return std::optional<PullRequestInfo>(*open);
+    if (pullRequests.isEmpty())
+        return std::optional<PullRequestInfo>{};
+    // The latest merged one; when none is merged, the first gh listed.
+    std::ranges::stable_sort(pullRequests, [](const PullRequestInfo& left, const PullRequestInfo& right) {
+        if (!right.mergedAt)
+            return left.mergedAt.has_value();
+        return left.mergedAt && *left.mergedAt > *right.mergedAt;
+    });
+    return std::optional<PullRequestInfo>(pullRequests.first());
+}
+
+Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& base, const QString& head,
+                                                                 const QString& title, const QString& body,
+                                                                 const QString& folder,
+                                                                 const std::optional<QString>& host,
+                                                                 std::stop_token stop)
+{
+    const HostAccess access = hostAccess(host, stop);
+    const auto existing = findPullRequest(head, folder, host, access, stop);
+    if (!existing)
+        return std::unexpected(existing.error());
+    if (*existing && isOpenOrDraft(**existing))
+        return **existing;
+
+    auto bodyFile = PullRequestBodyFile::write(body);
+    if (!bodyFile)
+        return std::unexpected(bodyFile.error());
+
+    const auto created = m_runner->run(
+        invocation({QStringLiteral("pr"), QStringLiteral("create"), QStringLiteral("--draft"), QStringLiteral("--base"),
+                    base, QStringLiteral("--head"), head, QStringLiteral("--title"), title,
+                    QStringLiteral("--body-file"), bodyFile->path()},
+                   folder, access, PullRequestCreateTimeout),
+        stop);
+    if (!created)
+        return std::unexpected(created.error());
+    if (created->exitCode != 0)
+        return std::unexpected(Failure(TallowmereError::pullRequestCreationFailed(created->standardError)));
+
+    // The pull request exists now. Reading it back gives its full record; when that fails, what
+    // `pr create` printed still names it, and reporting a failure would hide a pull request that
+    // was opened.
+    const auto requery = findPullRequest(head, folder, host, access, stop);
+    if (requery && *requery)
+        return **requery;
+
+    const QStringList lines = nonEmptyLines(created->standardOutput);
+    PullRequestInfo made;
+    made.url = lines.isEmpty() ? QString() : lines.last();
+    made.number = trailingNumber(made.url);
+    made.title = title;
+    made.state = PullRequestState::draft;
+    made.isDraft = true;
+    made.headRefName = head;
+    made.baseRefName = base;
+    return made;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Services/GitHub/GitHubServicing.h"
+#include "Services/Process/CommandInvocation.h"
+#include "Services/Process/ProcessRunning.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// Talks to GitHub through the `gh` command-line tool, run as a child that may never prompt.
+// A plain value without state: every call starts from nothing, and calls may overlap.
+//
+// Tokens reach only hosts the user signed in to: a repository's remote can name any host (one
+// that merely contains "github", say), so `gh` is pointed at a host other than the default
+// only after `gh auth status` listed it as signed in, and for a host it did not list the
+// enterprise tokens of the user's environment are left out.
+class GitHubCLIService final : public GitHubServicing {
+public:
+    GitHubCLIService(std::shared_ptr<ProcessRunning> runner, QString executablePath);
+
+    GitHubIntegrationStatus status(std::stop_token stop = {}) override;
+    std::optional<QString> defaultBranch(const QString& folder, const std::optional<QString>& host,
+                                         std::stop_token stop = {}) override;
+    // The first open or draft pull request of the branch, else the latest merged one, else the
+    // first one gh lists. Fails with the runner's error, or gitHubCLINotAuthenticated.
+    Result<std::optional<PullRequestInfo>> findPullRequest(const QString& headBranch, const QString& folder,
+                                                           const std::optional<QString>& host,
+                                                           std::stop_token stop = {}) override;
+    Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
+                                                   const QString& body, const QString& folder,
+                                                   const std::optional<QString>& host,
+                                                   std::stop_token stop = {}) override;
+
+    // The hosts named after "logged in to" in `gh auth status` output, in order, without repeats.
+    static QStringList parseAuthenticatedHosts(const QString& text);
+    // The pull requests of `gh pr list --json ...` output, in gh's order; empty when any item
+    // cannot be read.
+    static QList<PullRequestInfo> decodePullRequests(const QByteArray& json);
+
+    const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
+    const QString& executablePath() const { return m_executablePath; }
+
+private:
+    // How the calls of one operation reach the host it was given.
+    struct HostAccess {
+        // Set as GH_HOST.
+        std::optional<QString> ghHost;
+        bool withholdsEnterpriseTokens = false;
+    };
+
+    HostAccess hostAccess(const std::optional<QString>& host, std::stop_token stop) const;
+    CommandInvocation invocation(QStringList arguments, const std::optional<QString>& folder, const HostAccess& access,
+                                 Seconds timeout) const;
+    Result<std::optional<PullRequestInfo>> findPullRequest(const QString& headBranch, const QString& folder,
+                                                           const std::optional<QString>& host,
+                                                           const HostAccess& access, std::stop_token stop) const;
+
+    std::shared_ptr<ProcessRunning> m_runner;
+    QString m_executablePath;
+};

@@ -1,0 +1,173 @@
+#include "Services/Git/RepositoryDiscoveryService.h"
+#include "Support/TemporaryFolder.h"
+#include "Support/UnprivilegedChild.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// Found paths relative to `root`, in the order found.
+QStringList relative(const QStringList& paths, const QString& root)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(path == root ? QStringLiteral(".") : QDir(root).relativeFilePath(path));
+    return names;
+}
+
+// Run as nobody: prints each repository found beneath the first argument.
+const bool registered = UnprivilegedChild::add(QStringLiteral("discover"), [](const QStringList& arguments) {
+    for (const QString& path : RepositoryDiscoveryService().discoverRepositories({arguments.at(0)}, 4))
+        std::printf("%s\n", qUtf8Printable(path));
+    return 0;
+});
+
+class Discovery : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+    QString root = folder.path();
+
+    // A repository as a clone has it: a ".git" folder.
+    QString repository(const QString& path) const
+    {
+        folder.makeFolder(path + "/.git");
+        return folder.filePath(path);
+    }
+    // A linked worktree or a submodule checkout: a ".git" file.
+    QString worktree(const QString& path) const
+    {
+        folder.write(path + "/.git", "gitdir: /elsewhere/.git/worktrees/x\n");
+        return folder.filePath(path);
+    }
+    QStringList discover(const QStringList& roots, int maxDepth = 4) const
+    {
+        return relative(RepositoryDiscoveryService().discoverRepositories(roots, maxDepth), root);
+    }
+};
+
+TEST_F(Discovery, FindsRepositoriesBreadthFirstWithinTheDepthLimit)
+{
+    repository("a/b/c/d");     // depth 4: found
+    repository("x/b/c/d/e");   // depth 5: too deep
+    repository("one");         // depth 1
+    worktree("p/linked");      // depth 2, ".git" is a file
+    repository("p/q/three");   // depth 3
+    repository("one/nested");  // inside a repository: never looked for
+    folder.write("p/file", "not a folder");
+
+    const QStringList found = discover({root});
+    EXPECT_EQ(QSet<QString>(found.begin(), found.end()), (QSet<QString>{"one", "p/linked", "p/q/three", "a/b/c/d"}));
+    EXPECT_EQ(found, (QStringList{"one", "p/linked", "p/q/three", "a/b/c/d"})); // one per depth
+    // Each URL is the parent's path with the child's name appended.
+    EXPECT_EQ(RepositoryDiscoveryService::scanForRepositories(root, 4).at(1), root + "/p/linked");
+
+    EXPECT_EQ(discover({root}, 3), (QStringList{"one", "p/linked", "p/q/three"}));
+    EXPECT_EQ(discover({root}, 5), (QStringList{"one", "p/linked", "p/q/three", "a/b/c/d", "x/b/c/d/e"}));
+    // With no depth only the root itself is tested.
+    EXPECT_EQ(discover({root}, 0), QStringList{});
+    EXPECT_EQ(discover({root + "/one"}, 0), QStringList{"one"});
+}
+
+TEST_F(Discovery, ARootThatIsARepositoryIsTheOnlyResult)
+{
+    repository("project");
+    repository("project/vendor/inner");
+    EXPECT_EQ(RepositoryDiscoveryService::scanForRepositories(root + "/project/./vendor/../", 4),
+              QStringList{root + "/project"});
+}
+
+TEST_F(Discovery, MissingRootsAndPlainFilesYieldNothing)
+{
+    const QString file = folder.write("file", "x");
+    EXPECT_EQ(discover({root + "/missing", file, QString()}), QStringList{});
+}
+
+TEST_F(Discovery, HiddenSkippedAndLinkedFoldersAreNotEntered)
+{
+    repository(".hidden/repo");
+    repository("visible/.config/repo");
+    for (const auto& name : RepositoryDiscoveryService::skippedDirectoryNames)
+        repository(QString::fromLatin1(name.data(), qsizetype(name.size())) + "/repo");
+    repository("Build/repo");       // names are compared with their letter case
+    repository("Tool.app/repo");    // bundles are ordinary folders
+    repository("nested/Library/repo");
+    // Links to a repository and to a folder holding one are not followed.
+    TemporaryFolder outside;
+    outside.makeFolder("repo/.git");
+    ASSERT_TRUE(QFile::link(outside.filePath("repo"), folder.filePath("link")));
+    ASSERT_TRUE(QFile::link(outside.path(), folder.filePath("linked-folder")));
+
+    const QStringList found = discover({root});
+    EXPECT_EQ(QSet<QString>(found.begin(), found.end()), (QSet<QString>{"Build/repo", "Tool.app/repo"}));
+
+    // The rules apply below a root, never to the root itself.
+    EXPECT_EQ(discover({root + "/.hidden"}), QStringList{".hidden/repo"});
+    EXPECT_EQ(discover({root + "/nested/Library"}), QStringList{"nested/Library/repo"});
+    EXPECT_EQ(discover({root + "/node_modules"}), QStringList{"node_modules/repo"});
+}
+
+TEST_F(Discovery, ALinkedRootIsWalkedUnderItsOwnName)
+{
+    repository("real/repo");
+    ASSERT_TRUE(QFile::link(folder.filePath("real"), folder.filePath("alias")));
+    EXPECT_EQ(discover({root + "/alias"}), QStringList{"alias/repo"});
+
+    // A ".git" that is a link counts when it leads somewhere.
+    folder.makeFolder("linked-git");
+    ASSERT_TRUE(QFile::link(folder.filePath("real/repo/.git"), folder.filePath("linked-git/.git")));
+    folder.makeFolder("dangling-git");
+    ASSERT_TRUE(QFile::link(folder.filePath("nowhere"), folder.filePath("dangling-git/.git")));
+    EXPECT_EQ(discover({root + "/linked-git", root + "/dangling-git"}), QStringList{"linked-git"});
+}
+
+TEST_F(Discovery, OverlappingRootsReportEachRepositoryOnceWhereFirstFound)
+{
+    repository("top");
+    repository("sub/deep/repo");
+    repository("sub/near");
+    // The second root holds a repository the first found; the third spells the first differently.
+    EXPECT_EQ(discover({root + "/sub", root, root + "/sub/../"}), (QStringList{"sub/near", "sub/deep/repo", "top"}));
+    // A root given with dot segments is standardized before it is walked.
+    EXPECT_EQ(RepositoryDiscoveryService().discoverRepositories({root + "/sub/./deep/.."}, 4),
+              (QStringList{root + "/sub/near", root + "/sub/deep/repo"}));
+}
+
+TEST_F(Discovery, NoRootIsScannedOnceCancelled)
+{
+    repository("repo");
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(RepositoryDiscoveryService().discoverRepositories({root}, 4, stop.get_token()), QStringList{});
+    EXPECT_EQ(RepositoryDiscoveryService().discoverRepositories({}, 4), QStringList{});
+}
+
+// Folders the user may not read are passed over; the walk goes on with the rest.
+TEST_F(Discovery, UnreadableFoldersArePassedOver)
+{
+    repository("closed/inside");
+    repository("listable/first");
+    repository("search-only/inner");
+    repository("z-after/last");
+    folder.makeFolder("search-only-repo/.git");
+    const QString open = folder.makeFolder("listable");
+    UnprivilegedChild::openWayTo("/", folder.filePath("x"));
+    for (const QString& path : {root, open, folder.filePath("z-after")})
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder.filePath("closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // May be searched, not listed: its own ".git" is still seen, nothing beneath it is.
+    for (const QString& path : {folder.filePath("search-only"), folder.filePath("search-only-repo")})
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+
+    const auto outcome = UnprivilegedChild::run("discover", {root});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    const QStringList found = relative(outcome.output.split('\n', Qt::SkipEmptyParts), root);
+    EXPECT_EQ(QSet<QString>(found.begin(), found.end()),
+              (QSet<QString>{"listable/first", "search-only-repo", "z-after/last"}));
+}
+
+} // namespace

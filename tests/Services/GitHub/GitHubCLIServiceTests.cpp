@@ -1,0 +1,588 @@
+#include "Services/GitHub/GitHubCLIService.h"
+#include "Services/GitHub/UnavailableGitHubService.h"
+#include "Support/FakeGitHubCLI.h"
+#include "Support/RecordingProcessRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Answer = FakeGitHubCLI::Answer;
+
+const QString Fields = "number,title,state,isDraft,url,mergedAt,closedAt,headRefName,baseRefName";
+
+// Sets environment variables of this test process for one test and puts the old values back.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const QByteArray& value)
+    {
+        remember(name);
+        qputenv(name, value);
+    }
+    void unset(const char* name)
+    {
+        remember(name);
+        qunsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto saved = m_saved.rbegin(); saved != m_saved.rend(); ++saved) {
+            if (saved->second)
+                qputenv(saved->first, *saved->second);
+            else
+                qunsetenv(saved->first);
+        }
+    }
+
+private:
+    void remember(const char* name)
+    {
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    }
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> m_saved;
+};
+
+// Runs commands for real, except those `fails` picks: they fail as a time-out would, after
+// `observe` has looked at the moment.
+class FailingRunner final : public ProcessRunning {
+public:
+    std::function<bool(const CommandInvocation&)> fails = [](const CommandInvocation&) { return false; };
+    std::function<void(const CommandInvocation&)> observe = [](const CommandInvocation&) {};
+
+    Result<CommandResult> run(const CommandInvocation& invocation, std::stop_token stop = {}) override
+    {
+        if (!fails(invocation))
+            return m_inner.run(invocation, std::move(stop));
+        observe(invocation);
+        return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), invocation.timeout.count())));
+    }
+
+private:
+    SystemProcessRunner m_inner;
+};
+
+// A temporary folder of the test's own as the user's temporary folder, so the body files seen
+// are this test's.
+struct PrivateTemporaryFolder {
+    TemporaryFolder folder;
+    ScopedEnvironment environment;
+    PrivateTemporaryFolder() { environment.set("TMPDIR", QFile::encodeName(folder.path())); }
+};
+
+class GitHubCLI : public ::testing::Test {
+protected:
+    PrivateTemporaryFolder temporary;
+    FakeGitHubCLI gh;
+    std::shared_ptr<RecordingProcessRunner> runner = std::make_shared<RecordingProcessRunner>();
+    GitHubCLIService service{runner, gh.executablePath()};
+    TemporaryFolder repository;
+
+    void answerList(const QList<QByteArray>& items, int call = 0) const
+    {
+        gh.answer("pr-list", {FakeGitHubCLI::list(items)}, call);
+    }
+    std::optional<PullRequestInfo> find(const std::optional<QString>& host = std::nullopt)
+    {
+        const auto found = service.findPullRequest("feature", repository.path(), host);
+        EXPECT_TRUE(found.has_value()) << found.error().description().toStdString();
+        return found.value_or(std::nullopt);
+    }
+    // Body files this system left in the temporary folder.
+    static QStringList bodyFiles()
+    {
+        return QDir(QDir::tempPath()).entryList({"tallowmere-pr-*"}, QDir::Files | QDir::Hidden);
+    }
+};
+
+TEST_F(GitHubCLI, StatusReportsVersionAndSignedInHosts)
+{
+    gh.answer("version", {FakeGitHubCLI::versionOutput()});
+    gh.answer("auth-status", {{}, FakeGitHubCLI::signedInStatus("github.com") + FakeGitHubCLI::signedInStatus("ghe.example.com")});
+    GitHubIntegrationStatus expected;
+    expected.isInstalled = true;
+    expected.version = "gh version 2.23.0 (2023-02-27 Debian 2.23.0+dfsg1-1)";
+    expected.authenticatedHosts = {"github.com", "ghe.example.com"};
+    expected.executablePath = gh.executablePath();
+    EXPECT_EQ(service.status(), expected);
+    EXPECT_TRUE(service.status().isAuthenticated());
+
+    const auto invocations = runner->invocations();
+    ASSERT_EQ(invocations.size(), 4);
+    EXPECT_EQ(invocations[0].arguments, QStringList{"--version"});
+    EXPECT_EQ(invocations[0].timeout, 15s);
+    EXPECT_EQ(invocations[0].currentDirectory, std::nullopt);
+    EXPECT_EQ(invocations[1].arguments, (QStringList{"auth", "status"}));
+    EXPECT_EQ(invocations[1].timeout, 20s);
+    EXPECT_EQ(invocations[1].currentDirectory, std::nullopt);
+    EXPECT_EQ(invocations[1].environment.value("GH_PROMPT_DISABLED"), "1");
+    EXPECT_EQ(invocations[1].environment.value("GH_NO_UPDATE_NOTIFIER"), "1");
+    EXPECT_EQ(invocations[1].environment.value("GIT_ASKPASS"), "/usr/bin/false");
+    EXPECT_FALSE(invocations[1].standardInput.has_value());
+}
+
+TEST_F(GitHubCLI, StatusWhenSomethingIsWrong)
+{
+    GitHubIntegrationStatus notRun;
+    notRun.executablePath = gh.executablePath();
+    notRun.errorDescription = "gh could not be run.";
+
+    // --version exits non-zero.
+    gh.answer("version", {{}, "broken", 1});
+    EXPECT_EQ(service.status(), notRun);
+
+    // No executable at all.
+    GitHubIntegrationStatus missing = notRun;
+    missing.executablePath = repository.filePath("gh");
+    EXPECT_EQ(GitHubCLIService(runner, repository.filePath("gh")).status(), missing);
+
+    // --version prints nothing; auth status exits 1 while naming a host: installed, signed in.
+    gh.answer("version", {"\n\n"});
+    gh.answer("auth-status", {"  Logged in to github.com as octocat\n", {}, 1});
+    GitHubIntegrationStatus quiet;
+    quiet.isInstalled = true;
+    quiet.authenticatedHosts = {"github.com"};
+    quiet.executablePath = gh.executablePath();
+    EXPECT_EQ(service.status(), quiet);
+
+    // Signed out.
+    gh.answer("version", {FakeGitHubCLI::versionOutput()});
+    gh.answer("auth-status", {{}, FakeGitHubCLI::signedOutStatus(), 1});
+    const auto signedOut = service.status();
+    EXPECT_TRUE(signedOut.isInstalled);
+    EXPECT_FALSE(signedOut.isAuthenticated());
+    EXPECT_EQ(signedOut.errorDescription, "No authenticated GitHub host.");
+
+    // auth status runs out of time.
+    auto failing = std::make_shared<FailingRunner>();
+    failing->fails = [](const CommandInvocation& invocation) { return invocation.arguments.contains("auth"); };
+    const auto timedOut = GitHubCLIService(failing, gh.executablePath()).status();
+    EXPECT_TRUE(timedOut.isInstalled);
+    EXPECT_EQ(timedOut.version, signedOut.version);
+    EXPECT_TRUE(timedOut.authenticatedHosts.isEmpty());
+    EXPECT_EQ(timedOut.errorDescription, "gh auth status did not complete.");
+}
+
+TEST(GitHubCLIReal, VersionAndSignedOutStatusOfTheInstalledGh)
+{
+    if (!QFile::exists("/usr/bin/gh"))
+        GTEST_FAIL() << "gh is not installed (scripts/setup-packages installs it)";
+    // Signed out: no tokens, and a configuration folder of its own (the test main's private HOME).
+    ScopedEnvironment environment;
+    for (const char* name : {"GH_TOKEN", "GITHUB_TOKEN", "GH_ENTERPRISE_TOKEN", "GITHUB_ENTERPRISE_TOKEN", "GH_HOST"})
+        environment.unset(name);
+    TemporaryFolder config;
+    environment.set("GH_CONFIG_DIR", QFile::encodeName(config.path()));
+
+    const auto status = GitHubCLIService(std::make_shared<SystemProcessRunner>(), "/usr/bin/gh").status();
+    EXPECT_TRUE(status.isInstalled);
+    ASSERT_TRUE(status.version.has_value());
+    EXPECT_TRUE(status.version->startsWith("gh version ")) << status.version->toStdString();
+    EXPECT_TRUE(status.authenticatedHosts.isEmpty());
+    EXPECT_EQ(status.executablePath, "/usr/bin/gh");
+    EXPECT_EQ(status.errorDescription, "No authenticated GitHub host.");
+}
+
+TEST(GitHubCLIHosts, ParsedFromAuthStatusText)
+{
+    struct Case {
+        QString text;
+        QStringList hosts;
+    };
+    const QList<Case> cases{
+        {QString::fromUtf8(FakeGitHubCLI::signedInStatus("github.com")), {"github.com"}},
+        // The wording of newer gh versions, on standard output.
+        {"github.com\n  \u2713 Logged in to github.com account octocat (keyring)\n", {"github.com"}},
+        {"\tLOGGED IN TO ghe.example.com: yes\n", {"ghe.example.com"}},
+        {"Logged in to ,a.example,: x\nlogged in to a.example\nLogged in to b.example", {"a.example", "b.example"}},
+        {"You are logged in to\n  logged in to   \n", {}},
+        {"Logged into github.com\nnothing here\n", {}},
+        {"github.com: authentication failed\n", {}},
+        {QString::fromUtf8(FakeGitHubCLI::signedOutStatus()), {}},
+        {"", {}},
+    };
+    for (const Case& testCase : cases)
+        EXPECT_EQ(GitHubCLIService::parseAuthenticatedHosts(testCase.text), testCase.hosts) << testCase.text.toStdString();
+}
+
+TEST_F(GitHubCLI, PullRequestListCommandAndChoice)
+{
+    answerList({FakeGitHubCLI::pullRequestItem(3, "MERGED", false, "feature", "2024-05-01T10:00:00Z"),
+                FakeGitHubCLI::pullRequestItem(7, "OPEN", false, "feature")});
+    const auto open = find();
+    ASSERT_TRUE(open.has_value());
+    PullRequestInfo expected;
+    expected.number = 7;
+    expected.title = "Change 7";
+    expected.state = PullRequestState::open;
+    expected.url = "https://github.com/octo/project/pull/7";
+    expected.headRefName = "feature";
+    expected.baseRefName = "main";
+    EXPECT_EQ(*open, expected);
+
+    const CommandInvocation invocation = runner->invocations().constLast();
+    EXPECT_EQ(invocation.arguments, (QStringList{"pr", "list", "--head", "feature", "--state", "all", "--limit", "20",
+                                                 "--json", Fields}));
+    EXPECT_EQ(invocation.currentDirectory, repository.path());
+    EXPECT_EQ(invocation.timeout, 45s);
+    EXPECT_EQ(gh.calls().constLast().directory, repository.path());
+}
+
+TEST_F(GitHubCLI, PullRequestChoiceAmongStates)
+{
+    using Item = QByteArray;
+    struct Case {
+        const char* name;
+        QList<Item> items;
+        std::optional<int> number;
+        std::optional<PullRequestState> state;
+    };
+    const auto item = &FakeGitHubCLI::pullRequestItem;
+    const QList<Case> cases{
+        {"none", {}, std::nullopt, std::nullopt},
+        {"only closed: the first listed",
+         {item(4, "CLOSED", false, "feature", {}, {}), item(5, "CLOSED", false, "feature", {}, {})}, 4, PullRequestState::closed},
+        {"two merged: the later merge",
+         {item(1, "MERGED", false, "feature", "2024-01-01T00:00:00Z", {}), item(2, "MERGED", false, "feature", "2024-03-01T00:00:00Z", {}),
+          item(3, "CLOSED", false, "feature", {}, {})},
+         2, PullRequestState::merged},
+        {"a merge beats a close listed before it",
+         {item(4, "CLOSED", false, "feature", {}, {}), item(1, "MERGED", false, "feature", "2024-01-01T00:00:00+02:00", {})},
+         1, PullRequestState::merged},
+        {"open in lower case", {item(6, "open", false, "feature", {}, {})}, 6, PullRequestState::open},
+        {"an open draft", {item(1, "MERGED", false, "feature", "2024-01-01T00:00:00Z", {}), item(8, "OPEN", true, "feature", {}, {})},
+         8, PullRequestState::draft},
+        {"a closed item flagged draft counts as open",
+         {item(1, "MERGED", false, "feature", "2024-01-01T00:00:00Z", {}), item(9, "CLOSED", true, "feature", {}, {})},
+         9, PullRequestState::closed},
+    };
+    for (const Case& testCase : cases) {
+        answerList(testCase.items);
+        const auto found = find();
+        EXPECT_EQ(found.has_value() ? std::optional(found->number) : std::nullopt, testCase.number) << testCase.name;
+        EXPECT_EQ(found.has_value() ? std::optional(found->state) : std::nullopt, testCase.state) << testCase.name;
+    }
+}
+
+TEST_F(GitHubCLI, PullRequestItemsAreReadStrictly)
+{
+    // No dates at all decodes; the dates gh prints are kept.
+    const auto withoutDates = GitHubCLIService::decodePullRequests(
+        R"([{"number":1,"title":"t","state":"OPEN","isDraft":false,"url":"u","headRefName":"h","baseRefName":"b"}])");
+    ASSERT_EQ(withoutDates.size(), 1);
+    EXPECT_EQ(withoutDates[0].mergedAt, std::nullopt);
+    const auto merged = GitHubCLIService::decodePullRequests(
+        FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(2, "MERGED", false, "h", "2024-05-01T10:00:00Z")}));
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_EQ(merged[0].mergedAt, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+    EXPECT_EQ(merged[0].closedAt, QDateTime(QDate(2024, 5, 2), QTime(9, 0), Qt::UTC));
+
+    // One unreadable item empties the whole list.
+    const QList<QByteArray> unreadable{
+        R"([{"number":1,"title":"t","state":"OPEN","isDraft":false,"url":"u","headRefName":"h","baseRefName":"b"},
+            {"number":2,"title":"t","state":"OPEN","isDraft":false,"headRefName":"h","baseRefName":"b"}])",
+        R"([{"number":1.5,"title":"t","state":"OPEN","isDraft":false,"url":"u","headRefName":"h","baseRefName":"b"}])",
+        R"([{"number":1,"title":"t","state":"OPEN","isDraft":false,"url":"u","headRefName":"h","baseRefName":"b","mergedAt":"yesterday"}])",
+        R"({"number":1})",
+        "not json",
+        "",
+    };
+    for (const QByteArray& json : unreadable)
+        EXPECT_TRUE(GitHubCLIService::decodePullRequests(json).isEmpty()) << json.toStdString();
+
+    // Through the service, an unreadable list is no pull request.
+    gh.answer("pr-list", {unreadable[0]});
+    EXPECT_EQ(find(), std::nullopt);
+}
+
+TEST_F(GitHubCLI, PullRequestListFailures)
+{
+    // Not signed in: the host it was asked about, the default host when none was given.
+    gh.answer("auth-status", {{}, FakeGitHubCLI::signedInStatus("ghe.example.com")});
+    gh.answer("pr-list", {{}, "To get started with GitHub CLI, please run:  gh auth login\n"
+                              "Alternatively, populate the GH_TOKEN environment variable with a GitHub API authentication token.\n", 4});
+    for (const auto& [host, named] : std::vector<std::pair<std::optional<QString>, QString>>{
+             {std::nullopt, "github.com"}, {"ghe.example.com", "ghe.example.com"}}) {
+        const auto found = service.findPullRequest("feature", repository.path(), host);
+        ASSERT_FALSE(found.has_value());
+        EXPECT_EQ(found.error(), Failure(TallowmereError::gitHubCLINotAuthenticated(named)));
+    }
+
+    // Any other complaint is no pull request.
+    gh.answer("pr-list", {{}, "no git remotes found", 1});
+    EXPECT_EQ(find(), std::nullopt);
+
+    // gh cannot be started: the runner's error.
+    const auto notRun = GitHubCLIService(runner, repository.filePath("gh")).findPullRequest("feature", repository.path(), {});
+    ASSERT_FALSE(notRun.has_value());
+    const auto* failed = notRun.error().as<TallowmereError::CommandFailed>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->exitCode, -1);
+}
+
+TEST_F(GitHubCLI, DefaultBranch)
+{
+    struct Case {
+        Answer answer;
+        std::optional<QString> branch;
+    };
+    const QList<Case> cases{
+        {{R"({"defaultBranchRef":{"name":"main"}})" "\n"}, "main"},
+        {{R"({"defaultBranchRef":{"name":""}})"}, ""},
+        {{R"({"defaultBranchRef":null})"}, std::nullopt},
+        {{R"({})"}, std::nullopt},
+        {{R"({"defaultBranchRef":{}})"}, std::nullopt},
+        {{R"({"defaultBranchRef":"main"})"}, std::nullopt},
+        {{"[]"}, std::nullopt},
+        {{R"({"defaultBranchRef":{"name":"main"}})", "GraphQL: Could not resolve to a Repository", 1}, std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        gh.answer("repo-view", testCase.answer);
+        EXPECT_EQ(service.defaultBranch(repository.path(), std::nullopt), testCase.branch) << testCase.answer.standardOutput.toStdString();
+    }
+    const CommandInvocation invocation = runner->invocations().constLast();
+    EXPECT_EQ(invocation.arguments, (QStringList{"repo", "view", "--json", "defaultBranchRef"}));
+    EXPECT_EQ(invocation.currentDirectory, repository.path());
+    EXPECT_EQ(invocation.timeout, 30s);
+    EXPECT_EQ(GitHubCLIService(runner, repository.filePath("gh")).defaultBranch(repository.path(), {}), std::nullopt);
+}
+
+// A remote's host comes from the repository, which may name any host. gh is pointed at a host
+// other than the default only when the user signed in to it there, and enterprise tokens from the
+// environment never go to a host the user did not sign in to.
+TEST_F(GitHubCLI, TokensReachOnlySignedInHosts)
+{
+    ScopedEnvironment environment;
+    environment.unset("GH_HOST");
+    environment.set("GH_TOKEN", "token-for-github");
+    environment.set("GH_ENTERPRISE_TOKEN", "enterprise-token");
+    environment.set("GITHUB_ENTERPRISE_TOKEN", "other-enterprise-token");
+    gh.answer("auth-status", {{}, FakeGitHubCLI::signedInStatus("github.com") + FakeGitHubCLI::signedInStatus("ghe.example.com")});
+    answerList({});
+
+    struct Case {
+        std::optional<QString> host;
+        QStringList commands;
+        std::optional<QString> ghHost;
+        bool enterpriseTokens;
+    };
+    const QList<Case> cases{
+        {std::nullopt, {"pr-list"}, std::nullopt, true},
+        {"github.com", {"pr-list"}, std::nullopt, true},
+        {"ghe.example.com", {"auth-status", "pr-list"}, "ghe.example.com", true},
+        {"GHE.example.com", {"auth-status", "pr-list"}, "GHE.example.com", true},
+        {"GitHub.com", {"auth-status", "pr-list"}, "GitHub.com", true},
+        {"github.evil.example", {"auth-status", "pr-list"}, std::nullopt, false},
+        {"mygithub.com", {"auth-status", "pr-list"}, std::nullopt, false},
+    };
+    for (const Case& testCase : cases) {
+        const qsizetype before = gh.calls().size();
+        find(testCase.host);
+        const auto calls = gh.calls().mid(before);
+        QStringList commands;
+        for (const auto& call : calls)
+            commands.append(call.command);
+        const QString name = testCase.host.value_or("(none)");
+        ASSERT_EQ(commands, testCase.commands) << name.toStdString();
+        const auto& used = calls.constLast().environment;
+        EXPECT_EQ(used.contains("GH_HOST") ? std::optional(used.value("GH_HOST")) : std::nullopt, testCase.ghHost) << name.toStdString();
+        EXPECT_EQ(used.contains("GH_ENTERPRISE_TOKEN"), testCase.enterpriseTokens) << name.toStdString();
+        EXPECT_EQ(used.contains("GITHUB_ENTERPRISE_TOKEN"), testCase.enterpriseTokens) << name.toStdString();
+        // The auth status query asks about no host in particular.
+        if (calls.size() > 1) {
+            EXPECT_FALSE(calls.first().environment.contains("GH_HOST"));
+        }
+    }
+
+    // When the auth status query fails, no host counts as signed in.
+    gh.answer("auth-status", {{}, "error connecting to api.github.com", 1});
+    find("ghe.example.com");
+    EXPECT_FALSE(gh.calls().constLast().environment.contains("GH_HOST"));
+    EXPECT_FALSE(gh.calls().constLast().environment.contains("GH_ENTERPRISE_TOKEN"));
+
+    // The same holds for the other calls that reach a host; a creation asks about the host once.
+    gh.answer("repo-view", {R"({"defaultBranchRef":{"name":"main"}})"});
+    EXPECT_EQ(service.defaultBranch(repository.path(), "github.evil.example"), "main");
+    EXPECT_FALSE(gh.calls().constLast().environment.contains("GH_ENTERPRISE_TOKEN"));
+    gh.answer("pr-create", {"https://github.evil.example/o/r/pull/3\n"});
+    const qsizetype before = gh.calls().size();
+    ASSERT_TRUE(service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), "github.evil.example"));
+    const auto creation = gh.calls().mid(before);
+    ASSERT_EQ(creation.size(), 4);
+    EXPECT_EQ(creation[0].command, "auth-status");
+    for (const auto& call : creation.mid(1)) {
+        EXPECT_FALSE(call.environment.contains("GH_HOST")) << call.command.toStdString();
+        EXPECT_FALSE(call.environment.contains("GH_ENTERPRISE_TOKEN")) << call.command.toStdString();
+        EXPECT_FALSE(call.environment.contains("GITHUB_ENTERPRISE_TOKEN")) << call.command.toStdString();
+    }
+}
+
+TEST_F(GitHubCLI, CreatesDraftThroughABodyFileAndReadsItBack)
+{
+    answerList({}, 1);
+    gh.answer("pr-create", {"https://github.com/octo/project/pull/42\n", "\nCreating draft pull request for feature into main in octo/project\n\n"});
+    answerList({FakeGitHubCLI::pullRequestItem(42, "OPEN", true, "feature")}, 2);
+
+    const auto created = service.createDraftPullRequest("main", "feature", "Preserve -- work", "Body\nwith ünïcode\n",
+                                                        repository.path(), std::nullopt);
+    ASSERT_TRUE(created.has_value()) << created.error().description().toStdString();
+    EXPECT_EQ(created->number, 42);
+    EXPECT_EQ(created->title, "Change 42");
+    EXPECT_EQ(created->state, PullRequestState::draft);
+    EXPECT_EQ(gh.commands(), (QStringList{"pr-list", "pr-create", "pr-list"}));
+
+    const auto create = gh.calls().at(1);
+    ASSERT_EQ(create.arguments.size(), 11);
+    const QString bodyPath = create.arguments.at(10);
+    EXPECT_EQ(create.arguments.mid(0, 10), (QStringList{"pr", "create", "--draft", "--base", "main", "--head", "feature",
+                                                        "--title", "Preserve -- work", "--body-file"}));
+    EXPECT_EQ(QFileInfo(bodyPath).path(), QDir::tempPath());
+    EXPECT_TRUE(QFileInfo(bodyPath).fileName().contains(QRegularExpression(
+        "^tallowmere-pr-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.md$")))
+        << bodyPath.toStdString();
+    EXPECT_EQ(create.bodyFileMode, "600");
+    EXPECT_EQ(create.bodyFileContents, QString("Body\nwith ünïcode\n").toUtf8());
+    EXPECT_EQ(create.directory, repository.path());
+    EXPECT_EQ(runner->invocations().at(1).timeout, 90s);
+    EXPECT_FALSE(QFile::exists(bodyPath));
+}
+
+TEST_F(GitHubCLI, AnOpenPullRequestIsReusedWithoutCreating)
+{
+    answerList({FakeGitHubCLI::pullRequestItem(5, "OPEN", false, "feature")});
+    const auto reused = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+    ASSERT_TRUE(reused.has_value());
+    EXPECT_EQ(reused->number, 5);
+    EXPECT_EQ(gh.commands(), QStringList{"pr-list"});
+
+    // A lookup that fails stops before anything is written or created.
+    gh.answer("pr-list", {{}, "HTTP 401: authentication required", 1});
+    const auto failed = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_TRUE(failed.error().is<TallowmereError::GitHubCLINotAuthenticated>());
+    EXPECT_EQ(gh.commands(), (QStringList{"pr-list", "pr-list"}));
+    EXPECT_TRUE(bodyFiles().isEmpty());
+}
+
+// Once `pr create` succeeded the pull request exists: a re-query that fails or finds nothing
+// must not turn that into a failure. What `pr create` printed names it.
+TEST_F(GitHubCLI, CreationStandsWhenTheReQueryFails)
+{
+    struct Case {
+        const char* name;
+        Answer requery;
+        QByteArray createOutput;
+        int number;
+        QString url;
+    };
+    const QList<Case> cases{
+        {"re-query fails", {{}, "HTTP 401: authentication required", 1}, "https://github.com/octo/project/pull/42\n", 42,
+         "https://github.com/octo/project/pull/42"},
+        {"re-query finds nothing", {"[]"}, "Warning: 1 uncommitted change\nhttps://github.com/octo/project/pull/42/\n\n", 42,
+         "https://github.com/octo/project/pull/42/"},
+        {"not a number", {"[]"}, "https://github.com/octo/project/pull/new\n", 0, "https://github.com/octo/project/pull/new"},
+        {"no output", {"[]"}, "", 0, ""},
+    };
+    for (const Case& testCase : cases) {
+        FakeGitHubCLI fake;
+        fake.answer("pr-list", {"[]\n"}, 1);
+        fake.answer("pr-create", {testCase.createOutput});
+        fake.answer("pr-list", testCase.requery, 2);
+        const auto created = GitHubCLIService(runner, fake.executablePath())
+                                 .createDraftPullRequest("main", "feature", "Keep work", "b", repository.path(), {});
+        ASSERT_TRUE(created.has_value()) << testCase.name << ": " << created.error().description().toStdString();
+        PullRequestInfo expected;
+        expected.number = testCase.number;
+        expected.title = "Keep work";
+        expected.state = PullRequestState::draft;
+        expected.isDraft = true;
+        expected.url = testCase.url;
+        expected.headRefName = "feature";
+        expected.baseRefName = "main";
+        EXPECT_EQ(*created, expected) << testCase.name;
+        EXPECT_EQ(fake.commands(), (QStringList{"pr-list", "pr-create", "pr-list"})) << testCase.name;
+    }
+    EXPECT_TRUE(bodyFiles().isEmpty());
+}
+
+TEST_F(GitHubCLI, BodyFileIsRemovedWhenCreationFails)
+{
+    answerList({});
+    gh.answer("pr-create", {{}, "pull request create failed: GraphQL: No commits between main and feature\n", 1});
+    const auto refused = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), Failure(TallowmereError::pullRequestCreationFailed(
+                                   "pull request create failed: GraphQL: No commits between main and feature")));
+    EXPECT_EQ(gh.calls().at(1).bodyFileMode, "600");
+    EXPECT_TRUE(bodyFiles().isEmpty());
+
+    // pr create runs out of time: the runner's error; the file existed while it ran.
+    auto failing = std::make_shared<FailingRunner>();
+    failing->fails = [](const CommandInvocation& invocation) { return invocation.arguments.value(1) == "create"; };
+    bool existedDuringRun = false;
+    failing->observe = [&](const CommandInvocation& invocation) { existedDuringRun = QFile::exists(invocation.arguments.constLast()); };
+    const auto timedOut = GitHubCLIService(failing, gh.executablePath())
+                              .createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+    ASSERT_FALSE(timedOut.has_value());
+    EXPECT_TRUE(timedOut.error().is<TallowmereError::CommandTimedOut>());
+    EXPECT_TRUE(existedDuringRun);
+    EXPECT_TRUE(bodyFiles().isEmpty());
+}
+
+TEST_F(GitHubCLI, CancelledCreationRemovesTheBodyFile)
+{
+    answerList({});
+    gh.answer("pr-create", {.hangs = true});
+    std::stop_source stop;
+    std::jthread canceller([&] {
+        while (gh.commands().size() < 2)
+            std::this_thread::sleep_for(5ms);
+        stop.request_stop();
+    });
+    const auto cancelled = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt,
+                                                          stop.get_token());
+    ASSERT_FALSE(cancelled.has_value());
+    EXPECT_TRUE(cancelled.error().isCancellation());
+    EXPECT_TRUE(bodyFiles().isEmpty());
+}
+
+TEST_F(GitHubCLI, UnwritableBodyFileFailsBeforeCreating)
+{
+    answerList({});
+    // A temporary folder that is missing, or is a file.
+    for (const QString& temporaryFolder : {repository.filePath("missing"), repository.write("file", "x")}) {
+        ScopedEnvironment environment;
+        environment.set("TMPDIR", QFile::encodeName(temporaryFolder));
+        const auto failed = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+        ASSERT_FALSE(failed.has_value());
+        ASSERT_NE(failed.error().platformError(), nullptr) << failed.error().description().toStdString();
+        EXPECT_EQ(failed.error().platformError()->domain, PlatformError::Domain::FileSystem);
+    }
+    EXPECT_EQ(gh.commands(), (QStringList{"pr-list", "pr-list"}));
+    EXPECT_TRUE(QDir(repository.path()).entryList({"tallowmere-pr-*"}, QDir::Files).isEmpty());
+}
+
+TEST(UnavailableGitHub, LooksNothingUpAndCannotCreate)
+{
+    UnavailableGitHubService service;
+    EXPECT_EQ(service.status(), GitHubIntegrationStatus::unavailable());
+    EXPECT_FALSE(service.status().isAuthenticated());
+    EXPECT_EQ(service.defaultBranch("/tmp", "github.com"), std::nullopt);
+    const auto found = service.findPullRequest("b", "/tmp", std::nullopt);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, std::nullopt);
+    EXPECT_EQ(service.createDraftPullRequest("main", "b", "t", "x", "/tmp", std::nullopt).error(),
+              Failure(TallowmereError::gitHubCLINotInstalled()));
+    UnavailableGitHubService offline(TallowmereError::offline());
+    EXPECT_EQ(offline.createDraftPullRequest("main", "b", "t", "x", "/tmp", std::nullopt).error(),
+              Failure(TallowmereError::offline()));
+}
+
+} // namespace

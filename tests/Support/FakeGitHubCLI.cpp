@@ -1,0 +1,170 @@
+#include "Support/FakeGitHubCLI.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+const char* const Script = R"SH(#!/bin/bash
+# A stand-in for gh: checks the command line and the environment, records the call, answers.
+here="$(cd "$(dirname "$0")" && pwd)"
+fields="number,title,state,isDraft,url,mergedAt,closedAt,headRefName,baseRefName"
+command=""
+if [ $# -eq 1 ] && [ "$1" = "--version" ]; then command=version
+elif [ $# -eq 2 ] && [ "$1 $2" = "auth status" ]; then command=auth-status
+elif [ $# -eq 4 ] && [ "$1 $2 $3 $4" = "repo view --json defaultBranchRef" ]; then command=repo-view
+elif [ $# -eq 10 ] && [ "$1 $2 $3" = "pr list --head" ] && [ "$5 $6 $7 $8 $9" = "--state all --limit 20 --json" ] \
+     && [ "${10}" = "$fields" ]; then command=pr-list
+elif [ $# -eq 11 ] && [ "$1 $2 $3 $4" = "pr create --draft --base" ] && [ "$6" = "--head" ] && [ "$8" = "--title" ] \
+     && [ "${10}" = "--body-file" ]; then command=pr-create
+else
+  echo "unknown command: $*" >&2
+  exit 64
+fi
+if [ "${GH_PROMPT_DISABLED:-}" != 1 ] || [ "${GH_NO_UPDATE_NOTIFIER:-}" != 1 ]; then
+  echo "prompts or update notices are on" >&2
+  exit 65
+fi
+
+mkdir -p "$here/calls"
+number=$(ls "$here/calls" | wc -l)
+call="$here/calls/$(printf '%04d' "$number")"
+mkdir "$call.partial"
+echo "$command" > "$call.partial/command"
+printf '%s\0' "$@" > "$call.partial/arguments"
+pwd > "$call.partial/directory"
+for key in GH_HOST GH_ENTERPRISE_TOKEN GITHUB_ENTERPRISE_TOKEN GH_TOKEN; do
+  if [ -n "${!key+set}" ]; then printf '%s=%s\n' "$key" "${!key}" >> "$call.partial/environment"; fi
+done
+if [ "$command" = pr-create ]; then
+  stat -c %a "${11}" > "$call.partial/body-mode"
+  cat "${11}" > "$call.partial/body"
+fi
+mv "$call.partial" "$call"
+
+count_file="$here/count-$command"
+count=$(( $(cat "$count_file" 2>/dev/null || echo 0) + 1 ))
+echo "$count" > "$count_file"
+answer="$here/answers/$command.$count"
+[ -e "$answer.code" ] || answer="$here/answers/$command"
+if [ ! -e "$answer.code" ]; then
+  echo "no answer for $command" >&2
+  exit 70
+fi
+if [ -e "$answer.hang" ]; then sleep 30; fi
+[ -e "$answer.out" ] && cat "$answer.out"
+[ -e "$answer.err" ] && cat "$answer.err" >&2
+exit "$(cat "$answer.code")"
+)SH";
+
+void write(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(contents);
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+FakeGitHubCLI::FakeGitHubCLI()
+{
+    const QString script = m_folder.write(QStringLiteral("gh"), Script);
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_folder.makeFolder(QStringLiteral("answers"));
+}
+
+void FakeGitHubCLI::answer(const QString& command, const Answer& answer, int call) const
+{
+    const QString base = m_folder.filePath(QStringLiteral("answers/") + command
+                                           + (call > 0 ? QStringLiteral(".%1").arg(call) : QString()));
+    write(base + QStringLiteral(".out"), answer.standardOutput);
+    write(base + QStringLiteral(".err"), answer.standardError);
+    if (answer.hangs)
+        write(base + QStringLiteral(".hang"), {});
+    write(base + QStringLiteral(".code"), QByteArray::number(answer.exitCode));
+}
+
+QList<FakeGitHubCLI::Call> FakeGitHubCLI::calls() const
+{
+    QDir folder(m_folder.filePath(QStringLiteral("calls")));
+    QStringList names = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    names.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".partial")); });
+    std::ranges::sort(names);
+    QList<Call> calls;
+    for (const QString& name : names) {
+        const QString path = folder.filePath(name) + QLatin1Char('/');
+        Call call;
+        call.command = QString::fromUtf8(read(path + QStringLiteral("command"))).trimmed();
+        for (const QByteArray& argument : read(path + QStringLiteral("arguments")).split('\0'))
+            call.arguments.append(QString::fromUtf8(argument));
+        call.arguments.removeLast(); // after the last terminator
+        call.directory = QString::fromUtf8(read(path + QStringLiteral("directory"))).trimmed();
+        for (const QByteArray& line : read(path + QStringLiteral("environment")).split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0)
+                call.environment.insert(QString::fromUtf8(line.left(equals)), QString::fromUtf8(line.mid(equals + 1)));
+        }
+        call.bodyFileMode = QString::fromUtf8(read(path + QStringLiteral("body-mode"))).trimmed();
+        call.bodyFileContents = read(path + QStringLiteral("body"));
+        calls.append(call);
+    }
+    return calls;
+}
+
+QStringList FakeGitHubCLI::commands() const
+{
+    QStringList commands;
+    for (const Call& call : calls())
+        commands.append(call.command);
+    return commands;
+}
+
+QByteArray FakeGitHubCLI::versionOutput()
+{
+    return "gh version 2.23.0 (2023-02-27 Debian 2.23.0+dfsg1-1)\n"
+           "https://github.com/cli/cli/releases/tag/v2.23.0\n";
+}
+
+QByteArray FakeGitHubCLI::signedInStatus(const QString& host)
+{
+    const QByteArray name = host.toUtf8();
+    return name + "\n"
+           "  \xE2\x9C\x93 Logged in to " + name + " as octocat (/root/.config/gh/hosts.yml)\n"
+           "  \xE2\x9C\x93 Git operations for " + name + " configured to use https protocol.\n"
+           "  \xE2\x9C\x93 Token: gho_************************************\n";
+}
+
+QByteArray FakeGitHubCLI::signedOutStatus()
+{
+    return "You are not logged into any GitHub hosts. Run gh auth login to authenticate.\n";
+}
+
+QByteArray FakeGitHubCLI::pullRequestItem(int number, const QString& state, bool isDraft, const QString& head,
+                                          const QString& mergedAt, const QString& url)
+{
+    const QString address = url.isEmpty() ? QStringLiteral("https://github.com/octo/project/pull/%1").arg(number) : url;
+    const QString merged = mergedAt.isEmpty() ? QStringLiteral("null") : QLatin1Char('"') + mergedAt + QLatin1Char('"');
+    const QString closed = state == QLatin1String("OPEN") ? QStringLiteral("null") : QStringLiteral("\"2024-05-02T09:00:00Z\"");
+    return QStringLiteral(R"({"baseRefName":"main","closedAt":%1,"headRefName":"%2","isDraft":%3,"mergedAt":%4,)"
+                          R"("number":%5,"state":"%6","title":"Change %5","url":"%7"})")
+        .arg(closed, head, isDraft ? QStringLiteral("true") : QStringLiteral("false"), merged)
+        .arg(number)
+        .arg(state, address)
+        .toUtf8();
+}
+
+QByteArray FakeGitHubCLI::list(const QList<QByteArray>& items)
+{
+    QByteArray json = "[";
+    for (qsizetype index = 0; index < items.size(); ++index)
+        json += (index ? "," : "") + items.at(index);
+    return json + "]\n";
+}
