@@ -1,6 +1,9 @@
 #include "Services/Cleanup/CleanupCoordinator.h"
 #include "Services/Cleanup/PreserveAndCleanRun.h"
+#include "Services/GitHub/GitHubCLIService.h"
+#include "Services/Process/SystemProcessRunner.h"
 #include "Support/CleanupRunFixture.h"
+#include "Support/FakeGitHubCLI.h"
 #include "Support/LogCapture.h"
 
 #include <QDir>
@@ -523,6 +526,47 @@ TEST(CleanupRun, RemoteCopyUnverifiableAfterTheRemovalIsReportedAsRemovedWithThe
     EXPECT_FALSE(QFileInfo::exists(f.worktree));
     EXPECT_EQ(f.sandbox.revision(f.repository, branch), *receipt.preservedCommitSHA);
     EXPECT_TRUE(f.workIsInCommit(branch));
+}
+
+} // namespace
+
+namespace {
+
+// The whole run against the real GitHub service, over a stand-in gh: the base branch comes from
+// gh when the review did not know it, and the draft pull request is opened and read back.
+TEST(CleanupRun, AsksGhForTheBaseBranchAndOpensTheDraftThroughIt)
+{
+    CleanupRunFixture f;
+    FakeGitHubCLI gh;
+    gh.answer("repo-view", {R"({"defaultBranchRef":{"name":"trunk"}})"});
+    gh.answer("pr-list", {"[]\n"}, 1);
+    gh.answer("pr-create", {"https://github.com/org/repo/pull/42\n"});
+    gh.answer("pr-list",
+              {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(42, "OPEN", true, branch, {},
+                                                                   "https://github.com/org/repo/pull/42")})},
+              2);
+    const CleanupCoordinator coordinator(GitCommandRunner(f.runner, GitSandbox::gitPath()),
+                                         std::make_shared<GitHubCLIService>(std::make_shared<SystemProcessRunner>(),
+                                                                            gh.executablePath()),
+                                         f.vault, f.receipts, f.inspector, f.activeRepositories, f.clock);
+    f.writeWork();
+    CleanupPlan plan = f.plan();
+    plan.worktree.tracking.defaultBranch.reset();
+    plan.worktree.remotes = {GitRemote{"origin", f.remote, "git@github.com:org/repo.git"}};
+
+    QList<CleanupProgress> reports;
+    const CleanupReceipt receipt = coordinator.execute(plan, [&](const CleanupProgress& p) { reports.append(p); });
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(receipt.pullRequestNumber, 42);
+    EXPECT_EQ(receipt.pullRequestURL, QString("https://github.com/org/repo/pull/42"));
+    EXPECT_EQ(receipt.remoteHost, QString("github.com"));
+    EXPECT_TRUE(reports.contains(CleanupProgress{creatingPullRequest, QString("trunk")}));
+    EXPECT_EQ(gh.commands(), (QStringList{"repo-view", "pr-list", "pr-create", "pr-list"}));
+    const QStringList create = gh.calls().at(2).arguments;
+    EXPECT_EQ(create.mid(0, 7), (QStringList{"pr", "create", "--draft", "--base", "trunk", "--head", branch}));
+    EXPECT_EQ(create.value(8), "Preserve repo worktree feature");
+    EXPECT_EQ(f.remoteBranch(branch), receipt.preservedCommitSHA);
 }
 
 } // namespace
