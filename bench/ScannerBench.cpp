@@ -4,6 +4,7 @@
 //
 // The tree (200,000 files in 20,220 folders, mixed sizes, a few sparse and hidden files) is made
 // on the first run and kept; a marker file inside records that it is complete.
+#include "BenchSupport.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 
 #include <QCoreApplication>
@@ -24,17 +25,15 @@
 
 namespace {
 
+using Bench::median;
+using Bench::out;
+
 constexpr int TopFolders = 20;
 constexpr int MiddleFolders = 10;
 constexpr int LeafFolders = 100;
 constexpr int FilesPerLeaf = 10;
 const char* const CompleteMarker = ".tree-complete-v1";
 
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 // Mostly small files, some of a few pages, and one in a hundred large but sparse.
 void writeFile(const QByteArray& path, std::mt19937& random, const std::vector<char>& data)
@@ -87,12 +86,6 @@ void makeTree(const QString& root)
     ::sync();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 struct Run {
     double seconds = 0;

@@ -7,6 +7,7 @@
 // projects in five are Git repositories; each project holds dependency and build folders of the
 // recognised kinds, some committed, some ignored, some untracked, plus a nested dependency tree
 // and ordinary sources that are walked but never offered.
+#include "../BenchSupport.h"
 #include "Services/Cleanup/BuildArtifactProvider.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Process/ExecutableLocator.h"
@@ -27,14 +28,12 @@
 
 namespace {
 
+using Bench::median;
+using Bench::out;
+
 constexpr int Projects = 100;
 const char* const CompleteMarker = ".tree-complete-v1";
 
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
 void writeFile(const QString& path, int bytes)
 {
@@ -119,12 +118,6 @@ void makeTree(const QString& root, const QString& gitPath)
     marker.open(QIODevice::WriteOnly);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 QString secondsText(double seconds) { return QString::number(seconds * 1000, 'f', 1) + QStringLiteral(" ms"); }
 

@@ -9,6 +9,7 @@
 // sub-folders, and two working folders). Discovery runs with the catalog's depth limit of 4, which reaches every
 // folder of the tree. Each tool runs once to warm the caches, then `repetitions` times in
 // turn; the medians are compared. The last line is `ratio <discovery time / find time>`.
+#include "../BenchSupport.h"
 #include "Services/Git/RepositoryDiscoveryService.h"
 
 #include <QCoreApplication>
@@ -27,23 +28,17 @@
 
 namespace {
 
+using Bench::median;
+using Bench::out;
+using Bench::fail;
+
 constexpr int Groups = 20;
 constexpr int ProjectsPerGroup = 20;
 constexpr int LeavesPerProject = 120;
 constexpr int RepositoryEvery = 240; // of the leaves: 48,000 / 240 = 200
 const char* const GitFolders[] = {".git", ".git/objects", ".git/refs", ".git/refs/heads", ".git/hooks", "src", "docs"};
 
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
-[[noreturn]] void fail(const QString& message)
-{
-    QTextStream(stderr) << message << Qt::endl;
-    std::exit(1);
-}
 
 int folders = 0;
 
@@ -87,12 +82,6 @@ int generate(const QByteArray& root)
     return repositories;
 }
 
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // Milliseconds of one discovery; `found` gets the number of repositories.
 double timeDiscovery(const QString& root, qsizetype& found)

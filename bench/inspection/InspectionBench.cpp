@@ -9,6 +9,7 @@
 // output). Every repetition uses a new size scanner, so each inspection measures its worktree.
 // Prints the processes and the milliseconds per worktree, where the time goes by query, and
 // last `ratio <inspection time per worktree / time of one plain git status on the same worktree>`.
+#include "../BenchSupport.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/FileSystemActivityDetector.h"
 #include "Services/Git/GitWorktreeInspector.h"
@@ -33,6 +34,10 @@
 
 namespace {
 
+using Bench::median;
+using Bench::out;
+using Bench::fail;
+
 using namespace std::chrono_literals;
 
 constexpr int WorktreeCount = 20;
@@ -40,17 +45,7 @@ constexpr int CommittedFolders = 20;
 constexpr int FilesPerFolder = 15;
 const QString GitPath = QStringLiteral("/usr/bin/git");
 
-QTextStream& out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
 
-[[noreturn]] void fail(const QString& message)
-{
-    QTextStream(stderr) << message << Qt::endl;
-    std::exit(1);
-}
 
 void git(const QString& directory, const QStringList& arguments)
 {
@@ -154,11 +149,6 @@ private:
     QMap<QString, double> m_milliseconds;
 };
 
-double median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
 
 } // namespace
 
