@@ -468,8 +468,9 @@ TEST_P(EveryFailingStep, StopsThereKeepsTheWorktreeAndStoresWhatItGot)
     EXPECT_EQ(receipt.reclaimedBytes, 0);
     EXPECT_EQ(receipt.recoveryBranch, step.branchCreated ? std::optional<QString>(branch) : std::nullopt);
     EXPECT_EQ(receipt.preservedCommitSHA.has_value(), step.preserved);
-    if (receipt.preservedCommitSHA)
+    if (receipt.preservedCommitSHA) {
         EXPECT_EQ(*receipt.preservedCommitSHA, f.head(f.worktree));
+    }
     EXPECT_EQ(receipt.recoveryVaultPaths.size(), step.archived ? 1 : 0);
     for (const QString& stored : receipt.recoveryVaultPaths)
         EXPECT_TRUE(QFileInfo::exists(stored)) << stored.toStdString();

@@ -53,9 +53,11 @@ TEST(IgnoredFileClassifier, RebuildHintsNeedTheExactName)
     EXPECT_EQ(rebuildHint(".svelte-kit"), std::nullopt);
     EXPECT_EQ(rebuildHint(".angular"), std::nullopt);
     // Every name with a hint is rebuildable.
-    for (const QString& name : rebuildableNames())
-        if (rebuildHint(name))
+    for (const QString& name : rebuildableNames()) {
+        if (rebuildHint(name)) {
             EXPECT_EQ(classify(name), IgnoredEntryClass::rebuildable) << name.toStdString();
+        }
+    }
     EXPECT_EQ(rebuildableNames().size(), 27);
     EXPECT_EQ(sensitiveExactNames().size(), 13);
     EXPECT_EQ(sensitiveExtensions().size(), 10);
