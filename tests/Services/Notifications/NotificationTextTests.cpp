@@ -21,7 +21,7 @@ protected:
 
 StorageSnapshot snapshot(qint64 available, const QString& volume = QStringLiteral("Macintosh HD"))
 {
-    return {.volumeURL = "/", .volumeName = volume, .totalCapacity = 500'000'000'000, .availableCapacity = available,
+    return {.volumePath = "/", .volumeName = volume, .totalCapacity = 500'000'000'000, .availableCapacity = available,
         .measuredAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc())};
 }
 
