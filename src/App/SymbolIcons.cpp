@@ -32,10 +32,10 @@ constexpr std::array entries{
     Entry{"square.grid.2x2", "view-grid"},
     Entry{"arrow.triangle.branch", "vcs-branch"},
     Entry{"folder", "folder"},
-    Entry{"hammer", "run-build"},
+    Entry{"hammer", "tools"},
     Entry{"archivebox", "archive-insert"},
     Entry{"clock.arrow.circlepath", "view-history"},
-    Entry{"puzzlepiece.extension", "preferences-plugin"},
+    Entry{"puzzlepiece.extension", "plugins"},
     Entry{"gearshape", "configure"},
     Entry{"bell.badge", "preferences-desktop-notification-bell"},
     // Dashboard and lists.

@@ -42,9 +42,15 @@ Pane {
                 width: ListView.view.width
                 text: modelData.title
                 icon.name: Icons.name(modelData.symbolName)
-                icon.color: highlighted ? Theme.accent : Theme.secondaryText
+                icon.color: highlighted ? palette.highlightedText : Theme.secondaryText
                 highlighted: ListView.isCurrentItem
                 leftPadding: 14
+                background: Rectangle {
+                    radius: 6
+                    x: 6
+                    width: row.width - 12
+                    color: row.highlighted ? Theme.accent : (row.hovered || row.down ? Theme.quaternaryFill : "transparent")
+                }
                 onClicked: sidebar.sectionChosen(modelData.raw)
             }
             onCurrentIndexChanged: {
