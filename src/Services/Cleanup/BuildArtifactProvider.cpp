@@ -2,6 +2,7 @@
 
 #include "Persistence/ApplicationSupport.h"
 #include "Services/Cleanup/TrackedFolderFilter.h"
+#include "Services/FileSystem/TrashMover.h"
 #include "Services/Git/GitPathLocator.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -165,9 +166,14 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
         names.insert(row.name);
     }
 
+    // Searched where each root really lies: a removal refuses a path that passes through a link,
+    // which could lead elsewhere by then.
     QStringList matches;
-    for (const QString& root : roots)
-        matches += findMatches(root, names, discoveryDepth, stop);
+    for (const QString& root : roots) {
+        const QString real = QFileInfo(root).canonicalFilePath();
+        if (!real.isEmpty())
+            matches += findMatches(real, names, discoveryDepth, stop);
+    }
     if (stop.stop_requested())
         return std::unexpected(Failure::cancellation());
     const QStringList keptPlaces = placesOfKeptItems();
@@ -183,11 +189,20 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
     for (const QString& match : *untracked) {
         const QString name = match.section(QLatin1Char('/'), -1);
         const Recognised& row = *rows.value(name);
+        const auto identity = FileIdentity::of(match);
+        if (!identity)
+            continue; // gone since it was found
         qint64 size = 0;
-        if (const auto scanned = scanner.size(match, true, stop))
+        if (const auto scanned = scanner.size(match, true, stop)) {
+            // A repository deeper down (a vendored checkout, a CMake "_deps" clone, an editable
+            // install under ".venv") has history that exists nowhere else, and Git's answer for
+            // the outer work tree says nothing about it.
+            if (scanned->holdsGitRepository)
+                continue;
             size = scanned->totalBytes;
-        else if (scanned.error().isCancellation())
+        } else if (scanned.error().isCancellation()) {
             return std::unexpected(scanned.error());
+        }
         candidates.push_back(CleanupCandidate{
             .url = match,
             .providerID = id(),
@@ -198,6 +213,7 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
             .sizeBytes = size,
             .modifiedAt = contentModificationDate(match),
             .removalIsRecoverable = true,
+            .identity = identity,
         });
     }
     CleanupCandidate::sortLargestFirst(candidates);
@@ -220,5 +236,16 @@ bool BuildArtifactProvider::validate(const CleanupCandidate& candidate) const
 
 Result<void> BuildArtifactProvider::remove(const CleanupCandidate& candidate) const
 {
-    return moveToTrashIfValid(candidate);
+    if (auto checked = checkStillDiscovered(candidate); !checked)
+        return checked;
+    // The folder was offered because Git tracked nothing in it; that may have changed since.
+    const auto untracked = TrackedFolderFilter(m_git).foldersWithoutTrackedFiles({candidate.url});
+    if (!untracked)
+        return std::unexpected(untracked.error());
+    if (!untracked->contains(candidate.url))
+        return std::unexpected(Failure(PlatformError::fileSystem(
+            QStringLiteral("%1 was not moved to the Trash: Git may track files in it now.").arg(candidate.url))));
+    if (const auto trashed = TrashMover::moveToTrash(candidate.url); !trashed)
+        return std::unexpected(trashed.error());
+    return {};
 }

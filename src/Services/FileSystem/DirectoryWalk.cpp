@@ -79,6 +79,8 @@ public:
 private:
     void visit(Frame& frame, const char* name, unsigned char type)
     {
+        if (std::strcmp(name, ".git") == 0)
+            totals.holdsGitRepository = true;
         if (type == DT_LNK)
             return;
         if (type == DT_DIR) {
