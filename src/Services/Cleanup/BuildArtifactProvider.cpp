@@ -1,6 +1,6 @@
 #include "Services/Cleanup/BuildArtifactProvider.h"
 
-#include "Persistence/ApplicationSupport.h"
+#include "Shared/Foundation/ApplicationSupport.h"
 #include "Services/Cleanup/TrackedFolderFilter.h"
 #include "Services/FileSystem/TrashMover.h"
 #include "Services/Git/GitPathLocator.h"
@@ -204,7 +204,7 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
             return std::unexpected(scanned.error());
         }
         candidates.push_back(CleanupCandidate{
-            .url = match,
+            .path = match,
             .providerID = id(),
             .title = name,
             .whatItIs = row.whatItIs,
@@ -222,7 +222,7 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
 
 bool BuildArtifactProvider::validate(const CleanupCandidate& candidate) const
 {
-    const QString path = candidate.url;
+    const QString path = candidate.path;
     const QString name = path.section(QLatin1Char('/'), -1);
     const auto& table = recognised();
     if (std::none_of(table.begin(), table.end(), [&](const Recognised& row) { return row.name == name; }))
@@ -239,13 +239,13 @@ Result<void> BuildArtifactProvider::remove(const CleanupCandidate& candidate) co
     if (auto checked = checkStillDiscovered(candidate); !checked)
         return checked;
     // The folder was offered because Git tracked nothing in it; that may have changed since.
-    const auto untracked = TrackedFolderFilter(m_git).foldersWithoutTrackedFiles({candidate.url});
+    const auto untracked = TrackedFolderFilter(m_git).foldersWithoutTrackedFiles({candidate.path});
     if (!untracked)
         return std::unexpected(untracked.error());
-    if (!untracked->contains(candidate.url))
+    if (!untracked->contains(candidate.path))
         return std::unexpected(Failure(PlatformError::fileSystem(
-            QStringLiteral("%1 was not moved to the Trash: Git may track files in it now.").arg(candidate.url))));
-    if (const auto trashed = TrashMover::moveToTrash(candidate.url); !trashed)
+            QStringLiteral("%1 was not moved to the Trash: Git may track files in it now.").arg(candidate.path))));
+    if (const auto trashed = TrashMover::moveToTrash(candidate.path); !trashed)
         return std::unexpected(trashed.error());
     return {};
 }

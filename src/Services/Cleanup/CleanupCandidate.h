@@ -13,7 +13,7 @@
 // nothing refers back to the provider that found it except `providerID`.
 struct CleanupCandidate {
     // The folder's path.
-    QString url;
+    QString path;
     // The `id` of the provider that found it.
     QString providerID;
     // The folder's name.
@@ -33,7 +33,7 @@ struct CleanupCandidate {
     std::optional<FileIdentity> identity;
 
     // Candidates are selected and dropped by path, whatever their other fields hold.
-    QString id() const { return url; }
+    QString id() const { return path; }
 
     bool operator==(const CleanupCandidate&) const = default;
 

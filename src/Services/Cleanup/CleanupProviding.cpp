@@ -5,7 +5,7 @@
 
 Result<void> CleanupProviding::checkStillDiscovered(const CleanupCandidate& candidate) const
 {
-    const QString& path = candidate.url;
+    const QString& path = candidate.path;
     if (!validate(candidate))
         return std::unexpected(Failure(TallowmereError::pathMissing(path)));
     if (!path.startsWith(QLatin1Char('/')))
@@ -25,7 +25,7 @@ Result<void> CleanupProviding::moveToTrashIfValid(const CleanupCandidate& candid
 {
     if (auto checked = checkStillDiscovered(candidate); !checked)
         return checked;
-    if (const auto trashed = TrashMover::moveToTrash(candidate.url); !trashed)
+    if (const auto trashed = TrashMover::moveToTrash(candidate.path); !trashed)
         return std::unexpected(trashed.error());
     return {};
 }

@@ -46,7 +46,7 @@ Result<std::vector<CleanupCandidate>> DerivedDataProvider::discover(const QStrin
             return std::unexpected(scanned.error());
         const QDateTime modified = child.lastModified();
         candidates.push_back(CleanupCandidate{
-            .url = path,
+            .path = path,
             .providerID = id(),
             .title = child.fileName(),
             .whatItIs = QStringLiteral("Xcode intermediate build products and indexes"),
@@ -65,7 +65,7 @@ Result<std::vector<CleanupCandidate>> DerivedDataProvider::discover(const QStrin
 bool DerivedDataProvider::validate(const CleanupCandidate& candidate) const
 {
     // Standardized first: "DerivedData/App/../../../Documents" names no project folder.
-    const QString path = StandardizedPath::of(candidate.url);
+    const QString path = StandardizedPath::of(candidate.path);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash > 0 && slash < path.size() - 1 && path.left(slash) == derivedDataFolder();
 }

@@ -32,7 +32,7 @@ QStringList pathsOf(const std::vector<CleanupCandidate>& candidates)
 {
     QStringList paths;
     for (const auto& candidate : candidates)
-        paths.append(candidate.url);
+        paths.append(candidate.path);
     return paths;
 }
 
@@ -51,7 +51,7 @@ GitCommandRunner realGit()
 // A candidate for the folder now at `path`, as a discovery would have recorded it.
 CleanupCandidate discoveredAt(const QString& path)
 {
-    return CleanupCandidate{.url = path, .providerID = "build-artifacts", .title = path.section('/', -1),
+    return CleanupCandidate{.path = path, .providerID = "build-artifacts", .title = path.section('/', -1),
                             .identity = FileIdentity::of(path)};
 }
 
@@ -176,7 +176,7 @@ TEST_F(BuildOutputInRepositories, OnlyFoldersGitTracksNothingInAreOfferedAskingG
     EXPECT_EQ(processes, 3u);
     // Largest first; the unsized ones follow with 0 bytes.
     ASSERT_EQ(found->size(), 6u);
-    EXPECT_EQ((*found)[0].url, app + "/node_modules");
+    EXPECT_EQ((*found)[0].path, app + "/node_modules");
     EXPECT_EQ((*found)[0].sizeBytes, 5000);
     EXPECT_EQ((*found)[1].sizeBytes, 300);
     EXPECT_EQ((*found)[2].sizeBytes, 300);
@@ -313,7 +313,7 @@ TEST_F(BuildArtifactRemoval, ValidationRefusesWhatIsNotARecognisedFolderAndRemov
     const BuildArtifactProvider provider(std::nullopt);
 
     for (const QString& path : {file, source, capital, gitStorage, bareRef, vanished}) {
-        const CleanupCandidate candidate{.url = path, .providerID = "build-artifacts", .title = path.section('/', -1)};
+        const CleanupCandidate candidate{.path = path, .providerID = "build-artifacts", .title = path.section('/', -1)};
         EXPECT_FALSE(provider.validate(candidate)) << path.toStdString();
         const auto removed = provider.remove(candidate);
         ASSERT_FALSE(removed) << path.toStdString();

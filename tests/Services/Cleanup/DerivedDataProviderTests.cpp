@@ -20,7 +20,7 @@ protected:
     // As a discovery would have recorded the folder now at `path`.
     CleanupCandidate candidateAt(const QString& path) const
     {
-        return CleanupCandidate{.url = path, .providerID = "derived-data", .title = path.section('/', -1),
+        return CleanupCandidate{.path = path, .providerID = "derived-data", .title = path.section('/', -1),
                                 .identity = FileIdentity::of(path)};
     }
 
@@ -58,7 +58,7 @@ TEST_F(DerivedDataFixture, OffersEveryVisibleProjectFolderWhateverTheRoots)
 
     ASSERT_EQ(withoutRoots->size(), 2u);
     const CleanupCandidate& first = (*withoutRoots)[0];
-    EXPECT_EQ(first.url, app);
+    EXPECT_EQ(first.path, app);
     EXPECT_EQ(first.providerID, "derived-data");
     EXPECT_EQ(first.title, "App-abc");
     EXPECT_EQ(first.whatItIs, "Xcode intermediate build products and indexes");
@@ -68,7 +68,7 @@ TEST_F(DerivedDataFixture, OffersEveryVisibleProjectFolderWhateverTheRoots)
     EXPECT_EQ(first.modifiedAt, QFileInfo(app).lastModified().toUTC());
     EXPECT_TRUE(first.removalIsRecoverable);
     // A folder that cannot be sized is still offered, with 0 bytes.
-    EXPECT_EQ((*withoutRoots)[1].url, tool);
+    EXPECT_EQ((*withoutRoots)[1].path, tool);
     EXPECT_EQ((*withoutRoots)[1].sizeBytes, 0);
     EXPECT_TRUE(scanner.allUsedCache());
 }
@@ -123,7 +123,7 @@ TEST_F(DerivedDataFixture, RemovalRefusesInvalidCandidatesAndMovesValidOnesToThe
                     .isFile());
 
     // Gone meanwhile: a failure that says so, not a success.
-    const CleanupCandidate gone{.url = app, .providerID = "derived-data", .title = "App-abc",
+    const CleanupCandidate gone{.path = app, .providerID = "derived-data", .title = "App-abc",
                                 .identity = FileIdentity{1, 1}};
     const auto vanished = provider.remove(gone);
     ASSERT_FALSE(vanished);
