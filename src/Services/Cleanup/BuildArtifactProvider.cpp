@@ -4,6 +4,7 @@
 #include "Services/Cleanup/TrackedFolderFilter.h"
 #include "Services/FileSystem/TrashMover.h"
 #include "Services/Git/GitPathLocator.h"
+#include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QDir>
@@ -13,12 +14,16 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <mutex>
 #include <deque>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
+
+// The directory size scanner's slot count.
+constexpr std::size_t ConcurrentSizings = 2;
 
 QString childPath(const QString& folder, const QString& name)
 {
@@ -184,25 +189,44 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
     if (!untracked)
         return std::unexpected(untracked.error());
 
+    // The scanner walks two folders at once; keeping both of its slots busy halves the wait.
+    std::vector<qint64> sizes(untracked->size(), 0);
+    std::vector<char> holdsRepository(untracked->size(), 0);
+    std::mutex cancellationMutex;
+    std::optional<Failure> cancellation;
+    runInParallel(untracked->size(), ConcurrentSizings, [&](std::size_t index) {
+        {
+            std::lock_guard lock(cancellationMutex);
+            if (cancellation)
+                return;
+        }
+        if (const auto scanned = scanner.size(untracked->at(qsizetype(index)), true, stop)) {
+            sizes[index] = scanned->totalBytes;
+            holdsRepository[index] = scanned->holdsGitRepository;
+        } else if (scanned.error().isCancellation()) {
+            std::lock_guard lock(cancellationMutex);
+            if (!cancellation)
+                cancellation = scanned.error();
+        }
+    });
+    if (cancellation)
+        return std::unexpected(*cancellation);
+
     std::vector<CleanupCandidate> candidates;
     candidates.reserve(untracked->size());
-    for (const QString& match : *untracked) {
+    for (qsizetype index = 0; index < untracked->size(); ++index) {
+        const QString& match = untracked->at(index);
         const QString name = match.section(QLatin1Char('/'), -1);
         const Recognised& row = *rows.value(name);
         const auto identity = FileIdentity::of(match);
         if (!identity)
             continue; // gone since it was found
-        qint64 size = 0;
-        if (const auto scanned = scanner.size(match, true, stop)) {
-            // A repository deeper down (a vendored checkout, a CMake "_deps" clone, an editable
-            // install under ".venv") has history that exists nowhere else, and Git's answer for
-            // the outer work tree says nothing about it.
-            if (scanned->holdsGitRepository)
-                continue;
-            size = scanned->totalBytes;
-        } else if (scanned.error().isCancellation()) {
-            return std::unexpected(scanned.error());
-        }
+        // A repository deeper down (a vendored checkout, a CMake "_deps" clone, an editable
+        // install under ".venv") has history that exists nowhere else, and Git's answer for the
+        // outer work tree says nothing about it.
+        if (holdsRepository[std::size_t(index)])
+            continue;
+        const qint64 size = sizes[std::size_t(index)];
         candidates.push_back(CleanupCandidate{
             .path = match,
             .providerID = id(),
