@@ -1,4 +1,7 @@
+#include "App/AppModel.h"
+#include "App/AppServices.h"
 #include "App/QmlWarningMonitor.h"
+#include "Persistence/SettingsStore.h"
 #include "Persistence/SingleInstanceGuard.h"
 #include "Shared/Logging/Log.h"
 
@@ -30,6 +33,11 @@ int main(int argc, char* argv[])
 
     // A smoke run loads the window, lets it render briefly and fails on any QML warning.
     const bool smokeTest = qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1;
+
+    // The one model of the run, built before QML asks for it; it lives until the engine is gone.
+    SettingsStore settings(SettingsStore::userDefaults());
+    AppModel model(AppServices::system(&settings));
+    AppModel::setInstance(&model);
 
     QQmlApplicationEngine engine;
     QmlWarningMonitor monitor(engine);
