@@ -21,6 +21,7 @@
 #include "Persistence/SettingsStore.h"
 #include "Services/Notifications/NotificationCenterDelegate.h"
 #include "Services/Storage/StorageTrend.h"
+#include "Services/Storage/ThresholdRecommendationService.h"
 #include "Shared/Logging/Log.h"
 
 #include <QJSEngine>
@@ -194,7 +195,8 @@ const std::optional<QString>& AppModel::lastNotificationError() const { return m
 
 StorageThresholds AppModel::thresholds() const
 {
-    return settings()->thresholds(storage());
+    return ThresholdRecommendationService::thresholdsInForce(settings()->thresholdSettings(),
+                                                             storage() ? storage()->totalCapacity : 0);
 }
 
 StorageLevel AppModel::storageLevel() const

@@ -19,7 +19,7 @@
 #include "Models/WatchedFolder.h"
 #include "Models/Worktree.h"
 #include "Persistence/SettingsStore.h"
-#include "Persistence/StorageHistorySample.h"
+#include "Models/StorageHistorySample.h"
 #include "Services/Cleanup/CleanupCandidate.h"
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/CleanupPreflightReport.h"

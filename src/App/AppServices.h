@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Persistence/JSONFileStore.h"
+#include "Persistence/JsonFileStore.h"
 #include "Services/Notifications/ApplicationActivating.h"
 #include "Services/Notifications/FileRevealing.h"
 #include "Services/Notifications/NotificationDelivering.h"

@@ -9,9 +9,9 @@
 
 namespace {
 
-JSONFileStoreOptions storeOptionsOf(const AppServices& given)
+JsonFileStoreOptions storeOptionsOf(const AppServices& given)
 {
-    return JSONFileStoreOptions{given.dataDirectory, given.clock};
+    return JsonFileStoreOptions{given.dataDirectory, given.clock};
 }
 
 } // namespace

@@ -35,7 +35,7 @@ struct ModelServices {
 
     SettingsStore* settings;
     std::shared_ptr<Clock> clock;
-    JSONFileStoreOptions storeOptions;
+    JsonFileStoreOptions storeOptions;
     ExecutableLocator::SearchLocations executableLocations;
     std::optional<QString> homeFolder;
 

@@ -2,6 +2,7 @@
 
 #include "App/ChangeTest.h"
 #include "Persistence/SettingsStore.h"
+#include "Services/Storage/ThresholdRecommendationService.h"
 #include "Shared/Logging/Log.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -58,7 +59,9 @@ void StorageModel::evaluateIncident(const StorageSnapshot& snapshot)
 {
     StorageIncidentTracker tracker = m_incident;
     const auto level = tracker.evaluate(snapshot.availableCapacity, snapshot.totalCapacity,
-                                        m_services.settings->thresholds(snapshot), m_services.clock->now());
+                                        ThresholdRecommendationService::thresholdsInForce(m_services.settings->thresholdSettings(),
+                                                                                          snapshot.totalCapacity),
+                                        m_services.clock->now());
     setIncident(tracker);
     if (level)
         emit incidentRaised(*level);

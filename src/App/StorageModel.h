@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/ModelServices.h"
-#include "Persistence/StorageHistorySample.h"
+#include "Models/StorageHistorySample.h"
 #include "Models/StorageSnapshot.h"
 #include "Services/Storage/StorageIncidentTracker.h"
 

@@ -1,19 +1,13 @@
 #include "App/SummaryValues.h"
 
+#include "Services/Storage/ThresholdRecommendationService.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
 namespace SummaryValues {
 
 StorageLevel storageLevel(const std::optional<StorageSnapshot>& storage, const StorageThresholds& thresholds)
 {
-    if (!storage)
-        return StorageLevel::normal;
-    const qint64 available = storage->availableCapacity;
-    if (thresholds.criticalBytes > 0 && available < thresholds.criticalBytes)
-        return StorageLevel::critical;
-    if (thresholds.warningBytes > 0 && available < thresholds.warningBytes)
-        return StorageLevel::warning;
-    return StorageLevel::normal;
+    return storage ? ThresholdRecommendationService::level(storage->availableCapacity, thresholds) : StorageLevel::normal;
 }
 
 qint64 estimatedReclaimableBytes(const QList<Worktree>& worktrees)

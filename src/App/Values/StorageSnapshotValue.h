@@ -22,7 +22,7 @@ public:
     StorageSnapshotValue() = default;
     explicit StorageSnapshotValue(StorageSnapshot snapshot) : m_snapshot(std::move(snapshot)) {}
 
-    QString volumePath() const { return m_snapshot.volumeURL; }
+    QString volumePath() const { return m_snapshot.volumePath; }
     QString volumeName() const { return m_snapshot.volumeName; }
     qint64 totalCapacity() const { return m_snapshot.totalCapacity; }
     qint64 availableCapacity() const { return m_snapshot.availableCapacity; }

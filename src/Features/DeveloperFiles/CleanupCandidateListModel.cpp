@@ -12,7 +12,7 @@ QVariant CleanupCandidateListModel::data(const QModelIndex& index, int role) con
     case Qt::DisplayRole:
     case TitleRole: return candidate.title;
     case IdRole: return candidate.id();
-    case PathRole: return candidate.url;
+    case PathRole: return candidate.path;
     case ProviderIDRole: return candidate.providerID;
     case WhatItIsRole: return candidate.whatItIs;
     case WhySafeRole: return candidate.whySafe;

@@ -15,8 +15,8 @@ QVariant largestChildren(const std::optional<DirectoryScanResult>& result)
     QVariantList children;
     for (const ChildSize& child : result->largestChildren) {
         children.append(QVariantMap{
-            {QStringLiteral("path"), child.url},
-            {QStringLiteral("name"), QFileInfo(child.url).fileName()},
+            {QStringLiteral("path"), child.path},
+            {QStringLiteral("name"), QFileInfo(child.path).fileName()},
             {QStringLiteral("bytes"), child.bytes},
             {QStringLiteral("bytesText"), ByteFormatting::estimatedString(child.bytes)},
             {QStringLiteral("isDirectory"), child.isDirectory},

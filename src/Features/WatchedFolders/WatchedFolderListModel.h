@@ -2,7 +2,7 @@
 
 #include "App/RowListModel.h"
 #include "Models/WatchedFolder.h"
-#include "Services/FileSystem/DirectoryScanResult.h"
+#include "Models/DirectoryScanResult.h"
 
 #include <QtQml/qqmlregistration.h>
 

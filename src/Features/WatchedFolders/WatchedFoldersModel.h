@@ -3,7 +3,7 @@
 #include "App/ModelServices.h"
 #include "Features/WatchedFolders/WatchedFolderListModel.h"
 #include "Models/WatchedFolder.h"
-#include "Services/FileSystem/DirectoryScanResult.h"
+#include "Models/DirectoryScanResult.h"
 
 #include <QFuture>
 #include <QHash>

@@ -68,7 +68,7 @@ AppServices ModelDoubles::services()
 StorageSnapshot ModelDoubles::snapshot(qint64 available, qint64 total) const
 {
     StorageSnapshot snapshot;
-    snapshot.volumeURL = QStringLiteral("/");
+    snapshot.volumePath = QStringLiteral("/");
     snapshot.volumeName = QStringLiteral("Disk");
     snapshot.totalCapacity = total;
     snapshot.availableCapacity = available;

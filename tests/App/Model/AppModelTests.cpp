@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"developerCandidates", SIGNAL(developerCandidatesChanged()),
                    [](AppModel& m) {
                        CleanupCandidate candidate;
-                       candidate.url = QStringLiteral("/src/app/node_modules");
+                       candidate.path = QStringLiteral("/src/app/node_modules");
                        m.developerFilesArea().setDeveloperCandidates({candidate});
                    }},
         ChangeCase{"isScanningDeveloperFiles", SIGNAL(isScanningDeveloperFilesChanged()),

@@ -39,7 +39,7 @@ class StartUp : public ModelTest {
 protected:
     void watch(const QString& path)
     {
-        WatchedFolderStore store(JSONFileStoreOptions{doubles.dataDirectory(), doubles.clock});
+        WatchedFolderStore store(JsonFileStoreOptions{doubles.dataDirectory(), doubles.clock});
         ASSERT_TRUE(store.add(path));
     }
 
@@ -173,7 +173,7 @@ TEST_F(StartUp, BuildOutputInsideARepositoryIsOfferedOnceGitIsFound)
     ASSERT_TRUE(await(model.start()));
     ASSERT_TRUE(await(model.refreshDeveloperCandidates()));
     ASSERT_EQ(model.developerCandidates().size(), 1);
-    EXPECT_EQ(model.developerCandidates()[0].url, repository + QStringLiteral("/node_modules"));
+    EXPECT_EQ(model.developerCandidates()[0].path, repository + QStringLiteral("/node_modules"));
     EXPECT_FALSE(model.isScanningDeveloperFiles());
 }
 
