@@ -65,6 +65,8 @@ public:
     Result<void> deliver(const NotificationRequestPayload& payload) override { return inner.deliver(payload); }
     void cancelPending(const QStringList& identifiers) override { inner.cancelPending(identifiers); }
     QStringList pendingIdentifiers() override { return inner.pendingIdentifiers(); }
+    int deliveredCount() override { return inner.deliveredCount(); }
+    void removeAllDelivered() override { inner.removeAllDelivered(); }
 
     InMemoryNotificationService inner;
 
