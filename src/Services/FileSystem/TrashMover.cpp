@@ -80,7 +80,7 @@ QStringList possibleTrashes(const QString& path, const QString& homeTrash)
     return trashes;
 }
 
-// The record the Trash keeps of where an item came from, written as the Trash specification says:
+// The record the Trash keeps of where an item came from, written in the freedesktop Trash format:
 // the path escaped as in URLs, so no byte of a name (a line break, say) can end the line and add
 // keys of its own; absolute for the home Trash, relative to the volume's top for a Trash there.
 // Qt 6.4 writes the path unescaped, so its record is replaced.
