@@ -21,6 +21,18 @@ TEST(IgnoredFileClassifier, TopLevelEntries)
         EXPECT_EQ(topLevelEntries(paths), names) << paths.join(", ").toStdString();
 }
 
+TEST(IgnoredFileClassifier, EntryPathsKeepWhereGitFoundThem)
+{
+    const std::pair<QStringList, QStringList> cases[]{
+        {{"node_modules/", "backend/.env", "backend/logs/a.log", ".env"},
+         {"node_modules", "backend/.env", "backend/logs/a.log", ".env"}},
+        {{"", "/"}, {}},
+        {{"dist/", "dist", "dist/"}, {"dist"}},
+    };
+    for (const auto& [paths, entries] : cases)
+        EXPECT_EQ(entryPaths(paths), entries) << paths.join(", ").toStdString();
+}
+
 TEST(IgnoredFileClassifier, Classes)
 {
     using enum IgnoredEntryClass;
