@@ -50,18 +50,6 @@ QString Format::storageLevelSymbol(const QString& raw) const
     return describeRaw<StorageLevel>(raw, [](StorageLevel level) { return symbolName(level); });
 }
 
-QColor Format::storageLevelTint(const QString& raw) const
-{
-    return describeRaw<StorageLevel>(raw, [](StorageLevel level) {
-        switch (level) {
-        case StorageLevel::normal: return QColor(QStringLiteral("green"));
-        case StorageLevel::warning: return QColor(QStringLiteral("orange"));
-        case StorageLevel::critical: return QColor(QStringLiteral("red"));
-        }
-        return QColor();
-    });
-}
-
 QString Format::dispositionTitle(const QString& raw) const
 {
     return describeRaw<SafetyDisposition>(raw, [](SafetyDisposition disposition) { return title(disposition); });
@@ -70,21 +58,6 @@ QString Format::dispositionTitle(const QString& raw) const
 QString Format::dispositionSymbol(const QString& raw) const
 {
     return describeRaw<SafetyDisposition>(raw, [](SafetyDisposition disposition) { return symbolName(disposition); });
-}
-
-QColor Format::dispositionTint(const QString& raw) const
-{
-    return describeRaw<SafetyDisposition>(raw, [](SafetyDisposition disposition) {
-        switch (disposition) {
-        case SafetyDisposition::safeToClean: return QColor(QStringLiteral("green"));
-        case SafetyDisposition::preservedRemotely: return QColor(QStringLiteral("blue"));
-        case SafetyDisposition::preserveFirst: return QColor(QStringLiteral("orange"));
-        case SafetyDisposition::inUse: return QColor(QStringLiteral("purple"));
-        case SafetyDisposition::needsReview: return QColor(QStringLiteral("yellow"));
-        case SafetyDisposition::cannotClean: return QColor(QStringLiteral("gray"));
-        }
-        return QColor();
-    });
 }
 
 QString Format::safetyDisposition(const QString& safetyRaw) const

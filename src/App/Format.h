@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QColor>
 #include <QObject>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-// The texts, symbol names and tints of the core's values for QML: byte counts and dates in the
-// program's one voice, and the titles of the enumerations the model hands over as raw values.
-// An unknown raw value gives an empty text.
+// The texts and symbol names of the core's values for QML: byte counts and dates in the program's
+// one voice, and the titles of the enumerations the model hands over as raw values. An unknown raw
+// value gives an empty text. The tints of levels and dispositions are the Theme's.
 class Format : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -27,10 +26,8 @@ public:
 
     Q_INVOKABLE QString storageLevelTitle(const QString& raw) const;
     Q_INVOKABLE QString storageLevelSymbol(const QString& raw) const;
-    Q_INVOKABLE QColor storageLevelTint(const QString& raw) const;
     Q_INVOKABLE QString dispositionTitle(const QString& raw) const;
     Q_INVOKABLE QString dispositionSymbol(const QString& raw) const;
-    Q_INVOKABLE QColor dispositionTint(const QString& raw) const;
     // The disposition of a safety verdict, as a raw value.
     Q_INVOKABLE QString safetyDisposition(const QString& safetyRaw) const;
     Q_INVOKABLE QString safetyExplanation(const QString& safetyRaw) const;

@@ -13,8 +13,23 @@ ApplicationWindow {
     height: 720
     minimumWidth: 720
     minimumHeight: 480
-    visible: true
+    // main shows the window once it is set up; closing only hides it.
+    visible: false
     color: Theme.windowBackground
+
+    // Start-up runs each time the window is shown; the model decides whether that does anything.
+    onVisibleChanged: {
+        if (!visible)
+            return
+        AppModel.start()
+        root.appear()
+    }
+
+    Shortcut {
+        sequence: StandardKey.Quit
+        context: Qt.ApplicationShortcut
+        onActivated: DesktopServices.quit()
+    }
 
     RootView {
         id: root

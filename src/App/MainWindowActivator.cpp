@@ -14,10 +14,15 @@ void MainWindowActivator::activateApp()
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!canBecomeMain(*window))
             continue;
-        if (window->windowStates() & Qt::WindowMinimized)
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-        window->raise();
-        window->requestActivate();
+        bringForward(*window);
         return;
     }
+}
+
+void MainWindowActivator::bringForward(QWindow& window)
+{
+    if (window.windowStates() & Qt::WindowMinimized)
+        window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+    window.raise();
+    window.requestActivate();
 }

@@ -12,4 +12,6 @@ public:
     void activateApp() override;
 
     static bool canBecomeMain(const QWindow& window);
+    // Restores the window if minimized, raises it and gives it focus.
+    static void bringForward(QWindow& window);
 };

@@ -21,6 +21,11 @@ ShellRun::ShellRun(QQuickWindow& window, const QmlWarningMonitor& monitor, QObje
 {
 }
 
+void ShellRun::setPanelOpener(std::function<QQuickWindow*()> openPanel)
+{
+    m_openPanel = std::move(openPanel);
+}
+
 bool ShellRun::startFromEnvironment()
 {
     const QString section = qEnvironmentVariable("TALLOWMERE_SECTION");
@@ -30,6 +35,14 @@ bool ShellRun::startFromEnvironment()
     }
     m_screenshotPath = qEnvironmentVariable("TALLOWMERE_SCREENSHOT");
     if (!m_screenshotPath.isEmpty()) {
+        m_screenshotWindow = &m_window;
+        if (qEnvironmentVariable("TALLOWMERE_SCREENSHOT_WINDOW") == QStringLiteral("panel")) {
+            m_screenshotWindow = m_openPanel ? m_openPanel() : nullptr;
+            if (!m_screenshotWindow) {
+                std::fprintf(stderr, "The tray panel could not be opened\n");
+                return false;
+            }
+        }
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshot);
         return true;
     }
@@ -72,7 +85,7 @@ void ShellRun::finishSmokeTest()
 
 void ShellRun::takeScreenshot()
 {
-    const QImage image = m_window.grabWindow();
+    const QImage image = m_screenshotWindow->grabWindow();
     if (image.isNull() || !image.save(m_screenshotPath, "PNG")) {
         std::fprintf(stderr, "Could not write the screenshot %s\n", qUtf8Printable(m_screenshotPath));
         QCoreApplication::exit(4);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QQuickWindow;
 class QmlWarningMonitor;
 
@@ -11,7 +13,8 @@ class QmlWarningMonitor;
 // - TALLOWMERE_SMOKE_TEST=1 shows every section of the main window in turn and exits with 2 when
 //   QML reported any warning, else 0;
 // - TALLOWMERE_SCREENSHOT=<file.png> (with TALLOWMERE_SECTION=<section> to pick the section) writes
-//   the rendered main window to the file and exits with 0, or 4 when it could not be written.
+//   the rendered main window to the file and exits with 0, or 4 when it could not be written;
+//   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it.
 // Without them the program runs normally.
 class ShellRun : public QObject {
     Q_OBJECT
@@ -19,6 +22,8 @@ class ShellRun : public QObject {
 public:
     ShellRun(QQuickWindow& window, const QmlWarningMonitor& monitor, QObject* parent = nullptr);
 
+    // Opens the tray panel and returns its window (null when it cannot be made).
+    void setPanelOpener(std::function<QQuickWindow*()> openPanel);
     // Starts the run the environment asks for; false when it names no section of the window.
     bool startFromEnvironment();
 
@@ -32,4 +37,6 @@ private:
     const QmlWarningMonitor& m_monitor;
     QStringList m_sectionsToVisit;
     QString m_screenshotPath;
+    std::function<QQuickWindow*()> m_openPanel;
+    QQuickWindow* m_screenshotWindow = nullptr;
 };

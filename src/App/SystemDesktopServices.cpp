@@ -23,8 +23,9 @@ const QStringList commonTerminals{
 };
 } // namespace
 
-SystemDesktopServices::SystemDesktopServices(std::function<void()> showMainWindow, QObject* parent)
-    : DesktopServices(parent), m_showMainWindow(std::move(showMainWindow)),
+SystemDesktopServices::SystemDesktopServices(std::function<void()> showMainWindow, std::function<void()> quit,
+                                             QObject* parent)
+    : DesktopServices(parent), m_showMainWindow(std::move(showMainWindow)), m_quit(std::move(quit)),
       m_revealer(std::make_unique<FileManagerRevealer>(QDBusConnection::sessionBus(), std::make_shared<DesktopFolderOpener>()))
 {
 }
@@ -96,5 +97,9 @@ void SystemDesktopServices::showMainWindow()
 
 void SystemDesktopServices::quit()
 {
+    if (m_quit) {
+        m_quit();
+        return;
+    }
     QCoreApplication::quit();
 }

@@ -13,8 +13,10 @@ class SystemDesktopServices final : public DesktopServices {
     Q_OBJECT
 
 public:
-    // `showMainWindow` shows and raises the main window (main knows which one that is).
-    explicit SystemDesktopServices(std::function<void()> showMainWindow, QObject* parent = nullptr);
+    // `showMainWindow` shows and raises the main window (main knows which one that is); `quit`
+    // ends the program (main decides how; without it the event loop ends at once).
+    explicit SystemDesktopServices(std::function<void()> showMainWindow, std::function<void()> quit = {},
+                                   QObject* parent = nullptr);
     ~SystemDesktopServices() override;
 
     void copyText(const QString& text) override;
@@ -32,5 +34,6 @@ public:
 
 private:
     std::function<void()> m_showMainWindow;
+    std::function<void()> m_quit;
     std::unique_ptr<FileManagerRevealer> m_revealer;
 };

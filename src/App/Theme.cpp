@@ -3,6 +3,7 @@
 #include "Models/SafetyDisposition.h"
 #include "Models/StorageLevel.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -26,15 +27,23 @@ QColor palette(QPalette::ColorRole role)
 Theme::Theme(QObject* parent) : QObject(parent)
 {
     readFonts();
-    // The application object tells about palette and font changes (a desktop switching between
-    // light and dark) through its own signals.
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(application, &QGuiApplication::paletteChanged, this, &Theme::colorsChanged);
-        connect(application, &QGuiApplication::fontChanged, this, [this] {
+    // The application object is told of palette and font changes (a desktop switching between
+    // light and dark, a new system font) through events sent to it.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool Theme::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance()) {
+        if (event->type() == QEvent::ApplicationPaletteChange) {
+            emit colorsChanged();
+        } else if (event->type() == QEvent::ApplicationFontChange) {
             readFonts();
             emit fontsChanged();
-        });
+        }
     }
+    return QObject::eventFilter(watched, event);
 }
 
 void Theme::setInstance(Theme* theme)

@@ -107,6 +107,9 @@ signals:
     void reduceTransparencyChanged();
     void reduceMotionChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QFont sized(double scale) const;
     static QFont weighted(QFont font, QFont::Weight weight);

@@ -1,10 +1,12 @@
 #include "App/AppModel.h"
 #include "App/AppServices.h"
+#include "App/MainWindowActivator.h"
 #include "App/QmlWarningMonitor.h"
 #include "App/ShellRun.h"
 #include "App/SymbolIcons.h"
 #include "App/SystemDesktopServices.h"
 #include "App/Theme.h"
+#include "App/TrayIcon.h"
 #include "Persistence/SettingsStore.h"
 #include "Persistence/SingleInstanceGuard.h"
 #include "Shared/Logging/Log.h"
@@ -45,14 +47,17 @@ int main(int argc, char* argv[])
     Theme theme;
     Theme::setInstance(&theme);
 
+    // Shows the main window, also after it was closed (which only hides it), and brings it forward.
     QQuickWindow* mainWindow = nullptr;
-    SystemDesktopServices desktop([&mainWindow] {
+    const auto showMainWindow = [&mainWindow] {
         if (!mainWindow)
             return;
         mainWindow->show();
-        mainWindow->raise();
-        mainWindow->requestActivate();
-    });
+        MainWindowActivator::bringForward(*mainWindow);
+    };
+    // Every way out of the program (the window's shortcut, the tray panel) comes here.
+    const auto quit = [] { QCoreApplication::quit(); };
+    SystemDesktopServices desktop(showMainWindow, quit);
     DesktopServices::setInstance(&desktop);
 
     // The one model of the run, built before QML asks for it; it lives until the engine is gone.
@@ -69,9 +74,19 @@ int main(int argc, char* argv[])
     mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!mainWindow)
         return 1;
+    // Showing the window starts the model (Main.qml), this first time and each time after.
+    showMainWindow();
+
+    // The storage status in the tray, when the desktop has one.
+    TrayIcon tray(model, engine);
+    tray.show();
 
     // Hidden runs for tests and the screenshot script (see ShellRun).
     ShellRun run(*mainWindow, monitor);
+    run.setPanelOpener([&tray] {
+        tray.togglePanel();
+        return tray.panel();
+    });
     if (!run.startFromEnvironment())
         return 1;
     return QApplication::exec();

@@ -19,7 +19,30 @@ until [ -f "$folder/Tallowmere.lock" ]; do
   sleep 0.1
 done
 
+# The first instance starts up as its window shows and writes the storage history then; wait for
+# that, and for the folder to stay unchanged for two seconds.
+attempts=0
+until [ -f "$folder/storage-history.json" ]; do
+  attempts=$((attempts + 1))
+  if [ "$attempts" -gt 300 ]; then
+    echo "the first instance never recorded the storage" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
 before=$(ls -la --time-style=full-iso "$folder")
+stable=0
+while [ "$stable" -lt 4 ]; do
+  sleep 0.5
+  now=$(ls -la --time-style=full-iso "$folder")
+  if [ "$now" = "$before" ]; then
+    stable=$((stable + 1))
+  else
+    stable=0
+    before=$now
+  fi
+done
+
 status=0
 TALLOWMERE_SMOKE_TEST=1 "$app" 2>"$XDG_RUNTIME_DIR/second.err" || status=$?
 after=$(ls -la --time-style=full-iso "$folder")

@@ -4,8 +4,8 @@
 #include "App/StorageModel.h"
 #include "App/SymbolIcons.h"
 #include "Doubles/ModelDoubles.h"
+#include "Doubles/RecordingDesktopServices.h"
 #include "Features/Worktrees/WorktreesModel.h"
-#include "RecordingDesktopServices.h"
 
 #include <QApplication>
 #include <QMutex>

@@ -67,5 +67,75 @@ Item {
             root.selection = "notificationLab"
             compare(findChild(root, "sectionList").currentIndex, -1)
         }
+
+        function test_storageStatusShowsWhileSpaceIsLowAndOpensWorktrees() {
+            const root = createTemporaryObject(rootComponent, host)
+            waitForRendering(root)
+            // The fixture's reading is below the warning threshold.
+            const status = findChild(root, "storageStatus")
+            verify(status.visible)
+            verify(findChild(root, "storageStatusDivider").visible)
+            compare(findChild(status, "storageStatusTitle").text, "Low space")
+            compare(findChild(status, "storageStatusFree").text, AppModel.storage.availableText + " free")
+            compare(findChild(status, "storageStatusIcon").name, Icons.name("exclamationmark.triangle"))
+            compare(status.Accessible.description, "Opens the worktree list")
+            // The empty space right of the texts is part of the button.
+            mouseClick(status, status.width - 4, status.height / 2)
+            compare(root.selection, "worktrees")
+            compare(findChild(root, "sectionList").currentItem, findChild(root, "section_worktrees"))
+        }
+
+        function test_storageStatusFollowsTheLevel() {
+            const root = createTemporaryObject(rootComponent, host)
+            const status = findChild(root, "storageStatus")
+            const settings = AppModel.settings
+            const warning = settings.warningAbsoluteBytes
+            const critical = settings.criticalAbsoluteBytes
+            try {
+                settings.criticalAbsoluteBytes = 150000000000
+                compare(findChild(status, "storageStatusTitle").text, "Critically low")
+                compare(findChild(status, "storageStatusIcon").name, Icons.name("exclamationmark.octagon"))
+                settings.criticalAbsoluteBytes = critical
+                settings.warningAbsoluteBytes = 60000000000
+                verify(!status.visible)
+                verify(!findChild(root, "storageStatusDivider").visible)
+            } finally {
+                settings.warningAbsoluteBytes = warning
+                settings.criticalAbsoluteBytes = critical
+            }
+            verify(status.visible)
+        }
+
+        function test_onboardingSheetUntilDone() {
+            const settings = AppModel.settings
+            const root = createTemporaryObject(rootComponent, host)
+            const sheet = findChild(root, "onboardingSheet")
+            try {
+                settings.hasCompletedOnboarding = false
+                verify(!sheet.visible)
+                root.appear()
+                // No folders are watched, so the sheet comes at once.
+                tryVerify(() => sheet.opened)
+                mouseClick(findChild(sheet.contentItem, "onboardingDone"))
+                verify(settings.hasCompletedOnboarding)
+                tryVerify(() => !sheet.visible)
+                root.appear()
+                verify(!sheet.visible)
+            } finally {
+                settings.hasCompletedOnboarding = false
+            }
+        }
+
+        function test_onboardingClosedWithoutDoneComesBack() {
+            const root = createTemporaryObject(rootComponent, host)
+            const sheet = findChild(root, "onboardingSheet")
+            root.appear()
+            tryVerify(() => sheet.opened)
+            sheet.close()
+            tryVerify(() => !sheet.visible)
+            verify(!AppModel.settings.hasCompletedOnboarding)
+            root.appear()
+            tryVerify(() => sheet.opened)
+        }
     }
 }

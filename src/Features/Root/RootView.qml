@@ -3,11 +3,28 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tallowmere
 
-// The main window's content: the sidebar of sections and the selected section's screen.
+// The main window's content: the sidebar of sections and the selected section's screen, and the
+// onboarding sheet until the user has completed it.
 Item {
     id: root
     // The raw value of the section shown.
     property string selection: "overview"
+
+    // Each time the window's content comes on screen.
+    function appear() {
+        rootState.appear()
+    }
+
+    RootViewState {
+        id: rootState
+        model: AppModel
+        onShowOnboardingChanged: {
+            if (showOnboarding)
+                onboardingSheet.open()
+            else
+                onboardingSheet.close()
+        }
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -17,6 +34,7 @@ Item {
             id: sidebar
             objectName: "sidebar"
             selection: root.selection
+            viewState: rootState
             onSectionChosen: section => root.selection = section
             Layout.fillHeight: true
             Layout.minimumWidth: 190
@@ -60,6 +78,22 @@ Item {
                     return null
                 }
             }
+        }
+    }
+
+    Popup {
+        id: onboardingSheet
+        objectName: "onboardingSheet"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        padding: 0
+        // Escape closes it without completing onboarding; it comes back at the next appearance.
+        closePolicy: Popup.CloseOnEscape
+        onClosed: rootState.onboardingDismissed()
+
+        OnboardingView {
+            onDone: onboardingSheet.close()
         }
     }
 

@@ -3,10 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tallowmere
 
-// The list of sections; the notification lab is not among them.
+// The list of sections (the notification lab is not among them) and, while space is low, the
+// storage status, which opens the worktree list.
 Pane {
     id: sidebar
     required property string selection
+    required property RootViewState viewState
     signal sectionChosen(string section)
 
     padding: 0
@@ -57,6 +59,24 @@ Pane {
                 if (currentIndex >= 0 && Sections.visible[currentIndex].raw !== sidebar.selection)
                     sidebar.sectionChosen(Sections.visible[currentIndex].raw)
             }
+        }
+
+        Rectangle {
+            objectName: "storageStatusDivider"
+            visible: sidebar.viewState.showsStorageStatus
+            color: Theme.separator
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+        }
+        StorageStatusButton {
+            objectName: "storageStatus"
+            visible: sidebar.viewState.showsStorageStatus
+            level: sidebar.viewState.storageStatusLevel
+            levelTitle: sidebar.viewState.storageStatusTitle
+            symbolName: sidebar.viewState.storageStatusSymbol
+            freeText: sidebar.viewState.storageStatusFreeText
+            Layout.fillWidth: true
+            onClicked: sidebar.sectionChosen("worktrees")
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "RecordingDesktopServices.h"
+#include "Doubles/RecordingDesktopServices.h"
 
 void RecordingDesktopServices::clear()
 {

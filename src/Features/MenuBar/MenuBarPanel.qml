@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import Tallowmere
+
+// The window the tray icon opens: a small frameless panel holding the tray content. It closes when
+// it loses focus, like a menu.
+Window {
+    id: panel
+    objectName: "tallowmere.panel"
+    flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    width: 320
+    height: Math.max(200, content.implicitHeight)
+    color: Theme.windowBackground
+    title: "Tallowmere storage status"
+
+    onActiveChanged: if (!active) hide()
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.separator
+        z: 1
+    }
+    MenuBarContentView {
+        id: content
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,144 @@
+#include "App/AppModel.h"
+#include "App/MainWindowActivator.h"
+#include "App/StorageModel.h"
+#include "App/SymbolIcons.h"
+#include "App/Theme.h"
+#include "App/TrayIcon.h"
+#include "Doubles/ModelDoubles.h"
+#include "Doubles/RecordingDesktopServices.h"
+
+#include <QApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TrayIconTest : public ::testing::Test {
+protected:
+    TrayIconTest()
+    {
+        doubles.settings->setThresholdMode(ThresholdMode::absolute);
+        doubles.settings->setWarningAbsoluteBytes(200'000'000'000);
+        doubles.settings->setCriticalAbsoluteBytes(50'000'000'000);
+        AppModel::setInstance(&model);
+        DesktopServices::setInstance(&desktop);
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+    ~TrayIconTest() override { AppModel::setInstance(nullptr); }
+
+    void read(qint64 available) { model.storageArea().setStorage(doubles.snapshot(available, 500'000'000'000)); }
+
+    ModelDoubles doubles;
+    AppModel model{doubles.services()};
+    RecordingDesktopServices desktop;
+    QQmlEngine engine;
+};
+
+} // namespace
+
+TEST_F(TrayIconTest, IconAndToolTipFollowTheStorageLevel)
+{
+    TrayIcon tray(model, engine);
+    struct Case {
+        const char* name;
+        std::optional<qint64> available;
+        QString symbol;
+    };
+    const QList<Case> cases{
+        {"no reading", std::nullopt, "internaldrive"},
+        {"warning", 100'000'000'000, "exclamationmark.triangle"},
+        {"critical", 10'000'000'000, "exclamationmark.octagon"},
+        {"normal again", 300'000'000'000, "internaldrive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.available)
+            read(*c.available);
+        EXPECT_EQ(tray.icon().icon().name(), SymbolIcons::iconName(c.symbol));
+        EXPECT_EQ(tray.icon().toolTip(), model.menuBarAccessibilityValue());
+    }
+    EXPECT_TRUE(tray.icon().toolTip().contains(QStringLiteral("Healthy")));
+}
+
+TEST_F(TrayIconTest, ThresholdChangeAloneUpdatesTheIcon)
+{
+    TrayIcon tray(model, engine);
+    read(300'000'000'000);
+    doubles.settings->setWarningAbsoluteBytes(400'000'000'000);
+    EXPECT_EQ(tray.icon().icon().name(), SymbolIcons::iconName(QStringLiteral("exclamationmark.triangle")));
+    EXPECT_TRUE(tray.icon().toolTip().contains(QStringLiteral("Low space")));
+}
+
+TEST_F(TrayIconTest, WithoutATrayNothingIsShown)
+{
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // offscreen has none
+    TrayIcon tray(model, engine);
+    EXPECT_FALSE(tray.show());
+    EXPECT_FALSE(tray.isShown());
+}
+
+TEST_F(TrayIconTest, ClickOpensAFramelessPanelThatNeverBecomesTheMainWindow)
+{
+    read(100'000'000'000);
+    TrayIcon tray(model, engine);
+    tray.togglePanel();
+    QQuickWindow* panel = tray.panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->flags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(MainWindowActivator::canBecomeMain(*panel));
+    auto* level = panel->findChild<QQuickItem*>(QStringLiteral("panelLevel"));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->property("title").toString(), QStringLiteral("Low space"));
+
+    // A click while it is open closes it, and the same window opens again later.
+    tray.togglePanel();
+    EXPECT_FALSE(panel->isVisible());
+    QTest::qWait(400);
+    tray.togglePanel();
+    EXPECT_EQ(tray.panel(), panel);
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(TrayIconTest, ClickThatClosedThePanelByTakingItsFocusDoesNotReopenIt)
+{
+    TrayIcon tray(model, engine);
+    tray.togglePanel();
+    QQuickWindow* panel = tray.panel();
+    ASSERT_NE(panel, nullptr);
+    // The desktop takes the focus first: the panel hides itself, then the click arrives.
+    panel->hide();
+    tray.togglePanel();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST(Theme, FollowsPaletteAndFontChangesOfTheApplication)
+{
+    Theme theme;
+    QSignalSpy colors(&theme, &Theme::colorsChanged);
+    QSignalSpy fonts(&theme, &Theme::fontsChanged);
+    const QPalette palette = QGuiApplication::palette();
+    const QFont font = QGuiApplication::font();
+
+    QPalette dark = palette;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QGuiApplication::setPalette(dark);
+    EXPECT_GE(colors.count(), 1);
+    EXPECT_TRUE(theme.dark());
+
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 2 : 20);
+    QGuiApplication::setFont(larger);
+    EXPECT_GE(fonts.count(), 1);
+    EXPECT_EQ(theme.body(), larger);
+
+    QGuiApplication::setPalette(palette);
+    QGuiApplication::setFont(font);
+}
