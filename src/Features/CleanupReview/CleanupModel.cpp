@@ -2,6 +2,7 @@
 
 #include "App/ChangeTest.h"
 #include "Features/CleanupReview/CleanupNotification.h"
+#include "Persistence/SettingsStore.h"
 #include "Services/Cleanup/PlanDefaults.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"

@@ -119,6 +119,8 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
         stages.append(model.activeCleanup());
     });
     QSignalSpy quits(&model, &AppModel::readyToQuit);
+    // Files changed moments ago would stop the run as work in progress.
+    doubles.clock->advance(std::chrono::hours(2));
 
     QFuture<std::optional<CleanupReceipt>> run = model.execute(model.makePlan(*worktree));
     ASSERT_TRUE(model.activeCleanup());
