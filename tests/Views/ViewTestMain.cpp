@@ -1,25 +1,29 @@
-// Entry point of the view tests: private HOME and XDG folders, an offscreen QApplication (charts
-// need one), and the application model built on doubles and handed to QML as its singleton. Any
-// QML warning or error fails the run.
+// Entry point of the view tests: a QApplication (charts and the tray need one), offscreen, with the
+// program's icon themes and a recording double for the desktop. Any QML warning fails the run.
 #include "App/AppModel.h"
-#include "App/QmlWarningMonitor.h"
+#include "App/StorageModel.h"
+#include "App/SymbolIcons.h"
 #include "Doubles/ModelDoubles.h"
 #include "Features/Worktrees/WorktreesModel.h"
-#include "App/StorageModel.h"
+#include "RecordingDesktopServices.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QMutex>
 #include <QQmlEngine>
-#include <QTemporaryDir>
+#include <QQmlError>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 Q_IMPORT_QML_PLUGIN(TallowmerePlugin)
 
 namespace {
+
+// Errors the engine reports outside any test function (loading a file, a binding that fails
+// while a test file is set up). Inside test functions ViewTestCase fails on every warning.
+QMutex warningsMutex;
+QStringList qmlWarnings;
 
 Worktree fixtureWorktree(const QString& path, WorktreeSafety safety, qint64 size, bool main)
 {
@@ -36,18 +40,33 @@ Worktree fixtureWorktree(const QString& path, WorktreeSafety safety, qint64 size
 
 } // namespace
 
-class Setup : public QObject {
+class ViewTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
+    void applicationAvailable()
+    {
+        SymbolIcons::installIconThemes();
+        DesktopServices::setInstance(&desktop);
+    }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        if (!monitor)
-            monitor = std::make_unique<QmlWarningMonitor>(*engine);
-        if (model)
-            return;
-        // The fixture state every view test starts from: a low reading and two worktrees.
+        QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError>& errors) {
+            QMutexLocker lock(&warningsMutex);
+            for (const auto& error : errors)
+                qmlWarnings.append(error.toString());
+        });
+        desktop.clear();
+        if (!model)
+            makeModel();
+    }
+
+public:
+    // The application model on doubles, in the fixture state every view test starts from: a low
+    // reading and two worktrees.
+    void makeModel()
+    {
         doubles = std::make_unique<ModelDoubles>();
         doubles->settings->setMonitoringEnabled(false);
         doubles->settings->setThresholdMode(ThresholdMode::absolute);
@@ -62,34 +81,22 @@ public slots:
         AppModel::setInstance(model.get());
     }
 
-public:
+    RecordingDesktopServices desktop;
     std::unique_ptr<ModelDoubles> doubles;
     std::unique_ptr<AppModel> model;
-    std::unique_ptr<QmlWarningMonitor> monitor;
 };
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tallowmere-views-XXXXXX"));
-    if (!root.isValid())
-        return 1;
-    for (const auto& [variable, name] : {std::pair{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-                                          {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}}) {
-        const QString path = root.filePath(QString::fromLatin1(name));
-        QDir().mkpath(path);
-        ::setenv(variable, QFile::encodeName(path).constData(), 1);
-    }
-    QFile::setPermissions(root.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-
     QApplication application(argc, argv);
-    Setup setup;
+    ViewTestSetup setup;
     const int failures = quick_test_main_with_setup(argc, argv, "views", QUICK_TEST_SOURCE_DIR, &setup);
-    const QStringList warnings = setup.monitor ? setup.monitor->warnings() : QStringList();
-    for (const QString& warning : warnings)
+    QMutexLocker lock(&warningsMutex);
+    for (const auto& warning : qmlWarnings)
         std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
-    return failures != 0 || !warnings.isEmpty() ? 1 : 0;
+    return failures != 0 ? failures : (qmlWarnings.isEmpty() ? 0 : 1);
 }
 
 #include "ViewTestMain.moc"

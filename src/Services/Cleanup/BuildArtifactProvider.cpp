@@ -2,7 +2,9 @@
 
 #include "Shared/Foundation/ApplicationSupport.h"
 #include "Services/Cleanup/TrackedFolderFilter.h"
+#include "Services/FileSystem/TrashMover.h"
 #include "Services/Git/GitPathLocator.h"
+#include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QDir>
@@ -12,12 +14,16 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <mutex>
 #include <deque>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
+
+// The directory size scanner's slot count.
+constexpr std::size_t ConcurrentSizings = 2;
 
 QString childPath(const QString& folder, const QString& name)
 {
@@ -165,9 +171,14 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
         names.insert(row.name);
     }
 
+    // Searched where each root really lies: a removal refuses a path that passes through a link,
+    // which could lead elsewhere by then.
     QStringList matches;
-    for (const QString& root : roots)
-        matches += findMatches(root, names, discoveryDepth, stop);
+    for (const QString& root : roots) {
+        const QString real = QFileInfo(root).canonicalFilePath();
+        if (!real.isEmpty())
+            matches += findMatches(real, names, discoveryDepth, stop);
+    }
     if (stop.stop_requested())
         return std::unexpected(Failure::cancellation());
     const QStringList keptPlaces = placesOfKeptItems();
@@ -178,16 +189,44 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
     if (!untracked)
         return std::unexpected(untracked.error());
 
+    // The scanner walks two folders at once; keeping both of its slots busy halves the wait.
+    std::vector<qint64> sizes(untracked->size(), 0);
+    std::vector<char> holdsRepository(untracked->size(), 0);
+    std::mutex cancellationMutex;
+    std::optional<Failure> cancellation;
+    runInParallel(untracked->size(), ConcurrentSizings, [&](std::size_t index) {
+        {
+            std::lock_guard lock(cancellationMutex);
+            if (cancellation)
+                return;
+        }
+        if (const auto scanned = scanner.size(untracked->at(qsizetype(index)), true, stop)) {
+            sizes[index] = scanned->totalBytes;
+            holdsRepository[index] = scanned->holdsGitRepository;
+        } else if (scanned.error().isCancellation()) {
+            std::lock_guard lock(cancellationMutex);
+            if (!cancellation)
+                cancellation = scanned.error();
+        }
+    });
+    if (cancellation)
+        return std::unexpected(*cancellation);
+
     std::vector<CleanupCandidate> candidates;
     candidates.reserve(untracked->size());
-    for (const QString& match : *untracked) {
+    for (qsizetype index = 0; index < untracked->size(); ++index) {
+        const QString& match = untracked->at(index);
         const QString name = match.section(QLatin1Char('/'), -1);
         const Recognised& row = *rows.value(name);
-        qint64 size = 0;
-        if (const auto scanned = scanner.size(match, true, stop))
-            size = scanned->totalBytes;
-        else if (scanned.error().isCancellation())
-            return std::unexpected(scanned.error());
+        const auto identity = FileIdentity::of(match);
+        if (!identity)
+            continue; // gone since it was found
+        // A repository deeper down (a vendored checkout, a CMake "_deps" clone, an editable
+        // install under ".venv") has history that exists nowhere else, and Git's answer for the
+        // outer work tree says nothing about it.
+        if (holdsRepository[std::size_t(index)])
+            continue;
+        const qint64 size = sizes[std::size_t(index)];
         candidates.push_back(CleanupCandidate{
             .path = match,
             .providerID = id(),
@@ -198,6 +237,7 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
             .sizeBytes = size,
             .modifiedAt = contentModificationDate(match),
             .removalIsRecoverable = true,
+            .identity = identity,
         });
     }
     CleanupCandidate::sortLargestFirst(candidates);
@@ -220,5 +260,16 @@ bool BuildArtifactProvider::validate(const CleanupCandidate& candidate) const
 
 Result<void> BuildArtifactProvider::remove(const CleanupCandidate& candidate) const
 {
-    return moveToTrashIfValid(candidate);
+    if (auto checked = checkStillDiscovered(candidate); !checked)
+        return checked;
+    // The folder was offered because Git tracked nothing in it; that may have changed since.
+    const auto untracked = TrackedFolderFilter(m_git).foldersWithoutTrackedFiles({candidate.path});
+    if (!untracked)
+        return std::unexpected(untracked.error());
+    if (!untracked->contains(candidate.path))
+        return std::unexpected(Failure(PlatformError::fileSystem(
+            QStringLiteral("%1 was not moved to the Trash: Git may track files in it now.").arg(candidate.path))));
+    if (const auto trashed = TrashMover::moveToTrash(candidate.path); !trashed)
+        return std::unexpected(trashed.error());
+    return {};
 }
