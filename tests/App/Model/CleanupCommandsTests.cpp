@@ -7,6 +7,7 @@
 #include "Support/GitWorktreeFixture.h"
 #include "Support/LogCapture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -107,6 +108,9 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     const QString feature = fixture.addWorktree(QStringLiteral("feature"));
     fixture.commit(feature);
     fixture.push(feature);
+    // Files changed moments ago would stop the run as work in progress: the clock stands an hour
+    // after the fixture's real file times.
+    doubles.clock->set(QDateTime::currentDateTimeUtc().addSecs(3600));
     AppModel& model = startedModel();
     ASSERT_TRUE(await(model.refreshWorktrees(false)));
     const Worktree* worktree = row(model, feature);
@@ -119,8 +123,6 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
         stages.append(model.activeCleanup());
     });
     QSignalSpy quits(&model, &AppModel::readyToQuit);
-    // Files changed moments ago would stop the run as work in progress.
-    doubles.clock->advance(std::chrono::hours(2));
 
     QFuture<std::optional<CleanupReceipt>> run = model.execute(model.makePlan(*worktree));
     ASSERT_TRUE(model.activeCleanup());

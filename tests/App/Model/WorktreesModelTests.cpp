@@ -61,7 +61,9 @@ TEST_F(WorktreeCommands, ARefreshWhileOneRunsIsDroppedAndLogsOnce)
     EXPECT_TRUE(model.lastWorktreeRefresh());
     EXPECT_FALSE(model.worktreeRefreshError());
     const QStringList discovered = log.messages().filter(QStringLiteral("Discovered"));
-    EXPECT_EQ(discovered, QStringList{QStringLiteral("Discovered %1 worktree(s) across 1 project(s)").arg(model.worktrees().size())});
+    // The fixture's seed repository and its clone with two linked worktrees.
+    EXPECT_EQ(model.worktrees().size(), 4);
+    EXPECT_EQ(discovered, QStringList{QStringLiteral("Discovered 4 worktree(s) across 2 project(s)")});
     EXPECT_FALSE(model.worktreesArea().hasSizingTask());
 }
 
