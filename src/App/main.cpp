@@ -55,16 +55,17 @@ int main(int argc, char* argv[])
         mainWindow->show();
         MainWindowActivator::bringForward(*mainWindow);
     };
-    // Every way out of the program (the window's shortcut, the tray panel) comes here.
-    const auto quit = [] { QCoreApplication::quit(); };
-    SystemDesktopServices desktop(showMainWindow, quit);
-    DesktopServices::setInstance(&desktop);
 
     // The one model of the run, built before QML asks for it; it lives until the engine is gone.
     SettingsStore settings(SettingsStore::userDefaults());
     AppModel model(AppServices::system(&settings));
     AppModel::setInstance(&model);
     QObject::connect(&model, &AppModel::readyToQuit, &model, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+
+    // Every way out of the program (the window's shortcut, the tray panel) asks the model, which
+    // lets a running cleanup finish first.
+    SystemDesktopServices desktop(showMainWindow, [&model] { model.requestQuit(); });
+    DesktopServices::setInstance(&desktop);
 
     QQmlApplicationEngine engine;
     QmlWarningMonitor monitor(engine);
