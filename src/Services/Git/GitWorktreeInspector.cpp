@@ -79,8 +79,9 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
 {
     Worktree worktree = initialRecord(entry, repositoryRoot, options);
     const QString& folder = entry.path;
+    std::optional<GitCommandRunner> git;
     const auto query = [&](const QStringList& arguments) {
-        return m_git.optionalString(arguments, folder, QueryTimeout, stop);
+        return git->optionalString(arguments, folder, QueryTimeout, stop);
     };
 
     // A prunable entry whose folder is gone ends here too; a lock does not make it active.
@@ -94,6 +95,9 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
         return worktree;
     }
 
+    // The repository under inspection is outside input: its own configuration must not make
+    // a query start a program.
+    git = m_git.forReadOnlyQueries(folder, stop);
     if (const auto commonDir = query({QStringLiteral("rev-parse"), QStringLiteral("--git-common-dir")}))
         worktree.gitCommonDir = absolutePath(*commonDir, folder);
     // The worktree's own Git directory: a linked worktree's unfinished operation lives in its
@@ -103,7 +107,7 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
     if (!entry.head)
         worktree.headSHA = query({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
 
-    const auto status = m_git.runChecked(
+    const auto status = git->runChecked(
         {QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"), QStringLiteral("--untracked-files=all"),
          options.includeIgnoredEntries ? QStringLiteral("--ignored=matching") : QStringLiteral("--ignored=no")},
         folder, StatusTimeout, false, stop);
@@ -118,7 +122,7 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
     if (const auto submodules = query({QStringLiteral("submodule"), QStringLiteral("status"), QStringLiteral("--recursive")}))
         worktree.submodulesDirty = GitPorcelainParser::submodulesNeedReview(*submodules);
 
-    const GitRemoteTrackingReader remotes(m_git, stop);
+    const GitRemoteTrackingReader remotes(*git, stop);
     worktree.remotes = remotes.remotes(folder);
     worktree.tracking = remotes.tracking(folder, worktree);
 
