@@ -12,7 +12,7 @@ double StorageSnapshot::availableFraction() const
 QJsonObject toJson(const StorageSnapshot& snapshot)
 {
     return QJsonObject{
-        {QStringLiteral("volumeURL"), snapshot.volumeURL},
+        {QStringLiteral("volumePath"), snapshot.volumePath},
         {QStringLiteral("volumeName"), snapshot.volumeName},
         {QStringLiteral("totalCapacity"), QJsonValue(snapshot.totalCapacity)},
         {QStringLiteral("availableCapacity"), QJsonValue(snapshot.availableCapacity)},
@@ -24,7 +24,7 @@ std::expected<StorageSnapshot, QString> storageSnapshotFromJson(const QJsonObjec
 {
     Json::ObjectReader reader(object);
     StorageSnapshot snapshot{
-        .volumeURL = reader.string(QStringLiteral("volumeURL")),
+        .volumePath = reader.string(QStringLiteral("volumePath")),
         .volumeName = reader.string(QStringLiteral("volumeName")),
         .totalCapacity = reader.int64(QStringLiteral("totalCapacity")),
         .availableCapacity = reader.int64(QStringLiteral("availableCapacity")),

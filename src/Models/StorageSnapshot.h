@@ -11,7 +11,7 @@
 // One reading of a volume's capacity.
 struct StorageSnapshot {
     // Root folder of the volume that was read.
-    QString volumeURL;
+    QString volumePath;
     QString volumeName;
     qint64 totalCapacity = 0;
     // Free space the system reports as usable by the user.

@@ -1,6 +1,6 @@
 #include "Persistence/JsonFileAccess.h"
 
-#include "Persistence/ApplicationSupport.h"
+#include "Shared/Foundation/ApplicationSupport.h"
 #include "Shared/Foundation/Json.h"
 
 #include <QFile>

@@ -3,7 +3,6 @@
 #include "Branding/Brand.h"
 #include "Persistence/JsonFileAccess.h"
 #include "Persistence/JsonSettingsFormat.h"
-#include "Services/Storage/ThresholdRecommendationService.h"
 #include "Shared/Foundation/NumericConversion.h"
 #include "Shared/Logging/Log.h"
 
@@ -103,14 +102,6 @@ std::optional<ThresholdMode> decodedThresholdMode(const QVariant& value)
     if (error.error != QJsonParseError::NoError || document.array().size() != 1 || !document.array().at(0).isString())
         return std::nullopt;
     return fromRaw<ThresholdMode>(document.array().at(0).toString());
-}
-
-qint64 fractionOf(double fraction, qint64 capacity)
-{
-    const double product = fraction * static_cast<double>(capacity);
-    if (!std::isfinite(product) || product < -9223372036854775808.0 || product >= 9223372036854775808.0)
-        return 0;
-    return NumericConversion::truncatedInt64(product);
 }
 
 std::optional<QString> optionalFromVariant(const QVariant& value)
@@ -266,18 +257,9 @@ void SettingsStore::setGitPathOverrideValue(const QVariant& value) { setGitPathO
 QVariant SettingsStore::gitHubCLIPathOverrideValue() const { return variantFromOptional(m_gitHubCLIPathOverride); }
 void SettingsStore::setGitHubCLIPathOverrideValue(const QVariant& value) { setGitHubCLIPathOverride(optionalFromVariant(value)); }
 
-StorageThresholds SettingsStore::thresholds(const std::optional<StorageSnapshot>& snapshot) const
+ThresholdSettings SettingsStore::thresholdSettings() const
 {
-    const qint64 capacity = snapshot ? snapshot->totalCapacity : 0;
-    switch (m_thresholdMode) {
-    case ThresholdMode::smart:
-        return ThresholdRecommendationService::recommendation(capacity);
-    case ThresholdMode::percentage:
-        return StorageThresholds{fractionOf(m_warningPercentage, capacity), fractionOf(m_criticalPercentage, capacity)}.normalized();
-    case ThresholdMode::absolute:
-        return StorageThresholds{m_warningAbsoluteBytes, m_criticalAbsoluteBytes}.normalized();
-    }
-    return {};
+    return {m_thresholdMode, m_warningPercentage, m_criticalPercentage, m_warningAbsoluteBytes, m_criticalAbsoluteBytes};
 }
 
 GrowthAlertSettings SettingsStore::growthAlert() const

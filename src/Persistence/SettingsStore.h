@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Models/GrowthAlertSettings.h"
-#include "Models/StorageSnapshot.h"
-#include "Models/StorageThresholds.h"
 #include "Models/ThresholdMode.h"
+#include "Models/ThresholdSettings.h"
 #include "Shared/Foundation/Clock.h"
 
 #include <QObject>
@@ -51,8 +50,6 @@ class SettingsStore : public QObject {
     Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding WRITE setHasCompletedOnboarding NOTIFY hasCompletedOnboardingChanged)
 
 public:
-    static constexpr qint64 defaultWarningAbsoluteBytes = 42'949'672'960; // 40 GiB
-    static constexpr qint64 defaultCriticalAbsoluteBytes = 21'474'836'480; // 20 GiB
     static constexpr qint64 defaultRecoveryVaultMaxFileBytes = 8'388'608; // 8 MiB
     static inline const QString defaultRecoveryBranchPrefix = QStringLiteral("tallowmere/recovery");
 
@@ -121,11 +118,9 @@ public:
     QVariant gitHubCLIPathOverrideValue() const;
     void setGitHubCLIPathOverrideValue(const QVariant& value);
 
-    // The free-space thresholds in force for a reading of the volume (none: capacity 0).
-    // Smart: the recommendation. Percentage: each fraction of the capacity, truncated, with a
-    // product beyond the 64-bit range (only a hand-edited fraction gets there) counting as 0, off.
-    // Absolute: the two byte counts. Both of the latter normalized.
-    StorageThresholds thresholds(const std::optional<StorageSnapshot>& snapshot) const;
+    // The five settings behind the free-space thresholds, as one value
+    // (ThresholdRecommendationService::thresholdsInForce turns them into thresholds).
+    ThresholdSettings thresholdSettings() const;
     // The two growth settings with the default window of 24 hours.
     GrowthAlertSettings growthAlert() const;
 
@@ -151,7 +146,7 @@ signals:
     void gitPathOverrideChanged();
     void gitHubCLIPathOverrideChanged();
     void hasCompletedOnboardingChanged();
-    // After any change of a setting that `thresholds` reads.
+    // After any change of a setting that `thresholdSettings` reads.
     void thresholdsChanged();
 
 private:
@@ -169,11 +164,11 @@ private:
     std::shared_ptr<Clock> m_clock;
     bool m_holdsUnreadableFile = false;
 
-    ThresholdMode m_thresholdMode = ThresholdMode::smart;
-    double m_warningPercentage = 0.15;
-    double m_criticalPercentage = 0.07;
-    qint64 m_warningAbsoluteBytes = defaultWarningAbsoluteBytes;
-    qint64 m_criticalAbsoluteBytes = defaultCriticalAbsoluteBytes;
+    ThresholdMode m_thresholdMode = ThresholdSettings::defaultSettings.mode;
+    double m_warningPercentage = ThresholdSettings::defaultSettings.warningPercentage;
+    double m_criticalPercentage = ThresholdSettings::defaultSettings.criticalPercentage;
+    qint64 m_warningAbsoluteBytes = ThresholdSettings::defaultSettings.warningAbsoluteBytes;
+    qint64 m_criticalAbsoluteBytes = ThresholdSettings::defaultSettings.criticalAbsoluteBytes;
     bool m_monitoringEnabled = true;
     bool m_notificationsEnabled = false;
     bool m_launchAtLogin = false;

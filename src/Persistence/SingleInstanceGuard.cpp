@@ -1,7 +1,7 @@
 #include "Persistence/SingleInstanceGuard.h"
 
 #include "Branding/Brand.h"
-#include "Persistence/ApplicationSupport.h"
+#include "Shared/Foundation/ApplicationSupport.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Persistence/JsonDocumentCoding.h"
-#include "Persistence/StorageHistorySample.h"
+#include "Models/StorageHistorySample.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-StorageHistoryStore::StorageHistoryStore(int retentionDays, double minimumSpacing, int maximumSamples, JSONFileStoreOptions options)
+StorageHistoryStore::StorageHistoryStore(int retentionDays, double minimumSpacing, int maximumSamples, JsonFileStoreOptions options)
     : m_store(QString::fromLatin1(fileName), StorageHistoryFile{}, StorageHistoryFile::coding(), std::move(options))
     , m_retention(static_cast<double>(retentionDays) * 24 * 3600)
     , m_minimumSpacing(minimumSpacing)

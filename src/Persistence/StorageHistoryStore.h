@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/StorageSnapshot.h"
-#include "Persistence/JSONFileStore.h"
+#include "Persistence/JsonFileStore.h"
 #include "Persistence/StorageHistoryFile.h"
 
 #include <vector>
@@ -13,7 +13,7 @@ class StorageHistoryStore {
 public:
     static constexpr auto fileName = "storage-history.json";
 
-    StorageHistoryStore(int retentionDays, double minimumSpacing, int maximumSamples, JSONFileStoreOptions options = {});
+    StorageHistoryStore(int retentionDays, double minimumSpacing, int maximumSamples, JsonFileStoreOptions options = {});
 
     std::vector<StorageHistorySample> samples();
     // Adds the reading and returns the samples to show. Never fails: when the file cannot be
@@ -25,7 +25,7 @@ public:
     int maximumSamples() const { return m_maximumSamples; }
 
 private:
-    JSONFileStore<StorageHistoryFile> m_store;
+    JsonFileStore<StorageHistoryFile> m_store;
     const double m_retention;
     const double m_minimumSpacing;
     const int m_maximumSamples;

@@ -26,7 +26,7 @@ WatchedFolder* findFolder(WatchedFolderFile& file, const QUuid& id)
 
 } // namespace
 
-WatchedFolderStore::WatchedFolderStore(JSONFileStoreOptions options)
+WatchedFolderStore::WatchedFolderStore(JsonFileStoreOptions options)
     : m_store(QString::fromLatin1(fileName), WatchedFolderFile{}, WatchedFolderFile::coding(), options)
     , m_clock(options.clock ? options.clock : SystemClock::shared())
 {

@@ -2,9 +2,9 @@
 
 #include "Models/SizeSample.h"
 #include "Models/WatchedFolder.h"
-#include "Persistence/JSONFileStore.h"
+#include "Persistence/JsonFileStore.h"
 #include "Persistence/WatchedFolderFile.h"
-#include "Services/FileSystem/DirectoryScanResult.h"
+#include "Models/DirectoryScanResult.h"
 #include "Shared/Errors/Failure.h"
 
 #include <QSet>
@@ -22,7 +22,7 @@ class WatchedFolderStore {
 public:
     static constexpr auto fileName = "watched-folders.json";
 
-    explicit WatchedFolderStore(JSONFileStoreOptions options = {});
+    explicit WatchedFolderStore(JsonFileStoreOptions options = {});
 
     // The whole document, as stored.
     WatchedFolderFile load();
@@ -61,6 +61,6 @@ private:
         return {};
     }
 
-    JSONFileStore<WatchedFolderFile> m_store;
+    JsonFileStore<WatchedFolderFile> m_store;
     std::shared_ptr<Clock> m_clock;
 };

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     defaults.now = QDateTime::currentDateTimeUtc();
     const CleanupPlan plan = CleanupPlan::makeDefault(*worktree, defaults);
 
-    const JSONFileStoreOptions storeOptions{arguments[4], nullptr};
+    const JsonFileStoreOptions storeOptions{arguments[4], nullptr};
     const CleanupCoordinator coordinator(git, std::make_shared<UnavailableGitHubService>(),
                                          std::make_shared<RecoveryVaultService>(defaults.maxVaultFileBytes, storeOptions),
                                          std::make_shared<CleanupReceiptStore>(storeOptions), inspector);

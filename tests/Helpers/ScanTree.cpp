@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         output[QStringLiteral("permissionErrorPaths")] = QJsonArray::fromStringList(result->permissionErrorPaths);
         QJsonArray children;
         for (const auto& child : result->largestChildren)
-            children.append(QJsonObject{{QStringLiteral("url"), child.url},
+            children.append(QJsonObject{{QStringLiteral("path"), child.path},
                                         {QStringLiteral("bytes"), QString::number(child.bytes)},
                                         {QStringLiteral("isDirectory"), child.isDirectory}});
         output[QStringLiteral("largestChildren")] = children;

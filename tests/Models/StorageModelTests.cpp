@@ -33,7 +33,7 @@ TEST(StorageSnapshot, JsonRoundTripIsStrictAboutEveryKey)
     const StorageSnapshot snapshot{"/", "Data", 9'007'199'254'740'993, 42,
                                    QDateTime(QDate(2026, 3, 1), QTime(8, 30, 5), QTimeZone::utc())};
     QJsonObject json = toJson(snapshot);
-    EXPECT_EQ(json.keys(), (QStringList{"availableCapacity", "measuredAt", "totalCapacity", "volumeName", "volumeURL"}));
+    EXPECT_EQ(json.keys(), (QStringList{"availableCapacity", "measuredAt", "totalCapacity", "volumeName", "volumePath"}));
     EXPECT_EQ(storageSnapshotFromJson(json), snapshot);
 
     json.insert("unexpected", true);

@@ -1,12 +1,12 @@
 #include "Persistence/JsonSettingsFormat.h"
 #include "Persistence/SettingsStore.h"
-#include "Services/Storage/ThresholdRecommendationService.h"
 #include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -265,45 +265,19 @@ TEST_F(SettingsStoreTest, PropertiesWorkThroughTheMetaObject)
     EXPECT_EQ(storedSettings()["rescanIntervalMinutes"], 10);
 }
 
-TEST_F(SettingsStoreTest, ThresholdsFollowTheMode)
+TEST_F(SettingsStoreTest, ThresholdAndGrowthSettingsComeAsOneValue)
 {
     const auto store = makeStore();
-    const StorageSnapshot terabyte{.totalCapacity = 1'000'000'000'000};
-
-    EXPECT_EQ(store->thresholds(terabyte).warningBytes, ThresholdRecommendationService::recommendation(terabyte.totalCapacity).warningBytes);
-    EXPECT_EQ(store->thresholds(std::nullopt).warningBytes, 0);
+    EXPECT_EQ(store->thresholdSettings(), ThresholdSettings::defaultSettings);
 
     store->setThresholdMode(ThresholdMode::percentage);
-    const struct { double warning, critical; std::optional<StorageSnapshot> snapshot; qint64 expectedWarning, expectedCritical; } percentages[] = {
-        {0.15, 0.07, terabyte, 150'000'000'000, 70'000'000'000},
-        {0.05, 0.10, terabyte, 50'000'000'000, 25'000'000'000},
-        {0.15, 0.07, std::nullopt, 0, 0},
-        {0.333, 0.1, StorageSnapshot{.totalCapacity = 10}, 3, 1},         // fractions dropped
-        {1e300, 0.07, terabyte, 0, 0},                                    // beyond 64 bits: off
-        {std::numeric_limits<double>::infinity(), 0.07, terabyte, 0, 0},
-        {std::nan(""), 0.07, terabyte, 0, 0},
-    };
-    for (const auto& c : percentages) {
-        store->setWarningPercentage(c.warning);
-        store->setCriticalPercentage(c.critical);
-        const StorageThresholds thresholds = store->thresholds(c.snapshot);
-        EXPECT_EQ(thresholds.warningBytes, c.expectedWarning) << c.warning;
-        EXPECT_EQ(thresholds.criticalBytes, c.expectedCritical) << c.critical;
-    }
-
-    store->setThresholdMode(ThresholdMode::absolute);
-    const struct { qint64 warning, critical, expectedWarning, expectedCritical; } absolutes[] = {
-        {0, 0, 0, 0},
-        {10 * GiB, 30 * GiB, 10 * GiB, 5 * GiB},
-        {40 * GiB, 20 * GiB, 40 * GiB, 20 * GiB},
-    };
-    for (const auto& c : absolutes) {
-        store->setWarningAbsoluteBytes(c.warning);
-        store->setCriticalAbsoluteBytes(c.critical);
-        const StorageThresholds thresholds = store->thresholds(std::nullopt);
-        EXPECT_EQ(thresholds.warningBytes, c.expectedWarning);
-        EXPECT_EQ(thresholds.criticalBytes, c.expectedCritical);
-    }
+    store->setWarningPercentage(0.333);
+    store->setCriticalPercentage(0.1);
+    store->setWarningAbsoluteBytes(10 * GiB);
+    store->setCriticalAbsoluteBytes(30 * GiB);
+    const ThresholdSettings expected{ThresholdMode::percentage, 0.333, 0.1, 10 * GiB, 30 * GiB};
+    EXPECT_EQ(store->thresholdSettings(), expected);
+    EXPECT_EQ(makeStore()->thresholdSettings(), expected);
 
     store->setGrowthAbsoluteBytes(GiB);
     store->setGrowthRelativeFraction(0.5);

@@ -28,9 +28,9 @@ class StorageHistoryStoreTest : public ::testing::Test {
 protected:
     std::unique_ptr<StorageHistoryStore> makeStore(int maximumSamples = 4000) const
     {
-        return std::make_unique<StorageHistoryStore>(30, 60.0, maximumSamples, JSONFileStoreOptions{m_folder.path(), {}});
+        return std::make_unique<StorageHistoryStore>(30, 60.0, maximumSamples, JsonFileStoreOptions{m_folder.path(), {}});
     }
-    QString fileURL() const { return m_folder.filePath("storage-history.json"); }
+    QString filePath() const { return m_folder.filePath("storage-history.json"); }
     void writeFile(const StorageHistoryFile& file) const
     {
         const QJsonValue document = StorageHistoryFile::coding().encode(file);
@@ -77,7 +77,7 @@ TEST_F(StorageHistoryStoreTest, SchemaVersionIsWrittenBackAsRead)
     writeFile({7, {}});
     makeStore()->record(reading(0));
     EXPECT_EQ(makeStore()->samples().size(), 1u);
-    QFile file(fileURL());
+    QFile file(filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QJsonDocument::fromJson(file.readAll()).object().value("schemaVersion").toInteger(), 7);
 }

@@ -25,17 +25,17 @@ class WatchedFolderStoreTest : public ::testing::Test {
 protected:
     std::unique_ptr<WatchedFolderStore> makeStore() const
     {
-        return std::make_unique<WatchedFolderStore>(JSONFileStoreOptions{m_folder.path(), m_clock});
+        return std::make_unique<WatchedFolderStore>(JsonFileStoreOptions{m_folder.path(), m_clock});
     }
-    QString fileURL() const { return m_folder.filePath("watched-folders.json"); }
+    QString filePath() const { return m_folder.filePath("watched-folders.json"); }
     QJsonObject storedDocument() const
     {
-        QFile file(fileURL());
+        QFile file(filePath());
         return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
     }
     DirectoryScanResult scan(qint64 bytes, QStringList unreadable = {}) const
     {
-        return {.url = "/w", .totalBytes = bytes, .permissionErrorPaths = unreadable, .scannedAt = m_clock->now()};
+        return {.path = "/w", .totalBytes = bytes, .permissionErrorPaths = unreadable, .scannedAt = m_clock->now()};
     }
 
     TemporaryFolder m_folder;
@@ -49,7 +49,7 @@ TEST_F(WatchedFolderStoreTest, NothingIsWrittenBeforeTheFirstChange)
     EXPECT_TRUE(m_store->samples("/anything").empty());
     EXPECT_TRUE(m_store->pinnedWorktreePaths().isEmpty());
     EXPECT_EQ(m_store->load(), WatchedFolderFile{});
-    EXPECT_FALSE(QFile::exists(fileURL()));
+    EXPECT_FALSE(QFile::exists(filePath()));
 }
 
 TEST_F(WatchedFolderStoreTest, AddingTheSamePathTwiceKeepsTheFirstFolder)
@@ -65,10 +65,10 @@ TEST_F(WatchedFolderStoreTest, AddingTheSamePathTwiceKeepsTheFirstFolder)
     EXPECT_FALSE(added->id.isNull());
 
     // Every write replaces the file by a new one, so an unchanged inode means nothing was written.
-    const ino_t written = inodeOf(fileURL());
+    const ino_t written = inodeOf(filePath());
     EXPECT_EQ(m_store->add("/home/ada/src"), added);
     EXPECT_EQ(m_store->add("/home/ada/./src//"), added);
-    EXPECT_EQ(inodeOf(fileURL()), written);
+    EXPECT_EQ(inodeOf(filePath()), written);
     EXPECT_EQ(makeStore()->folders(), std::vector<WatchedFolder>{*added});
 
     const auto second = m_store->add("/home/ada/work");
@@ -213,7 +213,7 @@ TEST_F(WatchedFolderStoreTest, AFileMissingAKeyOrWithABadFolderIsSetAsideAndTheS
         TemporaryFolder folder;
         folder.write("watched-folders.json", QJsonDocument(document).toJson());
         LogCapture log("com.tallowmere.app.persistence");
-        WatchedFolderStore store(JSONFileStoreOptions{folder.path(), m_clock});
+        WatchedFolderStore store(JsonFileStoreOptions{folder.path(), m_clock});
         EXPECT_TRUE(store.folders().empty()) << QJsonDocument(document).toJson().toStdString();
         EXPECT_EQ(log.messages(QtCriticalMsg).size(), 1);
         ASSERT_TRUE(store.add("/home/ada/src").has_value());

@@ -29,7 +29,7 @@ CleanupRunFixture::CleanupRunFixture(qint64 vaultMaximumFileBytes)
     const GitCommandRunner gitRunner(runner, GitSandbox::gitPath());
     inspector = std::make_shared<GitWorktreeInspector>(gitRunner, std::make_shared<DirectorySizeScanner>(2, 600s, clock),
                                                        std::make_shared<FileSystemActivityDetector>(clock));
-    const JSONFileStoreOptions storeOptions{applicationFolder.path(), clock};
+    const JsonFileStoreOptions storeOptions{applicationFolder.path(), clock};
     vault = std::make_shared<RecoveryVaultService>(vaultMaximumFileBytes, storeOptions);
     receipts = std::make_shared<CleanupReceiptStore>(storeOptions);
     github->setPullRequestResult(PullRequestInfo{.number = 12, .url = "https://github.com/org/repo/pull/12"});

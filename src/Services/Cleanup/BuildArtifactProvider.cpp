@@ -1,6 +1,6 @@
 #include "Services/Cleanup/BuildArtifactProvider.h"
 
-#include "Persistence/ApplicationSupport.h"
+#include "Shared/Foundation/ApplicationSupport.h"
 #include "Services/Cleanup/TrackedFolderFilter.h"
 #include "Services/Git/GitPathLocator.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -189,7 +189,7 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
         else if (scanned.error().isCancellation())
             return std::unexpected(scanned.error());
         candidates.push_back(CleanupCandidate{
-            .url = match,
+            .path = match,
             .providerID = id(),
             .title = name,
             .whatItIs = row.whatItIs,
@@ -206,7 +206,7 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
 
 bool BuildArtifactProvider::validate(const CleanupCandidate& candidate) const
 {
-    const QString path = candidate.url;
+    const QString path = candidate.path;
     const QString name = path.section(QLatin1Char('/'), -1);
     const auto& table = recognised();
     if (std::none_of(table.begin(), table.end(), [&](const Recognised& row) { return row.name == name; }))

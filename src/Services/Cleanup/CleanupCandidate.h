@@ -11,7 +11,7 @@
 // nothing refers back to the provider that found it except `providerID`.
 struct CleanupCandidate {
     // The folder's path.
-    QString url;
+    QString path;
     // The `id` of the provider that found it.
     QString providerID;
     // The folder's name.
@@ -28,7 +28,7 @@ struct CleanupCandidate {
     bool removalIsRecoverable = true;
 
     // Candidates are selected and dropped by path, whatever their other fields hold.
-    QString id() const { return url; }
+    QString id() const { return path; }
 
     bool operator==(const CleanupCandidate&) const = default;
 

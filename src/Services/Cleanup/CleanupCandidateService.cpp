@@ -28,5 +28,5 @@ Result<void> CleanupCandidateService::remove(const CleanupCandidate& candidate) 
         if (provider->id() == candidate.providerID)
             return provider->remove(candidate);
     }
-    return std::unexpected(Failure(TallowmereError::pathMissing(candidate.url)));
+    return std::unexpected(Failure(TallowmereError::pathMissing(candidate.path)));
 }

@@ -15,7 +15,7 @@ JsonDocumentCoding<std::vector<CleanupReceipt>> receiptListCoding()
 
 } // namespace
 
-CleanupReceiptStore::CleanupReceiptStore(JSONFileStoreOptions options)
+CleanupReceiptStore::CleanupReceiptStore(JsonFileStoreOptions options)
     : m_store(QString::fromLatin1(fileName), {}, receiptListCoding(), std::move(options))
 {
 }

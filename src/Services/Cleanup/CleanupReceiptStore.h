@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/CleanupReceipt.h"
-#include "Persistence/JSONFileStore.h"
+#include "Persistence/JsonFileStore.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@ class CleanupReceiptStore {
 public:
     static constexpr auto fileName = "cleanup-receipts.json";
 
-    explicit CleanupReceiptStore(JSONFileStoreOptions options = {});
+    explicit CleanupReceiptStore(JsonFileStoreOptions options = {});
 
     // Stores the receipt at the end of the list, replacing any receipt with the same id. Never
     // fails: the run's receipt reaches the user whether or not it could be kept, so a failed write
@@ -24,5 +24,5 @@ public:
     std::vector<CleanupReceipt> all();
 
 private:
-    JSONFileStore<std::vector<CleanupReceipt>> m_store;
+    JsonFileStore<std::vector<CleanupReceipt>> m_store;
 };

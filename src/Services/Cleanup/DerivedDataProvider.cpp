@@ -43,7 +43,7 @@ Result<std::vector<CleanupCandidate>> DerivedDataProvider::discover(const QStrin
             return std::unexpected(scanned.error());
         const QDateTime modified = child.lastModified();
         candidates.push_back(CleanupCandidate{
-            .url = path,
+            .path = path,
             .providerID = id(),
             .title = child.fileName(),
             .whatItIs = QStringLiteral("Xcode intermediate build products and indexes"),
@@ -60,7 +60,7 @@ Result<std::vector<CleanupCandidate>> DerivedDataProvider::discover(const QStrin
 
 bool DerivedDataProvider::validate(const CleanupCandidate& candidate) const
 {
-    return candidate.url.contains(RelativeFolder + QLatin1Char('/'));
+    return candidate.path.contains(RelativeFolder + QLatin1Char('/'));
 }
 
 Result<void> DerivedDataProvider::remove(const CleanupCandidate& candidate) const

@@ -1,6 +1,6 @@
 #include "Services/Cleanup/RecoveryVaultService.h"
 
-#include "Persistence/ApplicationSupport.h"
+#include "Shared/Foundation/ApplicationSupport.h"
 #include "Services/Cleanup/FileItem.h"
 #include "Services/Cleanup/PrivateFileCopy.h"
 #include "Services/Cleanup/ResolvedPath.h"
@@ -66,7 +66,7 @@ Unexpected vaultFailure(const QString& message)
 
 } // namespace
 
-RecoveryVaultService::RecoveryVaultService(qint64 maximumFileBytes, JSONFileStoreOptions options,
+RecoveryVaultService::RecoveryVaultService(qint64 maximumFileBytes, JsonFileStoreOptions options,
                                            std::shared_ptr<VolumeCapacityReading> capacity)
     : m_index(QString::fromLatin1(indexFileName), {}, indexCoding(), options)
     , m_applicationDirectory(StandardizedPath::of(options.directory.value_or(ApplicationSupport::directory())))

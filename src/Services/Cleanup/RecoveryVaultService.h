@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Persistence/JSONFileStore.h"
+#include "Persistence/JsonFileStore.h"
 #include "Services/Cleanup/RecoveryVaultServicing.h"
 #include "Services/Storage/VolumeCapacityReading.h"
 #include "Shared/Foundation/Clock.h"
@@ -22,7 +22,7 @@ public:
 
     // `options` places the application's folder and gives the clock (tests pass their own);
     // `capacity` reads the free space of the volume (the system's figures unless given).
-    explicit RecoveryVaultService(qint64 maximumFileBytes, JSONFileStoreOptions options = {},
+    explicit RecoveryVaultService(qint64 maximumFileBytes, JsonFileStoreOptions options = {},
                                   std::shared_ptr<VolumeCapacityReading> capacity = nullptr);
 
     std::vector<RecoveryVaultEntry> entries() override;
@@ -47,7 +47,7 @@ private:
     Result<std::optional<QString>> archiveFile(const IgnoredEntry& file, const QString& worktree,
                                                const QString& callFolder, const QString& resolvedVault) const;
 
-    JSONFileStore<std::vector<RecoveryVaultEntry>> m_index;
+    JsonFileStore<std::vector<RecoveryVaultEntry>> m_index;
     const QString m_applicationDirectory;
     const QString m_vaultDirectory;
     const qint64 m_maximumFileBytes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/FileSystem/DirectoryScanResult.h"
+#include "Models/DirectoryScanResult.h"
 #include "Shared/Errors/Failure.h"
 
 #include <QString>
@@ -14,12 +14,12 @@ class DirectoryScanning {
 public:
     virtual ~DirectoryScanning() = default;
 
-    // The allocated size of `url` and its largest top-level children. With `useCache`, a fresh
+    // The allocated size of `path` and its largest top-level children. With `useCache`, a fresh
     // cached result is returned without walking. Fails with pathMissing, permissionDenied, a
     // file-system error, or a cancellation when `stop` is requested.
-    virtual Result<DirectoryScanResult> size(const QString& url, bool useCache, std::stop_token stop = {}) = 0;
-    // The cached result for `url` while it is fresh.
-    virtual std::optional<DirectoryScanResult> cachedResult(const QString& url) const = 0;
-    // Forgets the cached result for `url`; a walk under way still stores its result when it ends.
-    virtual void invalidate(const QString& url) = 0;
+    virtual Result<DirectoryScanResult> size(const QString& path, bool useCache, std::stop_token stop = {}) = 0;
+    // The cached result for `path` while it is fresh.
+    virtual std::optional<DirectoryScanResult> cachedResult(const QString& path) const = 0;
+    // Forgets the cached result for `path`; a walk under way still stores its result when it ends.
+    virtual void invalidate(const QString& path) = 0;
 };

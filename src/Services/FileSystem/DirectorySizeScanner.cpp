@@ -27,7 +27,7 @@ Failure fileSystemError(const QString& path, int error)
 
 struct DirectorySizeScanner::Walk {
     QString key;
-    QString url;
+    QString path;
     int callers = 0; // callers waiting for the outcome
     bool slotGranted = false;
     bool finished = false;
@@ -40,8 +40,8 @@ DirectorySizeScanner::DirectorySizeScanner(int maxConcurrentScans, Seconds cache
     : m_maxConcurrentScans(std::max(1, maxConcurrentScans))
     , m_cacheLifetime(cacheLifetime)
     , m_clock(std::move(clock))
-    , m_walk(walk ? std::move(walk) : WalkFunction([clock = m_clock](const QString& url, std::stop_token stop) {
-        return scan(url, std::move(stop), *clock);
+    , m_walk(walk ? std::move(walk) : WalkFunction([clock = m_clock](const QString& path, std::stop_token stop) {
+        return scan(path, std::move(stop), *clock);
     }))
 {
 }
@@ -59,12 +59,12 @@ DirectorySizeScanner::~DirectorySizeScanner()
         walk->thread.join();
 }
 
-Result<DirectoryScanResult> DirectorySizeScanner::size(const QString& url, bool useCache, std::stop_token stop)
+Result<DirectoryScanResult> DirectorySizeScanner::size(const QString& path, bool useCache, std::stop_token stop)
 {
     for (const auto& walk : takeFinishedWalks())
         walk->thread.join();
 
-    const QString key = StandardizedPath::of(url);
+    const QString key = StandardizedPath::of(path);
     std::unique_lock lock(m_mutex);
     if (useCache) {
         if (auto cached = freshResult(key))
@@ -75,7 +75,7 @@ Result<DirectoryScanResult> DirectorySizeScanner::size(const QString& url, bool 
     if (!walk) {
         walk = std::make_shared<Walk>();
         walk->key = key;
-        walk->url = url;
+        walk->path = path;
         m_inFlight.insert(key, walk);
         m_walks.push_back(walk);
         walk->thread = std::jthread([this, raw = walk.get()](std::stop_token walkStop) { runWalk(*raw, std::move(walkStop)); });
@@ -105,7 +105,7 @@ void DirectorySizeScanner::runWalk(Walk& walk, std::stop_token stop)
             outcome = std::unexpected(Failure::cancellation());
     }
     if (!outcome) {
-        outcome = m_walk(walk.url, stop);
+        outcome = m_walk(walk.path, stop);
         if (!*outcome && stop.stop_requested())
             outcome = std::unexpected(Failure::cancellation());
     }
@@ -173,16 +173,16 @@ std::optional<DirectoryScanResult> DirectorySizeScanner::freshResult(const QStri
     return std::nullopt;
 }
 
-std::optional<DirectoryScanResult> DirectorySizeScanner::cachedResult(const QString& url) const
+std::optional<DirectoryScanResult> DirectorySizeScanner::cachedResult(const QString& path) const
 {
     std::lock_guard lock(m_mutex);
-    return freshResult(StandardizedPath::of(url));
+    return freshResult(StandardizedPath::of(path));
 }
 
-void DirectorySizeScanner::invalidate(const QString& url)
+void DirectorySizeScanner::invalidate(const QString& path)
 {
     std::lock_guard lock(m_mutex);
-    m_cache.remove(StandardizedPath::of(url));
+    m_cache.remove(StandardizedPath::of(path));
 }
 
 void DirectorySizeScanner::invalidateAll()
@@ -212,10 +212,10 @@ int DirectorySizeScanner::waitingCallers() const
     return callers;
 }
 
-Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& url, std::stop_token stop, const Clock& clock)
+Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& path, std::stop_token stop, const Clock& clock)
 {
     const auto started = std::chrono::steady_clock::now();
-    const QString root = StandardizedPath::of(url);
+    const QString root = StandardizedPath::of(path);
     const QByteArray native = QFile::encodeName(root);
 
     struct stat status {};
@@ -229,7 +229,7 @@ Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& url, std::
     }
 
     DirectoryScanResult result;
-    result.url = root;
+    result.path = root;
     if (!S_ISDIR(status.st_mode)) {
         auto bytes = allocatedSize(root);
         if (!bytes)
@@ -267,10 +267,10 @@ Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& url, std::
     return result;
 }
 
-Result<qint64> DirectorySizeScanner::allocatedSize(const QString& url)
+Result<qint64> DirectorySizeScanner::allocatedSize(const QString& path)
 {
     struct stat status {};
-    if (::lstat(QFile::encodeName(url).constData(), &status) != 0)
-        return std::unexpected(fileSystemError(url, errno));
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::unexpected(fileSystemError(path, errno));
     return static_cast<qint64>(status.st_blocks) * 512;
 }

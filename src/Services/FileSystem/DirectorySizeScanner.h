@@ -26,7 +26,7 @@ class DirectorySizeScanner final : public DirectoryScanning {
 public:
     using Seconds = std::chrono::duration<double>;
     // What one walk does; tests substitute a walk they can hold and release.
-    using WalkFunction = std::function<Result<DirectoryScanResult>(const QString& url, std::stop_token stop)>;
+    using WalkFunction = std::function<Result<DirectoryScanResult>(const QString& path, std::stop_token stop)>;
 
     DirectorySizeScanner(int maxConcurrentScans, Seconds cacheLifetime,
                          std::shared_ptr<Clock> clock = SystemClock::shared(), WalkFunction walk = {});
@@ -34,9 +34,9 @@ public:
     DirectorySizeScanner(const DirectorySizeScanner&) = delete;
     DirectorySizeScanner& operator=(const DirectorySizeScanner&) = delete;
 
-    Result<DirectoryScanResult> size(const QString& url, bool useCache, std::stop_token stop = {}) override;
-    std::optional<DirectoryScanResult> cachedResult(const QString& url) const override;
-    void invalidate(const QString& url) override;
+    Result<DirectoryScanResult> size(const QString& path, bool useCache, std::stop_token stop = {}) override;
+    std::optional<DirectoryScanResult> cachedResult(const QString& path) const override;
+    void invalidate(const QString& path) override;
     void invalidateAll();
 
     // Walks currently holding a slot, walks waiting for one, and callers waiting for walks.
@@ -44,12 +44,12 @@ public:
     int waitingScans() const;
     int waitingCallers() const;
 
-    // One walk of `url`, without cache, slots or sharing. A folder is walked; anything else is
+    // One walk of `path`, without cache, slots or sharing. A folder is walked; anything else is
     // sized as a single file (following a final symbolic link to decide which).
-    static Result<DirectoryScanResult> scan(const QString& url, std::stop_token stop = {},
+    static Result<DirectoryScanResult> scan(const QString& path, std::stop_token stop = {},
                                             const Clock& clock = *SystemClock::shared());
     // The allocated size of one entry itself (a symbolic link is not followed).
-    static Result<qint64> allocatedSize(const QString& url);
+    static Result<qint64> allocatedSize(const QString& path);
 
 private:
     struct Walk;

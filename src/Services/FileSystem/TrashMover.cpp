@@ -1,6 +1,6 @@
 #include "Services/FileSystem/TrashMover.h"
 
-#include "Persistence/ApplicationSupport.h"
+#include "Shared/Foundation/ApplicationSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace {
 constexpr int callTimeoutMilliseconds = 10'000;
 const QString applicationName = QStringLiteral("Tallowmere");
@@ -201,6 +203,41 @@ void DesktopNotificationCenter::removePending(const QStringList& identifiers)
 QStringList DesktopNotificationCenter::pendingIdentifiers() const
 {
     return m_schedule.pendingIdentifiers();
+}
+
+int DesktopNotificationCenter::deliveredCount()
+{
+    const auto answer = askServer();
+    if (!answer)
+        return 0;
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_shown.begin(), m_shown.end(),
+        [&](const auto& shown) { return shown.second.serverOwner == answer->owner; }));
+}
+
+void DesktopNotificationCenter::removeDelivered()
+{
+    // Held throughout, so no notification shown meanwhile is forgotten without being closed.
+    std::lock_guard showing(m_showMutex);
+    const auto answer = askServer();
+    std::vector<uint> ids;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& [id, shown] : m_shown) {
+            if (answer && shown.serverOwner == answer->owner)
+                ids.push_back(id);
+        }
+        m_shown.clear();
+        m_serverIdByIdentifier.clear();
+    }
+    for (const uint id : ids) {
+        auto call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("CloseNotification"));
+        call << id;
+        // A server that no longer knows the id answers with an error: the notification is gone either way.
+        const QDBusMessage reply = m_connection.call(call, QDBus::Block, callTimeoutMilliseconds);
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            qCDebug(Log::notifications) << "Closing notification" << id << "answered" << reply.errorName() << reply.errorMessage();
+    }
 }
 
 void DesktopNotificationCenter::setDelegate(std::weak_ptr<NotificationResponseHandling> delegate)

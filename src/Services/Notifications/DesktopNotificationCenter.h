@@ -57,6 +57,13 @@ public:
     void removePending(const QStringList& identifiers);
     QStringList pendingIdentifiers() const;
 
+    // The notifications shown for us by the server that answers now: the ids it gave us that it
+    // has not reported closed. None when no server answers.
+    int deliveredCount();
+    // Asks the answering server to close each of them (CloseNotification) and forgets them, with
+    // whatever other servers showed, which can no longer be reached.
+    void removeDelivered();
+
     // The center keeps its delegate weakly: responses stop when the delegate goes.
     void setDelegate(std::weak_ptr<NotificationResponseHandling> delegate);
 

@@ -65,6 +65,18 @@ QStringList InMemoryNotificationService::pendingIdentifiers()
     return identifiers;
 }
 
+int InMemoryNotificationService::deliveredCount()
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_visible.size());
+}
+
+void InMemoryNotificationService::removeAllDelivered()
+{
+    std::lock_guard lock(m_mutex);
+    m_visible.clear();
+}
+
 void InMemoryNotificationService::setAuthorizationStatus(NotificationAuthorizationStatus status)
 {
     std::lock_guard lock(m_mutex);

@@ -19,6 +19,8 @@ public:
     Result<void> deliver(const NotificationRequestPayload& payload) override;
     void cancelPending(const QStringList& identifiers) override;
     QStringList pendingIdentifiers() override;
+    int deliveredCount() override;
+    void removeAllDelivered() override;
 
     void setAuthorizationStatus(NotificationAuthorizationStatus status);
     void setGrantOnRequest(bool grant);

@@ -25,4 +25,9 @@ public:
     virtual void cancelPending(const QStringList& identifiers) = 0;
     // The identifiers of the scheduled notifications not yet shown, in the order scheduled.
     virtual QStringList pendingIdentifiers() = 0;
+    // How many of the program's notifications are still shown.
+    virtual int deliveredCount() = 0;
+    // Takes every notification of the program that is still shown off the screen. Scheduled ones
+    // stay scheduled.
+    virtual void removeAllDelivered() = 0;
 };

@@ -42,3 +42,13 @@ QStringList SystemNotificationService::pendingIdentifiers()
 {
     return m_center->pendingIdentifiers();
 }
+
+int SystemNotificationService::deliveredCount()
+{
+    return m_center->deliveredCount();
+}
+
+void SystemNotificationService::removeAllDelivered()
+{
+    m_center->removeDelivered();
+}

@@ -16,6 +16,8 @@ public:
     Result<void> deliver(const NotificationRequestPayload& payload) override;
     void cancelPending(const QStringList& identifiers) override;
     QStringList pendingIdentifiers() override;
+    int deliveredCount() override;
+    void removeAllDelivered() override;
 
 private:
     std::shared_ptr<DesktopNotificationCenter> m_center;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Persistence/StorageHistorySample.h"
+#include "Models/StorageHistorySample.h"
 
 #include <QDateTime>
 

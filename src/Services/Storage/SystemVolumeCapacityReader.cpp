@@ -43,7 +43,7 @@ Result<StorageSnapshot> SystemVolumeCapacityReader::snapshot(const QString& path
     const QString name = mount.isValid() && !mount.name().isEmpty() ? mount.name() : QFileInfo(QDir::cleanPath(path)).fileName();
 
     return StorageSnapshot{
-        .volumeURL = root,
+        .volumePath = root,
         .volumeName = name,
         .totalCapacity = byteCount(figures.f_blocks, blockSize),
         .availableCapacity = byteCount(figures.f_bavail, blockSize),

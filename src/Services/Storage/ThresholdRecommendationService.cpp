@@ -5,12 +5,21 @@
 #include "Shared/Foundation/NumericConversion.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ThresholdRecommendationService {
 
 namespace {
 constexpr double gibibyte = 1073741824.0;
 constexpr qint64 minimumRecovery = 5368709120; // 5 GiB
+
+qint64 fractionOf(double fraction, qint64 capacity)
+{
+    const double product = fraction * static_cast<double>(capacity);
+    if (!std::isfinite(product) || product < -9223372036854775808.0 || product >= 9223372036854775808.0)
+        return 0;
+    return NumericConversion::truncatedInt64(product);
+}
 } // namespace
 
 StorageThresholds recommendation(qint64 totalCapacity)
@@ -31,6 +40,20 @@ QString explanation(qint64 totalCapacity)
         + QStringLiteral(" and treats anything under ") + ByteFormatting::string(thresholds.criticalBytes)
         + QStringLiteral(" as critical. Larger disks get proportionally larger buffers, capped so a very large volume "
                          "does not reserve an unreasonable amount.");
+}
+
+StorageThresholds thresholdsInForce(const ThresholdSettings& settings, qint64 totalCapacity)
+{
+    switch (settings.mode) {
+    case ThresholdMode::smart:
+        return recommendation(totalCapacity);
+    case ThresholdMode::percentage:
+        return StorageThresholds{fractionOf(settings.warningPercentage, totalCapacity),
+                                 fractionOf(settings.criticalPercentage, totalCapacity)}.normalized();
+    case ThresholdMode::absolute:
+        return StorageThresholds{settings.warningAbsoluteBytes, settings.criticalAbsoluteBytes}.normalized();
+    }
+    return {};
 }
 
 StorageLevel level(qint64 availableCapacity, const StorageThresholds& thresholds)

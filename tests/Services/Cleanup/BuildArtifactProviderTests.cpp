@@ -30,7 +30,7 @@ QStringList pathsOf(const std::vector<CleanupCandidate>& candidates)
 {
     QStringList paths;
     for (const auto& candidate : candidates)
-        paths.append(candidate.url);
+        paths.append(candidate.path);
     return paths;
 }
 
@@ -167,7 +167,7 @@ TEST_F(BuildOutputInRepositories, OnlyFoldersGitTracksNothingInAreOfferedAskingG
     EXPECT_EQ(processes, 3u);
     // Largest first; the unsized ones follow with 0 bytes.
     ASSERT_EQ(found->size(), 6u);
-    EXPECT_EQ((*found)[0].url, app + "/node_modules");
+    EXPECT_EQ((*found)[0].path, app + "/node_modules");
     EXPECT_EQ((*found)[0].sizeBytes, 5000);
     EXPECT_EQ((*found)[1].sizeBytes, 300);
     EXPECT_EQ((*found)[2].sizeBytes, 300);
@@ -271,7 +271,7 @@ TEST_F(BuildArtifactRemoval, ValidationRefusesWhatIsNotARecognisedFolderAndRemov
     const BuildArtifactProvider provider(std::nullopt);
 
     for (const QString& path : {file, source, capital, gitStorage, bareRef, vanished}) {
-        const CleanupCandidate candidate{.url = path, .providerID = "build-artifacts", .title = path.section('/', -1)};
+        const CleanupCandidate candidate{.path = path, .providerID = "build-artifacts", .title = path.section('/', -1)};
         EXPECT_FALSE(provider.validate(candidate)) << path.toStdString();
         const auto removed = provider.remove(candidate);
         ASSERT_FALSE(removed) << path.toStdString();
@@ -287,7 +287,7 @@ TEST_F(BuildArtifactRemoval, ARecognisedFolderAnywhereIsMovedToTheTrash)
     // Outside every watched folder, and with a file the user might want back.
     const QString build = folder.makeFolder("somewhere/build");
     folder.write("somewhere/build/report.html", "<p>kept in the Trash</p>");
-    const CleanupCandidate candidate{.url = build, .providerID = "build-artifacts", .title = "build"};
+    const CleanupCandidate candidate{.path = build, .providerID = "build-artifacts", .title = "build"};
     const BuildArtifactProvider provider(std::nullopt);
     EXPECT_TRUE(provider.validate(candidate));
 
@@ -307,7 +307,7 @@ TEST_F(BuildArtifactRemoval, ALinkNamedLikeBuildOutputIsMovedWithoutItsTarget)
     const QString link = folder.filePath("app/node_modules");
     folder.makeFolder("app");
     ASSERT_TRUE(QFile::link(target, link));
-    const CleanupCandidate candidate{.url = link, .providerID = "build-artifacts", .title = "node_modules"};
+    const CleanupCandidate candidate{.path = link, .providerID = "build-artifacts", .title = "node_modules"};
 
     ASSERT_TRUE(BuildArtifactProvider(std::nullopt).remove(candidate));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
@@ -324,7 +324,7 @@ TEST_F(BuildArtifactRemoval, WhatLiesInTheTrashOrTheApplicationsFolderIsNeverOff
     const QString modules = folder.makeFolder("home/code/app/node_modules");
     const QString dist = folder.makeFolder("home/code/app/dist");
     const BuildArtifactProvider provider(std::nullopt);
-    ASSERT_TRUE(provider.remove(CleanupCandidate{.url = modules, .providerID = "build-artifacts", .title = "node_modules"}));
+    ASSERT_TRUE(provider.remove(CleanupCandidate{.path = modules, .providerID = "build-artifacts", .title = "node_modules"}));
     ASSERT_TRUE(QFileInfo(dataHome + "/Trash/files/node_modules").isDir());
     // A Recovery Vault copy, kept under its path in the worktree.
     folder.write("home/.local/share/Tallowmere/Recovery/0C4F5A0E-4D8B-4E55-9E2B-55B2E1B6B1A0/build/credentials.json", "secret");
@@ -343,7 +343,7 @@ TEST_F(BuildArtifactRemoval, AFailedMoveIsReportedAndTheFolderStays)
     const QString blocker = folder.write("not-a-folder", "");
     const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", QFile::encodeName(blocker + "/data"));
     const auto removed = BuildArtifactProvider(std::nullopt).remove(
-        CleanupCandidate{.url = dist, .providerID = "build-artifacts", .title = "dist"});
+        CleanupCandidate{.path = dist, .providerID = "build-artifacts", .title = "dist"});
     ASSERT_FALSE(removed);
     ASSERT_NE(removed.error().platformError(), nullptr);
     EXPECT_TRUE(removed.error().description().startsWith("Could not move " + dist + " to the Trash"))

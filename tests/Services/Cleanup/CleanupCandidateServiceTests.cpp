@@ -12,7 +12,7 @@ namespace {
 
 CleanupCandidate candidate(const QString& path, const QString& provider, qint64 size)
 {
-    return CleanupCandidate{.url = path, .providerID = provider, .title = path.section('/', -1), .sizeBytes = size};
+    return CleanupCandidate{.path = path, .providerID = provider, .title = path.section('/', -1), .sizeBytes = size};
 }
 
 // A provider that returns fixed candidates and records what it was asked.
@@ -31,7 +31,7 @@ public:
     bool validate(const CleanupCandidate&) const override { return true; }
     Result<void> remove(const CleanupCandidate& candidate) const override
     {
-        removed.append(candidate.url);
+        removed.append(candidate.path);
         if (refusal)
             return std::unexpected(*refusal);
         return {};
@@ -50,7 +50,7 @@ QStringList pathsOf(const std::vector<CleanupCandidate>& candidates)
 {
     QStringList paths;
     for (const auto& candidate : candidates)
-        paths.append(candidate.url);
+        paths.append(candidate.path);
     return paths;
 }
 

@@ -49,13 +49,13 @@ QByteArray contents(const QString& path)
 class CleanupReceiptStoreTest : public ::testing::Test {
 protected:
     QString directory() const { return m_folder.filePath("data/Tallowmere"); }
-    QString fileURL() const { return directory() + "/cleanup-receipts.json"; }
-    CleanupReceiptStore makeStore() const { return CleanupReceiptStore(JSONFileStoreOptions{directory(), m_clock}); }
+    QString filePath() const { return directory() + "/cleanup-receipts.json"; }
+    CleanupReceiptStore makeStore() const { return CleanupReceiptStore(JsonFileStoreOptions{directory(), m_clock}); }
     // The receipts as a fresh store reads them from disk, in stored order.
     QStringList storedOrder() const
     {
         QStringList names;
-        for (const auto& value : QJsonDocument::fromJson(contents(fileURL())).array())
+        for (const auto& value : QJsonDocument::fromJson(contents(filePath())).array())
             names.append(value.toObject().value("repositoryName").toString());
         return names;
     }
@@ -73,7 +73,7 @@ TEST_F(CleanupReceiptStoreTest, FirstAppendCreatesTheFolderAndAPrettySortedArray
     const CleanupReceipt first = receipt("harbor", ten);
     store.append(first);
 
-    const QByteArray text = contents(fileURL());
+    const QByteArray text = contents(filePath());
     ASSERT_TRUE(text.startsWith("[\n    {\n        \"date\": \"2026-03-14T10:00:00Z\",\n")) << text.constData();
     QStringList keys;
     for (const QByteArray& line : text.split('\n'))
@@ -132,7 +132,7 @@ TEST_F(CleanupReceiptStoreTest, AnUnreadableFileIsSetAsideNotOverwritten)
     EXPECT_TRUE(log.messages(QtCriticalMsg).front().startsWith("Failed to decode cleanup-receipts.json: "));
 
     store.append(receipt("new", ten));
-    EXPECT_EQ(contents(fileURL() + ".unreadable-20260314T100000Z"), history);
+    EXPECT_EQ(contents(filePath() + ".unreadable-20260314T100000Z"), history);
     EXPECT_EQ(storedOrder(), QStringList{"new"});
 }
 
@@ -154,7 +154,7 @@ TEST_F(CleanupReceiptStoreTest, AFailedWriteIsLoggedAsAnErrorAndLeavesTheHistory
         // The file cannot grow: the stored history stays whole.
         auto store = makeStore();
         store.append(receipt("kept", ten));
-        const QByteArray before = contents(fileURL());
+        const QByteArray before = contents(filePath());
         LogCapture log("com.tallowmere.app.persistence");
         {
             FileSizeLimit limit(static_cast<rlim_t>(before.size()));
@@ -162,7 +162,7 @@ TEST_F(CleanupReceiptStoreTest, AFailedWriteIsLoggedAsAnErrorAndLeavesTheHistory
         }
         EXPECT_EQ(log.messages(QtCriticalMsg).size(), 1);
         EXPECT_EQ(repositories(store.all()), QStringList{"kept"});
-        EXPECT_EQ(contents(fileURL()), before);
+        EXPECT_EQ(contents(filePath()), before);
     }
 }
 

@@ -19,7 +19,7 @@ protected:
     }
     CleanupCandidate candidateAt(const QString& path) const
     {
-        return CleanupCandidate{.url = path, .providerID = "derived-data", .title = path.section('/', -1)};
+        return CleanupCandidate{.path = path, .providerID = "derived-data", .title = path.section('/', -1)};
     }
 
     TemporaryFolder home;
@@ -56,7 +56,7 @@ TEST_F(DerivedDataFixture, OffersEveryVisibleProjectFolderWhateverTheRoots)
 
     ASSERT_EQ(withoutRoots->size(), 2u);
     const CleanupCandidate& first = (*withoutRoots)[0];
-    EXPECT_EQ(first.url, app);
+    EXPECT_EQ(first.path, app);
     EXPECT_EQ(first.providerID, "derived-data");
     EXPECT_EQ(first.title, "App-abc");
     EXPECT_EQ(first.whatItIs, "Xcode intermediate build products and indexes");
@@ -66,7 +66,7 @@ TEST_F(DerivedDataFixture, OffersEveryVisibleProjectFolderWhateverTheRoots)
     EXPECT_EQ(first.modifiedAt, QFileInfo(app).lastModified().toUTC());
     EXPECT_TRUE(first.removalIsRecoverable);
     // A folder that cannot be sized is still offered, with 0 bytes.
-    EXPECT_EQ((*withoutRoots)[1].url, tool);
+    EXPECT_EQ((*withoutRoots)[1].path, tool);
     EXPECT_EQ((*withoutRoots)[1].sizeBytes, 0);
     EXPECT_TRUE(scanner.allUsedCache());
 }

@@ -64,12 +64,12 @@ bool isLink(const QString& path) { return QFileInfo(path).isSymLink(); }
 
 StorageSnapshot freeSpace(qint64 available)
 {
-    return {.volumeURL = "/", .volumeName = "disk", .totalCapacity = available * 2, .availableCapacity = available, .measuredAt = archivingTime};
+    return {.volumePath = "/", .volumeName = "disk", .totalCapacity = available * 2, .availableCapacity = available, .measuredAt = archivingTime};
 }
 
 std::unique_ptr<RecoveryVaultService> vaultIn(const QString& applicationFolder, qint64 maximumFileBytes = limit)
 {
-    return std::make_unique<RecoveryVaultService>(maximumFileBytes, JSONFileStoreOptions{applicationFolder, std::make_shared<ManualClock>(archivingTime)},
+    return std::make_unique<RecoveryVaultService>(maximumFileBytes, JsonFileStoreOptions{applicationFolder, std::make_shared<ManualClock>(archivingTime)},
                                                   std::make_shared<StaticVolumeCapacityReader>(freeSpace(Bytes::gibibytes(100))));
 }
 
@@ -84,7 +84,7 @@ protected:
 
     std::unique_ptr<RecoveryVaultService> makeVault(qint64 maximumFileBytes = limit) const
     {
-        return std::make_unique<RecoveryVaultService>(maximumFileBytes, JSONFileStoreOptions{applicationFolder(), m_clock}, m_capacity);
+        return std::make_unique<RecoveryVaultService>(maximumFileBytes, JsonFileStoreOptions{applicationFolder(), m_clock}, m_capacity);
     }
     Result<std::vector<RecoveryVaultEntry>> archive(RecoveryVaultService& vault, const QList<IgnoredEntry>& files,
                                                     const QUuid& receiptID = QUuid::createUuid(), int retentionDays = 90) const
@@ -216,7 +216,7 @@ TEST_F(RecoveryVaultTest, ArchivingNeedsTwiceItsSizeFree)
     for (const auto& c : cases) {
         TemporaryFolder scratch;
         m_capacity->setResult(c.capacity);
-        RecoveryVaultService vault(Bytes::gibibytes(1), JSONFileStoreOptions{scratch.filePath("app"), m_clock}, m_capacity);
+        RecoveryVaultService vault(Bytes::gibibytes(1), JsonFileStoreOptions{scratch.filePath("app"), m_clock}, m_capacity);
         const auto archived = vault.archive({ignored("present.bin", c.presentBytes), ignored("gone.bin", c.missingBytes)},
                                             worktree(), "harbor", QUuid::createUuid(), 90);
         EXPECT_EQ(archived.has_value(), c.archives) << c.situation;

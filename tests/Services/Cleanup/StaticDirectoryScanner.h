@@ -13,16 +13,16 @@ class StaticDirectoryScanner final : public DirectoryScanning {
 public:
     QHash<QString, qint64> sizes;
 
-    Result<DirectoryScanResult> size(const QString& url, bool useCache, std::stop_token) override
+    Result<DirectoryScanResult> size(const QString& path, bool useCache, std::stop_token) override
     {
         std::lock_guard lock(m_mutex);
-        m_requests.append(url);
+        m_requests.append(path);
         m_allUsedCache = m_allUsedCache && useCache;
-        if (!sizes.contains(url))
-            return std::unexpected(Failure(TallowmereError::permissionDenied(url)));
+        if (!sizes.contains(path))
+            return std::unexpected(Failure(TallowmereError::permissionDenied(path)));
         DirectoryScanResult result;
-        result.url = url;
-        result.totalBytes = sizes.value(url);
+        result.path = path;
+        result.totalBytes = sizes.value(path);
         return result;
     }
     std::optional<DirectoryScanResult> cachedResult(const QString&) const override { return std::nullopt; }

@@ -61,7 +61,7 @@ TEST(DirectoryScan, CountsWhatDuCountsBeneathTheRoot)
 
     const auto result = DirectorySizeScanner::scan(folder.path() + QStringLiteral("/"));
     ASSERT_TRUE(result) << result.error().description().toStdString();
-    EXPECT_EQ(result->url, folder.path());
+    EXPECT_EQ(result->path, folder.path());
     EXPECT_EQ(result->totalBytes, duBytes(folder.path()) - ownBytes(folder.path()));
     EXPECT_EQ(result->fileCount, files);
     EXPECT_TRUE(result->isEstimated);
@@ -75,12 +75,12 @@ TEST(DirectoryScan, CountsWhatDuCountsBeneathTheRoot)
     for (const auto& child : result->largestChildren) {
         EXPECT_LE(child.bytes, previous);
         previous = child.bytes;
-        EXPECT_EQ(child.id(), child.url);
-        const qint64 expected = child.isDirectory ? duBytes(child.url) : ownBytes(child.url);
-        EXPECT_EQ(child.bytes, expected) << child.url.toStdString();
-        EXPECT_EQ(child.isDirectory, QFileInfo(child.url).isDir()) << child.url.toStdString();
+        EXPECT_EQ(child.id(), child.path);
+        const qint64 expected = child.isDirectory ? duBytes(child.path) : ownBytes(child.path);
+        EXPECT_EQ(child.bytes, expected) << child.path.toStdString();
+        EXPECT_EQ(child.isDirectory, QFileInfo(child.path).isDir()) << child.path.toStdString();
     }
-    EXPECT_EQ(result->largestChildren.front().url, folder.filePath("chain"));
+    EXPECT_EQ(result->largestChildren.front().path, folder.filePath("chain"));
 }
 
 TEST(DirectoryScan, SingleFilesEmptyFoldersAndMissingPaths)
@@ -125,7 +125,7 @@ TEST(DirectoryScan, KeepsTheTwelveLargestChildrenLargestFirst)
         const int index = 13 - rank;
         const auto& child = result->largestChildren[static_cast<std::size_t>(rank)];
         const QString name = index % 2 ? QStringLiteral("folder%1") : QStringLiteral("file%1.bin");
-        EXPECT_EQ(child.url, folder.filePath(name.arg(index)));
+        EXPECT_EQ(child.path, folder.filePath(name.arg(index)));
         EXPECT_EQ(child.isDirectory, index % 2 == 1);
     }
 }
@@ -147,14 +147,14 @@ TEST(DirectoryScan, SymbolicLinksAreNeitherFollowedNorSized)
     EXPECT_EQ(result->totalBytes, ownBytes(folder.filePath("real.bin")) + ownBytes(folder.filePath("sub")));
     ASSERT_EQ(result->largestChildren.size(), 2u);
     for (const auto& child : result->largestChildren)
-        EXPECT_TRUE(child.url == folder.filePath("real.bin") || child.url == folder.filePath("sub")) << child.url.toStdString();
+        EXPECT_TRUE(child.path == folder.filePath("real.bin") || child.path == folder.filePath("sub")) << child.path.toStdString();
 
     // A root that is itself a link is walked where it leads, under the name it was given.
     const auto throughLink = DirectorySizeScanner::scan(folder.filePath("link-to-folder"));
     ASSERT_TRUE(throughLink);
-    EXPECT_EQ(throughLink->url, folder.filePath("link-to-folder"));
+    EXPECT_EQ(throughLink->path, folder.filePath("link-to-folder"));
     EXPECT_EQ(throughLink->totalBytes, duBytes(outside.filePath("big")) - ownBytes(outside.filePath("big")));
-    EXPECT_EQ(throughLink->largestChildren.at(0).url, folder.filePath("link-to-folder/blob.bin"));
+    EXPECT_EQ(throughLink->largestChildren.at(0).path, folder.filePath("link-to-folder/blob.bin"));
 }
 
 TEST(DirectoryScan, StopsWhenCancelled)
@@ -246,7 +246,7 @@ TEST_F(ScanInChild, UnreadableFoldersAreReportedOnceAndEverythingElseCounts)
     EXPECT_EQ(result.value("fileCount").toString().toLongLong(), asRoot->fileCount - 2);
     for (const auto& value : result.value("largestChildren").toArray()) {
         const QJsonObject child = value.toObject();
-        if (child.value("url").toString() == folder.filePath("readable")) {
+        if (child.value("path").toString() == folder.filePath("readable")) {
             EXPECT_EQ(child.value("bytes").toString().toLongLong(), duBytes(folder.filePath("readable")));
         }
     }
@@ -277,7 +277,7 @@ TEST_F(ScanInChild, AFileSystemMountedInsideIsCutOff)
     EXPECT_EQ(result.value("fileCount").toString().toLongLong(), 1);
     const QJsonArray children = result.value("largestChildren").toArray();
     ASSERT_EQ(children.size(), 1);
-    EXPECT_EQ(children.at(0).toObject().value("url").toString(), folder.filePath("data.bin"));
+    EXPECT_EQ(children.at(0).toObject().value("path").toString(), folder.filePath("data.bin"));
 }
 
 } // namespace

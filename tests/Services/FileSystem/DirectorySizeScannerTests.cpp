@@ -20,7 +20,7 @@ public:
 
     DirectorySizeScanner::WalkFunction function()
     {
-        return [this](const QString& url, std::stop_token stop) { return walk(url, std::move(stop)); };
+        return [this](const QString& path, std::stop_token stop) { return walk(path, std::move(stop)); };
     }
 
     void release(const QString& path, std::optional<Failure> failure = std::nullopt)
@@ -48,9 +48,9 @@ public:
     }
 
 private:
-    Result<DirectoryScanResult> walk(const QString& url, std::stop_token stop)
+    Result<DirectoryScanResult> walk(const QString& path, std::stop_token stop)
     {
-        const QString key = StandardizedPath::of(url);
+        const QString key = StandardizedPath::of(path);
         std::unique_lock lock(m_mutex);
         m_started.append(key);
         m_changed.notify_all();
@@ -65,7 +65,7 @@ private:
             return std::unexpected(error);
         }
         DirectoryScanResult result;
-        result.url = key;
+        result.path = key;
         result.totalBytes = 1000 * m_started.size();
         result.scannedAt = m_clock->now();
         return result;
@@ -88,9 +88,9 @@ void waitFor(const std::function<bool()>& condition)
 
 class ScannerTest : public ::testing::Test {
 protected:
-    std::future<Result<DirectoryScanResult>> sizeLater(const QString& url, bool useCache, std::stop_token stop = {})
+    std::future<Result<DirectoryScanResult>> sizeLater(const QString& path, bool useCache, std::stop_token stop = {})
     {
-        return std::async(std::launch::async, [=, this] { return scanner.size(url, useCache, stop); });
+        return std::async(std::launch::async, [=, this] { return scanner.size(path, useCache, stop); });
     }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -135,7 +135,7 @@ TEST_F(ScannerTest, ConcurrentCallsForOneFolderShareOneWalk)
     const auto other = allowingCache.get();
     ASSERT_TRUE(one);
     EXPECT_EQ(one, other);
-    EXPECT_EQ(one->url, "/w/f");
+    EXPECT_EQ(one->path, "/w/f");
     EXPECT_EQ(walks.started(), QStringList{"/w/f"});
 }
 

@@ -1,5 +1,5 @@
 #include "Services/Git/GitCommandRunner.h"
-#include "Services/Process/FakeProcessRunner.h"
+#include "Support/FakeProcessRunner.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "Support/GitSandbox.h"
 #include "Support/ScopedEnvironmentVariable.h"

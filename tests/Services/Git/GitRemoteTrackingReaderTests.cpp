@@ -1,5 +1,5 @@
 #include "Services/Git/GitRemoteTrackingReader.h"
-#include "Services/Process/FakeProcessRunner.h"
+#include "Support/FakeProcessRunner.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/RecordingProcessRunner.h"
 

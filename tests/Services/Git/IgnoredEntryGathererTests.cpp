@@ -30,19 +30,19 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::mutex mutex;
     QStringList walked;
-    DirectorySizeScanner scanner{2, 60s, clock, [this](const QString& url, std::stop_token stop) {
+    DirectorySizeScanner scanner{2, 60s, clock, [this](const QString& path, std::stop_token stop) {
                                      {
                                          std::lock_guard lock(mutex);
-                                         walked.append(QFileInfo(url).fileName());
+                                         walked.append(QFileInfo(path).fileName());
                                      }
-                                     if (url.endsWith("/node_modules")) {
+                                     if (path.endsWith("/node_modules")) {
                                          DirectoryScanResult result;
-                                         result.url = url;
+                                         result.path = path;
                                          result.totalBytes = FourHundredMegabytes;
                                          result.scannedAt = clock->now();
                                          return Result<DirectoryScanResult>(result);
                                      }
-                                     return DirectorySizeScanner::scan(url, std::move(stop), *clock);
+                                     return DirectorySizeScanner::scan(path, std::move(stop), *clock);
                                  }};
     IgnoredEntryGatherer gatherer{scanner};
 

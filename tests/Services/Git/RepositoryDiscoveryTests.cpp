@@ -63,7 +63,7 @@ TEST_F(Discovery, FindsRepositoriesBreadthFirstWithinTheDepthLimit)
     const QStringList found = discover({root});
     EXPECT_EQ(QSet<QString>(found.begin(), found.end()), (QSet<QString>{"one", "p/linked", "p/q/three", "a/b/c/d"}));
     EXPECT_EQ(found, (QStringList{"one", "p/linked", "p/q/three", "a/b/c/d"})); // one per depth
-    // Each URL is the parent's path with the child's name appended.
+    // Each path is the parent's path with the child's name appended.
     EXPECT_EQ(RepositoryDiscoveryService::scanForRepositories(root, 4).at(1), root + "/p/linked");
 
     EXPECT_EQ(discover({root}, 3), (QStringList{"one", "p/linked", "p/q/three"}));

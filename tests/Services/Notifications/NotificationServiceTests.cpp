@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -286,6 +288,58 @@ TEST_F(NotificationServiceTest, ServerErrorReachesTheCallerUnchanged)
     EXPECT_EQ(delivered.error().description(), "Too many notifications");
 }
 
+TEST_F(NotificationServiceTest, DeliveredCountAndRemovalFollowWhatTheServerShows)
+{
+    // Sent twice under one identifier, a notification is shown once.
+    ASSERT_TRUE(service->deliver(payload(NotificationKind::storageWarning, "storage.warning")));
+    ASSERT_TRUE(service->deliver(payload(NotificationKind::storageWarning, "storage.warning")));
+    EXPECT_EQ(service->deliveredCount(), 1);
+    for (const auto* identifier : {"cleanup.A", "cleanup.B"})
+        ASSERT_TRUE(service->deliver(payload(NotificationKind::cleanupCompleted, identifier)));
+    ASSERT_TRUE(service->deliver(payload(NotificationKind::cleanupFailed, "later", 30)));
+    EXPECT_EQ(service->deliveredCount(), 3);
+    EXPECT_EQ(server->shown().size(), 3u);
+
+    // Closed by the user on the server: no longer counted, and not closed again.
+    const uint closedByUser = server->notifyCalls()[2].id;
+    server->emitNotificationClosed(closedByUser, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->deliveredCount() == 2; }, 5000));
+
+    service->removeAllDelivered();
+    auto closed = server->closeCalls();
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(closed, (std::vector<uint>{server->notifyCalls()[0].id, server->notifyCalls()[3].id}));
+    EXPECT_TRUE(server->shown().empty());
+    EXPECT_EQ(service->deliveredCount(), 0);
+    EXPECT_EQ(service->pendingIdentifiers(), QStringList{"later"});
+
+    // Forgotten ids are not replaced: the next notification stands on its own.
+    ASSERT_TRUE(service->deliver(payload(NotificationKind::storageWarning, "storage.warning")));
+    EXPECT_EQ(server->notifyCalls().back().replacesId, 0u);
+    EXPECT_EQ(service->deliveredCount(), 1);
+}
+
+TEST_F(NotificationServiceTest, OnlyTheAnsweringServersNotificationsAreCountedAndClosed)
+{
+    ASSERT_TRUE(service->deliver(payload(NotificationKind::storageWarning, "first")));
+    ASSERT_TRUE(service->deliver(payload(NotificationKind::storageCritical, "second")));
+    const auto oldIds = server->notifyCalls();
+
+    startServer(); // a new server hands out the same ids again
+    ASSERT_TRUE(service->deliver(payload(NotificationKind::cleanupCompleted, "third")));
+    ASSERT_EQ(server->notifyCalls().size(), 1u);
+    EXPECT_EQ(server->notifyCalls()[0].id, oldIds[0].id);
+    EXPECT_EQ(service->deliveredCount(), 1);
+
+    service->removeAllDelivered();
+    EXPECT_EQ(server->closeCalls(), std::vector<uint>{server->notifyCalls()[0].id});
+    EXPECT_EQ(service->deliveredCount(), 0);
+
+    server.reset();
+    EXPECT_EQ(service->deliveredCount(), 0);
+    service->removeAllDelivered(); // nothing to ask, nothing fails
+}
+
 } // namespace
 
 #include "Services/Notifications/InMemoryNotificationService.h"
@@ -316,9 +370,18 @@ TEST(InMemoryNotificationService, FollowsTheDesktopRules)
     EXPECT_EQ(service.shownRequests().size(), 2u);
     ASSERT_EQ(service.visibleNotifications().size(), 1u);
     EXPECT_EQ(service.visibleNotifications()[0], second);
+    EXPECT_EQ(service.deliveredCount(), 1);
     service.showPending();
     EXPECT_TRUE(service.pendingIdentifiers().isEmpty());
     EXPECT_EQ(service.visibleNotifications().size(), 2u);
+    EXPECT_EQ(service.deliveredCount(), 2);
+
+    ASSERT_TRUE(service.deliver(payload(NotificationKind::cleanupFailed, "pending", 5)));
+    service.removeAllDelivered();
+    EXPECT_EQ(service.deliveredCount(), 0);
+    EXPECT_TRUE(service.visibleNotifications().empty());
+    EXPECT_EQ(service.pendingIdentifiers(), QStringList{"pending"});
+    EXPECT_EQ(service.shownRequests().size(), 3u);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "Services/Process/CommandEnvironment.h"
-#include "Services/Process/FakeProcessRunner.h"
+#include "Support/FakeProcessRunner.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TemporaryFolder.h"

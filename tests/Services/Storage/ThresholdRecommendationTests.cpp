@@ -3,12 +3,56 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using namespace ThresholdRecommendationService;
 
 const qint64 GiB = 1073741824;
 const qint64 GB = 1'000'000'000;
+
+TEST(ThresholdRecommendation, ThresholdsInForceFollowTheMode)
+{
+    const qint64 terabyte = 1'000'000'000'000;
+    ThresholdSettings settings;
+
+    EXPECT_EQ(thresholdsInForce(settings, terabyte).warningBytes, recommendation(terabyte).warningBytes);
+    EXPECT_EQ(thresholdsInForce(settings, 0).warningBytes, 0);
+
+    settings.mode = ThresholdMode::percentage;
+    const struct { double warning, critical; qint64 capacity, expectedWarning, expectedCritical; } percentages[] = {
+        {0.15, 0.07, terabyte, 150'000'000'000, 70'000'000'000},
+        {0.05, 0.10, terabyte, 50'000'000'000, 25'000'000'000},
+        {0.15, 0.07, 0, 0, 0},
+        {0.333, 0.1, 10, 3, 1},                                   // fractions dropped
+        {1e300, 0.07, terabyte, 0, 0},                            // beyond 64 bits: off
+        {std::numeric_limits<double>::infinity(), 0.07, terabyte, 0, 0},
+        {std::nan(""), 0.07, terabyte, 0, 0},
+    };
+    for (const auto& c : percentages) {
+        settings.warningPercentage = c.warning;
+        settings.criticalPercentage = c.critical;
+        const StorageThresholds thresholds = thresholdsInForce(settings, c.capacity);
+        EXPECT_EQ(thresholds.warningBytes, c.expectedWarning) << c.warning;
+        EXPECT_EQ(thresholds.criticalBytes, c.expectedCritical) << c.critical;
+    }
+
+    settings.mode = ThresholdMode::absolute;
+    const struct { qint64 warning, critical, expectedWarning, expectedCritical; } absolutes[] = {
+        {0, 0, 0, 0},
+        {10 * GiB, 30 * GiB, 10 * GiB, 5 * GiB},
+        {40 * GiB, 20 * GiB, 40 * GiB, 20 * GiB},
+    };
+    for (const auto& c : absolutes) {
+        settings.warningAbsoluteBytes = c.warning;
+        settings.criticalAbsoluteBytes = c.critical;
+        const StorageThresholds thresholds = thresholdsInForce(settings, 0);
+        EXPECT_EQ(thresholds.warningBytes, c.expectedWarning);
+        EXPECT_EQ(thresholds.criticalBytes, c.expectedCritical);
+    }
+}
 
 TEST(ThresholdRecommendation, FollowsTheCapacityBands)
 {

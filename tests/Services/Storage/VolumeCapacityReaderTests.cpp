@@ -24,8 +24,8 @@ TEST(SystemVolumeCapacityReader, ReadsTheVolumeHoldingAFolder)
     EXPECT_GT(snapshot->totalCapacity, 0);
     EXPECT_GE(snapshot->availableCapacity, 0);
     EXPECT_LE(snapshot->availableCapacity, snapshot->totalCapacity);
-    EXPECT_EQ(snapshot->volumeURL, mount.rootPath());
-    EXPECT_TRUE(StandardizedPath::isSameOrDescendant(nested, snapshot->volumeURL));
+    EXPECT_EQ(snapshot->volumePath, mount.rootPath());
+    EXPECT_TRUE(StandardizedPath::isSameOrDescendant(nested, snapshot->volumePath));
     EXPECT_EQ(snapshot->volumeName, mount.name().isEmpty() ? QString("inside") : mount.name());
     EXPECT_EQ(snapshot->measuredAt, clock->now());
 }

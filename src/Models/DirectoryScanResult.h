@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/FileSystem/ChildSize.h"
+#include "Models/ChildSize.h"
 
 #include <QDateTime>
 #include <QString>
@@ -12,8 +12,8 @@
 // The outcome of sizing one folder (or one file). Held in memory only.
 struct DirectoryScanResult {
     // The standardized path of what was scanned.
-    QString url;
-    // Sum of the allocated sizes of everything counted beneath `url`.
+    QString path;
+    // Sum of the allocated sizes of everything counted beneath `path`.
     qint64 totalBytes = 0;
     // Counted entries that are not folders; 1 for a single file.
     qint64 fileCount = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Persistence/ApplicationSupport.h"
+#include "Shared/Foundation/ApplicationSupport.h"
 #include "Persistence/JsonDocumentCoding.h"
 #include "Persistence/JsonFileAccess.h"
 #include "Shared/Errors/Failure.h"
@@ -18,7 +18,7 @@
 
 // Where a store keeps its file and how it reads the time; the defaults are the application folder
 // and the system clock, tests pass a temporary folder and a manual clock.
-struct JSONFileStoreOptions {
+struct JsonFileStoreOptions {
     std::optional<QString> directory;
     std::shared_ptr<Clock> clock;
 };
@@ -30,20 +30,20 @@ struct JSONFileStoreOptions {
 // A file that exists but cannot be read or decoded is logged once and the default value is served.
 // It is never overwritten: before the first write it is moved aside (see JsonFileAccess::setAside),
 // and the write fails if that is not possible.
-template <class Value> class JSONFileStore {
+template <class Value> class JsonFileStore {
 public:
-    JSONFileStore(const QString& fileName, Value defaultValue, JsonDocumentCoding<Value> coding, JSONFileStoreOptions options = {})
-        : m_fileURL(QDir(options.directory.value_or(ApplicationSupport::directory())).filePath(fileName))
+    JsonFileStore(const QString& fileName, Value defaultValue, JsonDocumentCoding<Value> coding, JsonFileStoreOptions options = {})
+        : m_filePath(QDir(options.directory.value_or(ApplicationSupport::directory())).filePath(fileName))
         , m_defaultValue(std::move(defaultValue))
         , m_coding(std::move(coding))
         , m_clock(options.clock ? std::move(options.clock) : SystemClock::shared())
     {
     }
 
-    JSONFileStore(const JSONFileStore&) = delete;
-    JSONFileStore& operator=(const JSONFileStore&) = delete;
+    JsonFileStore(const JsonFileStore&) = delete;
+    JsonFileStore& operator=(const JsonFileStore&) = delete;
 
-    const QString& fileURL() const { return m_fileURL; }
+    const QString& filePath() const { return m_filePath; }
     const Value& defaultValue() const { return m_defaultValue; }
 
     // Never fails: no file or an unreadable one gives the default value.
@@ -77,7 +77,7 @@ private:
     {
         if (m_cached)
             return *m_cached;
-        auto document = JsonFileAccess::read(m_fileURL);
+        auto document = JsonFileAccess::read(m_filePath);
         if (!document) {
             markUnreadable(document.error());
         } else if (!*document) {
@@ -105,7 +105,7 @@ private:
         if (!m_cached)
             loadLocked();
         if (m_holdsUnreadableFile) {
-            auto aside = JsonFileAccess::setAside(m_fileURL, m_clock->now());
+            auto aside = JsonFileAccess::setAside(m_filePath, m_clock->now());
             if (!aside) {
                 qCCritical(Log::persistence).noquote() << aside.error().description();
                 return std::unexpected(aside.error());
@@ -115,7 +115,7 @@ private:
                     << QStringLiteral("Set aside the unreadable %1 as %2").arg(fileName(), **aside);
             m_holdsUnreadableFile = false;
         }
-        if (auto written = JsonFileAccess::write(m_fileURL, document); !written)
+        if (auto written = JsonFileAccess::write(m_filePath, document); !written)
             return written;
         m_cached = value;
         return {};
@@ -128,15 +128,15 @@ private:
         m_cached = m_defaultValue;
     }
 
-    QString fileName() const { return QFileInfo(m_fileURL).fileName(); }
+    QString fileName() const { return QFileInfo(m_filePath).fileName(); }
 
-    const QString m_fileURL;
+    const QString m_filePath;
     const Value m_defaultValue;
     const JsonDocumentCoding<Value> m_coding;
     const std::shared_ptr<Clock> m_clock;
 
     std::mutex m_mutex;
     std::optional<Value> m_cached;
-    // The file at m_fileURL could not be read: it must be set aside before anything replaces it.
+    // The file at m_filePath could not be read: it must be set aside before anything replaces it.
     bool m_holdsUnreadableFile = false;
 };

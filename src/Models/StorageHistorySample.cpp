@@ -1,4 +1,4 @@
-#include "Persistence/StorageHistorySample.h"
+#include "Models/StorageHistorySample.h"
 
 #include "Shared/Foundation/Json.h"
 

@@ -1,5 +1,5 @@
-#include "Persistence/ApplicationSupport.h"
-#include "Persistence/JSONFileStore.h"
+#include "Shared/Foundation/ApplicationSupport.h"
+#include "Persistence/JsonFileStore.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
@@ -59,15 +59,15 @@ JsonDocumentCoding<Note> noteCoding()
 const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
 const Note fallback{"default", std::nullopt, start, Colour::red, 0};
 
-class JSONFileStoreTest : public ::testing::Test {
+class JsonFileStoreTest : public ::testing::Test {
 protected:
     // The store's folder does not exist until something is written.
     QString directory() const { return m_folder.filePath("data/Tallowmere"); }
-    QString fileURL() const { return directory() + "/notes.json"; }
+    QString filePath() const { return directory() + "/notes.json"; }
 
-    std::unique_ptr<JSONFileStore<Note>> makeStore() const
+    std::unique_ptr<JsonFileStore<Note>> makeStore() const
     {
-        return std::make_unique<JSONFileStore<Note>>("notes.json", fallback, noteCoding(), JSONFileStoreOptions{directory(), m_clock});
+        return std::make_unique<JsonFileStore<Note>>("notes.json", fallback, noteCoding(), JsonFileStoreOptions{directory(), m_clock});
     }
     QString writeFile(const QByteArray& contents) const { return m_folder.write("data/Tallowmere/notes.json", contents); }
     static QByteArray contents(const QString& path)
@@ -81,22 +81,22 @@ protected:
     std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(start.addSecs(3661));
 };
 
-TEST_F(JSONFileStoreTest, MissingFileGivesTheDefaultAndCreatesNothing)
+TEST_F(JsonFileStoreTest, MissingFileGivesTheDefaultAndCreatesNothing)
 {
     auto store = makeStore();
-    EXPECT_EQ(store->fileURL(), fileURL());
+    EXPECT_EQ(store->filePath(), filePath());
     EXPECT_EQ(store->load(), fallback);
     EXPECT_FALSE(QFileInfo::exists(m_folder.filePath("data")));
 }
 
-TEST_F(JSONFileStoreTest, FirstMutateCreatesTheFolderAndWritesSortedPrettyJson)
+TEST_F(JsonFileStoreTest, FirstMutateCreatesTheFolderAndWritesSortedPrettyJson)
 {
     auto store = makeStore();
     const auto changed = store->mutate([](Note& note) { note.count = 9'007'199'254'740'993; });
     ASSERT_TRUE(changed.has_value()) << changed.error().description().toStdString();
     EXPECT_EQ(changed->count, 9'007'199'254'740'993);
 
-    const QByteArray text = contents(fileURL());
+    const QByteArray text = contents(filePath());
     EXPECT_TRUE(text.contains("\n    \"at\": \"2026-01-01T00:00:00Z\",\n    \"colour\": \"red\",\n    \"count\": 9007199254740993,"))
         << text.constData();
     EXPECT_FALSE(text.contains("detail")) << "an absent optional field is left out";
@@ -104,7 +104,7 @@ TEST_F(JSONFileStoreTest, FirstMutateCreatesTheFolderAndWritesSortedPrettyJson)
     EXPECT_EQ(filesInDirectory(), QStringList{"notes.json"}) << "no temporary file is left behind";
 }
 
-TEST_F(JSONFileStoreTest, RoundTripDropsFractionsOfSecondsAndIgnoresExtraKeys)
+TEST_F(JsonFileStoreTest, RoundTripDropsFractionsOfSecondsAndIgnoresExtraKeys)
 {
     Note note{"title", QString("detail"), start.addMSecs(1500), Colour::green, 3};
     ASSERT_TRUE(makeStore()->save(note).has_value());
@@ -115,7 +115,7 @@ TEST_F(JSONFileStoreTest, RoundTripDropsFractionsOfSecondsAndIgnoresExtraKeys)
     EXPECT_EQ(makeStore()->load(), (Note{"t", std::nullopt, start, Colour::green, 1}));
 }
 
-TEST_F(JSONFileStoreTest, UnreadableFileIsLoggedOnceAndServesTheDefault)
+TEST_F(JsonFileStoreTest, UnreadableFileIsLoggedOnceAndServesTheDefault)
 {
     const struct { const char* problem; QByteArray contents; } cases[] = {
         {"malformed JSON", R"({"title": "t", )"},
@@ -135,11 +135,11 @@ TEST_F(JSONFileStoreTest, UnreadableFileIsLoggedOnceAndServesTheDefault)
         const QStringList errors = log.messages(QtCriticalMsg);
         ASSERT_EQ(errors.size(), 1) << c.problem;
         EXPECT_TRUE(errors.front().startsWith("Failed to decode notes.json: ")) << errors.front().toStdString();
-        EXPECT_EQ(contents(fileURL()), c.contents) << "loading never touches the file";
+        EXPECT_EQ(contents(filePath()), c.contents) << "loading never touches the file";
     }
 }
 
-TEST_F(JSONFileStoreTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
+TEST_F(JsonFileStoreTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
 {
     const QByteArray corrupt = R"({"title": "the user's note", "colour": "red"})";
     writeFile(corrupt);
@@ -150,7 +150,7 @@ TEST_F(JSONFileStoreTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
     const auto changed = store->mutate([](Note& note) { note.title = "new"; });
     ASSERT_TRUE(changed.has_value()) << changed.error().description().toStdString();
 
-    const QString aside = fileURL() + ".unreadable-20260101T010101Z";
+    const QString aside = filePath() + ".unreadable-20260101T010101Z";
     EXPECT_EQ(contents(aside), corrupt);
     EXPECT_EQ(makeStore()->load().title, "new");
     EXPECT_TRUE(log.messages(QtWarningMsg).join('\n').contains(aside)) << "the log says where the file went";
@@ -161,14 +161,14 @@ TEST_F(JSONFileStoreTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
     EXPECT_EQ(filesInDirectory(), (QStringList{"notes.json", "notes.json.unreadable-20260101T010101Z"}));
 }
 
-TEST_F(JSONFileStoreTest, SaveWithoutAnEarlierLoadAlsoSetsAnUnreadableFileAside)
+TEST_F(JsonFileStoreTest, SaveWithoutAnEarlierLoadAlsoSetsAnUnreadableFileAside)
 {
     writeFile("not json");
     ASSERT_TRUE(makeStore()->save(fallback).has_value());
-    EXPECT_EQ(contents(fileURL() + ".unreadable-20260101T010101Z"), "not json");
+    EXPECT_EQ(contents(filePath() + ".unreadable-20260101T010101Z"), "not json");
 }
 
-TEST_F(JSONFileStoreTest, WhenSettingAsideFailsNothingIsWritten)
+TEST_F(JsonFileStoreTest, WhenSettingAsideFailsNothingIsWritten)
 {
     writeFile("not json");
     m_folder.makeFolder("data/Tallowmere/notes.json.unreadable-20260101T010101Z"); // the name is taken
@@ -177,20 +177,20 @@ TEST_F(JSONFileStoreTest, WhenSettingAsideFailsNothingIsWritten)
 
     const auto saved = store->save(Note{"new", std::nullopt, start, Colour::green, 1});
     ASSERT_FALSE(saved.has_value());
-    EXPECT_EQ(contents(fileURL()), "not json");
+    EXPECT_EQ(contents(filePath()), "not json");
     EXPECT_EQ(store->load(), fallback);
 
     m_clock->advance(std::chrono::seconds(1));
     ASSERT_TRUE(store->save(fallback).has_value()) << "a later attempt under a new name succeeds";
-    EXPECT_EQ(contents(fileURL() + ".unreadable-20260101T010102Z"), "not json");
+    EXPECT_EQ(contents(filePath() + ".unreadable-20260101T010102Z"), "not json");
 }
 
-TEST_F(JSONFileStoreTest, FailedWriteLosesNothing)
+TEST_F(JsonFileStoreTest, FailedWriteLosesNothing)
 {
     auto store = makeStore();
     const Note kept{"kept", QString("every word"), start, Colour::green, 7};
     ASSERT_TRUE(store->save(kept).has_value());
-    const QByteArray before = contents(fileURL());
+    const QByteArray before = contents(filePath());
 
     {
         FileSizeLimit limit(16);
@@ -198,23 +198,23 @@ TEST_F(JSONFileStoreTest, FailedWriteLosesNothing)
         ASSERT_FALSE(changed.has_value());
         EXPECT_EQ(changed.error().platformError()->domain, PlatformError::Domain::FileSystem);
     }
-    EXPECT_EQ(contents(fileURL()), before);
+    EXPECT_EQ(contents(filePath()), before);
     EXPECT_EQ(store->load(), kept) << "the store keeps serving what it held";
     EXPECT_EQ(filesInDirectory(), QStringList{"notes.json"});
 }
 
-TEST_F(JSONFileStoreTest, ADocumentWithAnInvalidDateIsNeverWritten)
+TEST_F(JsonFileStoreTest, ADocumentWithAnInvalidDateIsNeverWritten)
 {
     auto store = makeStore();
     const Note kept{"kept", std::nullopt, start, Colour::green, 7};
     ASSERT_TRUE(store->save(kept).has_value());
-    const QByteArray before = contents(fileURL());
+    const QByteArray before = contents(filePath());
 
     LogCapture log("com.tallowmere.app.persistence");
     const auto changed = store->mutate([](Note& note) { note.at = QDateTime(); });
     ASSERT_FALSE(changed.has_value());
     EXPECT_TRUE(changed.error().description().contains("notes.json")) << changed.error().description().toStdString();
-    EXPECT_EQ(contents(fileURL()), before);
+    EXPECT_EQ(contents(filePath()), before);
     EXPECT_EQ(store->load(), kept);
     EXPECT_EQ(makeStore()->load(), kept) << "the next start still reads the file";
     const QStringList errors = log.messages(QtCriticalMsg);
@@ -229,7 +229,7 @@ TEST_F(JSONFileStoreTest, ADocumentWithAnInvalidDateIsNeverWritten)
     EXPECT_EQ(filesInDirectory(), QStringList{"notes.json"});
 }
 
-TEST_F(JSONFileStoreTest, FolderThatCannotBeCreatedFailsTheSave)
+TEST_F(JsonFileStoreTest, FolderThatCannotBeCreatedFailsTheSave)
 {
     m_folder.write("data", "a file where the folder should be");
     auto store = makeStore();
@@ -238,7 +238,7 @@ TEST_F(JSONFileStoreTest, FolderThatCannotBeCreatedFailsTheSave)
     EXPECT_TRUE(saved.error().description().contains(directory())) << saved.error().description().toStdString();
 }
 
-TEST_F(JSONFileStoreTest, ConcurrentMutationsAreNeverLost)
+TEST_F(JsonFileStoreTest, ConcurrentMutationsAreNeverLost)
 {
     auto store = makeStore();
     std::vector<std::jthread> threads;
@@ -253,7 +253,7 @@ TEST_F(JSONFileStoreTest, ConcurrentMutationsAreNeverLost)
     EXPECT_EQ(makeStore()->load().count, 100);
 }
 
-TEST_F(JSONFileStoreTest, ListDocumentsDecodeEveryElementStrictly)
+TEST_F(JsonFileStoreTest, ListDocumentsDecodeEveryElementStrictly)
 {
     struct Entry {
         QString name;
@@ -268,16 +268,16 @@ TEST_F(JSONFileStoreTest, ListDocumentsDecodeEveryElementStrictly)
                 return std::unexpected(reader.error());
             return entry;
         });
-    const JSONFileStoreOptions options{directory(), m_clock};
-    JSONFileStore<std::vector<Entry>> store("list.json", {}, coding, options);
+    const JsonFileStoreOptions options{directory(), m_clock};
+    JsonFileStore<std::vector<Entry>> store("list.json", {}, coding, options);
     ASSERT_TRUE(store.save({{"a"}, {"b"}}).has_value());
-    EXPECT_EQ(JSONFileStore<std::vector<Entry>>("list.json", {}, coding, options).load(), (std::vector<Entry>{{"a"}, {"b"}}));
+    EXPECT_EQ(JsonFileStore<std::vector<Entry>>("list.json", {}, coding, options).load(), (std::vector<Entry>{{"a"}, {"b"}}));
 
     for (const QByteArray bad : {QByteArray(R"([{"name": "a"}, {"nom": "b"}])"), QByteArray(R"([{"name": "a"}, 3])"),
                                  QByteArray(R"({"name": "a"})")}) {
         m_folder.write("data/Tallowmere/list.json", bad);
         LogCapture log("com.tallowmere.app.persistence");
-        EXPECT_TRUE(JSONFileStore<std::vector<Entry>>("list.json", {}, coding, options).load().empty()) << bad.constData();
+        EXPECT_TRUE(JsonFileStore<std::vector<Entry>>("list.json", {}, coding, options).load().empty()) << bad.constData();
         EXPECT_EQ(log.messages(QtCriticalMsg).size(), 1);
     }
 }

@@ -1,4 +1,4 @@
-#include "Services/Process/FakeProcessRunner.h"
+#include "Support/FakeProcessRunner.h"
 
 void FakeProcessRunner::stub(const QStringList& arguments, const QString& output, const QString& error, qint32 exitCode)
 {

@@ -1,4 +1,4 @@
-#include "Persistence/ApplicationSupport.h"
+#include "Shared/Foundation/ApplicationSupport.h"
 
 #include "Branding/Brand.h"
 
