@@ -1,10 +1,15 @@
 #include "App/QmlWarningMonitor.h"
+#include "App/ShellRun.h"
+#include "App/SymbolIcons.h"
+#include "App/SystemDesktopServices.h"
+#include "App/Theme.h"
 #include "Persistence/SingleInstanceGuard.h"
 #include "Shared/Logging/Log.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
-#include <QTimer>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -17,6 +22,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tallowmere"));
     QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("tallowmere"));
+    // The tray keeps the program running when its window is closed.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // One instance per user: a second one would overwrite the first one's files.
     SingleInstanceGuard instanceGuard;
@@ -28,8 +36,21 @@ int main(int argc, char* argv[])
         return 3;
     }
 
-    // A smoke run loads the window, lets it render briefly and fails on any QML warning.
-    const bool smokeTest = qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1;
+    SymbolIcons::installIconThemes();
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
+
+    Theme theme;
+    Theme::setInstance(&theme);
+
+    QQuickWindow* mainWindow = nullptr;
+    SystemDesktopServices desktop([&mainWindow] {
+        if (!mainWindow)
+            return;
+        mainWindow->show();
+        mainWindow->raise();
+        mainWindow->requestActivate();
+    });
+    DesktopServices::setInstance(&desktop);
 
     QQmlApplicationEngine engine;
     QmlWarningMonitor monitor(engine);
@@ -37,14 +58,13 @@ int main(int argc, char* argv[])
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tallowmere/App/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+    if (!mainWindow)
+        return 1;
 
-    if (smokeTest) {
-        QTimer::singleShot(1000, &application, [&] {
-            const QStringList warnings = monitor.warnings();
-            for (const auto& warning : warnings)
-                std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
-            QApplication::exit(warnings.isEmpty() ? 0 : 2);
-        });
-    }
+    // Hidden runs for tests and the screenshot script (see ShellRun).
+    ShellRun run(*mainWindow, monitor);
+    if (!run.startFromEnvironment())
+        return 1;
     return QApplication::exec();
 }

@@ -1,46 +1,15 @@
 #include "Models/CleanupOutcome.h"
 
-#include <array>
+#include "Shared/Foundation/EnumerationTable.h"
 
-namespace {
+constexpr EnumerationTable table{std::array{
+    EnumerationRow{CleanupOutcome::succeeded, "succeeded", "Cleaned"},
+    EnumerationRow{CleanupOutcome::failed, "failed", "Failed"},
+    EnumerationRow{CleanupOutcome::cancelled, "cancelled", "Cancelled"},
+    EnumerationRow{CleanupOutcome::partiallyCompleted, "partiallyCompleted", "Preserved, not removed"},
+}};
 
-constexpr std::array cases{
-    CleanupOutcome::succeeded,
-    CleanupOutcome::failed,
-    CleanupOutcome::cancelled,
-    CleanupOutcome::partiallyCompleted,
-};
-
-} // namespace
-
-template <> std::span<const CleanupOutcome> allCases<CleanupOutcome>()
-{
-    return cases;
-}
-
-QString toRaw(CleanupOutcome outcome)
-{
-    switch (outcome) {
-    case CleanupOutcome::succeeded: return QStringLiteral("succeeded");
-    case CleanupOutcome::failed: return QStringLiteral("failed");
-    case CleanupOutcome::cancelled: return QStringLiteral("cancelled");
-    case CleanupOutcome::partiallyCompleted: return QStringLiteral("partiallyCompleted");
-    }
-    return {};
-}
-
-template <> std::optional<CleanupOutcome> fromRaw<CleanupOutcome>(const QString& raw)
-{
-    return caseWithRawValue<CleanupOutcome>(raw);
-}
-
-QString title(CleanupOutcome outcome)
-{
-    switch (outcome) {
-    case CleanupOutcome::succeeded: return QStringLiteral("Cleaned");
-    case CleanupOutcome::failed: return QStringLiteral("Failed");
-    case CleanupOutcome::cancelled: return QStringLiteral("Cancelled");
-    case CleanupOutcome::partiallyCompleted: return QStringLiteral("Preserved, not removed");
-    }
-    return {};
-}
+template <> std::span<const CleanupOutcome> allCases<CleanupOutcome>() { return table.cases(); }
+QString toRaw(CleanupOutcome outcome) { return table.raw(outcome); }
+template <> std::optional<CleanupOutcome> fromRaw<CleanupOutcome>(const QString& raw) { return table.fromRaw(raw); }
+QString title(CleanupOutcome outcome) { return table.title(outcome); }

@@ -1,32 +1,17 @@
 #include "Models/GitOperationInProgress.h"
 
-#include <array>
+#include "Shared/Foundation/EnumerationTable.h"
 
-template <> std::span<const GitOperationInProgress> allCases<GitOperationInProgress>()
-{
-    using enum GitOperationInProgress;
-    static constexpr std::array cases{merge, rebase, cherryPick, revert, bisect};
-    return cases;
-}
+// The raw value is Git's own name of the operation, and also the text shown for it.
+constexpr EnumerationTable table{std::array{
+    EnumerationRow{GitOperationInProgress::merge, "merge", "merge"},
+    EnumerationRow{GitOperationInProgress::rebase, "rebase", "rebase"},
+    EnumerationRow{GitOperationInProgress::cherryPick, "cherry-pick", "cherry-pick"},
+    EnumerationRow{GitOperationInProgress::revert, "revert", "revert"},
+    EnumerationRow{GitOperationInProgress::bisect, "bisect", "bisect"},
+}};
 
-QString toRaw(GitOperationInProgress operation)
-{
-    switch (operation) {
-    case GitOperationInProgress::merge: return QStringLiteral("merge");
-    case GitOperationInProgress::rebase: return QStringLiteral("rebase");
-    case GitOperationInProgress::cherryPick: return QStringLiteral("cherry-pick");
-    case GitOperationInProgress::revert: return QStringLiteral("revert");
-    case GitOperationInProgress::bisect: return QStringLiteral("bisect");
-    }
-    return {};
-}
-
-template <> std::optional<GitOperationInProgress> fromRaw<GitOperationInProgress>(const QString& raw)
-{
-    return caseWithRawValue<GitOperationInProgress>(raw);
-}
-
-QString displayName(GitOperationInProgress operation)
-{
-    return toRaw(operation);
-}
+template <> std::span<const GitOperationInProgress> allCases<GitOperationInProgress>() { return table.cases(); }
+QString toRaw(GitOperationInProgress operation) { return table.raw(operation); }
+template <> std::optional<GitOperationInProgress> fromRaw<GitOperationInProgress>(const QString& raw) { return table.fromRaw(raw); }
+QString displayName(GitOperationInProgress operation) { return table.title(operation); }

@@ -1,35 +1,14 @@
 #include "Models/IgnoredEntryClass.h"
 
-#include <array>
+#include "Shared/Foundation/EnumerationTable.h"
 
-template <> std::span<const IgnoredEntryClass> allCases<IgnoredEntryClass>()
-{
-    using enum IgnoredEntryClass;
-    static constexpr std::array cases{rebuildable, sensitive, unknown};
-    return cases;
-}
+constexpr EnumerationTable table{std::array{
+    EnumerationRow{IgnoredEntryClass::rebuildable, "rebuildable", "Rebuildable"},
+    EnumerationRow{IgnoredEntryClass::sensitive, "sensitive", "Sensitive"},
+    EnumerationRow{IgnoredEntryClass::unknown, "unknown", "Unknown"},
+}};
 
-QString toRaw(IgnoredEntryClass entryClass)
-{
-    switch (entryClass) {
-    case IgnoredEntryClass::rebuildable: return QStringLiteral("rebuildable");
-    case IgnoredEntryClass::sensitive: return QStringLiteral("sensitive");
-    case IgnoredEntryClass::unknown: return QStringLiteral("unknown");
-    }
-    return {};
-}
-
-template <> std::optional<IgnoredEntryClass> fromRaw<IgnoredEntryClass>(const QString& raw)
-{
-    return caseWithRawValue<IgnoredEntryClass>(raw);
-}
-
-QString title(IgnoredEntryClass entryClass)
-{
-    switch (entryClass) {
-    case IgnoredEntryClass::rebuildable: return QStringLiteral("Rebuildable");
-    case IgnoredEntryClass::sensitive: return QStringLiteral("Sensitive");
-    case IgnoredEntryClass::unknown: return QStringLiteral("Unknown");
-    }
-    return {};
-}
+template <> std::span<const IgnoredEntryClass> allCases<IgnoredEntryClass>() { return table.cases(); }
+QString toRaw(IgnoredEntryClass entryClass) { return table.raw(entryClass); }
+template <> std::optional<IgnoredEntryClass> fromRaw<IgnoredEntryClass>(const QString& raw) { return table.fromRaw(raw); }
+QString title(IgnoredEntryClass entryClass) { return table.title(entryClass); }

@@ -1,37 +1,15 @@
 #include "Models/PullRequestState.h"
 
-#include <array>
+#include "Shared/Foundation/EnumerationTable.h"
 
-template <> std::span<const PullRequestState> allCases<PullRequestState>()
-{
-    using enum PullRequestState;
-    static constexpr std::array cases{open, merged, closed, draft};
-    return cases;
-}
+constexpr EnumerationTable table{std::array{
+    EnumerationRow{PullRequestState::open, "open", "Open"},
+    EnumerationRow{PullRequestState::merged, "merged", "Merged"},
+    EnumerationRow{PullRequestState::closed, "closed", "Closed"},
+    EnumerationRow{PullRequestState::draft, "draft", "Draft"},
+}};
 
-QString toRaw(PullRequestState state)
-{
-    switch (state) {
-    case PullRequestState::open: return QStringLiteral("open");
-    case PullRequestState::merged: return QStringLiteral("merged");
-    case PullRequestState::closed: return QStringLiteral("closed");
-    case PullRequestState::draft: return QStringLiteral("draft");
-    }
-    return {};
-}
-
-template <> std::optional<PullRequestState> fromRaw<PullRequestState>(const QString& raw)
-{
-    return caseWithRawValue<PullRequestState>(raw);
-}
-
-QString title(PullRequestState state)
-{
-    switch (state) {
-    case PullRequestState::open: return QStringLiteral("Open");
-    case PullRequestState::merged: return QStringLiteral("Merged");
-    case PullRequestState::closed: return QStringLiteral("Closed");
-    case PullRequestState::draft: return QStringLiteral("Draft");
-    }
-    return {};
-}
+template <> std::span<const PullRequestState> allCases<PullRequestState>() { return table.cases(); }
+QString toRaw(PullRequestState state) { return table.raw(state); }
+template <> std::optional<PullRequestState> fromRaw<PullRequestState>(const QString& raw) { return table.fromRaw(raw); }
+QString title(PullRequestState state) { return table.title(state); }

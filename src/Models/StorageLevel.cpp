@@ -1,42 +1,27 @@
 #include "Models/StorageLevel.h"
 
-#include <array>
+#include "Shared/Foundation/EnumerationTable.h"
 
-QString toRaw(StorageLevel level)
-{
-    switch (level) {
-    case StorageLevel::normal: return QStringLiteral("normal");
-    case StorageLevel::warning: return QStringLiteral("warning");
-    case StorageLevel::critical: return QStringLiteral("critical");
-    }
-    return {};
-}
+namespace {
 
-template <> std::optional<StorageLevel> fromRaw<StorageLevel>(const QString& raw)
-{
-    for (const auto level : {StorageLevel::normal, StorageLevel::warning, StorageLevel::critical}) {
-        if (toRaw(level) == raw)
-            return level;
-    }
-    return std::nullopt;
-}
+struct Row {
+    StorageLevel value;
+    const char* raw;
+    const char* title;
+    const char* symbolName;
+};
 
-QString title(StorageLevel level)
-{
-    switch (level) {
-    case StorageLevel::normal: return QStringLiteral("Healthy");
-    case StorageLevel::warning: return QStringLiteral("Low space");
-    case StorageLevel::critical: return QStringLiteral("Critically low");
-    }
-    return {};
-}
+using enum StorageLevel;
 
-QString symbolName(StorageLevel level)
-{
-    switch (level) {
-    case StorageLevel::normal: return QStringLiteral("checkmark.circle");
-    case StorageLevel::warning: return QStringLiteral("exclamationmark.triangle");
-    case StorageLevel::critical: return QStringLiteral("exclamationmark.octagon");
-    }
-    return {};
-}
+constexpr EnumerationTable table{std::array{
+    Row{normal, "normal", "Healthy", "checkmark.circle"},
+    Row{warning, "warning", "Low space", "exclamationmark.triangle"},
+    Row{critical, "critical", "Critically low", "exclamationmark.octagon"},
+}};
+
+} // namespace
+
+QString toRaw(StorageLevel level) { return table.raw(level); }
+template <> std::optional<StorageLevel> fromRaw<StorageLevel>(const QString& raw) { return table.fromRaw(raw); }
+QString title(StorageLevel level) { return table.title(level); }
+QString symbolName(StorageLevel level) { return QString::fromLatin1(table[level].symbolName); }

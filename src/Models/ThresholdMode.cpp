@@ -1,30 +1,13 @@
 #include "Models/ThresholdMode.h"
 
-QString toRaw(ThresholdMode mode)
-{
-    switch (mode) {
-    case ThresholdMode::smart: return QStringLiteral("smart");
-    case ThresholdMode::percentage: return QStringLiteral("percentage");
-    case ThresholdMode::absolute: return QStringLiteral("absolute");
-    }
-    return {};
-}
+#include "Shared/Foundation/EnumerationTable.h"
 
-template <> std::optional<ThresholdMode> fromRaw<ThresholdMode>(const QString& raw)
-{
-    for (const auto mode : allThresholdModes) {
-        if (toRaw(mode) == raw)
-            return mode;
-    }
-    return std::nullopt;
-}
+constexpr EnumerationTable table{std::array{
+    EnumerationRow{ThresholdMode::smart, "smart", "Smart recommendation"},
+    EnumerationRow{ThresholdMode::percentage, "percentage", "Percentage of capacity"},
+    EnumerationRow{ThresholdMode::absolute, "absolute", "Fixed amount"},
+}};
 
-QString title(ThresholdMode mode)
-{
-    switch (mode) {
-    case ThresholdMode::smart: return QStringLiteral("Smart recommendation");
-    case ThresholdMode::percentage: return QStringLiteral("Percentage of capacity");
-    case ThresholdMode::absolute: return QStringLiteral("Fixed amount");
-    }
-    return {};
-}
+QString toRaw(ThresholdMode mode) { return table.raw(mode); }
+template <> std::optional<ThresholdMode> fromRaw<ThresholdMode>(const QString& raw) { return table.fromRaw(raw); }
+QString title(ThresholdMode mode) { return table.title(mode); }

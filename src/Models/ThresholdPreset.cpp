@@ -2,16 +2,16 @@
 
 #include "Shared/Formatting/ByteFormatting.h"
 
+namespace {
+
+// Each preset's fraction, in declaration order.
+constexpr std::array<double, allThresholdPresets.size()> fractions{0.05, 0.10, 0.15, 0.20, 0.25};
+
+} // namespace
+
 double toRaw(ThresholdPreset preset)
 {
-    switch (preset) {
-    case ThresholdPreset::fivePercent: return 0.05;
-    case ThresholdPreset::tenPercent: return 0.10;
-    case ThresholdPreset::fifteenPercent: return 0.15;
-    case ThresholdPreset::twentyPercent: return 0.20;
-    case ThresholdPreset::twentyFivePercent: return 0.25;
-    }
-    return 0;
+    return fractions[static_cast<std::size_t>(preset)];
 }
 
 std::optional<ThresholdPreset> thresholdPresetFromRaw(double raw)

@@ -1,11 +1,11 @@
 #include "Models/WorktreeSafety.h"
 
-#include <array>
+#include "Shared/Foundation/EnumerationTable.h"
 
 namespace {
 
 struct Row {
-    WorktreeSafety safety;
+    WorktreeSafety value;
     const char* raw;
     SafetyDisposition disposition;
     const char* explanation;
@@ -14,8 +14,7 @@ struct Row {
 using enum WorktreeSafety;
 using D = SafetyDisposition;
 
-// In declaration order, so a case's row is found by its index.
-constexpr std::array rows{
+constexpr EnumerationTable table{std::array{
     Row{mainWorktree, "mainWorktree", D::cannotClean,
         "This is the repository's main checkout. Tallowmere never removes it."},
     Row{bareRepository, "bareRepository", D::cannotClean,
@@ -41,54 +40,22 @@ constexpr std::array rows{
     Row{inaccessible, "inaccessible", D::cannotClean, "Tallowmere could not read this worktree."},
     Row{manualReview, "manualReview", D::needsReview,
         "Tallowmere is not certain this is safe, so it will not act automatically."},
-};
-
-constexpr bool rowsFollowDeclarationOrder()
-{
-    for (size_t index = 0; index < rows.size(); ++index)
-        if (static_cast<size_t>(rows[index].safety) != index)
-            return false;
-    return true;
-}
-static_assert(rowsFollowDeclarationOrder());
-
-const Row& rowOf(WorktreeSafety safety)
-{
-    return rows[static_cast<size_t>(safety)];
-}
-
-constexpr std::array<WorktreeSafety, rows.size()> cases = [] {
-    std::array<WorktreeSafety, rows.size()> result{};
-    for (size_t index = 0; index < rows.size(); ++index)
-        result[index] = rows[index].safety;
-    return result;
-}();
+}};
 
 } // namespace
 
-template <> std::span<const WorktreeSafety> allCases<WorktreeSafety>()
-{
-    return cases;
-}
-
-QString toRaw(WorktreeSafety safety)
-{
-    return QString::fromLatin1(rowOf(safety).raw);
-}
-
-template <> std::optional<WorktreeSafety> fromRaw<WorktreeSafety>(const QString& raw)
-{
-    return caseWithRawValue<WorktreeSafety>(raw);
-}
+template <> std::span<const WorktreeSafety> allCases<WorktreeSafety>() { return table.cases(); }
+QString toRaw(WorktreeSafety safety) { return table.raw(safety); }
+template <> std::optional<WorktreeSafety> fromRaw<WorktreeSafety>(const QString& raw) { return table.fromRaw(raw); }
 
 SafetyDisposition disposition(WorktreeSafety safety)
 {
-    return rowOf(safety).disposition;
+    return table[safety].disposition;
 }
 
 QString explanation(WorktreeSafety safety)
 {
-    return QString::fromLatin1(rowOf(safety).explanation);
+    return QString::fromLatin1(table[safety].explanation);
 }
 
 bool isPermanentlyProtected(WorktreeSafety safety)

@@ -1,40 +1,18 @@
 #include "Models/WorktreeSource.h"
 
 #include "Branding/Brand.h"
+#include "Shared/Foundation/EnumerationTable.h"
 
-#include <array>
+constexpr EnumerationTable table{std::array{
+    EnumerationRow{WorktreeSource::claude, "claude", "Claude"},
+    EnumerationRow{WorktreeSource::generic, "generic", "Generic"},
+    EnumerationRow{WorktreeSource::unknown, "unknown", "Unknown"},
+}};
 
-template <> std::span<const WorktreeSource> allCases<WorktreeSource>()
-{
-    using enum WorktreeSource;
-    static constexpr std::array cases{claude, generic, unknown};
-    return cases;
-}
-
-QString toRaw(WorktreeSource source)
-{
-    switch (source) {
-    case WorktreeSource::claude: return QStringLiteral("claude");
-    case WorktreeSource::generic: return QStringLiteral("generic");
-    case WorktreeSource::unknown: return QStringLiteral("unknown");
-    }
-    return {};
-}
-
-template <> std::optional<WorktreeSource> fromRaw<WorktreeSource>(const QString& raw)
-{
-    return caseWithRawValue<WorktreeSource>(raw);
-}
-
-QString title(WorktreeSource source)
-{
-    switch (source) {
-    case WorktreeSource::claude: return QStringLiteral("Claude");
-    case WorktreeSource::generic: return QStringLiteral("Generic");
-    case WorktreeSource::unknown: return QStringLiteral("Unknown");
-    }
-    return {};
-}
+template <> std::span<const WorktreeSource> allCases<WorktreeSource>() { return table.cases(); }
+QString toRaw(WorktreeSource source) { return table.raw(source); }
+template <> std::optional<WorktreeSource> fromRaw<WorktreeSource>(const QString& raw) { return table.fromRaw(raw); }
+QString title(WorktreeSource source) { return table.title(source); }
 
 WorktreeSource worktreeSourceForPath(const QString& path)
 {

@@ -174,6 +174,8 @@ Result<void> DesktopNotificationCenter::show(const NotificationRequestPayload& p
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(payload.kind == NotificationKind::storageCritical ? criticalUrgency : normalUrgency));
     hints.insert(QStringLiteral("category"), QStringLiteral("x-tallowmere.") + categoryIdentifier(payload.kind));
+    // The installed desktop entry (tallowmere.desktop): the server takes the name and icon from it.
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tallowmere"));
     const bool markup = answer->capabilities.contains(QStringLiteral("body-markup"));
 
     auto call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("Notify"));

@@ -21,11 +21,23 @@ FileManagerRevealer::FileManagerRevealer(QDBusConnection connection, std::shared
 
 void FileManagerRevealer::reveal(const QString& path)
 {
-    const QString item = StandardizedPath::of(path);
+    revealAll({path});
+}
+
+void FileManagerRevealer::revealAll(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    QStringList items;
+    QStringList uris;
+    for (const QString& path : paths) {
+        items.append(StandardizedPath::of(path));
+        uris.append(QUrl::fromLocalFile(items.last()).toString(QUrl::FullyEncoded));
+    }
     auto call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded)} << QString();
+    call << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, showItemsTimeoutMilliseconds), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, item](QDBusPendingCallWatcher* finished) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, item = items.first()](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         if (!finished->isError())
             return;

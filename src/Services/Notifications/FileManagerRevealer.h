@@ -23,6 +23,8 @@ public:
     FileManagerRevealer(QDBusConnection connection, std::shared_ptr<FolderOpening> fallback);
 
     void reveal(const QString& path) override;
+    // Several items at once, in one request; without a file manager the first item's folder opens.
+    void revealAll(const QStringList& paths);
 
 private:
     QDBusConnection m_connection;

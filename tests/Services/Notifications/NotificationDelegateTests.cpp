@@ -283,6 +283,22 @@ TEST_F(FileManagerRevealerTest, AsksTheFileManagerToSelectTheFolder)
     EXPECT_TRUE(opener->opened.isEmpty());
 }
 
+TEST_F(FileManagerRevealerTest, SeveralItemsGoInOneRequest)
+{
+    ASSERT_TRUE(bus.isRunning());
+    serveFileManager();
+    FileManagerRevealer revealer(bus.connect(), opener);
+    revealer.revealAll({"/vault/A/.env", "/vault/A/notes/../keys.pem"});
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::lock_guard lock(fileManager->mutex);
+        return !fileManager->calls.empty();
+    }, 5000));
+    QTest::qWait(50);
+    std::lock_guard lock(fileManager->mutex);
+    ASSERT_EQ(fileManager->calls.size(), 1u);
+    EXPECT_EQ(fileManager->calls[0].first, (QStringList{"file:///vault/A/.env", "file:///vault/A/keys.pem"}));
+}
+
 TEST_F(FileManagerRevealerTest, WithoutAFileManagerOpensTheParentFolder)
 {
     ASSERT_TRUE(bus.isRunning());

@@ -126,6 +126,7 @@ TEST_F(NotificationServiceTest, PostsTextsButtonsAndUrgencyByKind)
         EXPECT_EQ(sent.actions, testCase.actions);
         EXPECT_EQ(sent.hints.value("urgency").toUInt(), testCase.urgency);
         EXPECT_EQ(sent.hints.value("category").toString(), testCase.category);
+        EXPECT_EQ(sent.hints.value("desktop-entry").toString(), "tallowmere");
         EXPECT_EQ(sent.expireTimeout, -1);
         EXPECT_EQ(sent.replacesId, 0u);
     }

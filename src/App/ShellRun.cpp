@@ -1,0 +1,84 @@
+#include "App/ShellRun.h"
+
+#include "App/QmlWarningMonitor.h"
+#include "Features/Root/SidebarSections.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+// Long enough for a section's first layout and its first data to arrive.
+constexpr int settleMilliseconds = 400;
+constexpr int screenshotSettleMilliseconds = 1200;
+} // namespace
+
+ShellRun::ShellRun(QQuickWindow& window, const QmlWarningMonitor& monitor, QObject* parent)
+    : QObject(parent), m_window(window), m_monitor(monitor)
+{
+}
+
+bool ShellRun::startFromEnvironment()
+{
+    const QString section = qEnvironmentVariable("TALLOWMERE_SECTION");
+    if (!section.isEmpty() && !selectSection(section)) {
+        std::fprintf(stderr, "No section is called \"%s\"\n", qUtf8Printable(section));
+        return false;
+    }
+    m_screenshotPath = qEnvironmentVariable("TALLOWMERE_SCREENSHOT");
+    if (!m_screenshotPath.isEmpty()) {
+        QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshot);
+        return true;
+    }
+    if (qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1) {
+        m_sectionsToVisit = SidebarSections().all();
+        QTimer::singleShot(settleMilliseconds, this, &ShellRun::visitNextSection);
+    }
+    return true;
+}
+
+bool ShellRun::selectSection(const QString& section)
+{
+    if (!SidebarSections().isSection(section))
+        return false;
+    return m_window.setProperty("section", section);
+}
+
+void ShellRun::visitNextSection()
+{
+    if (m_sectionsToVisit.isEmpty()) {
+        finishSmokeTest();
+        return;
+    }
+    const QString section = m_sectionsToVisit.takeFirst();
+    if (!selectSection(section) || m_window.property("section").toString() != section) {
+        std::fprintf(stderr, "The window did not show the section %s\n", qUtf8Printable(section));
+        QCoreApplication::exit(2);
+        return;
+    }
+    QTimer::singleShot(settleMilliseconds, this, &ShellRun::visitNextSection);
+}
+
+void ShellRun::finishSmokeTest()
+{
+    const QStringList warnings = m_monitor.warnings();
+    for (const auto& warning : warnings)
+        std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
+    QCoreApplication::exit(warnings.isEmpty() ? 0 : 2);
+}
+
+void ShellRun::takeScreenshot()
+{
+    const QImage image = m_window.grabWindow();
+    if (image.isNull() || !image.save(m_screenshotPath, "PNG")) {
+        std::fprintf(stderr, "Could not write the screenshot %s\n", qUtf8Printable(m_screenshotPath));
+        QCoreApplication::exit(4);
+        return;
+    }
+    for (const auto& warning : m_monitor.warnings())
+        std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
+    QCoreApplication::exit(0);
+}

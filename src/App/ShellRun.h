@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QQuickWindow;
+class QmlWarningMonitor;
+
+// The program's hidden runs, chosen by environment variables:
+// - TALLOWMERE_SMOKE_TEST=1 shows every section of the main window in turn and exits with 2 when
+//   QML reported any warning, else 0;
+// - TALLOWMERE_SCREENSHOT=<file.png> (with TALLOWMERE_SECTION=<section> to pick the section) writes
+//   the rendered main window to the file and exits with 0, or 4 when it could not be written.
+// Without them the program runs normally.
+class ShellRun : public QObject {
+    Q_OBJECT
+
+public:
+    ShellRun(QQuickWindow& window, const QmlWarningMonitor& monitor, QObject* parent = nullptr);
+
+    // Starts the run the environment asks for; false when it names no section of the window.
+    bool startFromEnvironment();
+
+private:
+    void visitNextSection();
+    void finishSmokeTest();
+    void takeScreenshot();
+    bool selectSection(const QString& section);
+
+    QQuickWindow& m_window;
+    const QmlWarningMonitor& m_monitor;
+    QStringList m_sectionsToVisit;
+    QString m_screenshotPath;
+};

@@ -1,0 +1,10 @@
+import QtQuick
+import Tallowmere
+
+// Placeholder until this screen is built.
+EmptyStateView {
+
+    title: "Notification Lab"
+    message: "This screen is not built yet."
+    symbolName: Sections.symbolName("notificationLab")
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallowmere
+
+// The main window's content: the sidebar of sections and the selected section's screen.
+Item {
+    id: root
+    // The raw value of the section shown.
+    property string selection: "overview"
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Sidebar {
+            id: sidebar
+            objectName: "sidebar"
+            selection: root.selection
+            onSectionChosen: section => root.selection = section
+            Layout.fillHeight: true
+            Layout.minimumWidth: 190
+            Layout.preferredWidth: 210
+            Layout.maximumWidth: 260
+        }
+        Rectangle {
+            color: Theme.separator
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+        }
+        ColumnLayout {
+            spacing: 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Label {
+                objectName: "sectionTitle"
+                text: Sections.title(root.selection)
+                font: Theme.title3
+                Layout.margins: 16
+                Layout.bottomMargin: 8
+            }
+            Loader {
+                id: detail
+                objectName: "detail"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: {
+                    switch (root.selection) {
+                    case "overview": return overview
+                    case "worktrees": return worktrees
+                    case "watchedFolders": return watchedFolders
+                    case "developerFiles": return developerFiles
+                    case "recovery": return recovery
+                    case "history": return history
+                    case "integrations": return integrations
+                    case "preferences": return preferences
+                    case "notificationLab": return notificationLab
+                    }
+                    return null
+                }
+            }
+        }
+    }
+
+    Component { id: overview; OverviewView { onReviewCleanup: root.selection = "worktrees" } }
+    Component { id: worktrees; WorktreesView {} }
+    Component { id: watchedFolders; WatchedFoldersView {} }
+    Component { id: developerFiles; DeveloperFilesView {} }
+    Component { id: recovery; RecoveryVaultView {} }
+    Component { id: history; HistoryView {} }
+    Component { id: integrations; IntegrationsView {} }
+    Component { id: preferences; PreferencesView {} }
+    Component { id: notificationLab; NotificationLabView {} }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallowmere
+
+// A label on the left and a value on the right, read together. The value is the child item; a
+// text value that may wrap should fill the width (Layout.fillWidth) and align right.
+Control {
+    id: row
+    required property string label
+    default property alias value: valueSlot.data
+
+    font: Theme.callout
+    Accessible.role: Accessible.StaticText
+    Accessible.name: {
+        const item = valueSlot.children.length > 0 ? valueSlot.children[0] : null
+        const text = item && item.text !== undefined ? item.text : ""
+        return text.length > 0 ? label + ", " + text : label
+    }
+
+    contentItem: RowLayout {
+        spacing: 0
+        Label {
+            objectName: "detailLabel"
+            text: row.label
+            color: Theme.secondaryText
+            Layout.alignment: Qt.AlignTop
+            Accessible.ignored: true
+        }
+        Item {
+            objectName: "detailGap"
+            Layout.minimumWidth: 12
+            Layout.fillWidth: true
+            Layout.preferredWidth: 12
+        }
+        RowLayout {
+            id: valueSlot
+            objectName: "detailValue"
+            spacing: 0
+            Layout.alignment: Qt.AlignRight | Qt.AlignTop
+            Layout.fillWidth: true
+            Layout.preferredWidth: implicitWidth
+            Layout.maximumWidth: implicitWidth
+        }
+    }
+}

@@ -1,0 +1,163 @@
+#include "App/DesktopServices.h"
+#include "App/SymbolIcons.h"
+#include "App/SystemDesktopServices.h"
+#include "Features/Root/SidebarSection.h"
+#include "Models/SafetyDisposition.h"
+#include "Models/StorageLevel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMap>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every symbol the screens name, beside those the enumerations return.
+const QStringList screenSymbols{
+    "internaldrive", "exclamationmark.triangle", "exclamationmark.octagon", "checkmark.circle",
+    "arrow.up.right", "arrow.down.right", "arrow.clockwise", "sparkles", "shippingbox",
+    "arrow.triangle.branch", "exclamationmark.bubble", "chart.xyaxis.line", "chart.bar", "doc.text", "doc",
+    "clock.arrow.circlepath", "archivebox", "folder.badge.plus", "folder.badge.minus", "plus", "minus",
+    "sidebar.right", "cloud", "pin.fill", "person.fill.checkmark", "folder", "lock", "hand.raised",
+    "arrow.up.doc", "checkmark.circle.fill", "circle.dotted", "circle", "hammer", "trash", "checklist",
+    "macwindow", "arrow.down.circle", "pause.circle", "play.circle", "power", "bell", "bell.slash",
+    "bell.badge", "person.crop.circle.badge.exclamationmark",
+};
+
+QStringList enumerationSymbols()
+{
+    QStringList symbols;
+    for (const auto level : {StorageLevel::normal, StorageLevel::warning, StorageLevel::critical})
+        symbols.append(symbolName(level));
+    for (const auto disposition : allCases<SafetyDisposition>())
+        symbols.append(symbolName(disposition));
+    for (const auto section : allCases<SidebarSection>())
+        symbols.append(symbolName(section));
+    return symbols;
+}
+
+TEST(SymbolIcons, EverySymbolHasAnIconThatLoads)
+{
+    SymbolIcons::installIconThemes();
+    for (const QString& symbol : screenSymbols + enumerationSymbols()) {
+        SCOPED_TRACE(symbol.toStdString());
+        const QString name = SymbolIcons::iconName(symbol);
+        ASSERT_FALSE(name.isEmpty());
+        const QIcon icon = SymbolIcons::icon(symbol);
+        EXPECT_FALSE(icon.isNull());
+        EXPECT_FALSE(icon.pixmap(16).isNull());
+    }
+    EXPECT_TRUE(SymbolIcons::iconName("no.such.symbol").isEmpty());
+}
+
+TEST(SidebarSection, TableOfSections)
+{
+    struct Row {
+        SidebarSection section;
+        const char* raw;
+        const char* title;
+        const char* symbol;
+    };
+    const Row rows[] = {
+        {SidebarSection::overview, "overview", "Overview", "square.grid.2x2"},
+        {SidebarSection::worktrees, "worktrees", "Worktrees", "arrow.triangle.branch"},
+        {SidebarSection::watchedFolders, "watchedFolders", "Watched Folders", "folder"},
+        {SidebarSection::developerFiles, "developerFiles", "Developer Files", "hammer"},
+        {SidebarSection::recovery, "recovery", "Recovery", "archivebox"},
+        {SidebarSection::history, "history", "History", "clock.arrow.circlepath"},
+        {SidebarSection::integrations, "integrations", "Integrations", "puzzlepiece.extension"},
+        {SidebarSection::preferences, "preferences", "Preferences", "gearshape"},
+        {SidebarSection::notificationLab, "notificationLab", "Notification Lab", "bell.badge"},
+    };
+    const auto all = allCases<SidebarSection>();
+    ASSERT_EQ(all.size(), std::size(rows));
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(rows[i].raw);
+        EXPECT_EQ(all[i], rows[i].section);
+        EXPECT_EQ(toRaw(rows[i].section), rows[i].raw);
+        EXPECT_EQ(title(rows[i].section), rows[i].title);
+        EXPECT_EQ(symbolName(rows[i].section), rows[i].symbol);
+        EXPECT_EQ(fromRaw<SidebarSection>(rows[i].raw), rows[i].section);
+    }
+    const auto visible = visibleSections();
+    ASSERT_EQ(visible.size(), 8u);
+    EXPECT_EQ(std::find(visible.begin(), visible.end(), SidebarSection::notificationLab), visible.end());
+    EXPECT_TRUE(std::equal(visible.begin(), visible.end(), all.begin()));
+}
+
+TEST(SidebarSection, ParsingIsExact)
+{
+    for (const char* text : {"Overview", "OVERVIEW", " overview", "overview ", "notificationlab", "", "settings"})
+        EXPECT_EQ(fromRaw<SidebarSection>(text), std::nullopt) << text;
+}
+
+TEST(DesktopServices, OnlyWebAddressesOpen)
+{
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://github.com/owner/repo/pull/12", true},
+        {"http://example.com", true},
+        {"HTTPS://github.com/x", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com/file", false},
+        {"x-terminal-emulator://", false},
+        {"https://", false},
+        {"/home/me/notes.txt", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopServices::isWebAddress(c.url), c.opens) << c.url;
+}
+
+TEST(DesktopServices, RefusedUrlIsNotOpened)
+{
+    SystemDesktopServices services({});
+    EXPECT_FALSE(services.openUrl("file:///etc/passwd"));
+    EXPECT_FALSE(services.openTerminal("/no/such/folder"));
+}
+
+TEST(DesktopServices, TerminalChoice)
+{
+    const QMap<QString, QString> installed{{"konsole", "/usr/bin/konsole"}, {"xterm", "/usr/bin/xterm"},
+                                           {"kitty", "/opt/kitty/bin/kitty"}};
+    const auto find = [&](const QString& name) { return installed.value(name); };
+    struct Case {
+        const char* terminalVariable;
+        std::optional<QString> chosen;
+    };
+    const Case cases[] = {
+        {"kitty", "/opt/kitty/bin/kitty"},
+        {"", "/usr/bin/konsole"},
+        {"not-installed", "/usr/bin/konsole"},
+        {"  ", "/usr/bin/konsole"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemDesktopServices::terminalProgram(c.terminalVariable, find), c.chosen) << c.terminalVariable;
+    EXPECT_EQ(SystemDesktopServices::terminalProgram("", [](const QString&) { return QString(); }), std::nullopt);
+}
+
+TEST(DesktopServices, CopyReplacesTheClipboard)
+{
+    SystemDesktopServices services({});
+    QGuiApplication::clipboard()->setText("old");
+    services.copyText("gh auth login --hostname github.com");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "gh auth login --hostname github.com");
+}
+
+TEST(DesktopServices, ShowMainWindowUsesTheGivenRoute)
+{
+    int shown = 0;
+    SystemDesktopServices services([&] { ++shown; });
+    services.showMainWindow();
+    EXPECT_EQ(shown, 1);
+}
+
+} // namespace
