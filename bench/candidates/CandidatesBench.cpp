@@ -119,6 +119,41 @@ void makeTree(const QString& root, const QString& gitPath)
 }
 
 
+// Runs a tool to its end and returns its standard output; any failure ends the benchmark.
+QByteArray runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(600'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        Bench::fail(program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError()));
+    return process.readAllStandardOutput();
+}
+
+// The same search with find: recognised folders down to the provider's depth, never entered,
+// nor is Git's own storage. Returns the matches.
+QStringList findMatchesWithFind(const QString& root, const QSet<QString>& names)
+{
+    QStringList arguments{root, QStringLiteral("-mindepth"), QStringLiteral("1"), QStringLiteral("-maxdepth"),
+                          QString::number(BuildArtifactProvider::discoveryDepth + 1), QStringLiteral("-type"),
+                          QStringLiteral("d"), QStringLiteral("(")};
+    QStringList sortedNames(names.cbegin(), names.cend());
+    sortedNames.sort();
+    for (const QString& name : sortedNames) {
+        if (arguments.last() != QStringLiteral("("))
+            arguments << QStringLiteral("-o");
+        arguments << QStringLiteral("-name") << name;
+    }
+    arguments << QStringLiteral(")") << QStringLiteral("-print") << QStringLiteral("-prune") << QStringLiteral("-o")
+              << QStringLiteral("-name") << QStringLiteral(".git") << QStringLiteral("-prune");
+    const QByteArray output = runTool(QStringLiteral("/usr/bin/find"), arguments);
+    QStringList matches;
+    for (const QByteArray& line : output.split('\n'))
+        if (!line.isEmpty())
+            matches.append(QFile::decodeName(line));
+    return matches;
+}
+
 QString secondsText(double seconds) { return QString::number(seconds * 1000, 'f', 1) + QStringLiteral(" ms"); }
 
 } // namespace
@@ -149,6 +184,8 @@ int main(int argc, char** argv)
     const BuildArtifactProvider provider(GitCommandRunner(std::make_shared<SystemProcessRunner>(), *gitPath));
 
     std::vector<double> searchTimes;
+    std::vector<double> findTimes;
+    std::vector<double> duTimes;
     std::vector<double> coldTimes;
     std::vector<double> warmTimes;
     qsizetype matches = 0;
@@ -160,6 +197,16 @@ int main(int argc, char** argv)
         timer.start();
         matches = BuildArtifactProvider::findMatches(root, names, BuildArtifactProvider::discoveryDepth).size();
         searchTimes.push_back(timer.nsecsElapsed() / 1e9);
+
+        // find and du on the same tree and its matches, in turn with the discovery.
+        timer.restart();
+        const QStringList found = findMatchesWithFind(root, names);
+        findTimes.push_back(timer.nsecsElapsed() / 1e9);
+        if (found.size() != matches)
+            Bench::fail(QStringLiteral("find found %1 matches, the search %2").arg(found.size()).arg(matches));
+        timer.restart();
+        runTool(QStringLiteral("/usr/bin/du"), QStringList{QStringLiteral("-s"), QStringLiteral("-B1"), QStringLiteral("--")} + found);
+        duTimes.push_back(timer.nsecsElapsed() / 1e9);
 
         // A new scanner: every match is walked. Then again with its cache, as a repeated discovery is.
         DirectorySizeScanner scanner(2, std::chrono::seconds(1800));
@@ -189,5 +236,9 @@ int main(int argc, char** argv)
     out() << "discovery, sizes cached: median " << secondsText(median(warmTimes)) << " over " << repetitions << " runs"
           << Qt::endl;
     out() << "git processes per discovery " << gitProcesses << Qt::endl;
+    const double find = median(findTimes);
+    const double du = median(duTimes);
+    out() << "find: median " << secondsText(find) << ", du -s on its matches: median " << secondsText(du) << Qt::endl;
+    out() << "ratio " << QString::number(median(coldTimes) / (find + du), 'f', 2) << Qt::endl;
     return 0;
 }

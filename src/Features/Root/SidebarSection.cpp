@@ -1,18 +1,19 @@
 #include "Features/Root/SidebarSection.h"
 
-#include <array>
+#include "Shared/Foundation/EnumerationTable.h"
 
 namespace {
 
 struct Row {
-    SidebarSection section;
+    SidebarSection value;
     const char* raw;
     const char* title;
     const char* symbolName;
 };
 
 using enum SidebarSection;
-constexpr std::array rows{
+
+constexpr EnumerationTable table{std::array{
     Row{overview, "overview", "Overview", "square.grid.2x2"},
     Row{worktrees, "worktrees", "Worktrees", "arrow.triangle.branch"},
     Row{watchedFolders, "watchedFolders", "Watched Folders", "folder"},
@@ -22,44 +23,18 @@ constexpr std::array rows{
     Row{integrations, "integrations", "Integrations", "puzzlepiece.extension"},
     Row{preferences, "preferences", "Preferences", "gearshape"},
     Row{notificationLab, "notificationLab", "Notification Lab", "bell.badge"},
-};
-
-constexpr std::array cases{overview, worktrees, watchedFolders, developerFiles, recovery,
-                           history, integrations, preferences, notificationLab};
-
-const Row& rowOf(SidebarSection section)
-{
-    return rows[static_cast<size_t>(section)];
-}
+}};
 
 } // namespace
 
-template <> std::span<const SidebarSection> allCases<SidebarSection>()
-{
-    return cases;
-}
-
-QString toRaw(SidebarSection section)
-{
-    return QString::fromLatin1(rowOf(section).raw);
-}
-
-template <> std::optional<SidebarSection> fromRaw<SidebarSection>(const QString& raw)
-{
-    return caseWithRawValue<SidebarSection>(raw);
-}
-
-QString title(SidebarSection section)
-{
-    return QString::fromLatin1(rowOf(section).title);
-}
-
-QString symbolName(SidebarSection section)
-{
-    return QString::fromLatin1(rowOf(section).symbolName);
-}
+template <> std::span<const SidebarSection> allCases<SidebarSection>() { return table.cases(); }
+QString toRaw(SidebarSection section) { return table.raw(section); }
+template <> std::optional<SidebarSection> fromRaw<SidebarSection>(const QString& raw) { return table.fromRaw(raw); }
+QString title(SidebarSection section) { return table.title(section); }
+QString symbolName(SidebarSection section) { return QString::fromLatin1(table[section].symbolName); }
 
 std::span<const SidebarSection> visibleSections()
 {
-    return std::span(cases).first(cases.size() - 1);
+    // Every section but the last, the notification lab.
+    return table.cases().first(table.cases().size() - 1);
 }

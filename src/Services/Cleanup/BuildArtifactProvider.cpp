@@ -3,6 +3,7 @@
 #include "Shared/Foundation/ApplicationSupport.h"
 #include "Services/Cleanup/TrackedFolderFilter.h"
 #include "Services/Git/GitPathLocator.h"
+#include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QDir>
@@ -12,12 +13,16 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <mutex>
 #include <deque>
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
+
+// The directory size scanner's slot count.
+constexpr std::size_t ConcurrentSizings = 2;
 
 QString childPath(const QString& folder, const QString& name)
 {
@@ -178,16 +183,34 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
     if (!untracked)
         return std::unexpected(untracked.error());
 
+    // The scanner walks two folders at once; keeping both of its slots busy halves the wait.
+    std::vector<qint64> sizes(untracked->size(), 0);
+    std::mutex cancellationMutex;
+    std::optional<Failure> cancellation;
+    runInParallel(untracked->size(), ConcurrentSizings, [&](std::size_t index) {
+        {
+            std::lock_guard lock(cancellationMutex);
+            if (cancellation)
+                return;
+        }
+        if (const auto scanned = scanner.size(untracked->at(qsizetype(index)), true, stop)) {
+            sizes[index] = scanned->totalBytes;
+        } else if (scanned.error().isCancellation()) {
+            std::lock_guard lock(cancellationMutex);
+            if (!cancellation)
+                cancellation = scanned.error();
+        }
+    });
+    if (cancellation)
+        return std::unexpected(*cancellation);
+
     std::vector<CleanupCandidate> candidates;
     candidates.reserve(untracked->size());
-    for (const QString& match : *untracked) {
+    for (qsizetype index = 0; index < untracked->size(); ++index) {
+        const QString& match = untracked->at(index);
         const QString name = match.section(QLatin1Char('/'), -1);
         const Recognised& row = *rows.value(name);
-        qint64 size = 0;
-        if (const auto scanned = scanner.size(match, true, stop))
-            size = scanned->totalBytes;
-        else if (scanned.error().isCancellation())
-            return std::unexpected(scanned.error());
+        const qint64 size = sizes[std::size_t(index)];
         candidates.push_back(CleanupCandidate{
             .path = match,
             .providerID = id(),

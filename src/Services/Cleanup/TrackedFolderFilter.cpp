@@ -1,6 +1,7 @@
 #include "Services/Cleanup/TrackedFolderFilter.h"
 
 #include "Services/Git/GitPathLocator.h"
+#include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Logging/Log.h"
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QSet>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -89,17 +92,31 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
         }
     }
 
-    QHash<QString, QSet<QByteArray>> trackedByTop;
-    QSet<QString> unanswered;
-    for (const auto& [top, paths] : pathsByTop) {
+    // Each work tree is asked by its own git process; the processes run side by side.
+    struct Answer {
+        QSet<QByteArray> tracked;
+        bool unanswered = false;
+        bool cancelled = false;
+    };
+    std::vector<std::pair<QString, const QSet<QByteArray>*>> tops;
+    for (const auto& [top, paths] : pathsByTop)
+        tops.emplace_back(top, &paths);
+    std::vector<Answer> answers(tops.size());
+    runInParallel(tops.size(), parallelWorkThreads(), [&](std::size_t index) {
+        const QString& top = tops[index].first;
+        const QSet<QByteArray>& paths = *tops[index].second;
+        Answer& answer = answers[index];
         if (!m_git) {
             qCWarning(Log::cleanup) << "Git is not available; not offering build output inside" << top;
-            unanswered.insert(top);
-            continue;
+            answer.unanswered = true;
+            return;
         }
-        QSet<QByteArray>& tracked = trackedByTop[top];
         const QList<QByteArray> pending(paths.cbegin(), paths.cend());
         for (qsizetype start = 0; start < pending.size();) {
+            if (stop.stop_requested()) {
+                answer.cancelled = true;
+                return;
+            }
             QStringList arguments{QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-files"), QStringLiteral("-z"),
                                   QStringLiteral("--")};
             qsizetype bytes = 0;
@@ -112,16 +129,29 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
             }
             const auto result = m_git->runChecked(arguments, top, m_timeout, false, stop);
             if (!result) {
-                if (result.error().isCancellation() || stop.stop_requested())
-                    return std::unexpected(Failure::cancellation());
+                if (result.error().isCancellation() || stop.stop_requested()) {
+                    answer.cancelled = true;
+                    return;
+                }
                 qCWarning(Log::cleanup) << "Not offering build output inside" << top << "because Git could not list its tracked files:"
                                         << result.error().description();
-                unanswered.insert(top);
-                break;
+                answer.unanswered = true;
+                return;
             }
-            markTracked(result->standardOutput, paths, tracked);
+            markTracked(result->standardOutput, paths, answer.tracked);
             start = end;
         }
+    });
+
+    QHash<QString, QSet<QByteArray>> trackedByTop;
+    QSet<QString> unanswered;
+    for (std::size_t index = 0; index < tops.size(); ++index) {
+        if (answers[index].cancelled)
+            return std::unexpected(Failure::cancellation());
+        if (answers[index].unanswered)
+            unanswered.insert(tops[index].first);
+        else
+            trackedByTop.insert(tops[index].first, std::move(answers[index].tracked));
     }
 
     QStringList kept;

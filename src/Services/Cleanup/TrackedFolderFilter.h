@@ -23,8 +23,8 @@ public:
     // that has vanished. Links in a folder's path are resolved to find its work tree. A folder
     // listed twice is kept or dropped twice.
     //
-    // One git process per work tree (a few more for thousands of folders in one work tree).
-    // Fails only with a cancellation.
+    // One git process per work tree (a few more for thousands of folders in one work tree);
+    // the work trees are asked side by side. Fails only with a cancellation.
     Result<QStringList> foldersWithoutTrackedFiles(const QStringList& folders, std::stop_token stop = {}) const;
 
 private:

@@ -167,6 +167,28 @@ GitStatusSummary GitPorcelainParser::parseStatus(const QByteArray& data)
     return summary;
 }
 
+bool GitPorcelainParser::statusMentionsSubmodules(const QByteArray& data)
+{
+    static const QString gitmodules = QStringLiteral(".gitmodules");
+    const QStringList fields = splitNulTerminated(data);
+    for (qsizetype index = 0; index < fields.size(); ++index) {
+        const QString& field = fields.at(index);
+        if (field.isEmpty())
+            continue;
+        const char kind = char(field.at(0).unicode());
+        const int partCount = kind == '1' ? 9 : kind == '2' ? 10 : kind == 'u' ? 11 : 0;
+        if (partCount == 0)
+            continue;
+        const QStringList parts = splitParts(field, partCount);
+        if (parts.size() == partCount && (parts.at(2).startsWith(QLatin1Char('S')) || parts.last() == gitmodules))
+            return true;
+        // A rename or copy: the path it started from follows as a field of its own.
+        if (kind == '2' && ++index < fields.size() && fields.at(index) == gitmodules)
+            return true;
+    }
+    return false;
+}
+
 bool GitPorcelainParser::submodulesNeedReview(const QString& output)
 {
     const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -23,6 +23,11 @@ QList<GitWorktreeEntry> parseWorktreeList(const QByteArray& data);
 // options the caller chose).
 GitStatusSummary parseStatus(const QByteArray& data);
 
+// Whether a `git status --porcelain=v2 -z` output has a record of a submodule (one whose
+// submodule field begins with "S") or a change to ".gitmodules" (its path, or the path a
+// rename or copy started from).
+bool statusMentionsSubmodules(const QByteArray& data);
+
 // Whether `git submodule status --recursive` shows a submodule away from its recorded commit
 // ("+") or in conflict ("U").
 bool submodulesNeedReview(const QString& output);

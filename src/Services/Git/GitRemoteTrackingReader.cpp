@@ -70,18 +70,7 @@ RemoteTrackingState GitRemoteTrackingReader::tracking(const QString& folder, con
     // belongs to another remote.
     state.remoteName = chosen->name;
 
-    state.upstreamBranch = query({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
-                                  QStringLiteral("--symbolic-full-name"), QStringLiteral("@{upstream}")},
-                                 folder);
-    if (state.upstreamBranch) {
-        const auto counts = query({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
-                                   *state.upstreamBranch + QStringLiteral("...HEAD")},
-                                  folder);
-        if (const auto behindAhead = counts ? parseBehindAhead(*counts) : std::nullopt) {
-            state.behind = behindAhead->first;
-            state.ahead = behindAhead->second;
-        }
-    }
+    readUpstream(folder, state);
 
     state.defaultBranch = defaultBranch(folder, chosen->name);
     if (!worktree.headSHA)
@@ -99,6 +88,221 @@ RemoteTrackingState GitRemoteTrackingReader::tracking(const QString& folder, con
         succeeds({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), head, remoteBase}, folder);
     state.uniqueCommitCount = uniqueCommitCount(folder, remoteBase);
     return state;
+}
+
+void GitRemoteTrackingReader::readUpstream(const QString& folder, RemoteTrackingState& state) const
+{
+    state.upstreamBranch = query({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
+                                  QStringLiteral("--symbolic-full-name"), QStringLiteral("@{upstream}")},
+                                 folder);
+    if (!state.upstreamBranch)
+        return;
+    const auto counts = query({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
+                               *state.upstreamBranch + QStringLiteral("...HEAD")},
+                              folder);
+    if (const auto behindAhead = counts ? parseBehindAhead(*counts) : std::nullopt) {
+        state.behind = behindAhead->first;
+        state.ahead = behindAhead->second;
+    }
+}
+
+QList<GitRemote> GitRemoteTrackingReader::listedRemotes(const QString& folder) const
+{
+    const auto listing = m_git.run({QStringLiteral("remote"), QStringLiteral("-v")}, folder, CommandTimeout, false, m_stop);
+    if (!listing || listing->exitCode != 0)
+        return remotes(folder);
+
+    struct Listed {
+        std::optional<QString> fetchURL;
+        std::optional<QString> pushURL;
+        bool withoutURL = false;
+    };
+    static const QString fetchSuffix = QStringLiteral(" (fetch)");
+    static const QString pushSuffix = QStringLiteral(" (push)");
+    QStringList names;
+    QHash<QString, Listed> listed;
+    for (const QString& line : listing->outputString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab <= 0)
+            return remotes(folder);
+        const QString name = line.left(tab);
+        const QString rest = line.mid(tab + 1);
+        if (!listed.contains(name))
+            names.append(name);
+        Listed& remote = listed[name];
+        if (rest.endsWith(fetchSuffix)) {
+            if (!remote.fetchURL)
+                remote.fetchURL = rest.chopped(fetchSuffix.size()).trimmed();
+        } else if (rest.endsWith(pushSuffix)) {
+            if (!remote.pushURL)
+                remote.pushURL = rest.chopped(pushSuffix.size()).trimmed();
+        } else if (rest.trimmed().isEmpty()) {
+            remote.withoutURL = true;
+        } else {
+            return remotes(folder);
+        }
+    }
+
+    QList<GitRemote> remotes;
+    for (const QString& name : names) {
+        const Listed& found = listed[name];
+        GitRemote remote;
+        remote.name = name;
+        if (found.withoutURL || !found.fetchURL || !found.pushURL) {
+            remote.fetchURL =
+                query({QStringLiteral("remote"), QStringLiteral("get-url"), name}, folder).value_or(QString());
+            remote.pushURL =
+                query({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), name}, folder)
+                    .value_or(remote.fetchURL);
+        } else {
+            remote.fetchURL = *found.fetchURL;
+            remote.pushURL = found.pushURL->isEmpty() ? remote.fetchURL : *found.pushURL;
+        }
+        remotes.append(remote);
+    }
+    return remotes;
+}
+
+std::optional<GitRemoteTrackingReader::RefListing> GitRemoteTrackingReader::listRefs(const QString& folder,
+                                                                                   const QStringList& patterns) const
+{
+    QStringList arguments{QStringLiteral("for-each-ref"),
+                          QStringLiteral("--format=%(refname)%00%(symref:short)%00%(upstream:short)%00"
+                                         "%(upstream:track,nobracket)")};
+    arguments.append(patterns);
+    const auto listing = m_git.run(arguments, folder, CommandTimeout, false, m_stop);
+    if (!listing || listing->exitCode != 0)
+        return std::nullopt;
+    RefListing refs;
+    for (const QString& line : listing->outputString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QChar(u'\0'));
+        if (fields.size() != 4)
+            return std::nullopt;
+        refs.insert(fields[0], ListedRef{fields[1], fields[2], fields[3]});
+    }
+    return refs;
+}
+
+std::optional<QString> GitRemoteTrackingReader::firstListed(const RefListing& refs, const QString& prefix)
+{
+    for (const QString& candidate : {QStringLiteral("main"), QStringLiteral("master")})
+        if (refs.contains(prefix + candidate))
+            return candidate;
+    return std::nullopt;
+}
+
+RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folder, const Worktree& worktree,
+                                                            const std::optional<QString>& headRef) const
+{
+    static const QString localBranches = QStringLiteral("refs/heads/");
+    const GitRemote* chosen = chooseRemote(worktree.remotes);
+    const QString remoteRefs = chosen ? QStringLiteral("refs/remotes/") + chosen->name + QLatin1Char('/') : QString();
+    const bool onBranch = chosen && headRef && headRef->startsWith(localBranches);
+
+    // for-each-ref matches a pattern as a whole name or a leading part of one; lookups below
+    // take whole names only.
+    QStringList patterns;
+    if (onBranch)
+        patterns.append(*headRef);
+    if (chosen)
+        patterns << remoteRefs + QStringLiteral("HEAD") << remoteRefs + QStringLiteral("main")
+                 << remoteRefs + QStringLiteral("master");
+    patterns << localBranches + QStringLiteral("main") << localBranches + QStringLiteral("master");
+    const auto refs = listRefs(folder, patterns);
+    if (!refs)
+        return tracking(folder, worktree);
+
+    RemoteTrackingState state;
+    const auto countAgainstLocalBase = [&] {
+        state.baseRef = firstListed(*refs, localBranches);
+        state.uniqueCommitCount = uniqueCommitCount(folder, state.baseRef);
+        return state;
+    };
+    if (!chosen)
+        return countAgainstLocalBase();
+    state.remoteName = chosen->name;
+
+    if (!headRef) {
+        readUpstream(folder, state);
+    } else if (onBranch) {
+        const auto branch = refs->constFind(*headRef);
+        // An unborn branch is not listed, yet its configured upstream may resolve.
+        if (branch == refs->cend()) {
+            readUpstream(folder, state);
+        } else if (!branch->upstream.isEmpty() && branch->track != QLatin1String("gone")) {
+            if (const auto behindAhead = parseTrack(branch->track)) {
+                state.upstreamBranch = branch->upstream;
+                state.behind = behindAhead->first;
+                state.ahead = behindAhead->second;
+            } else {
+                readUpstream(folder, state);
+            }
+        }
+    }
+
+    // A symbolic HEAD whose target is missing is left out of the listing; symbolic-ref still
+    // names that target.
+    const auto remoteHead = refs->constFind(remoteRefs + QStringLiteral("HEAD"));
+    if (remoteHead != refs->cend()) {
+        state.defaultBranch = remoteHead->symbolicTarget.isEmpty()
+                                  ? firstListed(*refs, remoteRefs)
+                                  : std::optional(branchFromRemoteHead(remoteHead->symbolicTarget, chosen->name));
+    } else if (const auto symbolicHead = query({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"),
+                                                QStringLiteral("--short"), remoteRefs + QStringLiteral("HEAD")},
+                                               folder)) {
+        state.defaultBranch = branchFromRemoteHead(*symbolicHead, chosen->name);
+    } else {
+        state.defaultBranch = firstListed(*refs, remoteRefs);
+    }
+    if (!worktree.headSHA)
+        return countAgainstLocalBase();
+
+    const QString& head = *worktree.headSHA;
+    state.headIsRemotelyPreserved = query({QStringLiteral("for-each-ref"), QStringLiteral("--count=1"),
+                                           QStringLiteral("--format=%(refname)"), QStringLiteral("--contains"), head,
+                                           QStringLiteral("refs/remotes/")},
+                                          folder)
+                                        .has_value();
+    if (!state.defaultBranch)
+        return countAgainstLocalBase();
+    const QString remoteBase = chosen->name + QLatin1Char('/') + *state.defaultBranch;
+    state.baseRef = remoteBase;
+    state.uniqueCommitCount = uniqueCommitCount(folder, remoteBase);
+    // Nothing on HEAD that the base lacks: HEAD is the base or one of its ancestors.
+    state.reachableFromDefaultBranch = state.uniqueCommitCount == 0;
+    return state;
+}
+
+std::optional<std::pair<int, int>> GitRemoteTrackingReader::parseTrack(const QString& track)
+{
+    int ahead = 0;
+    int behind = 0;
+    if (track.isEmpty())
+        return std::pair{behind, ahead};
+    const QStringList parts = track.split(QStringLiteral(", "));
+    if (parts.size() > 2)
+        return std::nullopt;
+    bool seenAhead = false;
+    bool seenBehind = false;
+    for (const QString& part : parts) {
+        const qsizetype space = part.indexOf(QLatin1Char(' '));
+        if (space < 0)
+            return std::nullopt;
+        const QStringView word = QStringView(part).left(space);
+        const auto number = parseWholeNumber(part.mid(space + 1));
+        if (!number || *number < 0)
+            return std::nullopt;
+        if (word == QLatin1String("ahead") && !seenAhead && !seenBehind) {
+            seenAhead = true;
+            ahead = *number;
+        } else if (word == QLatin1String("behind") && !seenBehind) {
+            seenBehind = true;
+            behind = *number;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::pair{behind, ahead};
 }
 
 std::optional<QString> GitRemoteTrackingReader::defaultBranch(const QString& folder, const QString& remote) const

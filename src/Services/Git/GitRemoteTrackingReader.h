@@ -5,6 +5,7 @@
 #include "Models/Worktree.h"
 #include "Services/Git/GitCommandRunner.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,20 @@ public:
     // Commits on HEAD that `base` lacks; nothing runs without a base.
     std::optional<int> uniqueCommitCount(const QString& folder, const std::optional<QString>& base) const;
 
+    // The facts of remotes() from one `remote -v`. A remote the listing cannot show the way
+    // `remote get-url` answers (one without a URL of its own, which git then takes from its
+    // name), or a listing of an unexpected shape, is asked with the separate queries.
+    QList<GitRemote> listedRemotes(const QString& folder) const;
+    // The facts of tracking() with fewer processes: one `for-each-ref` answers the upstream and
+    // its ahead/behind counts, the remote's symbolic HEAD and the "main"/"master" probes; one
+    // `for-each-ref --contains` answers remote preservation; HEAD is an ancestor of the remote
+    // base exactly when the unique-commit count is 0. `headRef` is HEAD's full name as
+    // `rev-parse --symbolic-full-name HEAD` prints it ("HEAD" when detached); without it, and
+    // wherever the listing cannot tell (an unborn branch, a symbolic HEAD whose target is
+    // missing, a failed listing), the separate queries are asked.
+    RemoteTrackingState listedTracking(const QString& folder, const Worktree& worktree,
+                                       const std::optional<QString>& headRef) const;
+
     // The remote chosen for the default branch and base: "origin" when present, else the first.
     static const GitRemote* chooseRemote(const QList<GitRemote>& remotes);
     // The output of `rev-list --left-right --count` as (behind, ahead); absent unless exactly
@@ -42,11 +57,26 @@ public:
     // A whole decimal number with an optional sign and nothing else; absent when it does not
     // fit an int.
     static std::optional<int> parseWholeNumber(const QString& text);
+    // A `for-each-ref` `%(upstream:track,nobracket)` text as (behind, ahead): "" is in step,
+    // "ahead 2, behind 1" and either half alone; absent for "gone" and anything else.
+    static std::optional<std::pair<int, int>> parseTrack(const QString& track);
     // The bare branch name from the short symbolic HEAD of `remote` ("origin/main" gives
     // "main"). Only a leading "<remote>/" goes: a branch "o/x" of remote "o" stays "o/x".
     static QString branchFromRemoteHead(const QString& symbolicHead, const QString& remote);
 
 private:
+    struct ListedRef {
+        QString symbolicTarget; // short name of a symbolic ref's target, else empty
+        QString upstream;       // short name, empty without one
+        QString track;          // "gone", "ahead 1, behind 2", ... empty when in step
+    };
+    using RefListing = QHash<QString, ListedRef>;
+
+    // The refs among `patterns` that exist, by full name; absent when the listing fails.
+    std::optional<RefListing> listRefs(const QString& folder, const QStringList& patterns) const;
+    // Sets the upstream and counts as tracking() asks them.
+    void readUpstream(const QString& folder, RemoteTrackingState& state) const;
+    static std::optional<QString> firstListed(const RefListing& refs, const QString& prefix);
     std::optional<QString> query(const QStringList& arguments, const QString& folder) const;
     bool succeeds(const QStringList& arguments, const QString& folder) const;
     // The first of "main" and "master" for which `prefix` + candidate exists.

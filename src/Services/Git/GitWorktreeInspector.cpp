@@ -3,6 +3,7 @@
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/GitRemoteTrackingReader.h"
 #include "Services/Git/IgnoredEntryGatherer.h"
+#include "Services/Git/WorktreeRevParse.h"
 #include "Services/Git/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -98,14 +99,25 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
     // The repository under inspection is outside input: its own configuration must not make
     // a query start a program.
     git = m_git.forReadOnlyQueries(folder, stop);
-    if (const auto commonDir = query({QStringLiteral("rev-parse"), QStringLiteral("--git-common-dir")}))
-        worktree.gitCommonDir = absolutePath(*commonDir, folder);
     // The worktree's own Git directory: a linked worktree's unfinished operation lives in its
     // private directory and does not show in the others.
-    if (const auto gitDir = query({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir")}))
+    std::optional<QString> gitDir;
+    std::optional<QString> headRef;
+    if (const auto revParse = WorktreeRevParse::read(*git, folder, QueryTimeout, stop)) {
+        worktree.gitCommonDir = absolutePath(revParse->commonDirectory, folder);
+        gitDir = revParse->gitDirectory;
+        if (!entry.head)
+            worktree.headSHA = revParse->head;
+        headRef = revParse->headRef;
+    } else {
+        if (const auto commonDir = query({QStringLiteral("rev-parse"), QStringLiteral("--git-common-dir")}))
+            worktree.gitCommonDir = absolutePath(*commonDir, folder);
+        gitDir = query({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir")});
+        if (!entry.head)
+            worktree.headSHA = query({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+    }
+    if (gitDir)
         worktree.operationInProgress = operationInProgress(*gitDir);
-    if (!entry.head)
-        worktree.headSHA = query({QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
 
     const auto status = git->runChecked(
         {QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"), QStringLiteral("--untracked-files=all"),
@@ -119,12 +131,15 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
     }
     worktree.status = GitPorcelainParser::parseStatus(status->standardOutput);
 
-    if (const auto submodules = query({QStringLiteral("submodule"), QStringLiteral("status"), QStringLiteral("--recursive")}))
-        worktree.submodulesDirty = GitPorcelainParser::submodulesNeedReview(*submodules);
+    if (mayHaveSubmodules(folder, gitDir, status->standardOutput)) {
+        if (const auto submodules =
+                query({QStringLiteral("submodule"), QStringLiteral("status"), QStringLiteral("--recursive")}))
+            worktree.submodulesDirty = GitPorcelainParser::submodulesNeedReview(*submodules);
+    }
 
     const GitRemoteTrackingReader remotes(*git, stop);
-    worktree.remotes = remotes.remotes(folder);
-    worktree.tracking = remotes.tracking(folder, worktree);
+    worktree.remotes = remotes.listedRemotes(folder);
+    worktree.tracking = remotes.listedTracking(folder, worktree, headRef);
 
     if (options.includeIgnoredEntries)
         worktree.ignoredEntries = IgnoredEntryGatherer(*m_scanner, stop).ignoredEntries(folder, worktree.status.ignoredPaths);
@@ -149,6 +164,26 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
 
     worktree.safety = WorktreeSafetyClassifier::classify(worktree);
     return worktree;
+}
+
+bool GitWorktreeInspector::mayHaveSubmodules(const QString& folder, const std::optional<QString>& gitDirectory,
+                                             const QByteArray& statusOutput)
+{
+    // Without a ".gitmodules" anywhere git reads one (the folder, the index, HEAD), the submodule
+    // query maps no submodule: it prints nothing or fails with "no submodule mapping found",
+    // which both read as not dirty. A file missing from the folder may still be in the index
+    // or HEAD when it was deleted or renamed (the status lists it) or left out of a sparse
+    // checkout.
+    static const QString gitmodules = QStringLiteral(".gitmodules");
+    const QFileInfo file(FilePath::appending(folder, gitmodules));
+    if (file.exists() || file.isSymLink())
+        return true;
+    if (GitPorcelainParser::statusMentionsSubmodules(statusOutput))
+        return true;
+    if (!gitDirectory)
+        return true;
+    const QFileInfo sparse(FilePath::appending(*gitDirectory, QStringLiteral("info/sparse-checkout")));
+    return sparse.exists() || sparse.isSymLink();
 }
 
 std::optional<GitOperationInProgress> GitWorktreeInspector::operationInProgress(const QString& gitDirectory)

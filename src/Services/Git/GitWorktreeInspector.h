@@ -6,6 +6,8 @@
 #include "Services/Git/GitCommandRunner.h"
 #include "Services/Git/WorktreeInspecting.h"
 
+#include <QByteArray>
+
 #include <memory>
 #include <optional>
 
@@ -34,6 +36,11 @@ public:
     const GitCommandRunner& git() const { return m_git; }
     const std::shared_ptr<DirectoryScanning>& scanner() const { return m_scanner; }
     const std::shared_ptr<const ActivityDetecting>& activityDetector() const { return m_activityDetector; }
+
+    // Whether the submodule query could report anything: false only when no ".gitmodules" can
+    // be read from the folder, its index or HEAD and the status shows no submodule.
+    static bool mayHaveSubmodules(const QString& folder, const std::optional<QString>& gitDirectory,
+                                  const QByteArray& statusOutput);
 
 private:
     // A path git printed, made absolute against `base` when it is relative.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,32 +41,50 @@ std::string childPath(const std::string& parent, const char* name)
     return path;
 }
 
-// Queues the folder's visible sub-folders. The listing's entry types tell folders from links, so
-// a child costs a status call only on file systems that leave the type open.
-void queueChildren(int folder, const WalkEntry& entry, std::deque<WalkEntry>& queue)
+// A folder's listing as read with getdents64: which visible sub-folders it has and whether it
+// holds an entry named ".git". Reading the records ourselves spares the status call per folder
+// that asking for ".git" would take, and the extra calls of a directory stream.
+struct Listing {
+    std::vector<std::string> childFolders;
+    bool hasGitEntry = false;
+};
+
+// Reads the listing of the folder open at `folder`. False when it could not be read to its end;
+// what was read is kept.
+bool readListing(int folder, Listing& listing)
 {
-    DIR* listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
-        return;
-    }
-    while (const dirent* child = ::readdir(listing)) {
-        const char* name = child->d_name;
-        // Hidden entries are never entered ("." and ".." among them).
-        if (name[0] == '.')
-            continue;
-        unsigned char type = child->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat status {};
-            if (::fstatat(::dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+    alignas(dirent64) static thread_local char buffer[32 * 1024];
+    while (true) {
+        const ssize_t bytes = ::getdents64(folder, buffer, sizeof buffer);
+        if (bytes == 0)
+            return true;
+        if (bytes < 0) {
+            if (errno == EINTR)
                 continue;
-            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+            return false;
         }
-        if (type != DT_DIR || isSkippedName(name))
-            continue;
-        queue.push_back({childPath(entry.path, name), entry.depth + 1});
+        for (ssize_t offset = 0; offset < bytes;) {
+            const auto* child = reinterpret_cast<const dirent64*>(buffer + offset);
+            offset += child->d_reclen;
+            const char* name = child->d_name;
+            if (name[0] != '.') {
+                unsigned char type = child->d_type;
+                if (type == DT_UNKNOWN) {
+                    struct stat status {};
+                    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+                }
+                if (type == DT_DIR && !isSkippedName(name))
+                    listing.childFolders.emplace_back(name);
+            } else if (std::strcmp(name, ".git") == 0 && !listing.hasGitEntry) {
+                // The test follows links: a link to nothing marks no repository.
+                struct stat status {};
+                const unsigned char type = child->d_type;
+                listing.hasGitEntry = (type != DT_LNK && type != DT_UNKNOWN) || ::fstatat(folder, name, &status, 0) == 0;
+            }
+        }
     }
-    ::closedir(listing);
 }
 
 } // namespace
@@ -83,11 +102,18 @@ QStringList RepositoryDiscoveryService::scanForRepositories(const QString& root,
         // Opening follows symbolic links (a root may be a link to a folder) and fails for
         // anything that is not a folder. A folder that may be searched but not read is still
         // tested for ".git"; it just cannot be listed.
-        int folder = ::open(entry.path.c_str(), (listed ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        const int folder = ::open(entry.path.c_str(), (listed ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
         bool hasGitEntry = false;
+        Listing listing;
         if (folder >= 0) {
-            struct stat status {};
-            hasGitEntry = ::fstatat(folder, ".git", &status, 0) == 0;
+            // A listing read to its end answers for ".git" too.
+            if (!(listed && readListing(folder, listing)) && !listing.hasGitEntry) {
+                struct stat status {};
+                hasGitEntry = ::fstatat(folder, ".git", &status, 0) == 0;
+            } else {
+                hasGitEntry = listing.hasGitEntry;
+            }
+            ::close(folder);
         } else {
             struct stat status {};
             if (errno == ENOENT || errno == ENOTDIR || ::stat(entry.path.c_str(), &status) != 0
@@ -98,12 +124,10 @@ QStringList RepositoryDiscoveryService::scanForRepositories(const QString& root,
 
         if (hasGitEntry) {
             repositories.append(QFile::decodeName(QByteArray::fromStdString(entry.path)));
-        } else if (listed && folder >= 0) {
-            queueChildren(folder, entry, queue);
-            folder = -1; // closed with its listing
+        } else {
+            for (const std::string& child : listing.childFolders)
+                queue.push_back({childPath(entry.path, child.c_str()), entry.depth + 1});
         }
-        if (folder >= 0)
-            ::close(folder);
     }
     return repositories;
 }

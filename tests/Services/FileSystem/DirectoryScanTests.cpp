@@ -1,4 +1,5 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/FileSystem/DirectoryWalk.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QJsonArray>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +170,61 @@ TEST(DirectoryScan, StopsWhenCancelled)
     EXPECT_TRUE(result.error().isCancellation());
 }
 
+// A tree wide and deep enough that a walk on several threads hands folders over at every level:
+// files of many sizes, hidden ones, links, and empty folders.
+void makeBranchingTree(const TemporaryFolder& folder)
+{
+    for (int top = 0; top < 14; ++top) {
+        const QString topName = QStringLiteral("top%1").arg(top);
+        for (int middle = 0; middle < 6; ++middle) {
+            for (int leaf = 0; leaf < top % 4 + 1; ++leaf) {
+                const QString path = QStringLiteral("%1/m%2/l%3").arg(topName).arg(middle).arg(leaf);
+                folder.write(path + "/data.bin", QByteArray((top * 7 + middle * 3 + leaf) * 1500 + 1, 'x'));
+                folder.write(path + "/.hidden", "h");
+            }
+            folder.makeFolder(QStringLiteral("%1/m%2/empty").arg(topName).arg(middle));
+        }
+        ::symlink(QFile::encodeName(folder.filePath(topName)).constData(),
+                  QFile::encodeName(folder.filePath(topName + "/loop")).constData());
+    }
+    folder.write("root-file.bin", QByteArray(9000, 'r'));
+}
+
+TEST(DirectoryWalk, SeveralThreadsCountWhatOneThreadCounts)
+{
+    TemporaryFolder folder;
+    makeBranchingTree(folder);
+    const auto walk = [&](std::size_t threads) {
+        const int fd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return DirectoryWalk::run(fd, QFile::encodeName(folder.path()), {}, threads);
+    };
+    const auto single = walk(1);
+    ASSERT_TRUE(single);
+    EXPECT_GT(single->fileCount, 300);
+    for (const std::size_t threads : {2u, 8u, 32u}) {
+        for (int run = 0; run < 5; ++run) {
+            const auto parallel = walk(threads);
+            ASSERT_TRUE(parallel);
+            EXPECT_EQ(parallel->totalBytes, single->totalBytes) << threads;
+            EXPECT_EQ(parallel->fileCount, single->fileCount) << threads;
+            EXPECT_TRUE(parallel->unreadablePaths.isEmpty());
+            ASSERT_EQ(parallel->children.size(), single->children.size());
+            for (std::size_t index = 0; index < single->children.size(); ++index) {
+                EXPECT_EQ(parallel->children[index].name, single->children[index].name);
+                EXPECT_EQ(parallel->children[index].bytes, single->children[index].bytes) << index;
+                EXPECT_EQ(parallel->children[index].isDirectory, single->children[index].isDirectory);
+            }
+        }
+    }
+
+    std::stop_source stop;
+    stop.request_stop();
+    const int fd = ::open(QFile::encodeName(folder.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const auto cancelled = DirectoryWalk::run(fd, QFile::encodeName(folder.path()), stop.get_token(), 8);
+    ASSERT_FALSE(cancelled);
+    EXPECT_TRUE(cancelled.error().isCancellation());
+}
+
 // Runs the scan helper in a child process and returns what it printed.
 class ScanInChild : public ::testing::Test {
 protected:
@@ -258,6 +315,38 @@ TEST_F(ScanInChild, UnreadableFoldersAreReportedOnceAndEverythingElseCounts)
     }
     ::chmod(QFile::encodeName(folder.filePath("locked")).constData(), 0755);
     ::chmod(QFile::encodeName(folder.filePath("unsearchable")).constData(), 0755);
+}
+
+TEST_F(ScanInChild, SeveralThreadsReportUnreadableFoldersInTheOrderOfOneThread)
+{
+    TemporaryFolder folder;
+    makeBranchingTree(folder);
+    QStringList locked;
+    for (int top = 0; top < 14; top += 3)
+        locked << QStringLiteral("top%1/m%2").arg(top).arg(top % 6) << QStringLiteral("top%1/m5/l0").arg(top);
+    locked << QStringLiteral("top13");
+    QProcess::execute(QStringLiteral("/usr/bin/chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), folder.path()});
+    for (const QString& relative : locked)
+        ::chmod(QFile::encodeName(folder.filePath(relative)).constData(), 0000);
+    // Searchable, not readable: its entries are seen, not sized.
+    ::chmod(QFile::encodeName(folder.filePath("top4/m1")).constData(), 0711);
+
+    const auto walkAs = [&](const char* threads) {
+        QStringList arguments{QStringLiteral("--walk-threads"), QString::fromLatin1(threads), folder.path()};
+        if (::geteuid() != 0)
+            return run(arguments);
+        return run(QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                               QStringLiteral("--clear-groups"), QStringLiteral("@helper")}
+                       + arguments,
+                   QStringLiteral("/usr/bin/setpriv"));
+    };
+    const QJsonObject single = walkAs("1");
+    EXPECT_EQ(single.value("permissionErrorPaths").toArray().size(), locked.size() + 1);
+    for (const char* threads : {"2", "8", "32"})
+        for (int run = 0; run < 3; ++run)
+            EXPECT_EQ(walkAs(threads), single) << threads;
+
+    QProcess::execute(QStringLiteral("/usr/bin/chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwX"), folder.path()});
 }
 
 TEST_F(ScanInChild, AFileSystemMountedInsideIsCutOff)

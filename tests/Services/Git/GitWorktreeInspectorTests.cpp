@@ -1,5 +1,6 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/FileSystemActivityDetector.h"
+#include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/GitWorktreeInspector.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Support/GitWorktreeFixture.h"
@@ -138,21 +139,17 @@ TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
         EXPECT_EQ(invocation.timeout, Seconds(isStatus ? 60 : 20)) << invocation.arguments.join(' ').toStdString();
     }
     const QString head = fixture.sandbox.revision(path);
-    // The listed entry carries HEAD, so it is not asked for again.
+    // One process answers several queries; without a ".gitmodules" no submodule can be mapped,
+    // so the submodule query does not run.
     EXPECT_EQ(arguments, (QList<QStringList>{
                              {"config", "--includes", "--show-scope", "--null", "--name-only", "--get-regexp", "^filter\\."},
-                             {"rev-parse", "--git-common-dir"},
-                             {"rev-parse", "--absolute-git-dir"},
+                             {"rev-parse", "--git-common-dir", "--absolute-git-dir", "HEAD", "--symbolic-full-name", "HEAD"},
                              {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"},
-                             {"submodule", "status", "--recursive"},
-                             {"remote"},
-                             {"remote", "get-url", "origin"},
-                             {"remote", "get-url", "--push", "origin"},
-                             {"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"},
-                             {"rev-list", "--left-right", "--count", "origin/feature...HEAD"},
-                             {"symbolic-ref", "--quiet", "--short", "refs/remotes/origin/HEAD"},
-                             {"branch", "-r", "--contains", head},
-                             {"merge-base", "--is-ancestor", head, "origin/main"},
+                             {"remote", "-v"},
+                             {"for-each-ref", "--format=%(refname)%00%(symref:short)%00%(upstream:short)%00%(upstream:track,nobracket)",
+                              "refs/heads/feature", "refs/remotes/origin/HEAD", "refs/remotes/origin/main",
+                              "refs/remotes/origin/master", "refs/heads/main", "refs/heads/master"},
+                             {"for-each-ref", "--count=1", "--format=%(refname)", "--contains", head, "refs/remotes/"},
                              {"rev-list", "--count", "origin/main..HEAD"},
                          }));
 }
@@ -221,7 +218,7 @@ TEST_F(WorktreeInspection, FailedStatusEndsWithItsErrorAndKeepsEarlierFacts)
         EXPECT_TRUE(worktree.remotes.isEmpty());
         EXPECT_EQ(worktree.tracking, RemoteTrackingState{});
         EXPECT_EQ(worktree.sizeBytes, 0);
-        EXPECT_EQ(runner->argumentLists().size(), 4);
+        EXPECT_EQ(runner->argumentLists().size(), 3);
     }
 }
 
@@ -389,6 +386,60 @@ TEST_F(WorktreeInspection, NeverStartsAFilterDriverOfTheRepository)
         EXPECT_TRUE(worktree.status.changedPaths.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(mark));
     }
+TEST_F(WorktreeInspection, SubmoduleQueryRunsWhereverGitCanMapASubmodule)
+{
+    const auto askedSubmodules = [&] {
+        return runner->argumentLists().contains(QStringList{"submodule", "status", "--recursive"});
+    };
+    const QString plain = fixture.addWorktree("plain");
+    EXPECT_FALSE(inspect(plain).submodulesDirty);
+    EXPECT_FALSE(askedSubmodules());
+
+    // ".gitmodules" deleted from the folder, then also from the index: git still reads it from
+    // the index, then from HEAD.
+    const QString path = fixture.addTrackingWorktree("with-lib");
+    const QString library = fixture.addSubmodule(path);
+    ASSERT_TRUE(QFile::remove(path + "/.gitmodules"));
+    EXPECT_FALSE(inspect(path).submodulesDirty);
+    EXPECT_TRUE(askedSubmodules());
+    fixture.sandbox.git(path, {"rm", "--quiet", "--cached", ".gitmodules"});
+    EXPECT_FALSE(inspect(path).submodulesDirty);
+    EXPECT_TRUE(askedSubmodules());
+
+    // Left out of a sparse checkout: not in the folder and nowhere in the status.
+    fixture.sandbox.git(path, {"reset", "--quiet", "--", ".gitmodules"});
+    fixture.sandbox.git(path, {"checkout", "--quiet", "--", ".gitmodules"});
+    fixture.sandbox.git(path, {"sparse-checkout", "set", "--no-cone", "/*", "!/.gitmodules"});
+    ASSERT_FALSE(QFileInfo::exists(path + "/.gitmodules"));
+    EXPECT_FALSE(inspect(path).submodulesDirty);
+    EXPECT_TRUE(askedSubmodules());
+
+    fixture.moveSubmodule(library);
+    const Worktree worktree = inspect(path);
+    EXPECT_TRUE(askedSubmodules());
+    EXPECT_TRUE(worktree.submodulesDirty);
+    EXPECT_EQ(worktree.safety, submoduleRequiresReview);
+}
+
+TEST(SubmoduleMentions, StatusRecords)
+{
+    const QString ids = "0123456789012345678901234567890123456789 0123456789012345678901234567890123456789 ";
+    // NUL-terminated fields, as `git status --porcelain=v2 -z` prints them.
+    const auto records = [](const QStringList& fields) { return (fields.join(QChar(0)) + QChar(0)).toUtf8(); };
+    const std::pair<QStringList, bool> cases[]{
+        {{}, false},
+        {{"? .gitmodules-not", "! build/"}, false},
+        {{"1 .M N... 100644 100644 100644 " + ids + "file.txt"}, false},
+        {{"1 .M SC.. 160000 160000 160000 " + ids + "lib"}, true},
+        {{"1 .D N... 100644 100644 000000 " + ids + ".gitmodules"}, true},
+        {{"1 D. N... 100644 000000 000000 " + ids + "sub/.gitmodules"}, false},
+        {{"2 R. N... 100644 100644 100644 " + ids + "R100 moved", ".gitmodules"}, true},
+        // The path a rename started from is not a record of its own.
+        {{"2 R. N... 100644 100644 100644 " + ids + "R100 new", "1 .M SC.. x"}, false},
+        {{"u UU S... 160000 160000 160000 160000 " + ids + "0123456789012345678901234567890123456789 lib"}, true},
+    };
+    for (const auto& [fields, expected] : cases)
+        EXPECT_EQ(GitPorcelainParser::statusMentionsSubmodules(records(fields)), expected) << fields.join('|').toStdString();
 }
 
 TEST_F(WorktreeInspection, EntryWithoutHeadAsksGit)
@@ -398,13 +449,18 @@ TEST_F(WorktreeInspection, EntryWithoutHeadAsksGit)
     entry.head.reset();
     runner->clear();
     EXPECT_EQ(inspector.inspect(entry, fixture.repository, {}).headSHA, fixture.sandbox.revision(path));
-    EXPECT_TRUE(runner->argumentLists().contains(QStringList{"rev-parse", "HEAD"}));
+    EXPECT_TRUE(runner->argumentLists().contains(
+        QStringList{"rev-parse", "--git-common-dir", "--absolute-git-dir", "HEAD", "--symbolic-full-name", "HEAD"}));
 
     // An unborn branch has no HEAD to find: tracking falls back to the local base.
     fixture.sandbox.git(path, {"switch", "--quiet", "--orphan", "unborn"});
     entry = fixture.entry(path);
     entry.head.reset();
+    runner->clear();
     const Worktree unborn = inspector.inspect(entry, fixture.repository, {});
+    // The merged query fails without a HEAD commit; the separate ones answer what they can.
+    EXPECT_TRUE(runner->argumentLists().contains(QStringList{"rev-parse", "HEAD"}));
+    EXPECT_EQ(unborn.gitCommonDir, fixture.repository + "/.git");
     EXPECT_EQ(unborn.headSHA, std::nullopt);
     EXPECT_EQ(unborn.tracking.baseRef, "main");
     EXPECT_EQ(unborn.inspectionError, std::nullopt);
