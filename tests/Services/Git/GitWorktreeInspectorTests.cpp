@@ -386,6 +386,8 @@ TEST_F(WorktreeInspection, NeverStartsAFilterDriverOfTheRepository)
         EXPECT_TRUE(worktree.status.changedPaths.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(mark));
     }
+}
+
 TEST_F(WorktreeInspection, SubmoduleQueryRunsWhereverGitCanMapASubmodule)
 {
     const auto askedSubmodules = [&] {
