@@ -14,7 +14,7 @@ struct Entry {
     const char* icon;
 };
 
-// Names from the freedesktop icon naming specification where it has one; the others are names
+// Names from the freedesktop Icon Naming list where it has one; the others are names
 // that Breeze (the fallback theme) and most complete themes share.
 constexpr std::array entries{
     // Storage levels and the tray icon.

@@ -1,8 +1,11 @@
+#include "App/AppModel.h"
+#include "App/AppServices.h"
 #include "App/QmlWarningMonitor.h"
 #include "App/ShellRun.h"
 #include "App/SymbolIcons.h"
 #include "App/SystemDesktopServices.h"
 #include "App/Theme.h"
+#include "Persistence/SettingsStore.h"
 #include "Persistence/SingleInstanceGuard.h"
 #include "Shared/Logging/Log.h"
 
@@ -51,6 +54,11 @@ int main(int argc, char* argv[])
         mainWindow->requestActivate();
     });
     DesktopServices::setInstance(&desktop);
+
+    // The one model of the run, built before QML asks for it; it lives until the engine is gone.
+    SettingsStore settings(SettingsStore::userDefaults());
+    AppModel model(AppServices::system(&settings));
+    AppModel::setInstance(&model);
 
     QQmlApplicationEngine engine;
     QmlWarningMonitor monitor(engine);

@@ -21,6 +21,9 @@ struct DirectoryScanResult {
     bool isEstimated = true;
     // Entries the walk could not read, in the order it met them.
     QStringList permissionErrorPaths;
+    // Whether an entry named ".git" lies anywhere beneath `url`: a repository of its own, whose
+    // history exists nowhere else, may lie inside a folder Git otherwise ignores.
+    bool holdsGitRepository = false;
     // At most twelve top-level children, largest first.
     std::vector<ChildSize> largestChildren;
     // How long the walk took; zero for a single file.

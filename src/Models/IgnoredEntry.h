@@ -8,10 +8,12 @@
 
 #include <optional>
 
-// An ignored top-level file or folder of a worktree.
+// An ignored file or folder of a worktree, as git reports it: a wholly ignored folder, or an
+// ignored file at any depth.
 struct IgnoredEntry {
+    // What the user is shown: the inspector puts the same text as in `relativePath` here.
     QString name;
-    // Relative to the worktree folder; for a top-level entry the same text as `name`.
+    // Relative to the worktree folder, without a trailing "/".
     QString relativePath;
     bool isDirectory = false;
     qint64 sizeBytes = 0;

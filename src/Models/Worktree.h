@@ -39,7 +39,7 @@ struct Worktree {
     std::optional<GitOperationInProgress> operationInProgress;
     // A submodule has state of its own that needs review.
     bool submodulesDirty = false;
-    // The ignored top-level files and folders.
+    // The ignored files and folders, by the paths git reports (a wholly ignored folder is one).
     QList<IgnoredEntry> ignoredEntries;
     QList<GitRemote> remotes;
     RemoteTrackingState tracking;

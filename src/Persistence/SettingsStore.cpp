@@ -6,6 +6,7 @@
 #include "Shared/Foundation/NumericConversion.h"
 #include "Shared/Logging/Log.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -116,6 +117,24 @@ QVariant variantFromOptional(const std::optional<QString>& value)
     return value ? QVariant(*value) : QVariant();
 }
 
+// Whether the settings file holds bytes that cannot be read as settings, or cannot be read at
+// all. Asked of the file itself: Qt keeps one copy of each settings file per process, so a second
+// QSettings on a file that failed to read reports no error. Nothing there, or an empty file, holds
+// nothing to lose.
+bool holdsUnreadableBytes(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    if (file.size() == 0)
+        return false;
+    QSettings::SettingsMap values;
+    return !JsonSettingsFormat::read(file, values);
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> SettingsStore::userDefaults()
@@ -132,8 +151,7 @@ SettingsStore::SettingsStore(std::unique_ptr<QSettings> defaults, std::shared_pt
     : QObject(parent), m_defaults(std::move(defaults)), m_clock(std::move(clock))
 {
     const QSettings& settings = *m_defaults;
-    if (settings.status() != QSettings::NoError) {
-        m_holdsUnreadableFile = settings.status() == QSettings::FormatError;
+    if (settings.status() != QSettings::NoError || holdsUnreadableBytes(settings.fileName())) {
         qCCritical(Log::persistence).noquote()
             << QStringLiteral("Failed to read the settings in %1; the defaults are used").arg(settings.fileName());
     }
@@ -186,16 +204,22 @@ template <class T> void SettingsStore::assign(T& field, const T& value, const QS
 
 bool SettingsStore::mayWrite()
 {
-    if (!m_holdsUnreadableFile)
-        return true;
-    auto aside = JsonFileAccess::setAside(m_defaults->fileName(), m_clock->now());
-    if (!aside) {
-        qCCritical(Log::persistence).noquote() << aside.error().description();
-        return false;
+    // Checked before every write, whatever was read at creation: another store on the same file,
+    // or another program, may have changed it since, and Qt writes over a file it cannot read.
+    const QString path = m_defaults->fileName();
+    if (holdsUnreadableBytes(path)) {
+        auto aside = JsonFileAccess::setAside(path, m_clock->now());
+        if (!aside) {
+            qCCritical(Log::persistence).noquote() << aside.error().description();
+            return false;
+        }
+        if (*aside)
+            qCWarning(Log::persistence).noquote() << QStringLiteral("Set aside the unreadable settings file as %1").arg(**aside);
     }
-    if (*aside)
-        qCWarning(Log::persistence).noquote() << QStringLiteral("Set aside the unreadable settings file as %1").arg(**aside);
-    m_holdsUnreadableFile = false;
+    // A QSettings keeps the first error it met for good, which would make every later write look
+    // failed; a fresh one on the same file judges the next write by itself.
+    if (m_defaults->status() != QSettings::NoError)
+        m_defaults = std::make_unique<QSettings>(path, m_defaults->format());
     return true;
 }
 

@@ -62,6 +62,8 @@ public:
     explicit SettingsStore(std::unique_ptr<QSettings> defaults, std::shared_ptr<Clock> clock = SystemClock::shared(),
                            QObject* parent = nullptr);
 
+    // The settings object in use; a write may replace it (after a read error), so the reference
+    // holds until the next set.
     QSettings& defaults() const { return *m_defaults; }
 
     ThresholdMode thresholdMode() const { return m_thresholdMode; }
@@ -155,14 +157,13 @@ private:
     template <class T> void assign(T& field, const T& value, const QString& key, void (SettingsStore::*changed)());
     void writeKey(const QString& key, const QVariant& value);
     void removeKey(const QString& key);
-    // Before the first write over a file that could not be read: moves it aside. False when that
-    // failed, and then nothing may be written.
+    // Before every write: moves the file aside when it holds bytes that cannot be read. False
+    // when that failed, and then nothing may be written.
     bool mayWrite();
     void sync();
 
     std::unique_ptr<QSettings> m_defaults;
     std::shared_ptr<Clock> m_clock;
-    bool m_holdsUnreadableFile = false;
 
     ThresholdMode m_thresholdMode = ThresholdSettings::defaultSettings.mode;
     double m_warningPercentage = ThresholdSettings::defaultSettings.warningPercentage;

@@ -273,7 +273,7 @@ TEST_F(JsonFileStoreTest, ListDocumentsDecodeEveryElementStrictly)
     ASSERT_TRUE(store.save({{"a"}, {"b"}}).has_value());
     EXPECT_EQ(JsonFileStore<std::vector<Entry>>("list.json", {}, coding, options).load(), (std::vector<Entry>{{"a"}, {"b"}}));
 
-    for (const QByteArray bad : {QByteArray(R"([{"name": "a"}, {"nom": "b"}])"), QByteArray(R"([{"name": "a"}, 3])"),
+    for (const QByteArray& bad : {QByteArray(R"([{"name": "a"}, {"nom": "b"}])"), QByteArray(R"([{"name": "a"}, 3])"),
                                  QByteArray(R"({"name": "a"})")}) {
         m_folder.write("data/Tallowmere/list.json", bad);
         LogCapture log("com.tallowmere.app.persistence");

@@ -307,6 +307,47 @@ TEST_F(SettingsStoreTest, AnUnreadableSettingsFileIsSetAsideBeforeTheFirstWrite)
     EXPECT_TRUE(makeStore()->launchAtLogin());
 }
 
+TEST_F(SettingsStoreTest, UnreadableBytesAreSetAsideBeforeAnyWriteWhateverTheNumberOfStores)
+{
+    const QByteArray broken = "{\"monitoringEnabled\": false,";
+    m_folder.write("config/Tallowmere/Tallowmere.json", broken);
+    LogCapture log("com.tallowmere.app.persistence");
+    // Qt reads the file once per process: the second store gets the first one's copy, without
+    // the error.
+    const auto first = makeStore();
+    const auto second = makeStore();
+    EXPECT_TRUE(second->monitoringEnabled());
+    EXPECT_EQ(log.messages(QtCriticalMsg).size(), 2);
+
+    second->setNotificationsEnabled(true);
+    const QString aside = settingsPath() + ".unreadable-20260101T000000Z";
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), broken);
+    EXPECT_EQ(storedSettings(), (QJsonObject{{"notificationsEnabled", true}}));
+
+    // The first store's write joins the readable file; nothing more is set aside.
+    first->setLaunchAtLogin(true);
+    EXPECT_EQ(storedSettings(), (QJsonObject{{"notificationsEnabled", true}, {"launchAtLogin", true}}));
+    EXPECT_EQ(QDir(QFileInfo(settingsPath()).path()).entryList(QDir::Files).size(), 2);
+
+    // Bytes that turn unreadable later (another program) are set aside at the next write, too.
+    m_clock->advance(std::chrono::seconds(1));
+    m_folder.write("config/Tallowmere/Tallowmere.json", "not settings");
+    first->setMonitoringEnabled(false);
+    QFile later(settingsPath() + ".unreadable-20260101T000001Z");
+    ASSERT_TRUE(later.open(QIODevice::ReadOnly));
+    EXPECT_EQ(later.readAll(), "not settings");
+    EXPECT_EQ(storedSettings().value("monitoringEnabled"), QJsonValue(false));
+
+    // Every write succeeded: the only warnings name the set-aside files.
+    const QStringList warnings = log.messages(QtWarningMsg);
+    EXPECT_EQ(warnings, (QStringList{"Set aside the unreadable settings file as " + aside,
+                                     "Set aside the unreadable settings file as " + settingsPath()
+                                         + ".unreadable-20260101T000001Z"}))
+        << warnings.join('\n').toStdString();
+}
+
 TEST_F(SettingsStoreTest, TheUserSettingsLiveInTheConfigurationFolder)
 {
     const auto defaults = SettingsStore::userDefaults();

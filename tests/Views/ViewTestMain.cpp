@@ -1,6 +1,10 @@
 // Entry point of the view tests: a QApplication (charts and the tray need one), offscreen, with the
 // program's icon themes and a recording double for the desktop. Any QML warning fails the run.
+#include "App/AppModel.h"
+#include "App/StorageModel.h"
 #include "App/SymbolIcons.h"
+#include "Doubles/ModelDoubles.h"
+#include "Features/Worktrees/WorktreesModel.h"
 #include "RecordingDesktopServices.h"
 
 #include <QApplication>
@@ -20,6 +24,19 @@ namespace {
 // while a test file is set up). Inside test functions ViewTestCase fails on every warning.
 QMutex warningsMutex;
 QStringList qmlWarnings;
+
+Worktree fixtureWorktree(const QString& path, WorktreeSafety safety, qint64 size, bool main)
+{
+    Worktree worktree;
+    worktree.path = path;
+    worktree.repositoryRoot = QStringLiteral("/src/app");
+    worktree.repositoryName = QStringLiteral("app");
+    worktree.branch = main ? QStringLiteral("main") : QStringLiteral("feature");
+    worktree.isMain = main;
+    worktree.safety = safety;
+    worktree.sizeBytes = size;
+    return worktree;
+}
 
 } // namespace
 
@@ -41,10 +58,32 @@ public slots:
                 qmlWarnings.append(error.toString());
         });
         desktop.clear();
+        if (!model)
+            makeModel();
     }
 
 public:
+    // The application model on doubles, in the fixture state every view test starts from: a low
+    // reading and two worktrees.
+    void makeModel()
+    {
+        doubles = std::make_unique<ModelDoubles>();
+        doubles->settings->setMonitoringEnabled(false);
+        doubles->settings->setThresholdMode(ThresholdMode::absolute);
+        doubles->settings->setWarningAbsoluteBytes(200'000'000'000);
+        doubles->settings->setCriticalAbsoluteBytes(50'000'000'000);
+        model = std::make_unique<AppModel>(doubles->services());
+        model->storageArea().setStorage(doubles->snapshot(100'000'000'000, 500'000'000'000));
+        model->worktreesArea().setWorktrees({
+            fixtureWorktree(QStringLiteral("/src/app"), WorktreeSafety::mainWorktree, 3'000'000, true),
+            fixtureWorktree(QStringLiteral("/src/app-feature"), WorktreeSafety::dirtyTrackedChanges, 2'000'000, false),
+        });
+        AppModel::setInstance(model.get());
+    }
+
     RecordingDesktopServices desktop;
+    std::unique_ptr<ModelDoubles> doubles;
+    std::unique_ptr<AppModel> model;
 };
 
 int main(int argc, char** argv)

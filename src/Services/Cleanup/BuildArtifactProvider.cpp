@@ -2,6 +2,7 @@
 
 #include "Shared/Foundation/ApplicationSupport.h"
 #include "Services/Cleanup/TrackedFolderFilter.h"
+#include "Services/FileSystem/TrashMover.h"
 #include "Services/Git/GitPathLocator.h"
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -170,9 +171,14 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
         names.insert(row.name);
     }
 
+    // Searched where each root really lies: a removal refuses a path that passes through a link,
+    // which could lead elsewhere by then.
     QStringList matches;
-    for (const QString& root : roots)
-        matches += findMatches(root, names, discoveryDepth, stop);
+    for (const QString& root : roots) {
+        const QString real = QFileInfo(root).canonicalFilePath();
+        if (!real.isEmpty())
+            matches += findMatches(real, names, discoveryDepth, stop);
+    }
     if (stop.stop_requested())
         return std::unexpected(Failure::cancellation());
     const QStringList keptPlaces = placesOfKeptItems();
@@ -185,6 +191,7 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
 
     // The scanner walks two folders at once; keeping both of its slots busy halves the wait.
     std::vector<qint64> sizes(untracked->size(), 0);
+    std::vector<char> holdsRepository(untracked->size(), 0);
     std::mutex cancellationMutex;
     std::optional<Failure> cancellation;
     runInParallel(untracked->size(), ConcurrentSizings, [&](std::size_t index) {
@@ -195,6 +202,7 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
         }
         if (const auto scanned = scanner.size(untracked->at(qsizetype(index)), true, stop)) {
             sizes[index] = scanned->totalBytes;
+            holdsRepository[index] = scanned->holdsGitRepository;
         } else if (scanned.error().isCancellation()) {
             std::lock_guard lock(cancellationMutex);
             if (!cancellation)
@@ -210,6 +218,14 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
         const QString& match = untracked->at(index);
         const QString name = match.section(QLatin1Char('/'), -1);
         const Recognised& row = *rows.value(name);
+        const auto identity = FileIdentity::of(match);
+        if (!identity)
+            continue; // gone since it was found
+        // A repository deeper down (a vendored checkout, a CMake "_deps" clone, an editable
+        // install under ".venv") has history that exists nowhere else, and Git's answer for the
+        // outer work tree says nothing about it.
+        if (holdsRepository[std::size_t(index)])
+            continue;
         const qint64 size = sizes[std::size_t(index)];
         candidates.push_back(CleanupCandidate{
             .path = match,
@@ -221,6 +237,7 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
             .sizeBytes = size,
             .modifiedAt = contentModificationDate(match),
             .removalIsRecoverable = true,
+            .identity = identity,
         });
     }
     CleanupCandidate::sortLargestFirst(candidates);
@@ -243,5 +260,16 @@ bool BuildArtifactProvider::validate(const CleanupCandidate& candidate) const
 
 Result<void> BuildArtifactProvider::remove(const CleanupCandidate& candidate) const
 {
-    return moveToTrashIfValid(candidate);
+    if (auto checked = checkStillDiscovered(candidate); !checked)
+        return checked;
+    // The folder was offered because Git tracked nothing in it; that may have changed since.
+    const auto untracked = TrackedFolderFilter(m_git).foldersWithoutTrackedFiles({candidate.path});
+    if (!untracked)
+        return std::unexpected(untracked.error());
+    if (!untracked->contains(candidate.path))
+        return std::unexpected(Failure(PlatformError::fileSystem(
+            QStringLiteral("%1 was not moved to the Trash: Git may track files in it now.").arg(candidate.path))));
+    if (const auto trashed = TrashMover::moveToTrash(candidate.path); !trashed)
+        return std::unexpected(trashed.error());
+    return {};
 }

@@ -10,7 +10,8 @@
 
 // Offers folders that tools regenerate (installed npm dependencies, a Cargo build directory, ...)
 // beneath the watched folders, recognised by their folder name alone. Only folders beneath which
-// Git tracks nothing are offered; removal moves the folder to the Trash after checking it again.
+// Git tracks nothing, and which hold no repository of their own at any depth, are offered; removal
+// moves the folder to the Trash after checking it again.
 class BuildArtifactProvider final : public CleanupProviding {
 public:
     // One recognised folder name and its texts.
@@ -43,7 +44,9 @@ public:
     // A recognised name, not a name never offered, not inside Git's own storage, and a folder
     // (or a link to one) at the path. Where on the disk it lies does not matter otherwise.
     bool validate(const CleanupCandidate& candidate) const override;
-    // pathMissing when `validate` is false; otherwise the Trash's verdict.
+    // pathMissing when `validate` is false; stalePath when the path now passes through a link or
+    // leads to another folder than the one discovered; a failure when Git may track something in
+    // it now (asked again); otherwise the Trash's verdict.
     Result<void> remove(const CleanupCandidate& candidate) const override;
 
     // Breadth-first search beneath `root` for folders whose name is in `names`: folders down to

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared/Foundation/FileIdentity.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -26,6 +28,9 @@ struct CleanupCandidate {
     std::optional<QDateTime> modifiedAt;
     // Whether a removal can be undone (it moves the folder to the Trash).
     bool removalIsRecoverable = true;
+    // The folder's device and inode when it was found: a removal moves only that folder, never
+    // another one put at its path since. Absent for a candidate no discovery made.
+    std::optional<FileIdentity> identity;
 
     // Candidates are selected and dropped by path, whatever their other fields hold.
     QString id() const { return path; }

@@ -151,7 +151,7 @@ WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) cons
 
     QStringList ignoredNames;
     for (const IgnoredEntry& entry : worktree.ignoredEntries)
-        ignoredNames.append(entry.name);
+        ignoredNames.append(entry.relativePath);
     return WorktreeFingerprint::make(worktree.repositoryRoot, worktree.path, worktree.headSHA, worktree.branch,
                                      WorktreeFingerprint::statusDigest(output), ignoredNames);
 }

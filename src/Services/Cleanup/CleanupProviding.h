@@ -31,7 +31,13 @@ public:
     virtual Result<void> remove(const CleanupCandidate& candidate) const = 0;
 
 protected:
-    // The removal both providers share: pathMissing with the candidate's path when `validate`
-    // refuses it (nothing is touched), otherwise the move to the Trash, whose failure is passed on.
+    // What every removal checks first, touching nothing: pathMissing with the candidate's path
+    // when `validate` refuses it; stalePath when a component of its path (the folder's own name
+    // included) is now a symbolic link, or the folder there is not the one discovery found (its
+    // device and inode), since the path may then lead somewhere else than the folder the user
+    // chose.
+    Result<void> checkStillDiscovered(const CleanupCandidate& candidate) const;
+    // The removal both providers share: the checks above, then the move to the Trash, whose
+    // failure is passed on.
     Result<void> moveToTrashIfValid(const CleanupCandidate& candidate) const;
 };

@@ -36,6 +36,9 @@ Result<std::vector<CleanupCandidate>> DerivedDataProvider::discover(const QStrin
         if (child.isSymLink() || !child.isDir())
             continue;
         const QString path = StandardizedPath::of(child.filePath());
+        const auto identity = FileIdentity::of(path);
+        if (!identity)
+            continue; // gone since the listing
         qint64 size = 0;
         if (const auto scanned = scanner.size(path, true, stop))
             size = scanned->totalBytes;
@@ -52,6 +55,7 @@ Result<std::vector<CleanupCandidate>> DerivedDataProvider::discover(const QStrin
             .sizeBytes = size,
             .modifiedAt = modified.isValid() ? std::optional(modified.toUTC()) : std::nullopt,
             .removalIsRecoverable = true,
+            .identity = identity,
         });
     }
     CleanupCandidate::sortLargestFirst(candidates);
@@ -60,7 +64,10 @@ Result<std::vector<CleanupCandidate>> DerivedDataProvider::discover(const QStrin
 
 bool DerivedDataProvider::validate(const CleanupCandidate& candidate) const
 {
-    return candidate.path.contains(RelativeFolder + QLatin1Char('/'));
+    // Standardized first: "DerivedData/App/../../../Documents" names no project folder.
+    const QString path = StandardizedPath::of(candidate.path);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 && slash < path.size() - 1 && path.left(slash) == derivedDataFolder();
 }
 
 Result<void> DerivedDataProvider::remove(const CleanupCandidate& candidate) const

@@ -23,10 +23,11 @@ public:
     // Every visible folder directly inside the DerivedData folder (not links, not files).
     Result<std::vector<CleanupCandidate>> discover(const QStringList& roots, DirectoryScanning& scanner,
                                                    std::stop_token stop = {}) const override;
-    // True when the path contains "Library/Developer/Xcode/DerivedData/", wherever it lies.
+    // True when the path, standardized, names a direct child of the DerivedData folder.
     bool validate(const CleanupCandidate& candidate) const override;
-    // pathMissing when `validate` is false; otherwise the Trash's verdict (a folder that has
-    // vanished meanwhile fails there).
+    // pathMissing when `validate` is false; stalePath when the path passes through a link or the
+    // folder there is not the one discovered (one that has vanished meanwhile included);
+    // otherwise the Trash's verdict.
     Result<void> remove(const CleanupCandidate& candidate) const override;
 
 private:

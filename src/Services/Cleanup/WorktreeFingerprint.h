@@ -7,7 +7,7 @@
 #include <optional>
 
 // A short identity of a worktree's reviewable state: which worktree, where HEAD and the branch
-// stand, what git status says about every file, and which ignored top-level entries it holds.
+// stand, what git status says about every file, and which ignored entries it holds.
 // Taken at review and again just before preservation; never stored.
 struct WorktreeFingerprint {
     // 64 lower-case hexadecimal characters of a SHA-256 digest.

@@ -262,6 +262,7 @@ Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& path, std:
     result.totalBytes = totals->totalBytes;
     result.fileCount = totals->fileCount;
     result.permissionErrorPaths = std::move(totals->unreadablePaths);
+    result.holdsGitRepository = totals->holdsGitRepository;
     result.duration = std::chrono::steady_clock::now() - started;
     result.scannedAt = clock.now();
     return result;

@@ -188,6 +188,7 @@ public:
 
     qint64 totalBytes = 0;
     qint64 fileCount = 0;
+    bool holdsGitRepository = false;
     std::vector<DirectoryWalk::Child> children; // the root's thread only
     std::vector<qint64> childBytes;             // by top-level child, for the other threads
     std::vector<Report> reports;
@@ -223,6 +224,8 @@ private:
 
     void visit(Frame& frame, const char* name, unsigned char type)
     {
+        if (std::strcmp(name, ".git") == 0)
+            holdsGitRepository = true;
         if (type == DT_LNK)
             return;
         if (type == DT_DIR) {
@@ -509,11 +512,13 @@ Result<DirectoryWalk::Totals> DirectoryWalk::run(int rootFd, const QByteArray& r
 
     totals.totalBytes = rootWalker->totalBytes;
     totals.fileCount = rootWalker->fileCount;
+    totals.holdsGitRepository = rootWalker->holdsGitRepository;
     totals.children = std::move(rootWalker->children);
     std::vector<Report> reports = std::move(rootWalker->reports);
     for (const auto& walker : finished) {
         totals.totalBytes += walker->totalBytes;
         totals.fileCount += walker->fileCount;
+        totals.holdsGitRepository = totals.holdsGitRepository || walker->holdsGitRepository;
         for (std::size_t index = 0; index < walker->childBytes.size() && index < totals.children.size(); ++index)
             totals.children[index].bytes += walker->childBytes[index];
         reports.insert(reports.end(), walker->reports.begin(), walker->reports.end());

@@ -37,6 +37,9 @@ public:
         QStringList unreadablePaths;
         // Every counted top-level entry, in listing order.
         std::vector<Child> children;
+        // Whether an entry named ".git" (a repository's own folder, or the file of a linked
+        // worktree or submodule) lies anywhere beneath the root.
+        bool holdsGitRepository = false;
     };
 
     // Walks the folder open at `rootFd` (which the walk takes over and closes) on up to `threads`

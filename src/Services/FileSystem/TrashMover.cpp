@@ -1,12 +1,16 @@
 #include "Services/FileSystem/TrashMover.h"
 
 #include "Shared/Foundation/ApplicationSupport.h"
+#include "Shared/Foundation/FileIdentity.h"
+#include "Shared/Foundation/StandardizedPath.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,19 +22,10 @@
 
 namespace {
 
-struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const Identity&) const = default;
-};
-
-std::optional<Identity> identityOf(const QString& path)
-{
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return Identity{status.st_dev, status.st_ino};
-}
+// Qt names the record of a trashed item after it ("<name>.trashinfo", or "<name>-0001.trashinfo"
+// when the name is taken) and, in Qt 6.4, retries for ever while the file system refuses that
+// name; names longer than this are refused before anything moves.
+constexpr qsizetype LongestTrashableName = 255 - qsizetype(sizeof("-0001.trashinfo") - 1);
 
 Failure failure(const QString& path, const QString& reason, int code = 0)
 {
@@ -85,17 +80,65 @@ QStringList possibleTrashes(const QString& path, const QString& homeTrash)
     return trashes;
 }
 
+// The record the Trash keeps of where an item came from, written in the freedesktop Trash format:
+// the path escaped as in URLs, so no byte of a name (a line break, say) can end the line and add
+// keys of its own; absolute for the home Trash, relative to the volume's top for a Trash there.
+// Qt 6.4 writes the path unescaped, so its record is replaced.
+Result<void> writeTrashInfo(const QString& trashedPath, const QString& originalPath, const QString& homeTrash)
+{
+    const QFileInfo trashed(trashedPath);
+    const QDir trash = QFileInfo(trashed.absolutePath()).dir();
+    QString recorded = originalPath;
+    if (StandardizedPath::of(trash.absolutePath()) != StandardizedPath::of(homeTrash)) {
+        QDir top = trash;
+        if (!trash.dirName().startsWith(QLatin1String(".Trash-")))
+            top.cdUp();
+        top.cdUp();
+        const QString prefix = top.absolutePath() == QLatin1String("/") ? QStringLiteral("/") : top.absolutePath() + QLatin1Char('/');
+        if (originalPath.startsWith(prefix))
+            recorded = originalPath.mid(prefix.size());
+    }
+    const QByteArray contents = "[Trash Info]\nPath=" + QFile::encodeName(recorded).toPercentEncoding("/")
+        + "\nDeletionDate=" + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() + '\n';
+
+    // Replaced in one step, through a file whose name no file manager takes for a record.
+    const QString info = trash.filePath(QStringLiteral("info/") + trashed.fileName() + QStringLiteral(".trashinfo"));
+    QTemporaryFile replacement(trash.filePath(QStringLiteral("info/.tallowmere-XXXXXX")));
+    if (!replacement.open() || replacement.write(contents) != contents.size() || !replacement.flush())
+        return std::unexpected(PlatformError::fileSystem(
+            QStringLiteral("Could not record where %1 came from in the Trash: %2").arg(originalPath, replacement.errorString())));
+    if (std::rename(QFile::encodeName(replacement.fileName()).constData(), QFile::encodeName(info).constData()) != 0) {
+        const int error = errno;
+        return std::unexpected(PlatformError::fileSystem(
+            QStringLiteral("Could not record where %1 came from in the Trash: %2").arg(originalPath, QString::fromLocal8Bit(std::strerror(error))),
+            error));
+    }
+    replacement.setAutoRemove(false);
+    return {};
+}
+
 } // namespace
 
 namespace TrashMover {
 
 Result<QString> moveToTrash(const QString& path)
 {
-    const auto before = identityOf(path);
+    const auto before = FileIdentity::of(path);
     if (!before) {
         const int error = errno;
+        // A name that is not UTF-8 reaches here with its bytes already replaced: the path names
+        // something else, and "no such file" would hide why.
+        if (path.contains(QChar::ReplacementCharacter))
+            return std::unexpected(failure(path, QStringLiteral("its name is not valid UTF-8 text, so it cannot be named "
+                                                                "exactly; it was left in place"), error));
         return std::unexpected(failure(path, QString::fromLocal8Bit(std::strerror(error)), error));
     }
+    const qsizetype nameBytes = QFile::encodeName(QFileInfo(path).fileName()).size();
+    if (nameBytes > LongestTrashableName)
+        return std::unexpected(failure(path, QStringLiteral("its name is %1 bytes long, and the Trash takes names of at most %2 bytes; "
+                                                            "it was left in place").arg(nameBytes).arg(LongestTrashableName),
+                                       ENAMETOOLONG));
+    const QString originalPath = QFileInfo(path).absoluteFilePath();
 
     // Without the data folder, Qt cannot set up the home Trash and still reports success after
     // moving the item into "files" beneath the current directory.
@@ -123,13 +166,13 @@ Result<QString> moveToTrash(const QString& path)
         return std::unexpected(failure(path, item.errorString()));
     const QString trashedPath = item.fileName();
 
-    if (identityOf(path) == before)
+    if (FileIdentity::of(path) == before)
         return std::unexpected(failure(path, QStringLiteral("it is still in its place")));
-    if (identityOf(trashedPath) != before)
+    if (FileIdentity::of(trashedPath) != before)
         return std::unexpected(failure(path, QStringLiteral("it cannot be found in the Trash")));
     if (!liesInTrash(trashedPath)) {
         // Put it back where the user expects it rather than leave it in an unexpected folder.
-        const bool restored = !identityOf(path)
+        const bool restored = !FileIdentity::of(path)
             && std::rename(QFile::encodeName(trashedPath).constData(), QFile::encodeName(path).constData()) == 0;
         if (restored) {
             const QFileInfo trashed(trashedPath);
@@ -138,6 +181,9 @@ Result<QString> moveToTrash(const QString& path)
         const QString where = restored ? QStringLiteral("it was moved back") : QStringLiteral("it is now at %1").arg(trashedPath);
         return std::unexpected(failure(path, QStringLiteral("the system put it outside the Trash; ") + where));
     }
+    // The item is in the Trash by now; a record that cannot be mended is reported, not hidden.
+    if (auto recorded = writeTrashInfo(trashedPath, originalPath, homeTrash); !recorded)
+        return std::unexpected(recorded.error());
     return trashedPath;
 }
 

@@ -19,11 +19,11 @@ IgnoredEntryGatherer::IgnoredEntryGatherer(DirectoryScanning& scanner, std::stop
 QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, const QStringList& ignoredPaths) const
 {
     QList<IgnoredEntry> entries;
-    for (const QString& name : IgnoredFileClassifier::topLevelEntries(ignoredPaths)) {
-        const QString path = FilePath::appending(folder, name);
+    for (const QString& relativePath : IgnoredFileClassifier::entryPaths(ignoredPaths)) {
+        const QString path = FilePath::appending(folder, relativePath);
         IgnoredEntry entry;
-        entry.name = name;
-        entry.relativePath = name;
+        entry.name = relativePath;
+        entry.relativePath = relativePath;
         // The entry itself, never what a symbolic link points to: a link named like a build
         // folder must not lead the sizing outside the worktree.
         struct stat status {};
@@ -32,7 +32,7 @@ QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, 
             entry.modifiedAt = QDateTime::fromMSecsSinceEpoch(
                 qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000, QTimeZone::utc());
         }
-        entry.classification = IgnoredFileClassifier::classify(name);
+        entry.classification = IgnoredFileClassifier::classify(relativePath);
         entry.sizeBytes = sizeOf(path, entry.isDirectory, entry.classification);
         entries.append(entry);
     }

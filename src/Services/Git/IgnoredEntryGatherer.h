@@ -9,8 +9,10 @@
 
 #include <stop_token>
 
-// Turns the ignored paths of a worktree's status into one entry per top-level file or folder:
-// its class, whether it is a folder, its size on disk and its modification date, largest first.
+// Turns the ignored paths of a worktree's status into one entry per path git reports (a wholly
+// ignored folder is one entry; an ignored file inside a tracked folder is an entry of its own, by
+// its path in the worktree, so a "backend/.env" is seen as sensitive): its class, whether it is a
+// folder, its size on disk and its modification date, largest first.
 // Rebuildable folders are never walked here (only a size the scanner already holds counts);
 // sensitive and unknown folders are measured through the scanner's cache, since their size
 // decides whether a clean verdict holds. Never fails: what cannot be read counts as a plain

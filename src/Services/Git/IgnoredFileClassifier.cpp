@@ -112,6 +112,22 @@ QStringList IgnoredFileClassifier::topLevelEntries(const QStringList& paths)
     return names;
 }
 
+QStringList IgnoredFileClassifier::entryPaths(const QStringList& paths)
+{
+    QStringList result;
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        QString candidate = path;
+        if (candidate.endsWith(QLatin1Char('/')))
+            candidate.chop(1);
+        if (candidate.isEmpty() || seen.contains(candidate))
+            continue;
+        seen.insert(candidate);
+        result.append(candidate);
+    }
+    return result;
+}
+
 IgnoredEntryClass IgnoredFileClassifier::classify(const QString& name)
 {
     const QString component = lastPathComponent(name);

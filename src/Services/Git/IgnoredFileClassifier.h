@@ -24,7 +24,13 @@ const QSet<QString>& sensitiveExtensions();
 // the order of first appearance ("node_modules/a/b.js" gives "node_modules").
 QStringList topLevelEntries(const QStringList& paths);
 
-// Sensitive wins over rebuildable; anything else is unknown.
+// The ignored paths git reports, each once, in the order of first appearance, without the final
+// "/" git gives a folder: a wholly ignored folder is one path ("node_modules"), an ignored file
+// inside a folder keeps its place ("backend/.env"), so it is classified by its own name.
+QStringList entryPaths(const QStringList& paths);
+
+// Sensitive wins over rebuildable; anything else is unknown. Only the last path component counts.
+
 IgnoredEntryClass classify(const QString& name);
 
 // What rebuilds a known rebuildable folder ("cargo build" for "target"); the name must match

@@ -9,7 +9,7 @@
 struct WorktreeInspectionOptions {
     // Measure the worktree's size now; otherwise only a fresh cached size is taken.
     bool includeSize = true;
-    // Ask git for ignored files and list the ignored top-level entries.
+    // Ask git for ignored files and list them as ignored entries.
     bool includeIgnoredEntries = true;
     // Standardized folder paths the user pinned, compared as stored.
     QSet<QString> pinnedPaths;

@@ -1,4 +1,5 @@
 #include "Services/Cleanup/BuildArtifactProvider.h"
+#include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "StaticDirectoryScanner.h"
 #include "Support/GitSandbox.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -44,6 +46,13 @@ std::string sorted(QStringList paths)
 GitCommandRunner realGit()
 {
     return GitCommandRunner(std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath());
+}
+
+// A candidate for the folder now at `path`, as a discovery would have recorded it.
+CleanupCandidate discoveredAt(const QString& path)
+{
+    return CleanupCandidate{.path = path, .providerID = "build-artifacts", .title = path.section('/', -1),
+                            .identity = FileIdentity::of(path)};
 }
 
 TEST(BuildArtifactProvider, TheTableHoldsTwelveDistinctNamesNoneOfThemNeverOffered)
@@ -232,6 +241,38 @@ TEST(BuildArtifactProvider, AFolderThatIsARepositoryOfItsOwnIsNeverOfferedEvenWi
     EXPECT_EQ(sorted(pathsOf(*found)), sorted({plain}));
 }
 
+TEST(BuildArtifactProvider, BuildOutputHoldingARepositoryAnywhereBeneathIsNeverOffered)
+{
+    GitSandbox sandbox;
+    const QString app = sandbox.makeRepository("app");
+    sandbox.commitFile(app, ".gitignore", "dist/\nbuild/\n.venv/\ntarget/\nnode_modules/\n");
+    // A vendored repository with a commit that exists nowhere else.
+    const QString vendored = sandbox.makeRepository("app/dist/vendored");
+    sandbox.commitFile(vendored, "patch.c", "local fix", "local commit");
+    const QString localCommit = sandbox.revision(vendored);
+    // A dependency clone of a CMake build, and an editable install's checkout.
+    sandbox.git(app, {"clone", "--quiet", vendored, "build/_deps/fmt-src"});
+    sandbox.makeRepository("app/.venv/src/tool");
+    // A linked worktree inside ignored build output: its ".git" is a file.
+    sandbox.git(app, {"worktree", "add", "--quiet", "-b", "experiment", "target/debug/experiment"});
+    const QString work = sandbox.folder().write("app/target/debug/experiment/notes.txt", "uncommitted");
+    sandbox.folder().write("app/node_modules/left-pad/index.js", "generated");
+
+    // The real scanner: the walk that sizes a folder is the one that sees what lies beneath it.
+    DirectorySizeScanner scanner(2, 600s, std::make_shared<SystemClock>());
+    const BuildArtifactProvider provider(realGit());
+    const auto found = provider.discover({sandbox.path()}, scanner);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(sorted(pathsOf(*found)), sorted({app + "/node_modules"}));
+    // A second discovery answers from the scanner's cache, and still holds them back.
+    const auto again = provider.discover({sandbox.path()}, scanner);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(pathsOf(*again), pathsOf(*found));
+
+    EXPECT_EQ(sandbox.revision(vendored), localCommit);
+    EXPECT_TRUE(QFileInfo::exists(work));
+}
+
 TEST(BuildArtifactProvider, AWatchedFolderThatLinksIntoARepositoryIsCheckedWhereItLeads)
 {
     GitSandbox sandbox;
@@ -244,7 +285,8 @@ TEST(BuildArtifactProvider, AWatchedFolderThatLinksIntoARepositoryIsCheckedWhere
     StaticDirectoryScanner scanner;
     const auto found = BuildArtifactProvider(realGit()).discover({link}, scanner);
     ASSERT_TRUE(found);
-    EXPECT_EQ(pathsOf(*found), QStringList{link + "/build"});
+    // Offered where it really lies: a removal refuses any path that passes through a link.
+    EXPECT_EQ(pathsOf(*found), QStringList{app + "/web/build"});
 }
 
 class TrashFixture : public ::testing::Test {
@@ -287,7 +329,7 @@ TEST_F(BuildArtifactRemoval, ARecognisedFolderAnywhereIsMovedToTheTrash)
     // Outside every watched folder, and with a file the user might want back.
     const QString build = folder.makeFolder("somewhere/build");
     folder.write("somewhere/build/report.html", "<p>kept in the Trash</p>");
-    const CleanupCandidate candidate{.path = build, .providerID = "build-artifacts", .title = "build"};
+    const CleanupCandidate candidate = discoveredAt(build);
     const BuildArtifactProvider provider(std::nullopt);
     EXPECT_TRUE(provider.validate(candidate));
 
@@ -300,19 +342,21 @@ TEST_F(BuildArtifactRemoval, ARecognisedFolderAnywhereIsMovedToTheTrash)
                                   + "/Trash/info/build.trashinfo"));
 }
 
-TEST_F(BuildArtifactRemoval, ALinkNamedLikeBuildOutputIsMovedWithoutItsTarget)
+TEST_F(BuildArtifactRemoval, ALinkNamedLikeBuildOutputIsNeverMovedNorWhatItLeadsTo)
 {
     const QString target = folder.makeFolder("real-dependencies");
     folder.write("real-dependencies/package.json", "{}");
     const QString link = folder.filePath("app/node_modules");
     folder.makeFolder("app");
     ASSERT_TRUE(QFile::link(target, link));
-    const CleanupCandidate candidate{.path = link, .providerID = "build-artifacts", .title = "node_modules"};
 
-    ASSERT_TRUE(BuildArtifactProvider(std::nullopt).remove(candidate));
-    EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_TRUE(QFileInfo(trashed("node_modules")).isSymLink());
+    // Discovery never offers a link; one at a candidate's path was put there since.
+    const auto removed = BuildArtifactProvider(std::nullopt).remove(discoveredAt(link));
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error(), Failure(TallowmereError::stalePath(link)));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(target + "/package.json"));
+    EXPECT_FALSE(QFileInfo(trashed("node_modules")).isSymLink());
 }
 
 TEST_F(BuildArtifactRemoval, WhatLiesInTheTrashOrTheApplicationsFolderIsNeverOfferedAgain)
@@ -324,7 +368,7 @@ TEST_F(BuildArtifactRemoval, WhatLiesInTheTrashOrTheApplicationsFolderIsNeverOff
     const QString modules = folder.makeFolder("home/code/app/node_modules");
     const QString dist = folder.makeFolder("home/code/app/dist");
     const BuildArtifactProvider provider(std::nullopt);
-    ASSERT_TRUE(provider.remove(CleanupCandidate{.path = modules, .providerID = "build-artifacts", .title = "node_modules"}));
+    ASSERT_TRUE(provider.remove(discoveredAt(modules)));
     ASSERT_TRUE(QFileInfo(dataHome + "/Trash/files/node_modules").isDir());
     // A Recovery Vault copy, kept under its path in the worktree.
     folder.write("home/.local/share/Tallowmere/Recovery/0C4F5A0E-4D8B-4E55-9E2B-55B2E1B6B1A0/build/credentials.json", "secret");
@@ -342,13 +386,110 @@ TEST_F(BuildArtifactRemoval, AFailedMoveIsReportedAndTheFolderStays)
     const QString dist = folder.makeFolder("app/dist");
     const QString blocker = folder.write("not-a-folder", "");
     const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", QFile::encodeName(blocker + "/data"));
-    const auto removed = BuildArtifactProvider(std::nullopt).remove(
-        CleanupCandidate{.path = dist, .providerID = "build-artifacts", .title = "dist"});
+    const auto removed = BuildArtifactProvider(std::nullopt).remove(discoveredAt(dist));
     ASSERT_FALSE(removed);
     ASSERT_NE(removed.error().platformError(), nullptr);
     EXPECT_TRUE(removed.error().description().startsWith("Could not move " + dist + " to the Trash"))
         << removed.error().description().toStdString();
     EXPECT_TRUE(QFileInfo(dist).isDir());
+}
+
+// Between the listing and the removal, what lies at the listed path may change. The removal must
+// then move nothing: neither the folder now reached through a link, nor a new folder, nor one
+// that Git has begun to track.
+struct PathSwap {
+    const char* name;
+    // Changes the world after discovery; returns the folder that must stay where it is.
+    std::function<QString(GitSandbox&, const QString& project)> swap;
+    bool refusedAsStale;
+};
+
+void PrintTo(const PathSwap& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const PathSwap pathSwaps[] = {
+    {"ProjectReplacedByALinkToAnotherProject",
+     [](GitSandbox& sandbox, const QString& project) {
+         const QString other = sandbox.makeRepository("E/proj");
+         const QString modules = sandbox.folder().write("E/proj/node_modules/keep.js", "not listed");
+         EXPECT_TRUE(QDir().rename(project, project + "-moved"));
+         EXPECT_TRUE(QFile::link(other, project));
+         return QFileInfo(modules).absolutePath();
+     },
+     true},
+    {"FolderReplacedByAnotherFolder",
+     [](GitSandbox& sandbox, const QString& project) {
+         // Moved aside rather than deleted, so the new folder cannot get the old inode.
+         EXPECT_TRUE(QDir().rename(project + "/node_modules", project + "/old_modules"));
+         sandbox.folder().write("W/proj/node_modules/new.js", "made since");
+         return project + "/node_modules";
+     },
+     true},
+    {"FolderReplacedByALinkToAnotherFolder",
+     [](GitSandbox& sandbox, const QString& project) {
+         const QString elsewhere = QFileInfo(sandbox.folder().write("E/data/keep.txt", "not listed")).absolutePath();
+         EXPECT_TRUE(QDir().rename(project + "/node_modules", project + "/old_modules"));
+         EXPECT_TRUE(QFile::link(elsewhere, project + "/node_modules"));
+         return elsewhere;
+     },
+     true},
+    {"FileInsideNowTrackedByGit",
+     [](GitSandbox& sandbox, const QString& project) {
+         sandbox.git(project, {"add", "--force", "--", "node_modules/left-pad/index.js"});
+         return project + "/node_modules";
+     },
+     false},
+};
+
+class BuildOutputSwappedSinceDiscovery : public ::testing::TestWithParam<PathSwap> {};
+
+TEST_P(BuildOutputSwappedSinceDiscovery, IsRefusedAndNothingMoves)
+{
+    GitSandbox sandbox;
+    const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", QFile::encodeName(sandbox.filePath("data")));
+    const QString project = sandbox.makeRepository("W/proj");
+    sandbox.commitFile(project, ".gitignore", "node_modules/\n");
+    sandbox.folder().write("W/proj/node_modules/left-pad/index.js", "generated");
+    StaticDirectoryScanner scanner;
+    const BuildArtifactProvider provider(realGit());
+    const auto found = provider.discover({sandbox.filePath("W")}, scanner);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(pathsOf(*found), QStringList{project + "/node_modules"});
+
+    const QString kept = GetParam().swap(sandbox, project);
+    const auto removed = provider.remove(found->front());
+    ASSERT_FALSE(removed);
+    if (GetParam().refusedAsStale)
+        EXPECT_EQ(removed.error(), Failure(TallowmereError::stalePath(project + "/node_modules")));
+    else
+        EXPECT_EQ(removed.error().description(),
+                  project + "/node_modules was not moved to the Trash: Git may track files in it now.");
+    EXPECT_TRUE(QFileInfo(kept).isDir()) << kept.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(sandbox.filePath("data/Trash/files/node_modules")));
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildArtifactProvider, BuildOutputSwappedSinceDiscovery, ::testing::ValuesIn(pathSwaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuildArtifactProvider, AnUnchangedDiscoveredFolderIsMovedToTheTrash)
+{
+    GitSandbox sandbox;
+    const ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", QFile::encodeName(sandbox.filePath("data")));
+    const QString project = sandbox.makeRepository("W/proj");
+    sandbox.commitFile(project, ".gitignore", "node_modules/\n");
+    sandbox.folder().write("W/proj/node_modules/left-pad/index.js", "generated");
+    StaticDirectoryScanner scanner;
+    const BuildArtifactProvider provider(realGit());
+    const auto found = provider.discover({sandbox.filePath("W")}, scanner);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ(found->front().identity, FileIdentity::of(project + "/node_modules"));
+
+    ASSERT_TRUE(provider.remove(found->front()));
+    EXPECT_FALSE(QFileInfo::exists(project + "/node_modules"));
+    EXPECT_TRUE(QFileInfo(sandbox.filePath("data/Trash/files/node_modules/left-pad/index.js")).isFile());
 }
 
 } // namespace

@@ -365,6 +365,16 @@ TEST(CleanupPreflight, WarningsOnlyInPassedReportsSubmoduleFirst)
     EXPECT_EQ(t.preflight(worktree, true), CleanupPreflightReport::failed("This repository has no remote to preserve work to."));
 }
 
+TEST(CleanupPreflight, ASensitiveFileInsideAFolderDrawsTheWarning)
+{
+    PreflightTest t;
+    const QString path = t.fixture.addWorktree("feature");
+    t.fixture.writeIgnored(path, "backend/config/.env");
+    const auto report = t.preflight(t.reviewed(path), false);
+    EXPECT_TRUE(report.passed) << report.failures.join(" | ").toStdString();
+    EXPECT_EQ(report.warnings, QStringList{"Ignored files that look sensitive were found. Review them before continuing."});
+}
+
 // ---- Fingerprint ----
 
 TEST(CleanupPreflight, FingerprintIsOfGitStatusNowAndTheInspectedRecord)

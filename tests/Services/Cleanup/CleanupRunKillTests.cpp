@@ -145,10 +145,12 @@ TEST_P(KilledRun, LeavesEveryFileInTheWorktreeOrItsPreservedCopyAndALaterRunFini
     EXPECT_TRUE(QFileInfo(f.worktree).isDir());
     EXPECT_TRUE(f.workIsInWorktree());
     EXPECT_TRUE(f.workIsInCommit(f.head(f.worktree)));
-    if (QString(point.name) != "AfterTheCommit")
+    if (QString(point.name) != "AfterTheCommit") {
         EXPECT_TRUE(workIsOnTheRemote());
-    if (QString(point.name) == "AfterTheArchive")
+    }
+    if (QString(point.name) == "AfterTheArchive") {
         EXPECT_EQ(vaultCopiesOfEnv().size(), 1);
+    }
 
     // A later run, in a new process with nothing left of the killed one, finishes the job.
     std::unique_ptr<QProcess> again(startRun(nullptr));

@@ -139,6 +139,36 @@ TEST(CleanupRun, PlanWithoutPreservationOnlyRemoves)
         EXPECT_FALSE(ran(f, subcommand)) << subcommand;
 }
 
+TEST(CleanupRun, SensitiveFileInsideATrackedFolderIsArchivedBeforeTheRemoval)
+{
+    CleanupRunFixture f;
+    // "src" is tracked and pushed; the ".env" inside it is ignored, so git reports it by its path.
+    f.write("src/.env", "TOKEN=nested\n");
+    const CleanupPlan plan = f.plan();
+    EXPECT_EQ(plan.worktree.safety, WorktreeSafety::sensitiveIgnoredFiles);
+    ASSERT_FALSE(plan.requiresPreservation());
+    ASSERT_EQ(plan.filesToArchive.size(), 1);
+    EXPECT_EQ(plan.filesToArchive[0].relativePath, "src/.env");
+    EXPECT_EQ(plan.filesToArchive[0].classification, IgnoredEntryClass::sensitive);
+    EXPECT_EQ(plan.excludedSensitiveFiles, plan.filesToArchive);
+
+    const CleanupReceipt receipt = f.execute(plan);
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(f.stages(), (QList<CleanupStage>{preflight, archivingLocalFiles, removingWorktree, verifyingDeletion,
+                                               completed}))
+        << text(f.stages());
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    // The file lives on in the vault, under its path in the worktree.
+    ASSERT_EQ(receipt.recoveryVaultPaths.size(), 1);
+    EXPECT_TRUE(receipt.recoveryVaultPaths[0].endsWith("/src/.env")) << receipt.recoveryVaultPaths[0].toStdString();
+    QFile copy(receipt.recoveryVaultPaths[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "TOKEN=nested\n");
+    const auto entries = f.vault->entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].relativePath, "src/.env");
+}
+
 TEST(CleanupRun, UnpushedCommitsAloneAreReadPushedAndVerifiedWithoutStagingOrCommitting)
 {
     CleanupRunFixture f;
@@ -205,6 +235,12 @@ const NewWork newWork[] = {
      [](CleanupRunFixture& f) {
          const CleanupPlan plan = f.plan();
          f.write(".env", "TOKEN=written after the review\n");
+         return plan;
+     }},
+    {"SensitiveFileWrittenInsideATrackedFolderAfterTheReview",
+     [](CleanupRunFixture& f) {
+         const CleanupPlan plan = f.plan();
+         f.write("src/.env", "TOKEN=written after the review\n");
          return plan;
      }},
     {"DetachedCommitNoLongerOnAnyRemote",
@@ -468,8 +504,9 @@ TEST_P(EveryFailingStep, StopsThereKeepsTheWorktreeAndStoresWhatItGot)
     EXPECT_EQ(receipt.reclaimedBytes, 0);
     EXPECT_EQ(receipt.recoveryBranch, step.branchCreated ? std::optional<QString>(branch) : std::nullopt);
     EXPECT_EQ(receipt.preservedCommitSHA.has_value(), step.preserved);
-    if (receipt.preservedCommitSHA)
+    if (receipt.preservedCommitSHA) {
         EXPECT_EQ(*receipt.preservedCommitSHA, f.head(f.worktree));
+    }
     EXPECT_EQ(receipt.recoveryVaultPaths.size(), step.archived ? 1 : 0);
     for (const QString& stored : receipt.recoveryVaultPaths)
         EXPECT_TRUE(QFileInfo::exists(stored)) << stored.toStdString();

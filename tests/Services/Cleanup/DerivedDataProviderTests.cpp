@@ -17,9 +17,11 @@ protected:
     {
         return home.makeFolder("Library/Developer/Xcode/DerivedData/" + name);
     }
+    // As a discovery would have recorded the folder now at `path`.
     CleanupCandidate candidateAt(const QString& path) const
     {
-        return CleanupCandidate{.path = path, .providerID = "derived-data", .title = path.section('/', -1)};
+        return CleanupCandidate{.path = path, .providerID = "derived-data", .title = path.section('/', -1),
+                                .identity = FileIdentity::of(path)};
     }
 
     TemporaryFolder home;
@@ -71,19 +73,36 @@ TEST_F(DerivedDataFixture, OffersEveryVisibleProjectFolderWhateverTheRoots)
     EXPECT_TRUE(scanner.allUsedCache());
 }
 
-TEST_F(DerivedDataFixture, ValidationIsATestOfThePathText)
+TEST_F(DerivedDataFixture, ValidationAcceptsOnlyDirectChildrenOfTheDerivedDataFolder)
 {
+    const QString derivedData = home.path() + "/Library/Developer/Xcode/DerivedData";
     const struct {
         QString path;
         bool valid;
     } cases[] = {
-        {home.path() + "/Library/Developer/Xcode/DerivedData/App-abc", true},
-        {"/media/other/Users/sam/Library/Developer/Xcode/DerivedData/App-abc", true},
-        {home.path() + "/Library/Developer/Xcode/DerivedData", false},
+        {derivedData + "/App-abc", true},
+        {derivedData + "//App-abc/", true},
+        {derivedData + "/./App-abc", true},
+        {derivedData, false},
+        {derivedData + "/", false},
+        {derivedData + "/App-abc/Build", false},
+        // Climbs out: the text holds the folder's name, the path leads to the home folder's Documents.
+        {derivedData + "/App-abc/../../../../../Documents", false},
+        {derivedData + "/..", false},
+        {"/media/other/Users/sam/Library/Developer/Xcode/DerivedData/App-abc", false},
         {"/tmp/App-abc", false},
     };
     for (const auto& example : cases)
         EXPECT_EQ(provider.validate(candidateAt(example.path)), example.valid) << example.path.toStdString();
+
+    // And nothing is moved for a path that climbs out.
+    const QString documents = home.write("Documents/thesis.tex", "years of work");
+    const QString climbing = derivedData + "/App-abc/../../../../../Documents";
+    projectFolder("App-abc");
+    const auto refused = provider.remove(candidateAt(climbing));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), Failure(TallowmereError::pathMissing(climbing)));
+    EXPECT_TRUE(QFileInfo(documents).isFile());
 }
 
 TEST_F(DerivedDataFixture, RemovalRefusesInvalidCandidatesAndMovesValidOnesToTheTrash)
@@ -103,10 +122,12 @@ TEST_F(DerivedDataFixture, RemovalRefusesInvalidCandidatesAndMovesValidOnesToThe
                           + "/Trash/files/App-abc/Index/store")
                     .isFile());
 
-    // Gone meanwhile: the Trash's failure, not a success.
-    const auto vanished = provider.remove(candidateAt(app));
+    // Gone meanwhile: a failure that says so, not a success.
+    const CleanupCandidate gone{.path = app, .providerID = "derived-data", .title = "App-abc",
+                                .identity = FileIdentity{1, 1}};
+    const auto vanished = provider.remove(gone);
     ASSERT_FALSE(vanished);
-    EXPECT_NE(vanished.error().platformError(), nullptr);
+    EXPECT_EQ(vanished.error(), Failure(TallowmereError::stalePath(app)));
 }
 
 } // namespace

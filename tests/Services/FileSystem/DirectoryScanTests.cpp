@@ -159,6 +159,42 @@ TEST(DirectoryScan, SymbolicLinksAreNeitherFollowedNorSized)
     EXPECT_EQ(throughLink->largestChildren.at(0).path, folder.filePath("link-to-folder/blob.bin"));
 }
 
+TEST(DirectoryScan, TellsWhetherAGitRepositoryLiesAnywhereBeneath)
+{
+    struct Case {
+        const char* name;
+        QStringList files;
+        bool holdsGitRepository;
+    };
+    QString deep = QStringLiteral("deep");
+    for (int level = 0; level < 100; ++level)
+        deep += QStringLiteral("/d");
+    const Case cases[]{
+        {"look-alikes only", {".github/workflows/ci.yml", ".gitignore", ".gitmodules", "x.git/HEAD", "git/HEAD"}, false},
+        {"a repository's folder deep down", {"vendored/lib/src/.git/HEAD", "vendored/lib/src/a.c"}, true},
+        {"a linked worktree's or submodule's file", {"checkout/.git", "checkout/main.py"}, true},
+        {"beyond the folders kept open", {deep + "/.git/HEAD"}, true},
+        {"directly beneath the root", {".git/HEAD"}, true},
+    };
+    for (const Case& item : cases) {
+        TemporaryFolder folder;
+        for (const QString& file : item.files)
+            folder.write(file, "x");
+        const auto result = DirectorySizeScanner::scan(folder.path());
+        ASSERT_TRUE(result) << item.name;
+        EXPECT_EQ(result->holdsGitRepository, item.holdsGitRepository) << item.name;
+    }
+
+    // A link that leads to a repository is not followed: the folder itself holds no history.
+    TemporaryFolder outside;
+    outside.write("repository/.git/HEAD", "x");
+    TemporaryFolder folder;
+    ASSERT_TRUE(QFile::link(outside.filePath("repository"), folder.filePath("link")));
+    const auto linked = DirectorySizeScanner::scan(folder.path());
+    ASSERT_TRUE(linked);
+    EXPECT_FALSE(linked->holdsGitRepository);
+}
+
 TEST(DirectoryScan, StopsWhenCancelled)
 {
     TemporaryFolder folder;

@@ -3,6 +3,7 @@
 #include "Support/TemporaryFolder.h"
 #include "Support/UnprivilegedChild.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -131,6 +134,94 @@ TEST(TrashMover, ATrashWhoseInfoFolderTheUserCannotWriteFailsInsteadOfHanging)
     EXPECT_TRUE(outcome.output.startsWith("Could not move " + folder.filePath("project/node_modules") + " to the Trash: "))
         << outcome.output.toStdString();
     EXPECT_TRUE(QFileInfo(item).isFile());
+}
+
+// What a file manager reads back to restore an item: every line of its record.
+QList<QByteArray> recordLines(const QString& dataHome, const QString& trashedName)
+{
+    QFile record(dataHome + "/Trash/info/" + trashedName + ".trashinfo");
+    if (!record.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> lines = record.readAll().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+TEST(TrashMover, TheRecordOfWhereAnItemCameFromIsEscapedSoNoNameCanAddKeys)
+{
+    TemporaryFolder folder;
+    const QString dataHome = folder.makeFolder("data");
+    const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    // A line break in a folder name would otherwise start a line of its own in the record, here
+    // one that sends a restore to another place.
+    const QString parent = folder.makeFolder("100% real\nPath=/home/victim/.ssh");
+    const QString item = folder.write("100% real\nPath=/home/victim/.ssh/build/out.o", "object code");
+    const QString original = QFileInfo(item).absolutePath();
+
+    const auto moved = TrashMover::moveToTrash(original);
+    ASSERT_TRUE(moved) << moved.error().description().toStdString();
+    const QList<QByteArray> lines = recordLines(dataHome, "build");
+    ASSERT_EQ(lines.size(), 3) << QByteArray(lines.join('\n')).toStdString();
+    EXPECT_EQ(lines[0], "[Trash Info]");
+    ASSERT_TRUE(lines[1].startsWith("Path=/"));
+    EXPECT_TRUE(lines[1].contains("%0A"));
+    EXPECT_EQ(QByteArray::fromPercentEncoding(lines[1].mid(5)), QFile::encodeName(original));
+    EXPECT_FALSE(lines[1].contains(' '));
+    EXPECT_TRUE(QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), "yyyy-MM-ddThh:mm:ss").isValid())
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("DeletionDate="));
+    // Nothing but the record was written in the info folder.
+    EXPECT_EQ(QDir(dataHome + "/Trash/info").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"build.trashinfo"});
+    EXPECT_TRUE(QFileInfo(dataHome + "/Trash/files/build/out.o").isFile());
+    EXPECT_TRUE(QFileInfo(parent).isDir());
+}
+
+TEST(TrashMover, ANameTooLongForTheTrashsRecordIsRefusedAtOnce)
+{
+    // Qt 6.4 would look for a free record name for ever.
+    TemporaryFolder folder;
+    const QString dataHome = folder.makeFolder("data");
+    const QString longName = QString(241, QLatin1Char('n'));
+    const QString item = folder.write("project/" + longName + "/index.js", "x");
+    QFile::setPermissions(dataHome, QFile::Permissions(0x7777));
+    QFile::setPermissions(folder.filePath("project"), QFile::Permissions(0x7777));
+    UnprivilegedChild::openWayTo("/", item);
+
+    const QString path = folder.filePath("project/" + longName);
+    const auto outcome = UnprivilegedChild::run("trash-move", {dataHome, path});
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.output.toStdString() << outcome.errorOutput.toStdString();
+    EXPECT_EQ(outcome.output.trimmed(), "Could not move " + path + " to the Trash: its name is 241 bytes long, and the "
+                                                                   "Trash takes names of at most 240 bytes; it was left in place")
+        << outcome.output.toStdString();
+    EXPECT_TRUE(QFileInfo(item).isFile());
+
+    // One byte shorter goes, in this process too.
+    const QString shorter = folder.makeFolder("project/" + QString(240, QLatin1Char('n')));
+    const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const auto moved = TrashMover::moveToTrash(shorter);
+    ASSERT_TRUE(moved) << moved.error().description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shorter));
+}
+
+TEST(TrashMover, ANameThatIsNotUtf8IsNamedAsTheProblem)
+{
+    TemporaryFolder folder;
+    const QString dataHome = folder.makeFolder("data");
+    const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const QByteArray raw = QFile::encodeName(folder.makeFolder("project")) + "/caf\xe9-build";
+    ASSERT_EQ(::mkdir(raw.constData(), 0755), 0);
+    const QString path = QFile::decodeName(raw);
+    ASSERT_TRUE(path.contains(QChar::ReplacementCharacter));
+
+    const auto moved = TrashMover::moveToTrash(path);
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().description(), "Could not move " + path + " to the Trash: its name is not valid UTF-8 text, "
+                                                                      "so it cannot be named exactly; it was left in place");
+    struct stat status {};
+    EXPECT_EQ(::lstat(raw.constData(), &status), 0);
+    EXPECT_FALSE(QFileInfo::exists(dataHome + "/Trash/files"));
 }
 
 } // namespace

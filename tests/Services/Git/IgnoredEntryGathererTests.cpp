@@ -67,32 +67,40 @@ TEST_F(IgnoredEntries, ClassifiedSizedAndLargestFirst)
 {
     fixture.writeIgnored(worktree, "node_modules/pkg/index.js");
     fixture.writeIgnored(worktree, "notes/draft.md", 2 * 1024 * 1024);
+    fixture.writeIgnored(worktree, "logs/a.log", 40000);
+    fixture.writeIgnored(worktree, "config/.env", 20000);
     fixture.writeIgnored(worktree, ".env", 4096);
-    fixture.writeIgnored(worktree, "logs/a.log", 10);
-    fixture.writeIgnored(worktree, "logs/b.log", 10);
     ASSERT_TRUE(scanner.size(worktree + "/node_modules", false).has_value());
 
     const QStringList ignoredPaths = ignoredPathsFromGit();
-    EXPECT_EQ(ignoredPaths, (QStringList{".env", "logs/a.log", "logs/b.log", "node_modules/", "notes/"}));
+    EXPECT_EQ(ignoredPaths, (QStringList{".env", "config/.env", "logs/a.log", "node_modules/", "notes/"}));
     const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, ignoredPaths);
 
-    ASSERT_EQ(entries.size(), 4);
+    ASSERT_EQ(entries.size(), 5);
     const auto modified = [&](const QString& name) {
         return std::optional(QFileInfo(worktree + "/" + name).lastModified().toUTC());
     };
+    const auto allocated = [&](const QString& name) {
+        return DirectorySizeScanner::allocatedSize(worktree + "/" + name).value();
+    };
+    // Wholly ignored folders are one entry each.
     EXPECT_EQ(entries[0], (IgnoredEntry{"node_modules", "node_modules", true, FourHundredMegabytes,
                                         modified("node_modules"), IgnoredEntryClass::rebuildable}));
     EXPECT_EQ(entries[1], (IgnoredEntry{"notes", "notes", true, measured("notes"), modified("notes"),
                                         IgnoredEntryClass::unknown}));
     EXPECT_GE(entries[1].sizeBytes, 2 * 1024 * 1024);
-    // Many ignored paths beneath one folder make one entry: two files of a block or more each.
-    EXPECT_EQ(entries[2], (IgnoredEntry{"logs", "logs", true, measured("logs"), modified("logs"),
-                                        IgnoredEntryClass::unknown}));
-    EXPECT_EQ(entries[3], (IgnoredEntry{".env", ".env", false, DirectorySizeScanner::allocatedSize(worktree + "/.env").value(),
-                                        modified(".env"), IgnoredEntryClass::sensitive}));
+    // An ignored file inside a folder that is not ignored keeps its path, and is classified by its
+    // own name: "config/.env" is as sensitive as ".env".
+    EXPECT_EQ(entries[2], (IgnoredEntry{"logs/a.log", "logs/a.log", false, allocated("logs/a.log"),
+                                        modified("logs/a.log"), IgnoredEntryClass::unknown}));
+    EXPECT_EQ(entries[3], (IgnoredEntry{"config/.env", "config/.env", false, allocated("config/.env"),
+                                        modified("config/.env"), IgnoredEntryClass::sensitive}));
+    EXPECT_EQ(entries[4], (IgnoredEntry{".env", ".env", false, allocated(".env"), modified(".env"),
+                                        IgnoredEntryClass::sensitive}));
     EXPECT_GT(entries[2].sizeBytes, entries[3].sizeBytes);
-    // The rebuildable folder came from the cache; the others were measured once each.
-    EXPECT_EQ(walkedNames(), (QStringList{"node_modules", "logs", "notes"}));
+    EXPECT_GT(entries[3].sizeBytes, entries[4].sizeBytes);
+    // The rebuildable folder came from the cache; the other folder was measured once.
+    EXPECT_EQ(walkedNames(), (QStringList{"node_modules", "notes"}));
 }
 
 TEST_F(IgnoredEntries, RebuildableFoldersAreNeverWalked)

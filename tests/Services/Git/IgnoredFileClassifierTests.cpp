@@ -21,6 +21,18 @@ TEST(IgnoredFileClassifier, TopLevelEntries)
         EXPECT_EQ(topLevelEntries(paths), names) << paths.join(", ").toStdString();
 }
 
+TEST(IgnoredFileClassifier, EntryPathsKeepWhereGitFoundThem)
+{
+    const std::pair<QStringList, QStringList> cases[]{
+        {{"node_modules/", "backend/.env", "backend/logs/a.log", ".env"},
+         {"node_modules", "backend/.env", "backend/logs/a.log", ".env"}},
+        {{"", "/"}, {}},
+        {{"dist/", "dist", "dist/"}, {"dist"}},
+    };
+    for (const auto& [paths, entries] : cases)
+        EXPECT_EQ(entryPaths(paths), entries) << paths.join(", ").toStdString();
+}
+
 TEST(IgnoredFileClassifier, Classes)
 {
     using enum IgnoredEntryClass;
@@ -53,9 +65,11 @@ TEST(IgnoredFileClassifier, RebuildHintsNeedTheExactName)
     EXPECT_EQ(rebuildHint(".svelte-kit"), std::nullopt);
     EXPECT_EQ(rebuildHint(".angular"), std::nullopt);
     // Every name with a hint is rebuildable.
-    for (const QString& name : rebuildableNames())
-        if (rebuildHint(name))
+    for (const QString& name : rebuildableNames()) {
+        if (rebuildHint(name)) {
             EXPECT_EQ(classify(name), IgnoredEntryClass::rebuildable) << name.toStdString();
+        }
+    }
     EXPECT_EQ(rebuildableNames().size(), 27);
     EXPECT_EQ(sensitiveExactNames().size(), 13);
     EXPECT_EQ(sensitiveExtensions().size(), 10);

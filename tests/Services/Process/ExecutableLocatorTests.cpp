@@ -62,8 +62,9 @@ TEST(ExecutableLocator, FindsThisMachinesGit)
     const auto git = ExecutableLocator(std::nullopt, std::nullopt).locateGit();
     ASSERT_TRUE(git.has_value());
     EXPECT_EQ(*git, "/usr/bin/git");
-    if (QFile::exists("/usr/bin/gh"))
+    if (QFile::exists("/usr/bin/gh")) {
         EXPECT_EQ(ExecutableLocator(std::nullopt, std::nullopt).locateGitHubCLI(), "/usr/bin/gh");
+    }
 }
 
 TEST_F(ExecutableLocatorTest, AnExecutableOverrideWins)

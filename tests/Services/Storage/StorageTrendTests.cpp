@@ -58,8 +58,9 @@ TEST(StorageTrend, SeriesThinsByStrideAndKeepsTheNewest)
         ASSERT_EQ(series.size(), c.size) << c.count;
         for (std::size_t index = 0; index < c.firstPositions.size(); ++index)
             EXPECT_EQ(series[index], samples[static_cast<std::size_t>(c.firstPositions[index])]) << c.count;
-        if (!samples.empty())
+        if (!samples.empty()) {
             EXPECT_EQ(series.back(), samples.back()) << c.count;
+        }
     }
 }
 

@@ -1,0 +1,128 @@
+#include "App/Format.h"
+
+#include "Models/CleanupOutcome.h"
+#include "Models/CleanupStage.h"
+#include "Models/IgnoredEntryClass.h"
+#include "Models/PullRequestState.h"
+#include "Models/SafetyDisposition.h"
+#include "Models/StorageLevel.h"
+#include "Models/ThresholdMode.h"
+#include "Models/WorktreeSafety.h"
+#include "Models/WorktreeSource.h"
+#include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Formatting/DateFormatting.h"
+
+#include <QDateTime>
+
+namespace {
+
+std::optional<QDateTime> dateOf(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    const QDateTime date = value.toDateTime();
+    return date.isValid() ? std::optional(date) : std::nullopt;
+}
+
+// `describe` applied to the case of `raw`; empty for an unknown raw value.
+template <class Enum, class Describe> auto describeRaw(const QString& raw, Describe describe) -> decltype(describe(Enum{}))
+{
+    const auto value = fromRaw<Enum>(raw);
+    return value ? describe(*value) : decltype(describe(Enum{})){};
+}
+
+} // namespace
+
+QString Format::bytes(qint64 count) const { return ByteFormatting::string(count); }
+QString Format::estimatedBytes(qint64 count) const { return ByteFormatting::estimatedString(count); }
+QString Format::signedBytes(qint64 delta) const { return ByteFormatting::signedString(delta); }
+QString Format::percent(double fraction) const { return ByteFormatting::percentString(fraction); }
+QString Format::absoluteDate(const QVariant& date) const { return DateFormatting::absolute(dateOf(date)); }
+QString Format::relativeDate(const QVariant& date) const { return DateFormatting::relative(dateOf(date)); }
+
+QString Format::storageLevelTitle(const QString& raw) const
+{
+    return describeRaw<StorageLevel>(raw, [](StorageLevel level) { return title(level); });
+}
+
+QString Format::storageLevelSymbol(const QString& raw) const
+{
+    return describeRaw<StorageLevel>(raw, [](StorageLevel level) { return symbolName(level); });
+}
+
+QColor Format::storageLevelTint(const QString& raw) const
+{
+    return describeRaw<StorageLevel>(raw, [](StorageLevel level) {
+        switch (level) {
+        case StorageLevel::normal: return QColor(QStringLiteral("green"));
+        case StorageLevel::warning: return QColor(QStringLiteral("orange"));
+        case StorageLevel::critical: return QColor(QStringLiteral("red"));
+        }
+        return QColor();
+    });
+}
+
+QString Format::dispositionTitle(const QString& raw) const
+{
+    return describeRaw<SafetyDisposition>(raw, [](SafetyDisposition disposition) { return title(disposition); });
+}
+
+QString Format::dispositionSymbol(const QString& raw) const
+{
+    return describeRaw<SafetyDisposition>(raw, [](SafetyDisposition disposition) { return symbolName(disposition); });
+}
+
+QColor Format::dispositionTint(const QString& raw) const
+{
+    return describeRaw<SafetyDisposition>(raw, [](SafetyDisposition disposition) {
+        switch (disposition) {
+        case SafetyDisposition::safeToClean: return QColor(QStringLiteral("green"));
+        case SafetyDisposition::preservedRemotely: return QColor(QStringLiteral("blue"));
+        case SafetyDisposition::preserveFirst: return QColor(QStringLiteral("orange"));
+        case SafetyDisposition::inUse: return QColor(QStringLiteral("purple"));
+        case SafetyDisposition::needsReview: return QColor(QStringLiteral("yellow"));
+        case SafetyDisposition::cannotClean: return QColor(QStringLiteral("gray"));
+        }
+        return QColor();
+    });
+}
+
+QString Format::safetyDisposition(const QString& safetyRaw) const
+{
+    return describeRaw<WorktreeSafety>(safetyRaw, [](WorktreeSafety safety) { return toRaw(disposition(safety)); });
+}
+
+QString Format::safetyExplanation(const QString& safetyRaw) const
+{
+    return describeRaw<WorktreeSafety>(safetyRaw, [](WorktreeSafety safety) { return explanation(safety); });
+}
+
+QString Format::cleanupStageTitle(const QString& raw) const
+{
+    return describeRaw<CleanupStage>(raw, [](CleanupStage stage) { return title(stage); });
+}
+
+QString Format::cleanupOutcomeTitle(const QString& raw) const
+{
+    return describeRaw<CleanupOutcome>(raw, [](CleanupOutcome outcome) { return title(outcome); });
+}
+
+QString Format::worktreeSourceTitle(const QString& raw) const
+{
+    return describeRaw<WorktreeSource>(raw, [](WorktreeSource source) { return title(source); });
+}
+
+QString Format::thresholdModeTitle(const QString& raw) const
+{
+    return describeRaw<ThresholdMode>(raw, [](ThresholdMode mode) { return title(mode); });
+}
+
+QString Format::ignoredEntryClassTitle(const QString& raw) const
+{
+    return describeRaw<IgnoredEntryClass>(raw, [](IgnoredEntryClass entryClass) { return title(entryClass); });
+}
+
+QString Format::pullRequestStateTitle(const QString& raw) const
+{
+    return describeRaw<PullRequestState>(raw, [](PullRequestState state) { return title(state); });
+}

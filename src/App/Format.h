@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+// The texts, symbol names and tints of the core's values for QML: byte counts and dates in the
+// program's one voice, and the titles of the enumerations the model hands over as raw values.
+// An unknown raw value gives an empty text.
+class Format : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE QString bytes(qint64 bytes) const;
+    // "~" and the count: a measured size is an estimate.
+    Q_INVOKABLE QString estimatedBytes(qint64 bytes) const;
+    Q_INVOKABLE QString signedBytes(qint64 delta) const;
+    Q_INVOKABLE QString percent(double fraction) const;
+    // A date, or null/undefined for "Never".
+    Q_INVOKABLE QString absoluteDate(const QVariant& date) const;
+    Q_INVOKABLE QString relativeDate(const QVariant& date) const;
+
+    Q_INVOKABLE QString storageLevelTitle(const QString& raw) const;
+    Q_INVOKABLE QString storageLevelSymbol(const QString& raw) const;
+    Q_INVOKABLE QColor storageLevelTint(const QString& raw) const;
+    Q_INVOKABLE QString dispositionTitle(const QString& raw) const;
+    Q_INVOKABLE QString dispositionSymbol(const QString& raw) const;
+    Q_INVOKABLE QColor dispositionTint(const QString& raw) const;
+    // The disposition of a safety verdict, as a raw value.
+    Q_INVOKABLE QString safetyDisposition(const QString& safetyRaw) const;
+    Q_INVOKABLE QString safetyExplanation(const QString& safetyRaw) const;
+    Q_INVOKABLE QString cleanupStageTitle(const QString& raw) const;
+    Q_INVOKABLE QString cleanupOutcomeTitle(const QString& raw) const;
+    Q_INVOKABLE QString worktreeSourceTitle(const QString& raw) const;
+    Q_INVOKABLE QString thresholdModeTitle(const QString& raw) const;
+    Q_INVOKABLE QString ignoredEntryClassTitle(const QString& raw) const;
+    Q_INVOKABLE QString pullRequestStateTitle(const QString& raw) const;
+};

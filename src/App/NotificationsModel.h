@@ -1,0 +1,55 @@
+#pragma once
+
+#include "App/ModelServices.h"
+#include "Models/StorageLevel.h"
+#include "Services/Notifications/NotificationAuthorizationStatus.h"
+#include "Services/Notifications/NotificationKind.h"
+#include "Services/Notifications/NotificationRequestPayload.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+// The notification area of the model: the one delivery path of every notification the model
+// posts, the permission state the views show, and the notification lab's queries. Every call of
+// the notification service runs off the GUI thread. Lives on the GUI thread.
+class NotificationsModel final : public QObject {
+    Q_OBJECT
+
+public:
+    NotificationsModel(ModelServices& services, QObject* parent = nullptr);
+
+    bool notificationAuthorizationDenied() const { return m_notificationAuthorizationDenied; }
+    const std::optional<QString>& lastNotificationError() const { return m_lastNotificationError; }
+    void setNotificationAuthorizationDenied(bool value);
+    void setLastNotificationError(const std::optional<QString>& value);
+
+    // Registers the categories and their buttons with the notification service.
+    QFuture<void> registerCategories();
+
+    // Asks for permission and keeps the answer in the settings.
+    QFuture<void> enableNotifications();
+    QFuture<NotificationAuthorizationStatus> notificationAuthorizationStatus();
+    // A sample of `kind` after `delay` seconds; the failure's text, or nothing.
+    QFuture<std::optional<QString>> sendPreviewNotification(NotificationKind kind, double delay);
+    QFuture<void> cancelScheduledNotifications(const QStringList& identifiers);
+    QFuture<QStringList> pendingNotificationIdentifiers();
+    QFuture<int> deliveredNotificationCount();
+    void clearDeliveredNotifications();
+    // The one delivery path: asks for permission while none was asked for, delivers, and keeps
+    // the outcome. The failure's text, or nothing.
+    QFuture<std::optional<QString>> deliver(const NotificationRequestPayload& payload);
+    // Posts the notification of a storage level the incident reported, when notifications are on.
+    void notifyStorageLevel(StorageLevel level);
+
+signals:
+    void notificationAuthorizationDeniedChanged();
+    void lastNotificationErrorChanged();
+
+private:
+    ModelServices& m_services;
+    bool m_notificationAuthorizationDenied = false;
+    std::optional<QString> m_lastNotificationError;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+
+// The base of the model's list models: rows are core values, and a new list is applied with the
+// change test every view relies on. An equal list changes nothing; the same keys in the same
+// order update the changed rows in place (so sizing a worktree keeps the selection and the scroll
+// position); anything else resets the list.
+class RowListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count(); }
+    virtual int count() const = 0;
+
+signals:
+    void countChanged();
+    // After any change of the rows, whichever way it was applied.
+    void rowsChanged();
+
+protected:
+    // Applies `next` to `rows`; `key` names a row across lists. Returns whether anything changed.
+    template <class Row, class Key> bool applyRows(QList<Row>& rows, const QList<Row>& next, Key key)
+    {
+        if (rows == next)
+            return false;
+        const bool sameKeys = rows.size() == next.size() && std::equal(rows.cbegin(), rows.cend(), next.cbegin(),
+            [&](const Row& a, const Row& b) { return key(a) == key(b); });
+        if (sameKeys) {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                if (rows[i] == next[i])
+                    continue;
+                rows[i] = next[i];
+                emit dataChanged(index(int(i)), index(int(i)));
+            }
+        } else {
+            const auto before = rows.size();
+            beginResetModel();
+            rows = next;
+            endResetModel();
+            if (before != rows.size())
+                emit countChanged();
+        }
+        emit rowsChanged();
+        return true;
+    }
+};

@@ -1,0 +1,48 @@
+#include "Features/DeveloperFiles/CleanupCandidateListModel.h"
+
+#include "App/Values/QmlValue.h"
+#include "Shared/Formatting/ByteFormatting.h"
+
+QVariant CleanupCandidateListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CleanupCandidate& candidate = m_rows.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole: return candidate.title;
+    case IdRole: return candidate.id();
+    case PathRole: return candidate.path;
+    case ProviderIDRole: return candidate.providerID;
+    case WhatItIsRole: return candidate.whatItIs;
+    case WhySafeRole: return candidate.whySafe;
+    case RebuiltByRole: return QmlValue::of(candidate.rebuiltBy);
+    case SizeBytesRole: return candidate.sizeBytes;
+    case SizeTextRole: return ByteFormatting::estimatedString(candidate.sizeBytes);
+    case ModifiedAtRole: return QmlValue::of(candidate.modifiedAt);
+    case RemovalIsRecoverableRole: return candidate.removalIsRecoverable;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> CleanupCandidateListModel::roleNames() const
+{
+    return {
+        {IdRole, "id"},
+        {PathRole, "path"},
+        {ProviderIDRole, "providerID"},
+        {TitleRole, "title"},
+        {WhatItIsRole, "whatItIs"},
+        {WhySafeRole, "whySafe"},
+        {RebuiltByRole, "rebuiltBy"},
+        {SizeBytesRole, "sizeBytes"},
+        {SizeTextRole, "sizeText"},
+        {ModifiedAtRole, "modifiedAt"},
+        {RemovalIsRecoverableRole, "removalIsRecoverable"},
+    };
+}
+
+bool CleanupCandidateListModel::setRows(const QList<CleanupCandidate>& rows)
+{
+    return applyRows(m_rows, rows, [](const CleanupCandidate& candidate) { return candidate.id(); });
+}

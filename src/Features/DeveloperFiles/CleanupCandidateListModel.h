@@ -1,0 +1,41 @@
+#pragma once
+
+#include "App/RowListModel.h"
+#include "Services/Cleanup/CleanupCandidate.h"
+
+#include <QtQml/qqmlregistration.h>
+
+// The build output offered for removal, largest first, keyed by path.
+class CleanupCandidateListModel : public RowListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application model owns its lists.")
+
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        PathRole,
+        ProviderIDRole,
+        TitleRole,
+        WhatItIsRole,
+        WhySafeRole,
+        RebuiltByRole,
+        SizeBytesRole,
+        SizeTextRole,
+        ModifiedAtRole,
+        RemovalIsRecoverableRole,
+    };
+    Q_ENUM(Role)
+
+    using RowListModel::RowListModel;
+
+    int count() const override { return int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<CleanupCandidate>& rows() const { return m_rows; }
+    bool setRows(const QList<CleanupCandidate>& rows);
+
+private:
+    QList<CleanupCandidate> m_rows;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "App/RowListModel.h"
+#include "Models/WatchedFolder.h"
+#include "Models/DirectoryScanResult.h"
+
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The watched folders in the stored order, each with the result of its last sizing in this run
+// and whether it is being sized now. Keyed by the folder's identifier.
+class WatchedFolderListModel : public RowListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The application model owns its lists.")
+
+public:
+    struct Row {
+        WatchedFolder folder;
+        std::optional<DirectoryScanResult> scanResult;
+        bool isScanning = false;
+
+        bool operator==(const Row&) const = default;
+    };
+
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        DisplayNameRole,
+        PathRole,
+        IsEnabledRole,
+        GrowthAlertEnabledRole,
+        LastScanAtRole,
+        LastKnownSizeBytesRole,
+        SizeTextRole,
+        ChangeSinceLastScanRole,
+        ChangeTextRole,
+        LastScanErrorRole,
+        SnoozedUntilRole,
+        LevelRole,
+        IsScanningRole,
+        // Of this run's last sizing: null before it; a list of {path, name, bytes, bytesText, isDirectory}.
+        LargestChildrenRole,
+        PermissionErrorCountRole,
+        // The whole folder as a `watchedFolder` value.
+        ValueRole,
+    };
+    Q_ENUM(Role)
+
+    using RowListModel::RowListModel;
+
+    int count() const override { return int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Row>& rows() const { return m_rows; }
+    bool setRows(const QList<Row>& rows);
+
+private:
+    QList<Row> m_rows;
+};

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "App/AppServices.h"
+#include "Persistence/SettingsStore.h"
+#include "Services/Notifications/InMemoryNotificationService.h"
+#include "Services/Permissions/InMemoryLaunchAtLoginService.h"
+#include "Services/Process/SystemProcessRunner.h"
+#include "Services/Storage/StaticVolumeCapacityReader.h"
+#include "Services/Updates/DisabledUpdateService.h"
+#include "Shared/Foundation/Clock.h"
+#include "Support/TemporaryFolder.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// What happened, in order, across the doubles and the threads that called them.
+class EventLog {
+public:
+    void append(const QString& event)
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.append(event);
+    }
+    QStringList events() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_events;
+};
+
+// A capacity reader that answers as it is told and logs "storage" for each reading.
+class RecordingCapacityReader final : public VolumeCapacityReading {
+public:
+    explicit RecordingCapacityReader(std::shared_ptr<EventLog> log) : m_log(std::move(log)) {}
+    Result<StorageSnapshot> snapshot(const QString& path) override
+    {
+        m_log->append(QStringLiteral("storage"));
+        return m_reader.snapshot(path);
+    }
+    void setResult(Result<StorageSnapshot> result) { m_reader.setResult(std::move(result)); }
+
+private:
+    std::shared_ptr<EventLog> m_log;
+    StaticVolumeCapacityReader m_reader;
+};
+
+// The in-memory notification service, logging "categories" for each registration.
+class RecordingNotificationService final : public NotificationDelivering {
+public:
+    explicit RecordingNotificationService(std::shared_ptr<EventLog> log) : m_log(std::move(log)) {}
+    NotificationAuthorizationStatus authorizationStatus() override { return inner.authorizationStatus(); }
+    Result<bool> requestAuthorization() override { return inner.requestAuthorization(); }
+    void registerCategories() override
+    {
+        m_log->append(QStringLiteral("categories"));
+        inner.registerCategories();
+    }
+    Result<void> deliver(const NotificationRequestPayload& payload) override { return inner.deliver(payload); }
+    void cancelPending(const QStringList& identifiers) override { inner.cancelPending(identifiers); }
+    QStringList pendingIdentifiers() override { return inner.pendingIdentifiers(); }
+    int deliveredCount() override { return inner.deliveredCount(); }
+    void removeAllDelivered() override { inner.removeAllDelivered(); }
+
+    InMemoryNotificationService inner;
+
+private:
+    std::shared_ptr<EventLog> m_log;
+};
+
+// Runs every command for real, logging each one as its executable's name and first argument,
+// and lets a test hold a command before it runs.
+class RecordingRunner final : public ProcessRunning {
+public:
+    using Gate = std::function<void(const CommandInvocation&)>;
+
+    explicit RecordingRunner(std::shared_ptr<EventLog> log) : m_log(std::move(log)) {}
+    Result<CommandResult> run(const CommandInvocation& invocation, std::stop_token stop = {}) override;
+    void setGate(Gate gate);
+
+private:
+    std::shared_ptr<EventLog> m_log;
+    SystemProcessRunner m_inner;
+    std::mutex m_mutex;
+    Gate m_gate;
+};
+
+// The application model's services as doubles, over private folders: a settings file of its own,
+// the stores and the Recovery Vault in `dataDirectory()`, a home folder, a manual clock, and no
+// git or gh until a test names them.
+class ModelDoubles {
+public:
+    ModelDoubles();
+
+    AppServices services();
+
+    QString dataDirectory() const { return m_folder.filePath(QStringLiteral("data")); }
+    QString homeFolder() const { return m_folder.filePath(QStringLiteral("home")); }
+    QString settingsFile() const { return m_folder.filePath(QStringLiteral("settings/Tallowmere.json")); }
+    // Where the locator looks for git: a link to the real one, which a test may take away, also
+    // while a model runs.
+    QString gitPath() const { return m_folder.filePath(QStringLiteral("bin/git")); }
+    void removeGit();
+    // Where the locator looks for gh: nowhere until a test gives one. Takes effect for models
+    // built afterwards.
+    void useGitHubCLI(const QString& path) { m_locations.gitHubCLI = {path}; }
+
+    const std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
+    const std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<SettingsStore> settings;
+    const std::shared_ptr<RecordingCapacityReader> capacity = std::make_shared<RecordingCapacityReader>(log);
+    const std::shared_ptr<RecordingRunner> runner = std::make_shared<RecordingRunner>(log);
+    const std::shared_ptr<RecordingNotificationService> notifications = std::make_shared<RecordingNotificationService>(log);
+    const std::shared_ptr<InMemoryLaunchAtLoginService> launchAtLogin = std::make_shared<InMemoryLaunchAtLoginService>();
+    const std::shared_ptr<DisabledUpdateService> updates = std::make_shared<DisabledUpdateService>();
+    int attachedDelegates = 0;
+
+    // A snapshot of a volume of `total` bytes with `available` free, read now.
+    StorageSnapshot snapshot(qint64 available, qint64 total) const;
+
+private:
+    TemporaryFolder m_folder;
+    ExecutableLocator::SearchLocations m_locations;
+};
