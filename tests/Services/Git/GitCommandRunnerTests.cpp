@@ -182,8 +182,9 @@ TEST(GitCommandRunnerQueries, FilterDriversOfTheRepositoryNeverRunInReadOnlyQuer
         const auto result = git.forReadOnlyQueries(repository).runChecked(status, repository, 20s);
         ASSERT_TRUE(result.has_value()) << result.error().description().toStdString();
         EXPECT_EQ(QFileInfo::exists(mark), test.keptRunning);
-        if (!test.keptRunning)
+        if (!test.keptRunning) {
             EXPECT_EQ(result->standardOutput, QByteArray()) << result->outputString().toStdString();
+        }
 
         // The same query without the copy does start the driver: the repository is set up as meant.
         touch();
