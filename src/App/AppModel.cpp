@@ -61,14 +61,27 @@ AppModel::AppModel(const AppServices& services, QObject* parent)
     , m_notifications(std::make_unique<NotificationsModel>(*m_services))
     , m_monitoring(std::make_unique<MonitoringModel>(*m_services))
     , m_watchedFolders(std::make_unique<WatchedFoldersModel>(*m_services))
-    , m_worktrees(std::make_unique<WorktreesModel>(*m_services))
-    , m_cleanup(std::make_unique<CleanupModel>(*m_services))
-    , m_developerFiles(std::make_unique<DeveloperFilesModel>(*m_services, [this] { return watchedFolders(); }))
+    , m_worktrees(std::make_unique<WorktreesModel>(
+          *m_services, [this] { return watchedFolders(); }, [this] { return gitStatusMessage(); }))
+    , m_cleanup(std::make_unique<CleanupModel>(*m_services,
+                                               CleanupModel::Hooks{
+                                                   [this] { return githubStatus(); },
+                                                   [this] { return gitStatusMessage(); },
+                                                   [this] {
+                                                       return refreshStorage().then(this, [this] { return refreshWorktrees(false); }).unwrap();
+                                                   },
+                                                   [this](const NotificationRequestPayload& payload) {
+                                                       return m_notifications->deliver(payload);
+                                                   },
+                                               }))
+    , m_developerFiles(std::make_unique<DeveloperFilesModel>(
+          *m_services, [this] { return watchedFolders(); }, [this] { return refreshStorage(); }))
     , m_integrations(std::make_unique<IntegrationsModel>(*m_services))
     , m_updates(new UpdatesModel(m_services->updates, this))
     , m_incidentHandler(std::make_shared<ModelIncidentHandler>(this))
 {
     forwardAreaSignals();
+    wireAreaInputs();
     wireDerivedValues();
 }
 
@@ -130,16 +143,37 @@ void AppModel::forwardAreaSignals()
     connect(m_worktrees.get(), &WorktreesModel::lastWorktreeRefreshChanged, this, &AppModel::lastWorktreeRefreshChanged);
     connect(m_worktrees.get(), &WorktreesModel::worktreeRefreshErrorChanged, this, &AppModel::worktreeRefreshErrorChanged);
     connect(m_worktrees.get(), &WorktreesModel::sizingProgressChanged, this, &AppModel::sizingProgressChanged);
+    connect(m_worktrees.get(), &WorktreesModel::pinChangeFailed, this, &AppModel::pinChangeFailed);
     connect(m_cleanup.get(), &CleanupModel::receiptsChanged, this, &AppModel::receiptsChanged);
     connect(m_cleanup.get(), &CleanupModel::vaultEntriesChanged, this, &AppModel::vaultEntriesChanged);
     connect(m_cleanup.get(), &CleanupModel::activeCleanupChanged, this, &AppModel::activeCleanupChanged);
     connect(m_cleanup.get(), &CleanupModel::lastReceiptChanged, this, &AppModel::lastReceiptChanged);
+    connect(m_cleanup.get(), &CleanupModel::isQuitPendingChanged, this, &AppModel::isQuitPendingChanged);
+    connect(m_cleanup.get(), &CleanupModel::readyToQuit, this, &AppModel::readyToQuit);
+    connect(m_cleanup.get(), &CleanupModel::vaultRestoreFinished, this, &AppModel::vaultRestoreFinished);
     connect(m_developerFiles.get(), &DeveloperFilesModel::developerCandidatesChanged, this, &AppModel::developerCandidatesChanged);
     connect(m_developerFiles.get(), &DeveloperFilesModel::isScanningDeveloperFilesChanged, this,
             &AppModel::isScanningDeveloperFilesChanged);
     connect(m_integrations.get(), &IntegrationsModel::gitStatusMessageChanged, this, &AppModel::gitStatusMessageChanged);
     connect(m_integrations.get(), &IntegrationsModel::githubStatusChanged, this, &AppModel::githubStatusChanged);
     connect(m_integrations.get(), &IntegrationsModel::gitServicesChanged, this, &AppModel::gitServicesChanged);
+}
+
+void AppModel::wireAreaInputs()
+{
+    m_notifications->setLiveValues([this] {
+        NotificationPreviewValues values{storage(), estimatedReclaimableBytes(), std::nullopt, std::nullopt};
+        if (const auto folder = largestWatchedFolder())
+            values.largestFolderName = folder->displayName;
+        if (const auto all = projects(); !all.isEmpty())
+            values.largestProjectName = all.first().name;
+        return values;
+    });
+    m_monitoring->setWatchedFolders([this] { return watchedFolders(); });
+    connect(m_monitoring.get(), &MonitoringModel::pathsInvalidated, m_watchedFolders.get(),
+            [this](const QSet<QString>& paths) { m_watchedFolders->handleInvalidatedPaths(paths); });
+    connect(m_watchedFolders.get(), &WatchedFoldersModel::folderAlerts, m_notifications.get(),
+            [this](const std::vector<NotificationRequestPayload>& alerts) { m_notifications->deliverInTurn(alerts); });
 }
 
 void AppModel::wireDerivedValues()
@@ -433,7 +467,7 @@ QFuture<void> AppModel::setLaunchAtLogin(bool enabled)
             if (answer.first)
                 settings()->setLaunchAtLogin(enabled);
             else
-                qCWarning(Log::app).noquote() << "Launch at login failed:" << answer.first.error().description();
+                qCCritical(Log::app).noquote() << QStringLiteral("Launch at login failed: ") + answer.first.error().description();
             setLaunchAtLoginEnabled(answer.second);
         });
 }
@@ -477,6 +511,9 @@ QFuture<Result<void>> AppModel::restoreVaultEntry(const RecoveryVaultEntry& entr
 {
     return m_cleanup->restoreVaultEntry(entry, to);
 }
+
+bool AppModel::isQuitPending() const { return m_cleanup->isQuitPending(); }
+void AppModel::requestQuit() { m_cleanup->requestQuit(); }
 
 // Developer files.
 
