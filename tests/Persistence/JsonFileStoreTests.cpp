@@ -206,7 +206,7 @@ TEST_F(JsonFileStoreTest, FailedWriteLosesNothing)
 TEST_F(JsonFileStoreTest, ADocumentWithAnInvalidDateIsNeverWritten)
 {
     auto store = makeStore();
-    const Note kept{"kept", std::nullopt, start, Colour::green, 7};
+    const Note kept{"kept", std::nullopt, noteStart, Colour::green, 7};
     ASSERT_TRUE(store->save(kept).has_value());
     const QByteArray before = contents(filePath());
 
