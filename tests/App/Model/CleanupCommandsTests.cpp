@@ -106,6 +106,17 @@ TEST_F(CleanupCommands, WithoutGitPreflightFailsAndExecuteDoesNothing)
     EXPECT_FALSE(model.lastReceipt());
 }
 
+TEST_F(CleanupCommands, AQuitWithNoRunningCleanupIsAtOnce)
+{
+    AppModel& model = makeModel();
+    QSignalSpy quits(&model, &AppModel::readyToQuit);
+    QSignalSpy pending(&model, &AppModel::isQuitPendingChanged);
+    model.requestQuit();
+    EXPECT_EQ(quits.size(), 1);
+    EXPECT_FALSE(model.isQuitPending());
+    EXPECT_EQ(pending.size(), 0);
+}
+
 TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
 {
     const QString feature = fixture.addWorktree(QStringLiteral("feature"));
