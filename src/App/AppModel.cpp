@@ -172,8 +172,8 @@ void AppModel::wireAreaInputs()
     m_monitoring->setWatchedFolders([this] { return watchedFolders(); });
     connect(m_monitoring.get(), &MonitoringModel::pathsInvalidated, m_watchedFolders.get(),
             [this](const QSet<QString>& paths) { m_watchedFolders->handleInvalidatedPaths(paths); });
-    connect(m_watchedFolders.get(), &WatchedFoldersModel::folderAlert, m_notifications.get(),
-            [this](const NotificationRequestPayload& alert) { m_notifications->deliver(alert); });
+    connect(m_watchedFolders.get(), &WatchedFoldersModel::folderAlerts, m_notifications.get(),
+            [this](const std::vector<NotificationRequestPayload>& alerts) { m_notifications->deliverInTurn(alerts); });
 }
 
 void AppModel::wireDerivedValues()
