@@ -5,6 +5,7 @@
 #include "Features/DeveloperFiles/DeveloperFilesModel.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Support/FakeGitHubCLI.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/LogCapture.h"
 
@@ -104,6 +105,48 @@ TEST_F(CleanupCommands, WithoutGitPreflightFailsAndExecuteDoesNothing)
     EXPECT_FALSE(run.result());
     EXPECT_FALSE(model.activeCleanup());
     EXPECT_FALSE(model.lastReceipt());
+}
+
+TEST_F(CleanupCommands, ADraftPullRequestIsPlannedOnlyWhenAskedForAndGhIsSignedIn)
+{
+    const QString feature = fixture.addWorktree(QStringLiteral("feature"));
+    FakeGitHubCLI gh;
+    gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
+    doubles.useGitHubCLI(gh.executablePath());
+    struct Case {
+        const char* name;
+        bool setting;
+        bool signedIn;
+        bool planned;
+    };
+    const QList<Case> cases = {
+        {"asked for, signed in", true, true, true},
+        {"asked for, signed out", true, false, false},
+        {"not asked for, signed in", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gh.answer(QStringLiteral("auth-status"), c.signedIn ? FakeGitHubCLI::Answer{{}, FakeGitHubCLI::signedInStatus(QStringLiteral("github.com")), 0}
+                                                             : FakeGitHubCLI::Answer{{}, FakeGitHubCLI::signedOutStatus(), 1});
+        doubles.settings->setCreateDraftPullRequests(c.setting);
+        AppModel& model = startedModel();
+        ASSERT_TRUE(await(model.refreshWorktrees(false)));
+        const Worktree* worktree = row(model, feature);
+        ASSERT_TRUE(worktree);
+        EXPECT_EQ(model.githubStatus().authenticatedHosts.isEmpty(), !c.signedIn);
+        EXPECT_EQ(model.makePlan(*worktree).createPullRequest, c.planned);
+    }
+}
+
+TEST_F(CleanupCommands, AQuitWithNoRunningCleanupIsAtOnce)
+{
+    AppModel& model = makeModel();
+    QSignalSpy quits(&model, &AppModel::readyToQuit);
+    QSignalSpy pending(&model, &AppModel::isQuitPendingChanged);
+    model.requestQuit();
+    EXPECT_EQ(quits.size(), 1);
+    EXPECT_FALSE(model.isQuitPending());
+    EXPECT_EQ(pending.size(), 0);
 }
 
 TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
