@@ -4,12 +4,14 @@
 #include "Models/StorageLevel.h"
 #include "Services/Notifications/NotificationAuthorizationStatus.h"
 #include "Services/Notifications/NotificationKind.h"
+#include "Services/Notifications/NotificationPreview.h"
 #include "Services/Notifications/NotificationRequestPayload.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The notification area of the model: the one delivery path of every notification the model
@@ -20,6 +22,9 @@ class NotificationsModel final : public QObject {
 
 public:
     NotificationsModel(ModelServices& services, QObject* parent = nullptr);
+
+    // Where the storage notifications and the samples take the model's live values from.
+    void setLiveValues(std::function<NotificationPreviewValues()> liveValues) { m_liveValues = std::move(liveValues); }
 
     bool notificationAuthorizationDenied() const { return m_notificationAuthorizationDenied; }
     const std::optional<QString>& lastNotificationError() const { return m_lastNotificationError; }
@@ -49,7 +54,11 @@ signals:
     void lastNotificationErrorChanged();
 
 private:
+    // On the GUI thread: keeps the outcome of a delivery and gives the failure's text.
+    std::optional<QString> applyDelivery(const Result<void>& delivered);
+
     ModelServices& m_services;
+    std::function<NotificationPreviewValues()> m_liveValues = [] { return NotificationPreviewValues{}; };
     bool m_notificationAuthorizationDenied = false;
     std::optional<QString> m_lastNotificationError;
 };
