@@ -61,9 +61,21 @@ AppModel::AppModel(const AppServices& services, QObject* parent)
     , m_notifications(std::make_unique<NotificationsModel>(*m_services))
     , m_monitoring(std::make_unique<MonitoringModel>(*m_services))
     , m_watchedFolders(std::make_unique<WatchedFoldersModel>(*m_services))
-    , m_worktrees(std::make_unique<WorktreesModel>(*m_services))
-    , m_cleanup(std::make_unique<CleanupModel>(*m_services))
-    , m_developerFiles(std::make_unique<DeveloperFilesModel>(*m_services, [this] { return watchedFolders(); }))
+    , m_worktrees(std::make_unique<WorktreesModel>(
+          *m_services, [this] { return watchedFolders(); }, [this] { return gitStatusMessage(); }))
+    , m_cleanup(std::make_unique<CleanupModel>(*m_services,
+                                               CleanupModel::Hooks{
+                                                   [this] { return githubStatus(); },
+                                                   [this] { return gitStatusMessage(); },
+                                                   [this] {
+                                                       return refreshStorage().then(this, [this] { return refreshWorktrees(false); }).unwrap();
+                                                   },
+                                                   [this](const NotificationRequestPayload& payload) {
+                                                       return m_notifications->deliver(payload);
+                                                   },
+                                               }))
+    , m_developerFiles(std::make_unique<DeveloperFilesModel>(
+          *m_services, [this] { return watchedFolders(); }, [this] { return refreshStorage(); }))
     , m_integrations(std::make_unique<IntegrationsModel>(*m_services))
     , m_updates(new UpdatesModel(m_services->updates, this))
     , m_incidentHandler(std::make_shared<ModelIncidentHandler>(this))
@@ -131,10 +143,14 @@ void AppModel::forwardAreaSignals()
     connect(m_worktrees.get(), &WorktreesModel::lastWorktreeRefreshChanged, this, &AppModel::lastWorktreeRefreshChanged);
     connect(m_worktrees.get(), &WorktreesModel::worktreeRefreshErrorChanged, this, &AppModel::worktreeRefreshErrorChanged);
     connect(m_worktrees.get(), &WorktreesModel::sizingProgressChanged, this, &AppModel::sizingProgressChanged);
+    connect(m_worktrees.get(), &WorktreesModel::pinChangeFailed, this, &AppModel::pinChangeFailed);
     connect(m_cleanup.get(), &CleanupModel::receiptsChanged, this, &AppModel::receiptsChanged);
     connect(m_cleanup.get(), &CleanupModel::vaultEntriesChanged, this, &AppModel::vaultEntriesChanged);
     connect(m_cleanup.get(), &CleanupModel::activeCleanupChanged, this, &AppModel::activeCleanupChanged);
     connect(m_cleanup.get(), &CleanupModel::lastReceiptChanged, this, &AppModel::lastReceiptChanged);
+    connect(m_cleanup.get(), &CleanupModel::isQuitPendingChanged, this, &AppModel::isQuitPendingChanged);
+    connect(m_cleanup.get(), &CleanupModel::readyToQuit, this, &AppModel::readyToQuit);
+    connect(m_cleanup.get(), &CleanupModel::vaultRestoreFinished, this, &AppModel::vaultRestoreFinished);
     connect(m_developerFiles.get(), &DeveloperFilesModel::developerCandidatesChanged, this, &AppModel::developerCandidatesChanged);
     connect(m_developerFiles.get(), &DeveloperFilesModel::isScanningDeveloperFilesChanged, this,
             &AppModel::isScanningDeveloperFilesChanged);
@@ -156,8 +172,8 @@ void AppModel::wireAreaInputs()
     m_monitoring->setWatchedFolders([this] { return watchedFolders(); });
     connect(m_monitoring.get(), &MonitoringModel::pathsInvalidated, m_watchedFolders.get(),
             [this](const QSet<QString>& paths) { m_watchedFolders->handleInvalidatedPaths(paths); });
-    connect(m_watchedFolders.get(), &WatchedFoldersModel::folderAlert, m_notifications.get(),
-            [this](const NotificationRequestPayload& alert) { m_notifications->deliver(alert); });
+    connect(m_watchedFolders.get(), &WatchedFoldersModel::folderAlerts, m_notifications.get(),
+            [this](const std::vector<NotificationRequestPayload>& alerts) { m_notifications->deliverInTurn(alerts); });
 }
 
 void AppModel::wireDerivedValues()
@@ -495,6 +511,9 @@ QFuture<Result<void>> AppModel::restoreVaultEntry(const RecoveryVaultEntry& entr
 {
     return m_cleanup->restoreVaultEntry(entry, to);
 }
+
+bool AppModel::isQuitPending() const { return m_cleanup->isQuitPending(); }
+void AppModel::requestQuit() { m_cleanup->requestQuit(); }
 
 // Developer files.
 

@@ -85,6 +85,8 @@ class AppModel : public QObject {
     Q_PROPERTY(RecoveryVaultEntryListModel* vaultEntries READ vaultEntryList CONSTANT)
     Q_PROPERTY(CleanupCandidateListModel* developerCandidates READ developerCandidateList CONSTANT)
     Q_PROPERTY(bool isScanningDeveloperFiles READ isScanningDeveloperFiles NOTIFY isScanningDeveloperFilesChanged)
+    // A quit was asked for while a cleanup runs: the app quits when the cleanup finishes.
+    Q_PROPERTY(bool isQuitPending READ isQuitPending NOTIFY isQuitPendingChanged)
     Q_PROPERTY(QVariant gitStatusMessage READ gitStatusMessageValue NOTIFY gitStatusMessageChanged)
     Q_PROPERTY(GitHubStatusValue githubStatus READ githubStatusValue NOTIFY githubStatusChanged)
     // A cleanupProgress, or null while no cleanup runs.
@@ -227,6 +229,9 @@ public:
     QFuture<std::optional<CleanupReceipt>> execute(const CleanupPlan& plan);
     QFuture<void> removeVaultEntry(const RecoveryVaultEntry& entry);
     QFuture<Result<void>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
+    bool isQuitPending() const;
+    // Quits now, or when the running cleanup has finished (`readyToQuit`).
+    Q_INVOKABLE void requestQuit();
 
     Q_INVOKABLE QFuture<void> refreshDeveloperCandidates();
     QFuture<void> removeCandidates(const QList<CleanupCandidate>& candidates);
@@ -259,6 +264,12 @@ signals:
     void lastNotificationErrorChanged();
     // Each time the Git services are built or dropped; every configuration notifies.
     void gitServicesChanged();
+    void isQuitPendingChanged();
+    void readyToQuit();
+    // A restore from the Recovery Vault ended; `error` is empty when the copy was written.
+    void vaultRestoreFinished(const QString& entryID, const QString& error);
+    // A pin change could not be stored; the row keeps its old pin.
+    void pinChangeFailed(const QString& worktreeID, const QString& error);
 
     void thresholdsChanged();
     void storageLevelChanged();

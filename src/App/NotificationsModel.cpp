@@ -94,6 +94,22 @@ QFuture<std::optional<QString>> NotificationsModel::deliver(const NotificationRe
         .then(this, [this](const Result<void>& delivered) { return applyDelivery(delivered); });
 }
 
+QFuture<void> NotificationsModel::deliverInTurn(const std::vector<NotificationRequestPayload>& payloads)
+{
+    // One job for all, so the second is never shown before the first.
+    return QtConcurrent::run(&m_services.servicePool,
+                             [notifications = m_services.notifications, payloads] {
+                                 std::vector<Result<void>> outcomes;
+                                 for (const auto& payload : payloads)
+                                     outcomes.push_back(deliverAskingFirst(*notifications, payload));
+                                 return outcomes;
+                             })
+        .then(this, [this](const std::vector<Result<void>>& outcomes) {
+            for (const auto& delivered : outcomes)
+                applyDelivery(delivered);
+        });
+}
+
 std::optional<QString> NotificationsModel::applyDelivery(const Result<void>& delivered)
 {
     if (delivered) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The notification area of the model: the one delivery path of every notification the model
 // posts, the permission state the views show, and the notification lab's queries. Every call of
@@ -46,6 +47,8 @@ public:
     // The one delivery path: asks for permission while none was asked for, delivers, and keeps
     // the outcome. The failure's text, or nothing.
     QFuture<std::optional<QString>> deliver(const NotificationRequestPayload& payload);
+    // The same path for several notifications, delivered in this order.
+    QFuture<void> deliverInTurn(const std::vector<NotificationRequestPayload>& payloads);
     // Posts the notification of a storage level the incident reported, when notifications are on.
     void notifyStorageLevel(StorageLevel level);
 

@@ -59,6 +59,7 @@ int main(int argc, char* argv[])
     SettingsStore settings(SettingsStore::userDefaults());
     AppModel model(AppServices::system(&settings));
     AppModel::setInstance(&model);
+    QObject::connect(&model, &AppModel::readyToQuit, &model, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 
     QQmlApplicationEngine engine;
     QmlWarningMonitor monitor(engine);

@@ -9,11 +9,15 @@
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/CleanupPreflightReport.h"
 #include "Services/Cleanup/CleanupProgress.h"
+#include "Services/GitHub/GitHubIntegrationStatus.h"
+#include "Services/Notifications/NotificationRequestPayload.h"
 
 #include <QFuture>
 #include <QObject>
 
+#include <functional>
 #include <optional>
+#include <set>
 
 // The cleanup area of the model: the receipts and the Recovery Vault's entries, the stage of the
 // running preserve-and-clean and the receipt of the last one. Runs go to the cleanup pool, so a
@@ -22,7 +26,16 @@ class CleanupModel final : public QObject {
     Q_OBJECT
 
 public:
-    CleanupModel(ModelServices& services, QObject* parent = nullptr);
+    // What a run needs of the rest of the model.
+    struct Hooks {
+        std::function<GitHubIntegrationStatus()> githubStatus;
+        std::function<std::optional<QString>()> gitStatus;
+        // Reads storage again, then lists the worktrees again without sizing them.
+        std::function<QFuture<void>()> refreshAfterRun;
+        std::function<QFuture<std::optional<QString>>(const NotificationRequestPayload&)> deliver;
+    };
+
+    CleanupModel(ModelServices& services, Hooks hooks, QObject* parent = nullptr);
 
     CleanupReceiptListModel* receiptList() const { return m_receipts; }
     RecoveryVaultEntryListModel* vaultList() const { return m_vaultEntries; }
@@ -36,21 +49,39 @@ public:
     void setActiveCleanup(const std::optional<CleanupProgress>& value);
     void setLastReceipt(const std::optional<CleanupReceipt>& value);
 
-    // Filled in with the cleanup commands.
+    // The default plan under the settings as they are now.
     CleanupPlan makePlan(const Worktree& worktree) const;
     QFuture<CleanupPreflightReport> preflight(const Worktree& worktree);
+    // Runs the preserve-and-clean on the cleanup pool; nothing without git.
     QFuture<std::optional<CleanupReceipt>> execute(const CleanupPlan& plan);
     QFuture<void> removeVaultEntry(const RecoveryVaultEntry& entry);
+    // Reports the outcome with `vaultRestoreFinished` too, once the copy is written or has failed.
     QFuture<Result<void>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
+
+    bool isQuitPending() const { return m_isQuitPending; }
+    // Quits at once, or once the running cleanup has ended: a run killed half-way could leave a
+    // push or a worktree removal unfinished.
+    void requestQuit();
 
 signals:
     void receiptsChanged();
     void vaultEntriesChanged();
     void activeCleanupChanged();
     void lastReceiptChanged();
+    void isQuitPendingChanged();
+    void readyToQuit();
+    // `error` is empty when the copy was written.
+    void vaultRestoreFinished(const QString& entryID, const QString& error);
 
 private:
+    void quitIfIdle();
+
     ModelServices& m_services;
+    Hooks m_hooks;
+    // The runs whose `execute` has not returned: progress of any other run is dropped.
+    std::set<quint64> m_openRuns;
+    quint64 m_nextRun = 0;
+    bool m_isQuitPending = false;
     CleanupReceiptListModel* m_receipts;
     RecoveryVaultEntryListModel* m_vaultEntries;
     std::optional<CleanupProgress> m_activeCleanup;

@@ -21,6 +21,7 @@ QVariant CleanupCandidateListModel::data(const QModelIndex& index, int role) con
     case SizeTextRole: return ByteFormatting::estimatedString(candidate.sizeBytes);
     case ModifiedAtRole: return QmlValue::of(candidate.modifiedAt);
     case RemovalIsRecoverableRole: return candidate.removalIsRecoverable;
+    case RemovalErrorRole: return QmlValue::of(m_removalErrors.contains(candidate.id()) ? std::optional<QString>(m_removalErrors.value(candidate.id())) : std::nullopt);
     default: return {};
     }
 }
@@ -39,10 +40,20 @@ QHash<int, QByteArray> CleanupCandidateListModel::roleNames() const
         {SizeTextRole, "sizeText"},
         {ModifiedAtRole, "modifiedAt"},
         {RemovalIsRecoverableRole, "removalIsRecoverable"},
+        {RemovalErrorRole, "removalError"},
     };
 }
 
 bool CleanupCandidateListModel::setRows(const QList<CleanupCandidate>& rows)
 {
     return applyRows(m_rows, rows, [](const CleanupCandidate& candidate) { return candidate.id(); });
+}
+
+void CleanupCandidateListModel::setRemovalErrors(const QHash<QString, QString>& errors)
+{
+    if (errors == m_removalErrors)
+        return;
+    m_removalErrors = errors;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {RemovalErrorRole});
 }

@@ -24,6 +24,7 @@ public:
         SizeTextRole,
         ModifiedAtRole,
         RemovalIsRecoverableRole,
+        RemovalErrorRole,
     };
     Q_ENUM(Role)
 
@@ -35,7 +36,11 @@ public:
 
     const QList<CleanupCandidate>& rows() const { return m_rows; }
     bool setRows(const QList<CleanupCandidate>& rows);
+    // Why the last removal of a row failed, by candidate identifier; rows without one have none.
+    void setRemovalErrors(const QHash<QString, QString>& errors);
+    const QHash<QString, QString>& removalErrors() const { return m_removalErrors; }
 
 private:
     QList<CleanupCandidate> m_rows;
+    QHash<QString, QString> m_removalErrors;
 };

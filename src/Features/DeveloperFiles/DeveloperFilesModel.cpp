@@ -3,10 +3,17 @@
 #include "App/ChangeTest.h"
 #include "Shared/Logging/Log.h"
 
+#include <QFileInfo>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
-DeveloperFilesModel::DeveloperFilesModel(ModelServices& services, FolderSource folders, QObject* parent)
-    : QObject(parent), m_services(services), m_folders(std::move(folders)), m_list(new CleanupCandidateListModel(this))
+DeveloperFilesModel::DeveloperFilesModel(ModelServices& services, FolderSource folders, RefreshStorage refreshStorage,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_folders(std::move(folders))
+    , m_refreshStorage(std::move(refreshStorage))
+    , m_list(new CleanupCandidateListModel(this))
 {
     connect(m_list, &RowListModel::rowsChanged, this, &DeveloperFilesModel::developerCandidatesChanged);
 }
@@ -42,7 +49,45 @@ QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
         });
 }
 
-QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate>&)
+QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate>& candidates)
 {
-    return QtFuture::makeReadyFuture();
+    using Failures = QHash<QString, QString>;
+    return QtConcurrent::run(&m_services.servicePool,
+                             [service = m_services.candidateService, scanner = m_services.scanner, candidates] {
+                                 Failures failures;
+                                 for (const CleanupCandidate& candidate : candidates) {
+                                     const Result<void> removed = service->remove(candidate);
+                                     if (removed) {
+                                         scanner->invalidate(QFileInfo(candidate.path).path());
+                                         continue;
+                                     }
+                                     const QString error = removed.error().description();
+                                     qCCritical(Log::cleanup).noquote()
+                                         << QStringLiteral("Removing %1 failed: %2").arg(candidate.title, error);
+                                     failures.insert(candidate.id(), error);
+                                 }
+                                 return failures;
+                             })
+        .then(this,
+              [this, candidates](const Failures& failures) {
+                  // What could not be moved is still on disk: it stays listed, marked with the error.
+                  QSet<QString> removed;
+                  for (const CleanupCandidate& candidate : candidates) {
+                      if (!failures.contains(candidate.id()))
+                          removed.insert(candidate.id());
+                  }
+                  QList<CleanupCandidate> kept;
+                  for (const CleanupCandidate& candidate : developerCandidates()) {
+                      if (!removed.contains(candidate.id()))
+                          kept.append(candidate);
+                  }
+                  Failures errors = m_list->removalErrors();
+                  for (const QString& id : removed)
+                      errors.remove(id);
+                  errors.insert(failures);
+                  setDeveloperCandidates(kept);
+                  m_list->setRemovalErrors(errors);
+                  return m_refreshStorage();
+              })
+        .unwrap();
 }

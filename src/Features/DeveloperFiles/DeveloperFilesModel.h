@@ -18,18 +18,23 @@ public:
     // The watched folders as the model holds them when a search starts.
     using FolderSource = std::function<QList<WatchedFolder>()>;
 
-    DeveloperFilesModel(ModelServices& services, FolderSource folders, QObject* parent = nullptr);
+    // Takes a fresh storage reading.
+    using RefreshStorage = std::function<QFuture<void>()>;
+
+    DeveloperFilesModel(ModelServices& services, FolderSource folders, RefreshStorage refreshStorage, QObject* parent = nullptr);
 
     CleanupCandidateListModel* list() const { return m_list; }
     const QList<CleanupCandidate>& developerCandidates() const { return m_list->rows(); }
     bool isScanningDeveloperFiles() const { return m_isScanningDeveloperFiles; }
+    const QHash<QString, QString>& removalErrors() const { return m_list->removalErrors(); }
     void setDeveloperCandidates(const QList<CleanupCandidate>& value);
     void setIsScanningDeveloperFiles(bool value);
 
     // Returns at once while a search runs. Otherwise asks the candidate service for the build
     // output beneath the enabled watched folders and keeps the result.
     QFuture<void> refreshDeveloperCandidates();
-    // Filled in with the developer-files commands.
+    // Moves the candidates to the Trash one after another, then reads storage again. A candidate
+    // whose move failed stays listed with the error (`removalErrors`) and is logged.
     QFuture<void> removeCandidates(const QList<CleanupCandidate>& candidates);
 
 signals:
@@ -39,6 +44,7 @@ signals:
 private:
     ModelServices& m_services;
     FolderSource m_folders;
+    RefreshStorage m_refreshStorage;
     CleanupCandidateListModel* m_list;
     bool m_isScanningDeveloperFiles = false;
 };

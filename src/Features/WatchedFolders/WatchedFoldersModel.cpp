@@ -165,8 +165,8 @@ QFuture<void> WatchedFoldersModel::scan(const WatchedFolder& folder, bool force)
             auto scanning = m_scanningFolderIDs;
             scanning.remove(id);
             setScanningFolderIDs(scanning);
-            for (const auto& alert : outcome.alerts)
-                emit folderAlert(alert);
+            if (!outcome.alerts.empty())
+                emit folderAlerts(outcome.alerts);
         });
 }
 

@@ -51,8 +51,8 @@ signals:
     void scanningFolderIDsChanged();
     // After adding or removing a folder: the event stream must follow the new list.
     void watchingShouldRestart();
-    // A folder alert to deliver.
-    void folderAlert(const NotificationRequestPayload& payload);
+    // The alerts of one scan, to deliver in this order (the size alert before the growth alert).
+    void folderAlerts(const std::vector<NotificationRequestPayload>& alerts);
 
 private:
     void updateList();

@@ -2,9 +2,18 @@
 
 #include "App/ChangeTest.h"
 #include "Models/ProjectUsage.h"
+#include "Shared/Foundation/StandardizedPath.h"
+#include "Shared/Logging/Log.h"
 
-WorktreesModel::WorktreesModel(ModelServices& services, QObject* parent)
-    : QObject(parent), m_services(services), m_list(new WorktreeListModel(this)), m_projects(new ProjectListModel(this))
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+WorktreesModel::WorktreesModel(ModelServices& services, FolderSource folders, GitStatusSource gitStatus, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_folders(std::move(folders))
+    , m_gitStatus(std::move(gitStatus))
+    , m_list(new WorktreeListModel(this)), m_projects(new ProjectListModel(this))
 {
     connect(m_list, &RowListModel::rowsChanged, this, [this] {
         m_projects->setRows(ProjectUsage::rollUp(m_list->rows()));
@@ -42,27 +51,172 @@ void WorktreesModel::setSizingProgress(const std::optional<SizingProgress>& valu
     assignIfChanged(m_sizingProgress, value, this, &WorktreesModel::sizingProgressChanged);
 }
 
-QFuture<void> WorktreesModel::refreshWorktrees(bool)
+QFuture<void> WorktreesModel::refreshWorktrees(bool includeSizes)
 {
-    return QtFuture::makeReadyFuture();
+    const std::shared_ptr<WorktreeCatalog> catalog = m_services.catalog;
+    if (!catalog) {
+        setWorktreeRefreshError(m_gitStatus().value_or(QStringLiteral("Git was not found on this Mac.")));
+        return QtFuture::makeReadyFuture();
+    }
+    if (m_isRefreshingWorktrees)
+        return QtFuture::makeReadyFuture();
+    setIsRefreshingWorktrees(true);
+    cancelSizing();
+
+    QStringList roots;
+    for (const WatchedFolder& folder : m_folders()) {
+        if (folder.isEnabled)
+            roots.append(folder.path);
+    }
+    if (roots.isEmpty()) {
+        setWorktrees({});
+        setWorktreeRefreshError(std::nullopt);
+        setIsRefreshingWorktrees(false);
+        return QtFuture::makeReadyFuture();
+    }
+    return QtConcurrent::run(&m_services.servicePool,
+                             [catalog, store = m_services.folderStore, roots] {
+                                 WorktreeCatalog::RefreshOptions options;
+                                 options.includeSizes = false;
+                                 options.pinnedPaths = store->pinnedWorktreePaths();
+                                 options.maxDepth = 4;
+                                 return catalog->refresh(roots, options);
+                             })
+        .then(this, [this, includeSizes](const QList<Worktree>& found) {
+            setWorktrees(found);
+            setLastWorktreeRefresh(m_services.clock->now());
+            setWorktreeRefreshError(std::nullopt);
+            qCInfo(Log::git).noquote() << QStringLiteral("Discovered %1 worktree(s) across %2 project(s)")
+                                              .arg(found.size())
+                                              .arg(ProjectUsage::rollUp(found).size());
+            setIsRefreshingWorktrees(false);
+            if (includeSizes)
+                startSizing(false);
+        });
 }
 
-void WorktreesModel::startSizing(bool) {}
+void WorktreesModel::startSizing(bool force)
+{
+    if (m_sizingTask)
+        m_sizingTask->cancel();
+    QStringList paths;
+    for (const Worktree& worktree : worktrees())
+        paths.append(worktree.path);
+    if (paths.isEmpty()) {
+        setSizingProgress(std::nullopt);
+        return;
+    }
+    const int total = static_cast<int>(paths.size());
+    setSizingProgress(SizingProgress{0, total});
+    const quint64 generation = ++m_sizingGeneration;
+    QPointer<WorktreesModel> self(this);
+    m_sizingTask = std::make_unique<LoopTask>([self, generation, paths, total, force,
+                                               scanner = m_services.scanner](std::stop_token stop) {
+        for (int i = 0; i < total; ++i) {
+            if (stop.stop_requested())
+                break;
+            const Result<DirectoryScanResult> sized = scanner->size(paths[i], !force, stop);
+            // A size cut short by the cancellation says nothing about the folder: the size the
+            // row holds stays rather than reading 0.
+            std::optional<qint64> bytes;
+            if (sized)
+                bytes = sized->totalBytes;
+            else if (!sized.error().isCancellation() && !stop.stop_requested())
+                bytes = 0;
+            QMetaObject::invokeMethod(
+                self, [self, generation, path = paths[i], bytes, i, total] {
+                    if (self)
+                        self->applySize(generation, path, bytes, i + 1, total);
+                },
+                Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(
+            self, [self, generation, total] {
+                if (self)
+                    self->finishSizing(generation, total);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WorktreesModel::applySize(quint64 generation, const QString& path, std::optional<qint64> sizeBytes, int completed, int total)
+{
+    if (generation != m_sizingGeneration)
+        return;
+    if (sizeBytes) {
+        const QString id = StandardizedPath::of(path);
+        QList<Worktree> rows = worktrees();
+        for (Worktree& row : rows) {
+            if (row.id() == id) {
+                row.sizeBytes = *sizeBytes;
+                setWorktrees(rows);
+                break;
+            }
+        }
+    }
+    setSizingProgress(SizingProgress{completed, total});
+}
+
+void WorktreesModel::finishSizing(quint64 generation, int total)
+{
+    qCInfo(Log::scanner).noquote() << QStringLiteral("Sized %1 worktree(s)").arg(total);
+    if (generation != m_sizingGeneration)
+        return;
+    m_sizingTask.reset();
+    setSizingProgress(std::nullopt);
+}
 
 void WorktreesModel::cancelSizing()
 {
     if (m_sizingTask)
         m_sizingTask->cancel();
+    // The run's own end still logs; it no longer owns the progress.
+    ++m_sizingGeneration;
     m_sizingTask.reset();
     setSizingProgress(std::nullopt);
 }
 
 QFuture<void> WorktreesModel::refreshRemoteState()
 {
-    return QtFuture::makeReadyFuture();
+    const std::shared_ptr<WorktreeCatalog> catalog = m_services.catalog;
+    const std::shared_ptr<GitHubServicing> github = m_services.githubService;
+    if (!catalog || !github)
+        return QtFuture::makeReadyFuture();
+    return QtConcurrent::run(&m_services.servicePool,
+                             [catalog, github, current = worktrees()] { return catalog->attachPullRequests(current, *github); })
+        .then(this, [this](const QList<Worktree>& attached) { setWorktrees(attached); });
 }
 
-QFuture<void> WorktreesModel::togglePin(const QString&)
+QFuture<void> WorktreesModel::togglePin(const QString& worktreeID)
 {
-    return QtFuture::makeReadyFuture();
+    const QString key = StandardizedPath::of(worktreeID);
+    bool pinned = false;
+    bool found = false;
+    for (const Worktree& row : worktrees()) {
+        if (row.id() == key) {
+            pinned = row.isPinned;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return QtFuture::makeReadyFuture();
+    return QtConcurrent::run(&m_services.servicePool,
+                             [store = m_services.folderStore, key, pin = !pinned] { return store->setPinned(pin, key); })
+        .then(this, [this, key, pin = !pinned](const Result<void>& written) {
+            if (!written) {
+                qCWarning(Log::persistence).noquote()
+                    << QStringLiteral("Pinning %1 failed: %2").arg(key, written.error().description());
+                emit pinChangeFailed(key, written.error().description());
+                return;
+            }
+            QList<Worktree> rows = worktrees();
+            for (Worktree& row : rows) {
+                if (row.id() == key) {
+                    row.isPinned = pin;
+                    setWorktrees(rows);
+                    break;
+                }
+            }
+        });
 }

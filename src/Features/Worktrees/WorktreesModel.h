@@ -5,12 +5,14 @@
 #include "Features/Worktrees/ProjectListModel.h"
 #include "Features/Worktrees/WorktreeListModel.h"
 #include "Models/SizingProgress.h"
+#include "Models/WatchedFolder.h"
 #include "Models/Worktree.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,7 +23,12 @@ class WorktreesModel final : public QObject {
     Q_OBJECT
 
 public:
-    WorktreesModel(ModelServices& services, QObject* parent = nullptr);
+    // The watched folders as the model holds them when a refresh starts.
+    using FolderSource = std::function<QList<WatchedFolder>()>;
+    // Why git is unavailable, as start-up found it.
+    using GitStatusSource = std::function<std::optional<QString>()>;
+
+    WorktreesModel(ModelServices& services, FolderSource folders, GitStatusSource gitStatus, QObject* parent = nullptr);
     ~WorktreesModel() override;
 
     WorktreeListModel* list() const { return m_list; }
@@ -40,11 +47,15 @@ public:
     void setWorktreeRefreshError(const std::optional<QString>& value);
     void setSizingProgress(const std::optional<SizingProgress>& value);
 
-    // Filled in with the worktree commands.
+    // Lists the worktrees beneath the enabled watched folders again, then sizes them when asked.
+    // A request while one runs is dropped, not queued.
     QFuture<void> refreshWorktrees(bool includeSizes);
+    // Replaces any running sizing by one over the current list, one worktree after another.
     void startSizing(bool force);
     void cancelSizing();
+    // Attaches the pull requests of the current worktrees.
     QFuture<void> refreshRemoteState();
+    // Stores the opposite pin first; the row shows it only once stored, else `pinChangeFailed`.
     QFuture<void> togglePin(const QString& worktreeID);
 
 signals:
@@ -53,9 +64,15 @@ signals:
     void lastWorktreeRefreshChanged();
     void worktreeRefreshErrorChanged();
     void sizingProgressChanged();
+    void pinChangeFailed(const QString& worktreeID, const QString& error);
 
 private:
+    void applySize(quint64 generation, const QString& path, std::optional<qint64> sizeBytes, int completed, int total);
+    void finishSizing(quint64 generation, int total);
+
     ModelServices& m_services;
+    FolderSource m_folders;
+    GitStatusSource m_gitStatus;
     WorktreeListModel* m_list;
     ProjectListModel* m_projects;
     bool m_isRefreshingWorktrees = false;
@@ -63,4 +80,6 @@ private:
     std::optional<QString> m_worktreeRefreshError;
     std::optional<SizingProgress> m_sizingProgress;
     std::unique_ptr<LoopTask> m_sizingTask;
+    // Names the newest sizing run: an older run that ends late never touches a newer one's state.
+    quint64 m_sizingGeneration = 0;
 };

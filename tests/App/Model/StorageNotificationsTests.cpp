@@ -6,6 +6,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+class FailingLoginItems final : public LaunchAtLoginManaging {
+public:
+    bool isEnabled() const override { return false; }
+    Result<void> setEnabled(bool) override
+    {
+        return std::unexpected(Failure(PlatformError{PlatformError::Domain::LoginItem, 0, QStringLiteral("No autostart folder.")}));
+    }
+};
 constexpr qint64 GB = 1'000'000'000;
 
 class StorageNotificationsTest : public ModelTest {
@@ -119,6 +128,7 @@ TEST_F(StorageNotificationsTest, IncidentAdvancesWithNotificationsOffAndFailedDe
 
 TEST_F(StorageNotificationsTest, SamplesCarryLiveValuesAndTheirDelayAndTheCenterCountsWhatIsShown)
 {
+    doubles.settings->setNotificationsEnabled(false); // samples are sent all the same
     ASSERT_TRUE(await(model->sendPreviewNotification(NotificationKind::storageCritical, 0.5)));
     auto request = doubles.notifications->inner.shownRequests().back();
     EXPECT_EQ(request.body, "12.4 GB free on Macintosh HD. 3.22 GB looks reclaimable.");
@@ -140,6 +150,31 @@ TEST_F(StorageNotificationsTest, SamplesCarryLiveValuesAndTheirDelayAndTheCenter
     EXPECT_EQ(pending.result(), QStringList{"folder.growth.preview"});
     model->clearDeliveredNotifications();
     ASSERT_TRUE(QTest::qWaitFor([&] { return doubles.notifications->inner.deliveredCount() == 0; }, 5000));
+}
+
+TEST_F(StorageNotificationsTest, FailedCapacityReadsAndLoginItemChangesAreLoggedAndChangeNothingElse)
+{
+    read(100 * GB);
+    const auto history = model->storageHistory();
+    {
+        LogCapture log("com.tallowmere.app.storage");
+        doubles.capacity->setResult(std::unexpected(Failure(PlatformError::fileSystem(QStringLiteral("The volume is gone.")))));
+        doubles.clock->advance(1h);
+        ASSERT_TRUE(await(model->refreshStorage()));
+        EXPECT_EQ(log.messages(QtCriticalMsg), QStringList{"Capacity read failed: The volume is gone."});
+    }
+    EXPECT_EQ(model->lastStorageError(), "The volume is gone.");
+    ASSERT_TRUE(model->storage());
+    EXPECT_EQ(model->storage()->availableCapacity, 100 * GB);
+    EXPECT_EQ(model->storageHistory(), history);
+
+    auto services = doubles.services();
+    services.launchAtLogin = std::make_shared<FailingLoginItems>();
+    model = std::make_unique<AppModel>(services);
+    LogCapture log("com.tallowmere.app.app");
+    ASSERT_TRUE(await(model->setLaunchAtLogin(true)));
+    EXPECT_EQ(log.messages(QtCriticalMsg), QStringList{"Launch at login failed: No autostart folder."});
+    EXPECT_FALSE(doubles.settings->launchAtLogin());
 }
 
 } // namespace

@@ -1,0 +1,182 @@
+#include "Model/ModelTesting.h"
+
+#include "Features/WatchedFolders/WatchedFoldersModel.h"
+#include "Features/Worktrees/WorktreesModel.h"
+#include "Persistence/WatchedFolderStore.h"
+#include "Shared/Foundation/StandardizedPath.h"
+#include "Support/GitWorktreeFixture.h"
+#include "Support/LogCapture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace {
+
+const QString gitCategory = QStringLiteral("com.tallowmere.app.git");
+const QString scannerCategory = QStringLiteral("com.tallowmere.app.scanner");
+
+} // namespace
+
+// The worktree commands over a real repository with a bare remote and two linked worktrees.
+class WorktreeCommands : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        fixture.addWorktree(QStringLiteral("feature"));
+        fixture.addWorktree(QStringLiteral("fix"));
+        WatchedFolderStore store(JsonFileStoreOptions{doubles.dataDirectory(), doubles.clock});
+        ASSERT_TRUE(store.add(fixture.sandbox.path()));
+    }
+
+    AppModel& startedModel()
+    {
+        AppModel& model = makeModel();
+        EXPECT_TRUE(await(model.start()));
+        EXPECT_TRUE(model.services().catalog);
+        return model;
+    }
+
+    // Waits until no sizing runs any more.
+    static bool awaitSizing(AppModel& model)
+    {
+        return QTest::qWaitFor([&] { return !model.worktreesArea().hasSizingTask() && !model.sizingProgress(); }, 20000);
+    }
+
+    GitWorktreeFixture fixture;
+};
+
+TEST_F(WorktreeCommands, ARefreshWhileOneRunsIsDroppedAndLogsOnce)
+{
+    AppModel& model = startedModel();
+    LogCapture log(gitCategory);
+
+    QFuture<void> first = model.refreshWorktrees(false);
+    ASSERT_TRUE(model.isRefreshingWorktrees());
+    QFuture<void> second = model.refreshWorktrees(false);
+    EXPECT_TRUE(second.isFinished());
+    EXPECT_TRUE(model.isRefreshingWorktrees());
+
+    ASSERT_TRUE(await(first));
+    EXPECT_FALSE(model.isRefreshingWorktrees());
+    EXPECT_TRUE(model.lastWorktreeRefresh());
+    EXPECT_FALSE(model.worktreeRefreshError());
+    const QStringList discovered = log.messages().filter(QStringLiteral("Discovered"));
+    // The fixture's seed repository and its clone with two linked worktrees.
+    EXPECT_EQ(model.worktrees().size(), 4);
+    EXPECT_EQ(discovered, QStringList{QStringLiteral("Discovered 4 worktree(s) across 2 project(s)")});
+    EXPECT_FALSE(model.worktreesArea().hasSizingTask());
+}
+
+TEST_F(WorktreeCommands, WithoutEnabledFoldersTheListEmptiesSilently)
+{
+    AppModel& model = startedModel();
+    ASSERT_TRUE(await(model.refreshWorktrees(false)));
+    ASSERT_FALSE(model.worktrees().isEmpty());
+    const std::optional<QDateTime> refreshed = model.lastWorktreeRefresh();
+    doubles.clock->advance(std::chrono::seconds(60));
+
+    model.watchedFoldersArea().setWatchedFolders({});
+    LogCapture log(gitCategory);
+    QFuture<void> refresh = model.refreshWorktrees(true);
+    EXPECT_TRUE(refresh.isFinished());
+    EXPECT_TRUE(model.worktrees().isEmpty());
+    EXPECT_FALSE(model.worktreeRefreshError());
+    EXPECT_EQ(model.lastWorktreeRefresh(), refreshed);
+    EXPECT_FALSE(model.isRefreshingWorktrees());
+    EXPECT_FALSE(model.worktreesArea().hasSizingTask());
+    EXPECT_TRUE(log.messages().isEmpty());
+}
+
+TEST_F(WorktreeCommands, WithoutGitTheListStaysAndTheReasonShows)
+{
+    doubles.removeGit();
+    AppModel& model = makeModel();
+    ASSERT_TRUE(await(model.start()));
+    model.worktreesArea().setWorktrees({Worktree{}});
+    ASSERT_TRUE(await(model.refreshWorktrees(true)));
+    EXPECT_EQ(model.worktrees().size(), 1);
+    ASSERT_TRUE(model.worktreeRefreshError());
+    EXPECT_EQ(*model.worktreeRefreshError(), model.gitStatusMessage().value_or(QStringLiteral("Git was not found on this Mac.")));
+}
+
+TEST_F(WorktreeCommands, SizingCountsUpInListOrderAndAReplacedRunNeverClearsTheNewOne)
+{
+    fixture.writeIgnored(fixture.worktreePath(QStringLiteral("feature")), QStringLiteral("build/blob.bin"), 256 * 1024);
+    AppModel& model = startedModel();
+    ASSERT_TRUE(await(model.refreshWorktrees(false)));
+    const int total = static_cast<int>(model.worktrees().size());
+    LogCapture log(scannerCategory);
+
+    QList<std::optional<SizingProgress>> seen;
+    QObject::connect(&model, &AppModel::sizingProgressChanged, [&] { seen.append(model.sizingProgress()); });
+    model.startSizing(true);
+    // The first run is replaced at once; whatever it posts afterwards must not reach the state.
+    model.startSizing(true);
+    ASSERT_TRUE(awaitSizing(model));
+
+    QList<std::optional<SizingProgress>> expected;
+    for (int completed = 0; completed <= total; ++completed)
+        expected.append(SizingProgress{completed, total});
+    expected.append(std::nullopt);
+    EXPECT_EQ(seen, expected);
+    for (const Worktree& worktree : model.worktrees())
+        EXPECT_GT(worktree.sizeBytes, 0) << worktree.path.toStdString();
+    const QString line = QStringLiteral("Sized %1 worktree(s)").arg(total);
+    EXPECT_EQ(log.messages(), (QStringList{line, line}));
+}
+
+TEST_F(WorktreeCommands, ACancelledSizingKeepsTheSizesAndLogsTheFullCount)
+{
+    AppModel& model = startedModel();
+    ASSERT_TRUE(await(model.refreshWorktrees(false)));
+    QList<Worktree> rows = model.worktrees();
+    for (Worktree& row : rows)
+        row.sizeBytes = 4242;
+    model.worktreesArea().setWorktrees(rows);
+    const int total = static_cast<int>(rows.size());
+    LogCapture log(scannerCategory);
+
+    model.startSizing(true);
+    model.cancelSizing();
+    EXPECT_FALSE(model.sizingProgress());
+    EXPECT_FALSE(model.worktreesArea().hasSizingTask());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.messages().isEmpty(); }, 20000));
+    QTest::qWait(50);
+
+    EXPECT_EQ(log.messages(), QStringList{QStringLiteral("Sized %1 worktree(s)").arg(total)});
+    EXPECT_FALSE(model.sizingProgress());
+    for (const Worktree& worktree : model.worktrees())
+        EXPECT_EQ(worktree.sizeBytes, 4242) << worktree.path.toStdString();
+}
+
+TEST_F(WorktreeCommands, APinIsShownOnlyOnceStored)
+{
+    AppModel& model = startedModel();
+    ASSERT_TRUE(await(model.refreshWorktrees(false)));
+    const QString feature = StandardizedPath::of(fixture.worktreePath(QStringLiteral("feature")));
+    const auto pinOf = [&](const QString& id) {
+        for (const Worktree& worktree : model.worktrees()) {
+            if (worktree.id() == id)
+                return worktree.isPinned;
+        }
+        ADD_FAILURE() << "no row " << id.toStdString();
+        return false;
+    };
+
+    ASSERT_TRUE(await(model.togglePin(feature)));
+    EXPECT_TRUE(pinOf(feature));
+    EXPECT_TRUE(WatchedFolderStore(JsonFileStoreOptions{doubles.dataDirectory(), doubles.clock}).pinnedWorktreePaths().contains(feature));
+    ASSERT_TRUE(await(model.refreshWorktrees(false)));
+    EXPECT_TRUE(pinOf(feature));
+
+    // A folder where the store's file belongs refuses every write, also to root.
+    const QString file = QDir(doubles.dataDirectory()).filePath(QString::fromLatin1(WatchedFolderStore::fileName));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral("/occupied")));
+    QSignalSpy failures(&model, &AppModel::pinChangeFailed);
+    ASSERT_TRUE(await(model.togglePin(feature)));
+    EXPECT_TRUE(pinOf(feature));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures[0][0].toString(), feature);
+    EXPECT_FALSE(failures[0][1].toString().isEmpty());
+}
