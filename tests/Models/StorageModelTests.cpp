@@ -4,14 +4,13 @@
 #include "Models/ThresholdMode.h"
 #include "Models/ThresholdPreset.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Support/ByteUnits.h"
 
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const qint64 GiB = 1073741824;
 
 TEST(StorageSnapshot, AvailableFractionIsZeroWithoutCapacity)
 {

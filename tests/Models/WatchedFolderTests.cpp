@@ -1,6 +1,7 @@
 #include "Models/GrowthAlertSettings.h"
 #include "Models/SizeSample.h"
 #include "Models/WatchedFolder.h"
+#include "Support/ByteUnits.h"
 
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -9,7 +10,6 @@
 
 namespace {
 
-const qint64 GiB = 1073741824;
 const QDateTime now(QDate(2026, 6, 1), QTime(9, 0), QTimeZone::utc());
 
 WatchedFolder folder(std::optional<qint64> size, std::optional<qint64> warning, std::optional<qint64> critical)

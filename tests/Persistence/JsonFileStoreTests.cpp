@@ -56,8 +56,8 @@ JsonDocumentCoding<Note> noteCoding()
     };
 }
 
-const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
-const Note fallback{"default", std::nullopt, start, Colour::red, 0};
+const QDateTime noteStart(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
+const Note fallback{"default", std::nullopt, noteStart, Colour::red, 0};
 
 class JsonFileStoreTest : public ::testing::Test {
 protected:
@@ -78,7 +78,7 @@ protected:
     QStringList filesInDirectory() const { return QDir(directory()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden); }
 
     TemporaryFolder m_folder;
-    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(start.addSecs(3661));
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(noteStart.addSecs(3661));
 };
 
 TEST_F(JsonFileStoreTest, MissingFileGivesTheDefaultAndCreatesNothing)
@@ -106,13 +106,13 @@ TEST_F(JsonFileStoreTest, FirstMutateCreatesTheFolderAndWritesSortedPrettyJson)
 
 TEST_F(JsonFileStoreTest, RoundTripDropsFractionsOfSecondsAndIgnoresExtraKeys)
 {
-    Note note{"title", QString("detail"), start.addMSecs(1500), Colour::green, 3};
+    Note note{"title", QString("detail"), noteStart.addMSecs(1500), Colour::green, 3};
     ASSERT_TRUE(makeStore()->save(note).has_value());
-    note.at = start.addSecs(1);
+    note.at = noteStart.addSecs(1);
     EXPECT_EQ(makeStore()->load(), note);
 
     writeFile(R"({"title": "t", "at": "2026-01-01T00:00:00Z", "colour": "green", "count": 1, "later": [1, 2]})");
-    EXPECT_EQ(makeStore()->load(), (Note{"t", std::nullopt, start, Colour::green, 1}));
+    EXPECT_EQ(makeStore()->load(), (Note{"t", std::nullopt, noteStart, Colour::green, 1}));
 }
 
 TEST_F(JsonFileStoreTest, UnreadableFileIsLoggedOnceAndServesTheDefault)
@@ -175,7 +175,7 @@ TEST_F(JsonFileStoreTest, WhenSettingAsideFailsNothingIsWritten)
     auto store = makeStore();
     store->load();
 
-    const auto saved = store->save(Note{"new", std::nullopt, start, Colour::green, 1});
+    const auto saved = store->save(Note{"new", std::nullopt, noteStart, Colour::green, 1});
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(contents(filePath()), "not json");
     EXPECT_EQ(store->load(), fallback);
@@ -188,7 +188,7 @@ TEST_F(JsonFileStoreTest, WhenSettingAsideFailsNothingIsWritten)
 TEST_F(JsonFileStoreTest, FailedWriteLosesNothing)
 {
     auto store = makeStore();
-    const Note kept{"kept", QString("every word"), start, Colour::green, 7};
+    const Note kept{"kept", QString("every word"), noteStart, Colour::green, 7};
     ASSERT_TRUE(store->save(kept).has_value());
     const QByteArray before = contents(filePath());
 
@@ -206,7 +206,7 @@ TEST_F(JsonFileStoreTest, FailedWriteLosesNothing)
 TEST_F(JsonFileStoreTest, ADocumentWithAnInvalidDateIsNeverWritten)
 {
     auto store = makeStore();
-    const Note kept{"kept", std::nullopt, start, Colour::green, 7};
+    const Note kept{"kept", std::nullopt, noteStart, Colour::green, 7};
     ASSERT_TRUE(store->save(kept).has_value());
     const QByteArray before = contents(filePath());
 

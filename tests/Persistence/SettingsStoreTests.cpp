@@ -1,5 +1,6 @@
 #include "Persistence/JsonSettingsFormat.h"
 #include "Persistence/SettingsStore.h"
+#include "Support/ByteUnits.h"
 #include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
 
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const qint64 GiB = 1073741824;
 
 QJsonObject dataValue(const QByteArray& bytes)
 {

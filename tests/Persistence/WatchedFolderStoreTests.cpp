@@ -1,4 +1,5 @@
 #include "Persistence/WatchedFolderStore.h"
+#include "Support/ByteUnits.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
@@ -11,8 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-const qint64 GB = 1'000'000'000;
 
 ino_t inodeOf(const QString& path)
 {

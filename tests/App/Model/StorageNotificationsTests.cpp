@@ -1,4 +1,5 @@
 #include "Model/ModelTesting.h"
+#include "Support/ByteUnits.h"
 #include "Support/LogCapture.h"
 
 #include <QLocale>
@@ -15,7 +16,6 @@ public:
         return std::unexpected(Failure(PlatformError{PlatformError::Domain::LoginItem, 0, QStringLiteral("No autostart folder.")}));
     }
 };
-constexpr qint64 GB = 1'000'000'000;
 
 class StorageNotificationsTest : public ModelTest {
 protected:

@@ -2,6 +2,7 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "StaticDirectoryScanner.h"
+#include "Support/CandidatePaths.h"
 #include "Support/GitSandbox.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TemporaryFolder.h"
@@ -26,14 +27,6 @@ QSet<QString> recognisedNames()
     for (const auto& row : BuildArtifactProvider::recognised())
         names.insert(row.name);
     return names;
-}
-
-QStringList pathsOf(const std::vector<CleanupCandidate>& candidates)
-{
-    QStringList paths;
-    for (const auto& candidate : candidates)
-        paths.append(candidate.path);
-    return paths;
 }
 
 // Sorted and joined, so a difference shows as readable text.

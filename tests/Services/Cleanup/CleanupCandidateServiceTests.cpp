@@ -1,7 +1,8 @@
+#include "Services/Cleanup/BuildArtifactProvider.h"
 #include "Services/Cleanup/CleanupCandidateService.h"
 #include "Services/Cleanup/DerivedDataProvider.h"
-#include "Services/Cleanup/BuildArtifactProvider.h"
 #include "StaticDirectoryScanner.h"
+#include "Support/CandidatePaths.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QDir>
@@ -45,14 +46,6 @@ private:
     QString m_id;
     std::vector<CleanupCandidate> m_found;
 };
-
-QStringList pathsOf(const std::vector<CleanupCandidate>& candidates)
-{
-    QStringList paths;
-    for (const auto& candidate : candidates)
-        paths.append(candidate.path);
-    return paths;
-}
 
 TEST(CleanupCandidateService, MergesProvidersLargestFirstKeepingTheOrderOfArrivalAmongEquals)
 {

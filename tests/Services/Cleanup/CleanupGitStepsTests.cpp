@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupGitSteps.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "Support/PreservationFixture.h"
+#include "Support/RecoveryBranch.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString branch = "tallowmere/recovery/repo/20261214-120000";
 
 QStringList args(std::initializer_list<const char*> list)
 {

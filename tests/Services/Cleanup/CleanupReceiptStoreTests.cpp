@@ -1,4 +1,5 @@
 #include "Services/Cleanup/CleanupReceiptStore.h"
+#include "Support/FileContents.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
@@ -38,12 +39,6 @@ QStringList repositories(const std::vector<CleanupReceipt>& receipts)
     for (const auto& stored : receipts)
         names.append(stored.repositoryName);
     return names;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class CleanupReceiptStoreTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "Support/CleanupRunFixture.h"
 #include "Support/FakeGitHubCLI.h"
 #include "Support/LogCapture.h"
+#include "Support/RecoveryBranch.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,6 @@ namespace {
 
 using enum CleanupStage;
 
-const QString branch = "tallowmere/recovery/repo/20261214-120000";
 const char* const cleanupCategory = "com.tallowmere.app.cleanup";
 
 QString describe(TallowmereError error)

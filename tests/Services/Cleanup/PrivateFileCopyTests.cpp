@@ -1,4 +1,5 @@
 #include "Services/Cleanup/PrivateFileCopy.h"
+#include "Support/FileContents.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QFileInfo>
@@ -10,12 +11,6 @@
 #include <cerrno>
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(PrivateFileCopy, NeverReplacesWhatIsAlreadyThere)
 {

@@ -2,6 +2,7 @@
 #include "Services/Storage/StaticVolumeCapacityReader.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Foundation/Json.h"
+#include "Support/FileContents.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
@@ -45,12 +46,6 @@ QString describe(const Failure& failure)
     if (const auto* platform = failure.platformError(); platform && platform->domain == PlatformError::Domain::FileSystem)
         return "file system: " + platform->message;
     return "other: " + failure.description();
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 mode_t modeOf(const QString& path)

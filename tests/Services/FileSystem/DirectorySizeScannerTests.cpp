@@ -80,7 +80,7 @@ private:
     int m_stopped = 0;
 };
 
-void waitFor(const std::function<bool()>& condition)
+void waitUntil(const std::function<bool()>& condition)
 {
     while (!condition())
         std::this_thread::sleep_for(1ms);
@@ -128,7 +128,7 @@ TEST_F(ScannerTest, ConcurrentCallsForOneFolderShareOneWalk)
     auto refusingCache = sizeLater("/w/f/", false);
     walks.waitUntilStarted(1);
     auto allowingCache = sizeLater("/w/./f", true);
-    waitFor([&] { return scanner.waitingCallers() == 2; });
+    waitUntil([&] { return scanner.waitingCallers() == 2; });
     walks.release("/w/f");
 
     const auto one = refusingCache.get();
@@ -145,9 +145,9 @@ TEST_F(ScannerTest, WalksBeyondTheSlotsWaitAndStartInArrivalOrder)
     auto b = sizeLater("/w/b", false);
     walks.waitUntilStarted(2);
     auto c = sizeLater("/w/c", false);
-    waitFor([&] { return scanner.waitingScans() == 1; });
+    waitUntil([&] { return scanner.waitingScans() == 1; });
     auto d = sizeLater("/w/d", false);
-    waitFor([&] { return scanner.waitingScans() == 2; });
+    waitUntil([&] { return scanner.waitingScans() == 2; });
     EXPECT_EQ(scanner.runningScans(), 2);
 
     walks.release("/w/b");
@@ -162,7 +162,7 @@ TEST_F(ScannerTest, WalksBeyondTheSlotsWaitAndStartInArrivalOrder)
     walks.release("/w/d");
     for (auto* call : {&a, &b, &c, &d})
         EXPECT_TRUE(call->get());
-    waitFor([&] { return scanner.runningScans() == 0; });
+    waitUntil([&] { return scanner.runningScans() == 0; });
 }
 
 TEST_F(ScannerTest, InvalidatingDuringAWalkStillCachesItsResult)
@@ -187,7 +187,7 @@ TEST_F(ScannerTest, AFailureReachesEveryCallerAndIsNotCached)
     auto first = sizeLater("/w/gone", true);
     walks.waitUntilStarted(1);
     auto joined = sizeLater("/w/gone", true);
-    waitFor([&] { return scanner.waitingCallers() == 2; });
+    waitUntil([&] { return scanner.waitingCallers() == 2; });
     walks.release("/w/gone", TallowmereError::pathMissing("/w/gone"));
 
     for (auto* call : {&first, &joined}) {
@@ -207,7 +207,7 @@ TEST_F(ScannerTest, ACancelledCallerLeavesTheWalkToOthersAndTheLastOneStopsIt)
     auto staying = sizeLater("/w/a", false);
     walks.waitUntilStarted(1);
     auto cancelled = sizeLater("/w/a", true, leaving.get_token());
-    waitFor([&] { return scanner.waitingCallers() == 2; });
+    waitUntil([&] { return scanner.waitingCallers() == 2; });
     leaving.request_stop();
     const auto left = cancelled.get();
     ASSERT_FALSE(left);
@@ -222,7 +222,7 @@ TEST_F(ScannerTest, ACancelledCallerLeavesTheWalkToOthersAndTheLastOneStopsIt)
     walks.waitUntilStarted(2);
     alone.request_stop();
     EXPECT_TRUE(abandoned.get().error().isCancellation());
-    waitFor([&] { return walks.stopped() == 1; });
+    waitUntil([&] { return walks.stopped() == 1; });
     EXPECT_FALSE(scanner.cachedResult("/w/b"));
     walks.release("/w/b");
     EXPECT_TRUE(scanner.size("/w/b", true));
@@ -234,10 +234,10 @@ TEST_F(ScannerTest, ACancelledCallerLeavesTheWalkToOthersAndTheLastOneStopsIt)
     walks.waitUntilStarted(5);
     std::stop_source waiting;
     auto queued = sizeLater("/w/z", false, waiting.get_token());
-    waitFor([&] { return scanner.waitingScans() == 1; });
+    waitUntil([&] { return scanner.waitingScans() == 1; });
     waiting.request_stop();
     EXPECT_TRUE(queued.get().error().isCancellation());
-    waitFor([&] { return scanner.waitingScans() == 0; });
+    waitUntil([&] { return scanner.waitingScans() == 0; });
     walks.release("/w/x");
     walks.release("/w/y");
     EXPECT_TRUE(x.get() && y.get());

@@ -257,7 +257,7 @@ Worktree linked(const QString& branch, QList<GitRemote> remotes, std::optional<Q
     return worktree;
 }
 
-PullRequestInfo openPullRequest(int number)
+PullRequestInfo openPullRequestNumbered(int number)
 {
     PullRequestInfo info;
     info.number = number;
@@ -280,19 +280,19 @@ TEST(CatalogPullRequests, LooksUpLinkedBranchesOnTheirGitHubRemote)
     detached.isDetached = true;
     Worktree unlinkedRemote = linked("nowhere", {});
     Worktree elsewhere = linked("elsewhere", {gitlab});
-    elsewhere.pullRequest = openPullRequest(1); // kept: nothing is asked
+    elsewhere.pullRequest = openPullRequestNumbered(1); // kept: nothing is asked
     Worktree tracked = linked("tracked", {upstream, origin}, "origin");
     Worktree untracked = linked("untracked", {upstream, origin});
     Worktree gone = linked("gone", {origin}, "origin");
-    gone.pullRequest = openPullRequest(2);
+    gone.pullRequest = openPullRequestNumbered(2);
     gone.safety = WorktreeSafetyClassifier::classify(gone);
     ASSERT_EQ(gone.safety, WorktreeSafety::openPullRequest);
     Worktree failing = linked("failing", {origin}, "origin");
-    failing.pullRequest = openPullRequest(3);
+    failing.pullRequest = openPullRequestNumbered(3);
     failing.safety = WorktreeSafety::openPullRequest;
 
     TableGitHub github;
-    github.answers.insert("tracked", std::optional(openPullRequest(7)));
+    github.answers.insert("tracked", std::optional(openPullRequestNumbered(7)));
     github.answers.insert("failing", std::unexpected(Failure(TallowmereError::gitHubCLINotAuthenticated("github.com"))));
 
     const WorktreeCatalog catalog(nullptr, nullptr, GitCommandRunner(nullptr, {}));
@@ -312,7 +312,7 @@ TEST(CatalogPullRequests, LooksUpLinkedBranchesOnTheirGitHubRemote)
     EXPECT_EQ(result[5], elsewhere);
 
     Worktree expectedTracked = tracked;
-    expectedTracked.pullRequest = openPullRequest(7);
+    expectedTracked.pullRequest = openPullRequestNumbered(7);
     expectedTracked.safety = WorktreeSafety::openPullRequest;
     EXPECT_EQ(result[1], expectedTracked);
     EXPECT_EQ(result[2], untracked);

@@ -1,5 +1,6 @@
 #include "Services/Notifications/NotificationPayloads.h"
 #include "Services/Notifications/NotificationPreview.h"
+#include "Support/ByteUnits.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr qint64 GiB = 1'073'741'824;
 const std::vector<NotificationKind> everyKind{NotificationKind::storageWarning, NotificationKind::storageCritical,
     NotificationKind::watchedFolderThreshold, NotificationKind::growthAnomaly, NotificationKind::cleanupCompleted,
     NotificationKind::cleanupFailed};

@@ -1,4 +1,5 @@
 #include "Services/Storage/FolderAlerts.h"
+#include "Support/ByteUnits.h"
 
 #include <QTimeZone>
 
@@ -8,12 +9,11 @@
 
 namespace {
 
-constexpr qint64 GiB = 1'073'741'824;
-const QDateTime now(QDate(2026, 6, 1), QTime(12, 0), QTimeZone::utc());
+const QDateTime alertsNow(QDate(2026, 6, 1), QTime(12, 0), QTimeZone::utc());
 
-SizeSample hoursAgo(int hours, qint64 bytes)
+SizeSample sizeHoursAgo(int hours, qint64 bytes)
 {
-    return {now.addSecs(-hours * 3600), bytes};
+    return {alertsNow.addSecs(-hours * 3600), bytes};
 }
 
 WatchedFolder folder()
@@ -38,10 +38,10 @@ TEST(FolderAlerts, SizeAlertFirstThenGrowthAlertEachOnlyWhenDue)
 {
     const QString size = "folder.threshold.0A0B0C0D-1111-2222-3333-444455556666";
     const QString growth = "folder.growth.0A0B0C0D-1111-2222-3333-444455556666";
-    const std::vector<SizeSample> fast{hoursAgo(20, 30 * GiB), hoursAgo(0, 40 * GiB)};
-    const std::vector<SizeSample> steady{hoursAgo(20, 40 * GiB), hoursAgo(0, 40 * GiB)};
+    const std::vector<SizeSample> fast{sizeHoursAgo(20, 30 * GiB), sizeHoursAgo(0, 40 * GiB)};
+    const std::vector<SizeSample> steady{sizeHoursAgo(20, 40 * GiB), sizeHoursAgo(0, 40 * GiB)};
     // Fast only when counting a sample from before the window.
-    const std::vector<SizeSample> fastLongAgo{hoursAgo(25, 30 * GiB), hoursAgo(20, 40 * GiB), hoursAgo(0, 40 * GiB)};
+    const std::vector<SizeSample> fastLongAgo{sizeHoursAgo(25, 30 * GiB), sizeHoursAgo(20, 40 * GiB), sizeHoursAgo(0, 40 * GiB)};
     const auto defaults = FolderAlerts::growthRule(5 * GiB, 0.25);
 
     struct Case {
@@ -63,21 +63,21 @@ TEST(FolderAlerts, SizeAlertFirstThenGrowthAlertEachOnlyWhenDue)
         {"growth rule off at 0", [](WatchedFolder&) {}, fast, FolderAlerts::growthRule(0, 0.0), {}},
         {"only the relative rule", [](WatchedFolder&) {}, fast, FolderAlerts::growthRule(0, 0.25), {growth}},
         {"growth older than the day", [](WatchedFolder&) {}, fastLongAgo, defaults, {}},
-        {"snoozed", [](WatchedFolder& f) { f.warningBytes = GiB; f.snoozedUntil = now.addSecs(1); }, fast, defaults, {}},
-        {"snooze over", [](WatchedFolder& f) { f.warningBytes = GiB; f.snoozedUntil = now; }, fast, defaults, {size, growth}},
+        {"snoozed", [](WatchedFolder& f) { f.warningBytes = GiB; f.snoozedUntil = alertsNow.addSecs(1); }, fast, defaults, {}},
+        {"snooze over", [](WatchedFolder& f) { f.warningBytes = GiB; f.snoozedUntil = alertsNow; }, fast, defaults, {size, growth}},
     };
     for (const auto& testCase : cases) {
         auto watched = folder();
         testCase.change(watched);
-        EXPECT_EQ(identifiersOf(FolderAlerts::alerts(watched, testCase.samples, testCase.rule, now)), testCase.expected)
+        EXPECT_EQ(identifiersOf(FolderAlerts::alerts(watched, testCase.samples, testCase.rule, alertsNow)), testCase.expected)
             << testCase.name;
     }
 }
 
 TEST(FolderAlerts, GrowthAlertTellsTheGrowthOverTheDay)
 {
-    const auto alerts = FolderAlerts::alerts(folder(), {hoursAgo(30, 1), hoursAgo(23, 10 * GiB), hoursAgo(1, 16 * GiB)},
-        FolderAlerts::growthRule(5 * GiB, 0.25), now);
+    const auto alerts = FolderAlerts::alerts(folder(), {sizeHoursAgo(30, 1), sizeHoursAgo(23, 10 * GiB), sizeHoursAgo(1, 16 * GiB)},
+        FolderAlerts::growthRule(5 * GiB, 0.25), alertsNow);
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "Code is growing fast");
     EXPECT_EQ(alerts[0].body, "+6.44 GB in the last 24 hours.");

@@ -1,4 +1,5 @@
 #include "Services/Storage/GrowthAnalyzer.h"
+#include "Support/ByteUnits.h"
 
 #include <QTimeZone>
 
@@ -6,8 +7,6 @@
 
 namespace {
 
-const qint64 MiB = 1048576;
-const qint64 GiB = 1073741824;
 const QDateTime now(QDate(2026, 6, 1), QTime(12, 0), QTimeZone::utc());
 
 SizeSample hoursAgo(double hours, qint64 bytes)

@@ -1,4 +1,5 @@
 #include "Services/Storage/StorageIncidentTracker.h"
+#include "Support/ByteUnits.h"
 
 #include <QTimeZone>
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-const qint64 GiB = 1073741824;
-const qint64 GB = 1'000'000'000;
 const StorageThresholds standard{40 * GiB, 20 * GiB};
 const QDateTime start(QDate(2026, 6, 1), QTime(9, 0), QTimeZone::utc());
 

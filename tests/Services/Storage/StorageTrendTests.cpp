@@ -1,4 +1,5 @@
 #include "Services/Storage/StorageTrend.h"
+#include "Support/ByteUnits.h"
 
 #include <QTimeZone>
 
@@ -6,14 +7,13 @@
 
 namespace {
 
-const qint64 GB = 1'000'000'000;
-const QDateTime now(QDate(2026, 6, 10), QTime(12, 0), QTimeZone::utc());
+const QDateTime trendNow(QDate(2026, 6, 10), QTime(12, 0), QTimeZone::utc());
 constexpr double day = 86'400;
 constexpr double week = 604'800;
 
 StorageHistorySample at(double secondsAgo, qint64 available, qint64 total = 1000 * GB)
 {
-    return {now.addMSecs(-static_cast<qint64>(secondsAgo * 1000)), available, total};
+    return {trendNow.addMSecs(-static_cast<qint64>(secondsAgo * 1000)), available, total};
 }
 
 // `count` samples one minute apart, oldest first, ending a minute ago.
@@ -40,7 +40,7 @@ TEST(StorageTrend, DeltaIsLastMinusFirstInsideTheWindow)
         {"overflow", {at(3600, std::numeric_limits<qint64>::min()), at(60, 1)}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StorageTrend::delta(c.samples, day, now), c.delta) << c.name;
+        EXPECT_EQ(StorageTrend::delta(c.samples, day, trendNow), c.delta) << c.name;
 }
 
 TEST(StorageTrend, SeriesThinsByStrideAndKeepsTheNewest)
@@ -54,7 +54,7 @@ TEST(StorageTrend, SeriesThinsByStrideAndKeepsTheNewest)
     };
     for (const auto& c : cases) {
         const auto samples = minutes(c.count);
-        const auto series = StorageTrend::series(samples, week, c.maximum, now);
+        const auto series = StorageTrend::series(samples, week, c.maximum, trendNow);
         ASSERT_EQ(series.size(), c.size) << c.count;
         for (std::size_t index = 0; index < c.firstPositions.size(); ++index)
             EXPECT_EQ(series[index], samples[static_cast<std::size_t>(c.firstPositions[index])]) << c.count;
@@ -66,7 +66,7 @@ TEST(StorageTrend, SeriesThinsByStrideAndKeepsTheNewest)
 
 TEST(StorageTrend, SeriesLeavesOutSamplesBeforeTheWindow)
 {
-    const auto series = StorageTrend::series({at(week + 1, 1), at(week, 2), at(10, 3)}, week, 180, now);
+    const auto series = StorageTrend::series({at(week + 1, 1), at(week, 2), at(10, 3)}, week, 180, trendNow);
     ASSERT_EQ(series.size(), 2u);
     EXPECT_EQ(series.front().availableBytes, 2);
 }
@@ -76,17 +76,17 @@ TEST(StorageTrend, ProjectedFullDateAtTheRecentRate)
     using Samples = std::vector<StorageHistorySample>;
     const struct { const char* name; Samples samples; std::optional<QDateTime> date; } cases[] = {
         {"no samples", {}, std::nullopt},
-        {"100 GB used in a day, 50 GB left", {at(day, 150 * GB), at(0, 50 * GB)}, now.addSecs(12 * 3600)},
-        {"counted from now, not from the last sample", {at(day + 600, 150 * GB), at(600, 50 * GB)}, now.addSecs(12 * 3600)},
+        {"100 GB used in a day, 50 GB left", {at(day, 150 * GB), at(0, 50 * GB)}, trendNow.addSecs(12 * 3600)},
+        {"counted from now, not from the last sample", {at(day + 600, 150 * GB), at(600, 50 * GB)}, trendNow.addSecs(12 * 3600)},
         {"span of 59 minutes", {at(59 * 60, 150 * GB), at(0, 50 * GB)}, std::nullopt},
-        {"span of exactly an hour", {at(3600, 2 * GB), at(0, 1 * GB)}, now.addSecs(3600)},
+        {"span of exactly an hour", {at(3600, 2 * GB), at(0, 1 * GB)}, trendNow.addSecs(3600)},
         {"free space grew", {at(day, 50 * GB), at(0, 150 * GB)}, std::nullopt},
         {"unchanged", {at(day, 50 * GB), at(0, 50 * GB)}, std::nullopt},
         {"three years or more", {at(day, 500 * GB + 1000), at(0, 500 * GB)}, std::nullopt},
         {"overflow", {at(day, std::numeric_limits<qint64>::max()), at(0, -10)}, std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StorageTrend::projectedFullDate(c.samples, week, now), c.date) << c.name;
+        EXPECT_EQ(StorageTrend::projectedFullDate(c.samples, week, trendNow), c.date) << c.name;
 }
 
 } // namespace

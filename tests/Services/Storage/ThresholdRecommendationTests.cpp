@@ -1,5 +1,6 @@
 #include "Services/Storage/ThresholdRecommendationService.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Support/ByteUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@ namespace {
 
 using namespace ThresholdRecommendationService;
 
-const qint64 GiB = 1073741824;
-const qint64 GB = 1'000'000'000;
 
 TEST(ThresholdRecommendation, ThresholdsInForceFollowTheMode)
 {
