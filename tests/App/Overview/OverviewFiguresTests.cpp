@@ -3,6 +3,8 @@
 #include "Models/WorktreeSafety.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
