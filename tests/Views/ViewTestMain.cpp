@@ -6,11 +6,13 @@
 #include "Doubles/ModelDoubles.h"
 #include "Doubles/RecordingDesktopServices.h"
 #include "Features/Worktrees/WorktreesModel.h"
+#include "ViewFixture.h"
 
 #include <QApplication>
 #include <QMutex>
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -24,19 +26,6 @@ namespace {
 // while a test file is set up). Inside test functions ViewTestCase fails on every warning.
 QMutex warningsMutex;
 QStringList qmlWarnings;
-
-Worktree fixtureWorktree(const QString& path, WorktreeSafety safety, qint64 size, bool main)
-{
-    Worktree worktree;
-    worktree.path = path;
-    worktree.repositoryRoot = QStringLiteral("/src/app");
-    worktree.repositoryName = QStringLiteral("app");
-    worktree.branch = main ? QStringLiteral("main") : QStringLiteral("feature");
-    worktree.isMain = main;
-    worktree.safety = safety;
-    worktree.sizeBytes = size;
-    return worktree;
-}
 
 } // namespace
 
@@ -68,22 +57,22 @@ public:
     void makeModel()
     {
         doubles = std::make_unique<ModelDoubles>();
-        doubles->settings->setMonitoringEnabled(false);
-        doubles->settings->setThresholdMode(ThresholdMode::absolute);
-        doubles->settings->setWarningAbsoluteBytes(200'000'000'000);
-        doubles->settings->setCriticalAbsoluteBytes(50'000'000'000);
         model = std::make_unique<AppModel>(doubles->services());
-        model->storageArea().setStorage(doubles->snapshot(100'000'000'000, 500'000'000'000));
-        model->worktreesArea().setWorktrees({
-            fixtureWorktree(QStringLiteral("/src/app"), WorktreeSafety::mainWorktree, 3'000'000, true),
-            fixtureWorktree(QStringLiteral("/src/app-feature"), WorktreeSafety::dirtyTrackedChanges, 2'000'000, false),
-        });
+        fixture = std::make_unique<ViewFixture>(*doubles, *model);
+        fixture->reset();
+        // A callback rather than an instance: each test file has an engine of its own.
+        qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
+                                              [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                  engine->setObjectOwnership(fixture.get(), QQmlEngine::CppOwnership);
+                                                  return fixture.get();
+                                              });
         AppModel::setInstance(model.get());
     }
 
     RecordingDesktopServices desktop;
     std::unique_ptr<ModelDoubles> doubles;
     std::unique_ptr<AppModel> model;
+    std::unique_ptr<ViewFixture> fixture;
 };
 
 int main(int argc, char** argv)

@@ -1,0 +1,223 @@
+#include "Features/Overview/OverviewFigures.h"
+
+#include "Models/WorktreeSafety.h"
+#include "Shared/Formatting/ByteFormatting.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace OverviewFigures {
+
+namespace {
+
+const QString emDash = QStringLiteral("\u2014");
+
+bool isReclaimable(SafetyDisposition disposition)
+{
+    return disposition == SafetyDisposition::safeToClean || disposition == SafetyDisposition::preservedRemotely;
+}
+
+} // namespace
+
+double gibibytes(qint64 bytes)
+{
+    return std::ldexp(static_cast<double>(bytes), -30);
+}
+
+CapacityFractions capacityFractions(qint64 totalBytes, qint64 availableBytes, qint64 reclaimableBytes)
+{
+    const double total = static_cast<double>(totalBytes);
+    const double free = totalBytes >= 1 ? static_cast<double>(availableBytes) / total : 0.0;
+    const double reclaimable = static_cast<double>(reclaimableBytes) / static_cast<double>(std::max<qint64>(totalBytes, 1));
+    return {1.0 - free, std::min(free, reclaimable)};
+}
+
+QString forecastText(const std::optional<QDateTime>& projectedFullDate)
+{
+    if (!projectedFullDate || !projectedFullDate->isValid())
+        return {};
+    const QDate date = projectedFullDate->toLocalTime().date();
+    return QStringLiteral("At this rate, full around ") + QLocale().toString(date, QStringLiteral("MMM d, yyyy"));
+}
+
+Hero hero(const std::optional<StorageSnapshot>& storage, qint64 reclaimableBytes, std::optional<qint64> dayDelta,
+          const std::optional<QDateTime>& projectedFullDate, qint64 warningBytes, qint64 criticalBytes)
+{
+    Hero hero;
+    hero.hasSnapshot = storage.has_value();
+    hero.freeText = storage ? ByteFormatting::string(storage->availableCapacity) : emDash;
+    hero.volumeLine = QStringLiteral("of ") + (storage ? ByteFormatting::string(storage->totalCapacity) : emDash)
+        + QStringLiteral(" on ") + (storage ? storage->volumeName : QStringLiteral("this volume"));
+    if (storage) {
+        hero.capacity = capacityFractions(storage->totalCapacity, storage->availableCapacity, reclaimableBytes);
+        hero.capacityAccessibilityValue = ByteFormatting::percentString(hero.capacity.used);
+    }
+    hero.showsTrend = dayDelta.has_value() && *dayDelta != 0;
+    hero.trendDelta = dayDelta.value_or(0);
+    hero.forecast = forecastText(projectedFullDate);
+    hero.warningLine = QStringLiteral("Warn below ") + ByteFormatting::string(warningBytes);
+    hero.criticalLine = QStringLiteral("Critical below ") + ByteFormatting::string(criticalBytes);
+    return hero;
+}
+
+QList<KeyFigure> keyFigures(const QList<Worktree>& worktrees, const QList<ProjectUsage>& projects,
+                            qint64 estimatedReclaimableBytes, int worktreesNeedingAttention)
+{
+    const auto reclaimable = std::count_if(worktrees.begin(), worktrees.end(), [](const Worktree& worktree) {
+        return isReclaimable(disposition(worktree.safety));
+    });
+    const auto linked = std::count_if(worktrees.begin(), worktrees.end(), [](const Worktree& worktree) {
+        return !worktree.isMain;
+    });
+    const auto number = [](qint64 value) { return QString::number(value); };
+    return {
+        {QStringLiteral("Reclaimable"), ByteFormatting::estimatedString(estimatedReclaimableBytes),
+         QStringLiteral("across ") + number(reclaimable) + QStringLiteral(" worktrees"), QStringLiteral("sparkles")},
+        {QStringLiteral("Projects"), number(projects.size()),
+         projects.isEmpty() ? QStringLiteral("none discovered") : QStringLiteral("largest: ") + projects.first().name,
+         QStringLiteral("shippingbox")},
+        {QStringLiteral("Worktrees"), number(worktrees.size()), number(linked) + QStringLiteral(" linked"),
+         QStringLiteral("arrow.triangle.branch")},
+        {QStringLiteral("Need attention"), number(worktreesNeedingAttention), QStringLiteral("unsaved or unclear work"),
+         QStringLiteral("exclamationmark.bubble")},
+    };
+}
+
+int keyFigureColumns(double width)
+{
+    constexpr double minimumWidth = 190;
+    constexpr double spacing = 12;
+    if (!std::isfinite(width))
+        return 1;
+    return std::max(1, static_cast<int>(std::floor((width + spacing) / (minimumWidth + spacing))));
+}
+
+double niceAxisMaximum(double value)
+{
+    if (!std::isfinite(value) || value <= 1)
+        return 1;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(value)));
+    for (const double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (step * magnitude >= value)
+            return step * magnitude;
+    }
+    return 10 * magnitude;
+}
+
+QString trendAccessibilityValue(const std::vector<StorageHistorySample>& series)
+{
+    if (series.empty())
+        return QStringLiteral("No data");
+    return QStringLiteral("From ") + ByteFormatting::string(series.front().availableBytes) + QStringLiteral(" to ")
+        + ByteFormatting::string(series.back().availableBytes) + QStringLiteral(" free.");
+}
+
+Trend trend(const std::vector<StorageHistorySample>& history, const std::vector<StorageHistorySample>& series,
+            std::optional<qint64> dayDelta, qint64 warningBytes, qint64 criticalBytes)
+{
+    Trend trend;
+    if (history.size() >= 2)
+        trend.subtitle = QStringLiteral("Sampled while Tallowmere is running");
+    trend.showsChart = series.size() >= 2;
+    trend.dayDelta = dayDelta;
+    trend.warningGib = gibibytes(warningBytes);
+    trend.criticalGib = gibibytes(criticalBytes);
+    double highest = std::max({trend.warningGib, trend.criticalGib, 0.0});
+    for (const auto& sample : series) {
+        const double gib = gibibytes(sample.availableBytes);
+        trend.points.append(QPointF(static_cast<double>(sample.date.toMSecsSinceEpoch()), gib));
+        highest = std::max(highest, gib);
+    }
+    // Some room above the highest value, so the top rule and its label stay inside the plot.
+    trend.axisMaximum = niceAxisMaximum(highest * 1.1);
+    trend.accessibilityValue = trendAccessibilityValue(series);
+    return trend;
+}
+
+int projectChartHeight(int projectsShown)
+{
+    return std::max(28 * projectsShown, 150);
+}
+
+Projects projects(const QList<ProjectUsage>& projects, const std::optional<SizingProgress>& sizing)
+{
+    constexpr qsizetype charted = 8;
+    constexpr qsizetype listed = 5;
+    Projects result;
+    if (sizing) {
+        result.sizingText = QStringLiteral("measuring ") + QString::number(sizing->completed) + QLatin1Char('/')
+            + QString::number(sizing->total);
+    }
+    const QList<ProjectUsage> shown = projects.mid(0, charted);
+    result.isEmpty = shown.isEmpty();
+    result.chartedProjects = static_cast<int>(shown.size());
+    result.chartHeight = projectChartHeight(result.chartedProjects);
+    double highest = 0;
+    for (const auto& project : shown) {
+        const qint64 reclaimable = project.reclaimableBytes();
+        const qint64 inUse = project.totalBytes() - reclaimable;
+        // A bar cannot run left of zero; a row's length is what it holds.
+        const double inUseGib = std::max(0.0, gibibytes(inUse));
+        const double reclaimableGib = reclaimable > 0 ? gibibytes(reclaimable) : 0.0;
+        auto row = std::find_if(result.chartRows.begin(), result.chartRows.end(),
+                                [&](const ProjectChartRow& existing) { return existing.name == project.name; });
+        if (row == result.chartRows.end()) {
+            result.chartRows.append({project.name, inUseGib, reclaimableGib});
+            row = result.chartRows.end() - 1;
+        } else {
+            row->inUseGib += inUseGib;
+            row->reclaimableGib += reclaimableGib;
+        }
+        highest = std::max(highest, row->inUseGib + row->reclaimableGib);
+    }
+    result.axisMaximum = niceAxisMaximum(highest);
+    for (const auto& project : shown.mid(0, listed)) {
+        const qint64 reclaimable = project.reclaimableBytes();
+        result.listRows.append({project.id(), project.name,
+                                reclaimable >= 1 ? ByteFormatting::estimatedString(reclaimable) + QStringLiteral(" reclaimable")
+                                                 : QString(),
+                                ByteFormatting::estimatedString(project.totalBytes())});
+    }
+    return result;
+}
+
+QList<DispositionTotal> dispositionTotals(const QList<Worktree>& worktrees)
+{
+    QList<DispositionTotal> totals;
+    for (const SafetyDisposition candidate : allCases<SafetyDisposition>()) {
+        qint64 sum = 0;
+        for (const auto& worktree : worktrees) {
+            // A size below zero is no size at all: it adds nothing rather than hiding others.
+            if (disposition(worktree.safety) != candidate || worktree.sizeBytes <= 0)
+                continue;
+            if (__builtin_add_overflow(sum, worktree.sizeBytes, &sum))
+                sum = std::numeric_limits<qint64>::max();
+        }
+        if (sum >= 1)
+            totals.append({candidate, sum});
+    }
+    std::stable_sort(totals.begin(), totals.end(),
+                     [](const DispositionTotal& a, const DispositionTotal& b) { return a.bytes > b.bytes; });
+    return totals;
+}
+
+QList<DispositionRow> dispositionRows(const QList<DispositionTotal>& totals)
+{
+    double total = 0;
+    for (const auto& entry : totals)
+        total += static_cast<double>(entry.bytes);
+    total = std::max(total, 1.0);
+    QList<DispositionRow> rows;
+    for (const auto& entry : totals) {
+        const double fraction = static_cast<double>(entry.bytes) / total;
+        rows.append({toRaw(entry.disposition), title(entry.disposition), symbolName(entry.disposition),
+                     ByteFormatting::estimatedString(entry.bytes), ByteFormatting::percentString(fraction), fraction,
+                     title(entry.disposition) + QStringLiteral(": ") + ByteFormatting::string(entry.bytes)});
+    }
+    return rows;
+}
+
+} // namespace OverviewFigures

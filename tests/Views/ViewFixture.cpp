@@ -1,0 +1,111 @@
+#include "ViewFixture.h"
+
+#include "App/AppModel.h"
+#include "App/StorageModel.h"
+#include "Doubles/ModelDoubles.h"
+#include "Features/Worktrees/WorktreesModel.h"
+#include "Models/WorktreeSafety.h"
+
+namespace {
+
+constexpr qint64 volumeBytes = 500'000'000'000;
+
+Worktree worktree(const QString& root, const QString& name, WorktreeSafety safety, qint64 size, bool main, bool pinned)
+{
+    Worktree made;
+    made.path = main ? root : root + QLatin1Char('-') + name;
+    made.repositoryRoot = root;
+    made.repositoryName = root.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+    made.branch = main ? QStringLiteral("main") : name;
+    made.isMain = main;
+    made.isPinned = pinned;
+    made.safety = safety;
+    made.sizeBytes = size;
+    return made;
+}
+
+} // namespace
+
+ViewFixture::ViewFixture(ModelDoubles& doubles, AppModel& model, QObject* parent)
+    : QObject(parent), m_doubles(doubles), m_model(model)
+{
+}
+
+void ViewFixture::reset()
+{
+    m_doubles.settings->setMonitoringEnabled(false);
+    m_doubles.settings->setThresholdMode(ThresholdMode::absolute);
+    m_doubles.settings->setWarningAbsoluteBytes(200'000'000'000);
+    m_doubles.settings->setCriticalAbsoluteBytes(50'000'000'000);
+    m_model.storageArea().setStorage(m_doubles.snapshot(100'000'000'000, volumeBytes));
+    m_model.storageArea().setStorageHistory({});
+    m_model.storageArea().setLastStorageError(std::nullopt);
+    m_model.worktreesArea().setWorktrees({
+        worktree(QStringLiteral("/src/app"), {}, WorktreeSafety::mainWorktree, 3'000'000, true, false),
+        worktree(QStringLiteral("/src/app"), QStringLiteral("feature"), WorktreeSafety::dirtyTrackedChanges, 2'000'000,
+                 false, false),
+    });
+    m_model.worktreesArea().setSizingProgress(std::nullopt);
+    m_model.worktreesArea().setIsRefreshingWorktrees(false);
+    m_eventsBefore = m_doubles.log->events().size();
+}
+
+void ViewFixture::setStorage(double availableBytes, double totalBytes)
+{
+    m_model.storageArea().setStorage(m_doubles.snapshot(qint64(availableBytes), qint64(totalBytes)));
+}
+
+void ViewFixture::clearStorage()
+{
+    m_model.storageArea().setStorage(std::nullopt);
+}
+
+void ViewFixture::setStorageError(const QString& text)
+{
+    m_model.storageArea().setLastStorageError(text.isEmpty() ? std::nullopt : std::optional(text));
+}
+
+void ViewFixture::setHistory(const QVariantList& samples)
+{
+    const QDateTime now = m_doubles.clock->now();
+    std::vector<StorageHistorySample> history;
+    for (const auto& entry : samples) {
+        const QVariantList pair = entry.toList();
+        history.push_back({now.addSecs(-pair.value(0).toLongLong() * 60), pair.value(1).toLongLong(), volumeBytes});
+    }
+    m_model.storageArea().setStorageHistory(history);
+}
+
+void ViewFixture::setWorktrees(const QVariantList& worktrees)
+{
+    QList<Worktree> list;
+    for (const auto& entry : worktrees) {
+        const QVariantMap map = entry.toMap();
+        list.append(worktree(map.value(QStringLiteral("root")).toString(), map.value(QStringLiteral("name")).toString(),
+                             fromRaw<WorktreeSafety>(map.value(QStringLiteral("safety")).toString())
+                                 .value_or(WorktreeSafety::manualReview),
+                             map.value(QStringLiteral("size")).toLongLong(), map.value(QStringLiteral("main")).toBool(),
+                             map.value(QStringLiteral("pinned")).toBool()));
+    }
+    m_model.worktreesArea().setWorktrees(list);
+}
+
+void ViewFixture::setSizing(int completed, int total)
+{
+    m_model.worktreesArea().setSizingProgress(SizingProgress{completed, total});
+}
+
+void ViewFixture::clearSizing()
+{
+    m_model.worktreesArea().setSizingProgress(std::nullopt);
+}
+
+void ViewFixture::setRefreshingWorktrees(bool refreshing)
+{
+    m_model.worktreesArea().setIsRefreshingWorktrees(refreshing);
+}
+
+QStringList ViewFixture::events() const
+{
+    return m_doubles.log->events().mid(m_eventsBefore);
+}
