@@ -6,6 +6,7 @@
 #include "Doubles/ModelDoubles.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "RecordingDesktopServices.h"
+#include "WorktreeViewFixture.h"
 
 #include <QApplication>
 #include <QMutex>
@@ -48,6 +49,7 @@ public slots:
     {
         SymbolIcons::installIconThemes();
         DesktopServices::setInstance(&desktop);
+        qmlRegisterSingletonInstance("TallowmereTest", 1, 0, "WorktreeFixture", &worktreeFixture);
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
@@ -82,6 +84,7 @@ public:
     }
 
     RecordingDesktopServices desktop;
+    WorktreeViewFixture worktreeFixture;
     std::unique_ptr<ModelDoubles> doubles;
     std::unique_ptr<AppModel> model;
 };
