@@ -33,16 +33,24 @@ Control {
         spacing: 2
 
         RowLayout {
+            Layout.fillWidth: true
             Label {
                 objectName: "headerName"
                 text: header.name
                 font: header.weighted(Theme.callout, Font.DemiBold)
                 color: Theme.primaryText
                 elide: Text.ElideRight
+                // An elided label reports its elided width: the metrics give the whole one.
+                Layout.preferredWidth: Math.ceil(nameMetrics.advanceWidth) + 1
+                Layout.maximumWidth: Layout.preferredWidth
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
                 Layout.alignment: Qt.AlignBaseline
                 Accessible.ignored: true
+                TextMetrics {
+                    id: nameMetrics
+                    font: header.weighted(Theme.callout, Font.DemiBold)
+                    text: header.name
+                }
             }
             Item {
                 Layout.fillWidth: true
@@ -58,6 +66,7 @@ Control {
 
         RowLayout {
             spacing: 8
+            Layout.fillWidth: true
             Repeater {
                 model: [
                     { name: "headerCount", text: header.countText },

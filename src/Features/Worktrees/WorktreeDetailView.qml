@@ -36,20 +36,36 @@ ScrollView {
         label: modelData.label
         Layout.fillWidth: true
 
-        TextEdit {
+        Label {
+            id: valueText
             objectName: "value"
             readonly property string style: valueRow.modelData.style
             text: valueRow.modelData.value
-            readOnly: true
-            selectByMouse: style === "selectable"
-            activeFocusOnPress: style === "selectable"
             font: style === "plain" ? Theme.callout : Theme.monospacedDigits(Theme.callout)
-            color: Theme.primaryText
+            color: style === "selectable" ? "transparent" : Theme.primaryText
+            elide: style === "middle" ? Text.ElideMiddle : Text.ElideNone
+            maximumLineCount: 1
             horizontalAlignment: Text.AlignRight
-            wrapMode: style === "middle" ? Text.NoWrap : Text.Wrap
-            clip: style === "middle"
+            // An elided label reports its elided width: the metrics give the whole one.
+            Layout.preferredWidth: Math.ceil(valueMetrics.advanceWidth) + 1
+            Layout.maximumWidth: Layout.preferredWidth
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            TextMetrics {
+                id: valueMetrics
+                font: valueText.font
+                text: valueText.text
+            }
+            // A selectable value is drawn by a read-only editor over the label.
+            TextEdit {
+                anchors.fill: parent
+                visible: valueText.style === "selectable"
+                text: valueText.text
+                font: valueText.font
+                color: Theme.primaryText
+                readOnly: true
+                selectByMouse: true
+                horizontalAlignment: Text.AlignRight
+            }
         }
     }
 
@@ -183,12 +199,19 @@ ScrollView {
                             size: 14
                         }
                         Label {
+                            id: ignoredName
                             objectName: "ignoredName"
                             text: entry.modelData.name
                             font: Theme.monospacedDigits(Theme.callout)
                             elide: Text.ElideMiddle
+                            Layout.preferredWidth: Math.ceil(nameMetrics.advanceWidth) + 1
+                            Layout.maximumWidth: Layout.preferredWidth
                             Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            TextMetrics {
+                                id: nameMetrics
+                                font: ignoredName.font
+                                text: ignoredName.text
+                            }
                         }
                         Item {
                             Layout.fillWidth: true

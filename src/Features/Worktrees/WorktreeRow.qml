@@ -36,6 +36,7 @@ Control {
 
         RowLayout {
             spacing: 6
+            Layout.fillWidth: true
             Label {
                 objectName: "rowRepository"
                 text: row.repositoryName
@@ -49,9 +50,18 @@ Control {
                 color: Theme.secondaryText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
+                // Its whole width while there is room, cut in the middle when there is not. The
+                // width comes from the metrics: an elided label reports its elided width.
+                Layout.preferredWidth: Math.ceil(branchMetrics.advanceWidth) + 1
+                Layout.maximumWidth: Layout.preferredWidth
+                Layout.minimumWidth: 24
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
                 Accessible.ignored: true
+                TextMetrics {
+                    id: branchMetrics
+                    font: Theme.callout
+                    text: row.displayBranch
+                }
             }
             SymbolIcon {
                 objectName: "rowPin"
@@ -76,6 +86,7 @@ Control {
 
         RowLayout {
             spacing: 8
+            Layout.fillWidth: true
             StatusBadge {
                 objectName: "rowBadge"
                 title: Format.dispositionTitle(row.disposition)
