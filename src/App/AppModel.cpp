@@ -81,6 +81,7 @@ AppModel::AppModel(const AppServices& services, QObject* parent)
     , m_incidentHandler(std::make_shared<ModelIncidentHandler>(this))
 {
     forwardAreaSignals();
+    wireAreaInputs();
     wireDerivedValues();
 }
 
@@ -156,6 +157,23 @@ void AppModel::forwardAreaSignals()
     connect(m_integrations.get(), &IntegrationsModel::gitStatusMessageChanged, this, &AppModel::gitStatusMessageChanged);
     connect(m_integrations.get(), &IntegrationsModel::githubStatusChanged, this, &AppModel::githubStatusChanged);
     connect(m_integrations.get(), &IntegrationsModel::gitServicesChanged, this, &AppModel::gitServicesChanged);
+}
+
+void AppModel::wireAreaInputs()
+{
+    m_notifications->setLiveValues([this] {
+        NotificationPreviewValues values{storage(), estimatedReclaimableBytes(), std::nullopt, std::nullopt};
+        if (const auto folder = largestWatchedFolder())
+            values.largestFolderName = folder->displayName;
+        if (const auto all = projects(); !all.isEmpty())
+            values.largestProjectName = all.first().name;
+        return values;
+    });
+    m_monitoring->setWatchedFolders([this] { return watchedFolders(); });
+    connect(m_monitoring.get(), &MonitoringModel::pathsInvalidated, m_watchedFolders.get(),
+            [this](const QSet<QString>& paths) { m_watchedFolders->handleInvalidatedPaths(paths); });
+    connect(m_watchedFolders.get(), &WatchedFoldersModel::folderAlerts, m_notifications.get(),
+            [this](const std::vector<NotificationRequestPayload>& alerts) { m_notifications->deliverInTurn(alerts); });
 }
 
 void AppModel::wireDerivedValues()
@@ -449,7 +467,7 @@ QFuture<void> AppModel::setLaunchAtLogin(bool enabled)
             if (answer.first)
                 settings()->setLaunchAtLogin(enabled);
             else
-                qCWarning(Log::app).noquote() << "Launch at login failed:" << answer.first.error().description();
+                qCCritical(Log::app).noquote() << QStringLiteral("Launch at login failed: ") + answer.first.error().description();
             setLaunchAtLoginEnabled(answer.second);
         });
 }

@@ -312,6 +312,8 @@ private:
     QVariant largestWatchedFolderValue() const;
 
     void forwardAreaSignals();
+    // What the areas take from each other: live values, the folder list, alerts and changes.
+    void wireAreaInputs();
     void wireDerivedValues();
     // Reads the stored history, folders, receipts and vault entries, then restarts the watching.
     QFuture<void> loadPersistedState();

@@ -2,6 +2,7 @@
 
 #include "App/LoopTask.h"
 #include "App/ModelServices.h"
+#include "Models/WatchedFolder.h"
 #include "Services/FileSystem/ChangeDebouncer.h"
 #include "Services/FileSystem/FSEventMonitor.h"
 
@@ -9,7 +10,10 @@
 #include <QSet>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The background work that runs while monitoring is on: the capacity loop, the reconciliation
 // loop and the file-system watching over the enabled watched folders, with their debouncer.
@@ -20,8 +24,15 @@ class MonitoringModel final : public QObject {
 public:
     static constexpr std::chrono::seconds capacityPollInterval{300};
 
+    static constexpr std::chrono::seconds eventLatency{3};
+    static constexpr std::chrono::seconds settleInterval{10};
+
     MonitoringModel(ModelServices& services, QObject* parent = nullptr);
     ~MonitoringModel() override;
+
+    // Where the watching takes the watched folders from.
+    void setWatchedFolders(std::function<QList<WatchedFolder>()> folders) { m_watchedFolders = std::move(folders); }
+    bool isWatching() const { return m_watching; }
 
     bool isMonitoring() const { return m_isMonitoring; }
     void setIsMonitoring(bool value);
@@ -51,6 +62,9 @@ signals:
 
 private:
     void startReconciliation();
+    // On the loop's thread: the reconcile interval as the GUI thread reads it now; nothing once
+    // the loop is stopped.
+    std::optional<std::chrono::hours> reconcileInterval(std::stop_token stop);
 
     ModelServices& m_services;
     bool m_isMonitoring = false;
@@ -58,4 +72,8 @@ private:
     std::unique_ptr<LoopTask> m_reconcileTask;
     std::unique_ptr<FSEventMonitor> m_eventMonitor;
     std::unique_ptr<ChangeDebouncer> m_debouncer;
+    // Debouncers replaced while a batch may still be settling in them: it still flushes.
+    std::vector<std::unique_ptr<ChangeDebouncer>> m_replacedDebouncers;
+    std::function<QList<WatchedFolder>()> m_watchedFolders = [] { return QList<WatchedFolder>{}; };
+    bool m_watching = false;
 };

@@ -1,8 +1,24 @@
 #include "App/NotificationsModel.h"
 
 #include "App/ChangeTest.h"
+#include "Persistence/SettingsStore.h"
+#include "Services/Notifications/NotificationPayloads.h"
+#include "Shared/Logging/Log.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+// On a worker: asks for permission while it was never asked for (then registers the buttons),
+// and delivers. The desktop never leaves the question open, but another service may.
+Result<void> deliverAskingFirst(NotificationDelivering& notifications, const NotificationRequestPayload& payload)
+{
+    if (notifications.authorizationStatus() == NotificationAuthorizationStatus::notDetermined) {
+        (void)notifications.requestAuthorization();
+        notifications.registerCategories();
+    }
+    return notifications.deliver(payload);
+}
+} // namespace
 
 NotificationsModel::NotificationsModel(ModelServices& services, QObject* parent) : QObject(parent), m_services(services) {}
 
@@ -21,11 +37,18 @@ QFuture<void> NotificationsModel::registerCategories()
     return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { notifications->registerCategories(); });
 }
 
-// The commands below are filled in with the notification commands and the notification lab.
-
 QFuture<void> NotificationsModel::enableNotifications()
 {
-    return QtFuture::makeReadyFuture();
+    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] {
+        auto answer = notifications->requestAuthorization();
+        if (answer && *answer)
+            notifications->registerCategories();
+        return answer;
+    }).then(this, [this](const Result<bool>& answer) {
+        const bool granted = answer && *answer;
+        m_services.settings->setNotificationsEnabled(granted);
+        setNotificationAuthorizationDenied(!granted);
+    });
 }
 
 QFuture<NotificationAuthorizationStatus> NotificationsModel::notificationAuthorizationStatus()
@@ -33,14 +56,20 @@ QFuture<NotificationAuthorizationStatus> NotificationsModel::notificationAuthori
     return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { return notifications->authorizationStatus(); });
 }
 
-QFuture<std::optional<QString>> NotificationsModel::sendPreviewNotification(NotificationKind, double)
+QFuture<std::optional<QString>> NotificationsModel::sendPreviewNotification(NotificationKind kind, double delay)
 {
-    return QtFuture::makeReadyFuture(std::optional<QString>{});
+    auto sample = NotificationPreview::payload(kind, m_liveValues());
+    sample.delay = delay; // set even when 0: below one second the sample shows at once
+    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications, sample] {
+        notifications->registerCategories();
+        return deliverAskingFirst(*notifications, sample);
+    }).then(this, [this](const Result<void>& delivered) { return applyDelivery(delivered); });
 }
 
-QFuture<void> NotificationsModel::cancelScheduledNotifications(const QStringList&)
+QFuture<void> NotificationsModel::cancelScheduledNotifications(const QStringList& identifiers)
 {
-    return QtFuture::makeReadyFuture();
+    return QtConcurrent::run(&m_services.servicePool,
+        [notifications = m_services.notifications, identifiers] { notifications->cancelPending(identifiers); });
 }
 
 QFuture<QStringList> NotificationsModel::pendingNotificationIdentifiers()
@@ -50,14 +79,58 @@ QFuture<QStringList> NotificationsModel::pendingNotificationIdentifiers()
 
 QFuture<int> NotificationsModel::deliveredNotificationCount()
 {
-    return QtFuture::makeReadyFuture(0);
+    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { return notifications->deliveredCount(); });
 }
 
-void NotificationsModel::clearDeliveredNotifications() {}
-
-QFuture<std::optional<QString>> NotificationsModel::deliver(const NotificationRequestPayload&)
+void NotificationsModel::clearDeliveredNotifications()
 {
-    return QtFuture::makeReadyFuture(std::optional<QString>{});
+    (void)QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { notifications->removeAllDelivered(); });
 }
 
-void NotificationsModel::notifyStorageLevel(StorageLevel) {}
+QFuture<std::optional<QString>> NotificationsModel::deliver(const NotificationRequestPayload& payload)
+{
+    return QtConcurrent::run(&m_services.servicePool,
+        [notifications = m_services.notifications, payload] { return deliverAskingFirst(*notifications, payload); })
+        .then(this, [this](const Result<void>& delivered) { return applyDelivery(delivered); });
+}
+
+QFuture<void> NotificationsModel::deliverInTurn(const std::vector<NotificationRequestPayload>& payloads)
+{
+    // One job for all, so the second is never shown before the first.
+    return QtConcurrent::run(&m_services.servicePool,
+                             [notifications = m_services.notifications, payloads] {
+                                 std::vector<Result<void>> outcomes;
+                                 for (const auto& payload : payloads)
+                                     outcomes.push_back(deliverAskingFirst(*notifications, payload));
+                                 return outcomes;
+                             })
+        .then(this, [this](const std::vector<Result<void>>& outcomes) {
+            for (const auto& delivered : outcomes)
+                applyDelivery(delivered);
+        });
+}
+
+std::optional<QString> NotificationsModel::applyDelivery(const Result<void>& delivered)
+{
+    if (delivered) {
+        setNotificationAuthorizationDenied(false);
+        setLastNotificationError(std::nullopt);
+        return std::nullopt;
+    }
+    const QString message = delivered.error().description();
+    setNotificationAuthorizationDenied(true);
+    setLastNotificationError(message);
+    qCCritical(Log::notifications).noquote() << QStringLiteral("Delivery failed: ") + message;
+    return message;
+}
+
+void NotificationsModel::notifyStorageLevel(StorageLevel level)
+{
+    qCInfo(Log::storage).noquote() << QStringLiteral("Storage incident escalated to ") + toRaw(level);
+    if (!m_services.settings->notificationsEnabled())
+        return;
+    const auto values = m_liveValues();
+    if (!values.storage)
+        return;
+    deliver(NotificationPayloads::storageIncident(level, *values.storage, values.estimatedReclaimableBytes));
+}

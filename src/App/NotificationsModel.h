@@ -4,13 +4,16 @@
 #include "Models/StorageLevel.h"
 #include "Services/Notifications/NotificationAuthorizationStatus.h"
 #include "Services/Notifications/NotificationKind.h"
+#include "Services/Notifications/NotificationPreview.h"
 #include "Services/Notifications/NotificationRequestPayload.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 // The notification area of the model: the one delivery path of every notification the model
 // posts, the permission state the views show, and the notification lab's queries. Every call of
@@ -20,6 +23,9 @@ class NotificationsModel final : public QObject {
 
 public:
     NotificationsModel(ModelServices& services, QObject* parent = nullptr);
+
+    // Where the storage notifications and the samples take the model's live values from.
+    void setLiveValues(std::function<NotificationPreviewValues()> liveValues) { m_liveValues = std::move(liveValues); }
 
     bool notificationAuthorizationDenied() const { return m_notificationAuthorizationDenied; }
     const std::optional<QString>& lastNotificationError() const { return m_lastNotificationError; }
@@ -41,6 +47,8 @@ public:
     // The one delivery path: asks for permission while none was asked for, delivers, and keeps
     // the outcome. The failure's text, or nothing.
     QFuture<std::optional<QString>> deliver(const NotificationRequestPayload& payload);
+    // The same path for several notifications, delivered in this order.
+    QFuture<void> deliverInTurn(const std::vector<NotificationRequestPayload>& payloads);
     // Posts the notification of a storage level the incident reported, when notifications are on.
     void notifyStorageLevel(StorageLevel level);
 
@@ -49,7 +57,11 @@ signals:
     void lastNotificationErrorChanged();
 
 private:
+    // On the GUI thread: keeps the outcome of a delivery and gives the failure's text.
+    std::optional<QString> applyDelivery(const Result<void>& delivered);
+
     ModelServices& m_services;
+    std::function<NotificationPreviewValues()> m_liveValues = [] { return NotificationPreviewValues{}; };
     bool m_notificationAuthorizationDenied = false;
     std::optional<QString> m_lastNotificationError;
 };

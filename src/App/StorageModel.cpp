@@ -45,7 +45,7 @@ void StorageModel::applyReading(const Reading& reading)
 {
     if (!reading.snapshot) {
         const QString text = reading.snapshot.error().description();
-        qCWarning(Log::storage).noquote() << "Storage refresh failed:" << text;
+        qCCritical(Log::storage).noquote() << QStringLiteral("Capacity read failed: ") + text;
         setLastStorageError(text);
         return;
     }

@@ -162,8 +162,11 @@ QFuture<Result<void>> CleanupModel::restoreVaultEntry(const RecoveryVaultEntry& 
 
 void CleanupModel::requestQuit()
 {
+    if (!m_activeCleanup) {
+        emit readyToQuit();
+        return;
+    }
     assignIfChanged(m_isQuitPending, true, this, &CleanupModel::isQuitPendingChanged);
-    quitIfIdle();
 }
 
 void CleanupModel::quitIfIdle()

@@ -4,6 +4,7 @@
 #include "Features/WatchedFolders/WatchedFolderListModel.h"
 #include "Models/WatchedFolder.h"
 #include "Models/DirectoryScanResult.h"
+#include "Services/Notifications/NotificationRequestPayload.h"
 
 #include <QFuture>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,11 +33,17 @@ public:
     void setFolderScanResults(const QHash<QUuid, DirectoryScanResult>& value);
     void setScanningFolderIDs(const QSet<QUuid>& value);
 
-    // Filled in with the watched-folder commands.
+    // Adds the folder (or finds it already watched) and sizes it afresh.
     QFuture<void> addWatchedFolder(const QString& path);
+    // Removes the folder with its stored samples and this run's result; a store error is ignored.
     QFuture<void> removeWatchedFolder(const QUuid& id);
+    // Sizes one folder, bypassing the cache when `force`; returns at once while it is being sized.
     QFuture<void> scan(const QUuid& id, bool force);
+    QFuture<void> scan(const WatchedFolder& folder, bool force);
+    // Sizes every enabled, not snoozed folder of the list as it is now, one after another.
     QFuture<void> scanAllFolders(bool force);
+    // After file-system changes: sizes afresh, one after another, the folders the changes concern.
+    QFuture<void> handleInvalidatedPaths(const QSet<QString>& paths);
 
 signals:
     void watchedFoldersChanged();
@@ -43,9 +51,12 @@ signals:
     void scanningFolderIDsChanged();
     // After adding or removing a folder: the event stream must follow the new list.
     void watchingShouldRestart();
+    // The alerts of one scan, to deliver in this order (the size alert before the growth alert).
+    void folderAlerts(const std::vector<NotificationRequestPayload>& alerts);
 
 private:
     void updateList();
+    QFuture<void> scanInTurn(std::shared_ptr<std::vector<WatchedFolder>> folders, bool force);
 
     ModelServices& m_services;
     WatchedFolderListModel* m_list;

@@ -4,12 +4,17 @@
 #include "Features/CleanupReview/CleanupNotification.h"
 #include "Features/DeveloperFiles/DeveloperFilesModel.h"
 #include "Persistence/WatchedFolderStore.h"
+#include "Shared/Formatting/ByteFormatting.h"
+#include "Support/FakeGitHubCLI.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/LogCapture.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 TEST(CleanupNotificationText, TellsHowTheRunEnded)
 {
@@ -102,11 +107,56 @@ TEST_F(CleanupCommands, WithoutGitPreflightFailsAndExecuteDoesNothing)
     EXPECT_FALSE(model.lastReceipt());
 }
 
+TEST_F(CleanupCommands, ADraftPullRequestIsPlannedOnlyWhenAskedForAndGhIsSignedIn)
+{
+    const QString feature = fixture.addWorktree(QStringLiteral("feature"));
+    FakeGitHubCLI gh;
+    gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
+    doubles.useGitHubCLI(gh.executablePath());
+    struct Case {
+        const char* name;
+        bool setting;
+        bool signedIn;
+        bool planned;
+    };
+    const QList<Case> cases = {
+        {"asked for, signed in", true, true, true},
+        {"asked for, signed out", true, false, false},
+        {"not asked for, signed in", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gh.answer(QStringLiteral("auth-status"), c.signedIn ? FakeGitHubCLI::Answer{{}, FakeGitHubCLI::signedInStatus(QStringLiteral("github.com")), 0}
+                                                             : FakeGitHubCLI::Answer{{}, FakeGitHubCLI::signedOutStatus(), 1});
+        doubles.settings->setCreateDraftPullRequests(c.setting);
+        AppModel& model = startedModel();
+        ASSERT_TRUE(await(model.refreshWorktrees(false)));
+        const Worktree* worktree = row(model, feature);
+        ASSERT_TRUE(worktree);
+        EXPECT_EQ(model.githubStatus().authenticatedHosts.isEmpty(), !c.signedIn);
+        EXPECT_EQ(model.makePlan(*worktree).createPullRequest, c.planned);
+    }
+}
+
+TEST_F(CleanupCommands, AQuitWithNoRunningCleanupIsAtOnce)
+{
+    AppModel& model = makeModel();
+    QSignalSpy quits(&model, &AppModel::readyToQuit);
+    QSignalSpy pending(&model, &AppModel::isQuitPendingChanged);
+    model.requestQuit();
+    EXPECT_EQ(quits.size(), 1);
+    EXPECT_FALSE(model.isQuitPending());
+    EXPECT_EQ(pending.size(), 0);
+}
+
 TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
 {
     const QString feature = fixture.addWorktree(QStringLiteral("feature"));
     fixture.commit(feature);
     fixture.push(feature);
+    // Files changed moments ago would stop the run as work in progress: the clock stands an hour
+    // after the fixture's real file times.
+    doubles.clock->set(QDateTime::currentDateTimeUtc().addSecs(3600));
     AppModel& model = startedModel();
     ASSERT_TRUE(await(model.refreshWorktrees(false)));
     const Worktree* worktree = row(model, feature);
@@ -119,8 +169,7 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
         stages.append(model.activeCleanup());
     });
     QSignalSpy quits(&model, &AppModel::readyToQuit);
-    // Files changed moments ago would stop the run as work in progress.
-    doubles.clock->advance(std::chrono::hours(2));
+    doubles.settings->setNotificationsEnabled(true);
 
     QFuture<std::optional<CleanupReceipt>> run = model.execute(model.makePlan(*worktree));
     ASSERT_TRUE(model.activeCleanup());
@@ -145,6 +194,14 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     EXPECT_EQ(model.receipts().first().id, receipt.id);
     EXPECT_FALSE(QDir(feature).exists());
     EXPECT_FALSE(row(model, feature));
+
+    // The run's own notification, delivered before the command finished.
+    const auto shown = doubles.notifications->inner.shownRequests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, NotificationKind::cleanupCompleted);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Cleanup complete"));
+    EXPECT_EQ(shown[0].body, QStringLiteral("Reclaimed about %1 from project.").arg(ByteFormatting::string(std::max<qint64>(receipt.reclaimedBytes, 0))));
+    EXPECT_EQ(shown[0].identifier, QStringLiteral("cleanup.") + receipt.id.toString(QUuid::WithoutBraces).toUpper());
 }
 
 TEST_F(CleanupCommands, ARefusedRunStillSetsTheLastReceipt)
@@ -158,37 +215,85 @@ TEST_F(CleanupCommands, ARefusedRunStillSetsTheLastReceipt)
     // A worktree that is gone by the time the run checks it stops the run before any change.
     plan.worktree.path = fixture.worktreePath(QStringLiteral("gone"));
 
-    QFuture<std::optional<CleanupReceipt>> run = model.execute(plan);
-    ASSERT_TRUE(await(run, 60000));
-    ASSERT_TRUE(run.result());
-    EXPECT_NE(run.result()->outcome, CleanupOutcome::succeeded);
+    // Notifications off: the run is recorded and nothing is shown.
+    QFuture<std::optional<CleanupReceipt>> quiet = model.execute(plan);
+    ASSERT_TRUE(await(quiet, 60000));
+    ASSERT_TRUE(quiet.result());
+    EXPECT_NE(quiet.result()->outcome, CleanupOutcome::succeeded);
     ASSERT_TRUE(model.lastReceipt());
-    EXPECT_EQ(model.lastReceipt()->id, run.result()->id);
+    EXPECT_EQ(model.lastReceipt()->id, quiet.result()->id);
     EXPECT_FALSE(model.activeCleanup());
+    EXPECT_TRUE(QDir(feature).exists());
+    EXPECT_TRUE(doubles.notifications->inner.shownRequests().empty());
+
+    doubles.settings->setNotificationsEnabled(true);
+    QFuture<std::optional<CleanupReceipt>> told = model.execute(plan);
+    ASSERT_TRUE(await(told, 60000));
+    ASSERT_TRUE(told.result());
+    const CleanupReceipt receipt = *told.result();
+    EXPECT_EQ(model.lastReceipt()->id, receipt.id);
+    const auto shown = doubles.notifications->inner.shownRequests();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, NotificationKind::cleanupFailed);
+    EXPECT_EQ(shown[0].title, QStringLiteral("Cleanup stopped, work is safe"));
+    EXPECT_EQ(shown[0].body, receipt.errorSummary.text().value_or(QStringLiteral("Nothing was deleted.")));
+    EXPECT_EQ(shown[0].identifier, QStringLiteral("cleanup.") + receipt.id.toString(QUuid::WithoutBraces).toUpper());
     EXPECT_TRUE(QDir(feature).exists());
 }
 
-TEST_F(CleanupCommands, RestoreOutcomesReachTheView)
+TEST_F(CleanupCommands, RestoreOutcomesReachTheViewOnlyOnceSettled)
 {
     AppModel& model = startedModel();
-    const QString stored = fixture.sandbox.writeFile(fixture.sandbox.path(), QStringLiteral("vault/env"), ".env contents\n");
-    RecoveryVaultEntry entry;
-    entry.id = QUuid::createUuid();
-    entry.relativePath = QStringLiteral(".env");
-    entry.storedPath = stored;
-    QSignalSpy finished(&model, &AppModel::vaultRestoreFinished);
+    const QString worktree = fixture.sandbox.filePath(QStringLiteral("project"));
+    fixture.sandbox.writeFile(worktree, QStringLiteral(".env"), "TOKEN=1\n");
+    fixture.sandbox.writeFile(worktree, QStringLiteral("config/local.json"), "{}\n");
+    const auto archived = model.services().vault->archive(
+        {IgnoredEntry{QStringLiteral(".env"), QStringLiteral(".env"), false, 8},
+         IgnoredEntry{QStringLiteral("config/local.json"), QStringLiteral("config/local.json"), false, 3}},
+        worktree, QStringLiteral("project"), QUuid::createUuid(), 30);
+    ASSERT_TRUE(archived) << archived.error().description().toStdString();
+    ASSERT_EQ(archived->size(), 2u);
+    const RecoveryVaultEntry env = (*archived)[0];
+    const RecoveryVaultEntry lost = (*archived)[1];
+    ASSERT_TRUE(QFile::remove(lost.storedPath));
+    const QString taken = fixture.sandbox.writeFile(fixture.sandbox.path(), QStringLiteral("restored/taken"), "mine\n");
 
-    // Not an entry of the vault's index, and a target that exists already: both fail with a reason.
-    const QString existing = fixture.sandbox.writeFile(fixture.sandbox.path(), QStringLiteral("taken"), "mine\n");
-    QFuture<Result<void>> refused = model.restoreVaultEntry(entry, existing);
-    ASSERT_TRUE(await(refused));
-    EXPECT_FALSE(refused.result());
-    ASSERT_EQ(finished.size(), 1);
-    EXPECT_EQ(finished[0][0].toString(), entry.id.toString(QUuid::WithoutBraces));
-    EXPECT_FALSE(finished[0][1].toString().isEmpty());
-    QFile taken(existing);
-    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
-    EXPECT_EQ(taken.readAll(), QByteArray("mine\n"));
+    struct Case {
+        const char* name;
+        RecoveryVaultEntry entry;
+        QString to;
+        QString error; // empty: the restore succeeds
+        QByteArray contentsAfter;
+    };
+    const QList<Case> cases = {
+        {"restored", env, fixture.sandbox.filePath(QStringLiteral("restored/.env")), QString(), "TOKEN=1\n"},
+        {"target exists", env, taken, QStringLiteral("taken already exists."), "mine\n"},
+        {"stored copy missing", lost, fixture.sandbox.filePath(QStringLiteral("restored/local.json")),
+         QStringLiteral("The stored copy is missing."), QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the view would find on disk when the outcome reaches it.
+        std::optional<QByteArray> onDiskAtSignal;
+        QList<QStringList> outcomes;
+        const auto connection = QObject::connect(&model, &AppModel::vaultRestoreFinished, [&](const QString& id, const QString& error) {
+            outcomes.append({id, error});
+            QFile target(c.to);
+            onDiskAtSignal = target.open(QIODevice::ReadOnly) ? target.readAll() : QByteArray();
+        });
+        QFuture<Result<void>> restore = model.restoreVaultEntry(c.entry, c.to);
+        ASSERT_TRUE(await(restore));
+        QObject::disconnect(connection);
+
+        EXPECT_EQ(bool(restore.result()), c.error.isEmpty());
+        ASSERT_EQ(outcomes.size(), 1);
+        EXPECT_EQ(outcomes[0][0], c.entry.id.toString(QUuid::WithoutBraces));
+        EXPECT_TRUE(outcomes[0][1].contains(c.error)) << outcomes[0][1].toStdString();
+        EXPECT_EQ(outcomes[0][1].isEmpty(), c.error.isEmpty());
+        EXPECT_EQ(onDiskAtSignal, c.contentsAfter);
+    }
+    // A restore copies: the entries stay in the vault.
+    EXPECT_EQ(model.services().vault->entries().size(), 2u);
 }
 
 TEST_F(CleanupCommands, AFailedTrashMoveStaysListedWithItsError)

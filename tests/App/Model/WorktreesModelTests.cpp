@@ -4,6 +4,7 @@
 #include "Features/Worktrees/WorktreesModel.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Support/FakeGitHubCLI.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/LogCapture.h"
 
@@ -61,7 +62,9 @@ TEST_F(WorktreeCommands, ARefreshWhileOneRunsIsDroppedAndLogsOnce)
     EXPECT_TRUE(model.lastWorktreeRefresh());
     EXPECT_FALSE(model.worktreeRefreshError());
     const QStringList discovered = log.messages().filter(QStringLiteral("Discovered"));
-    EXPECT_EQ(discovered, QStringList{QStringLiteral("Discovered %1 worktree(s) across 1 project(s)").arg(model.worktrees().size())});
+    // The fixture's seed repository and its clone with two linked worktrees.
+    EXPECT_EQ(model.worktrees().size(), 4);
+    EXPECT_EQ(discovered, QStringList{QStringLiteral("Discovered 4 worktree(s) across 2 project(s)")});
     EXPECT_FALSE(model.worktreesArea().hasSizingTask());
 }
 
@@ -177,4 +180,47 @@ TEST_F(WorktreeCommands, APinIsShownOnlyOnceStored)
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0][0].toString(), feature);
     EXPECT_FALSE(failures[0][1].toString().isEmpty());
+}
+
+TEST_F(WorktreeCommands, RemoteStateAttachesPullRequestsThroughGh)
+{
+    // Pushes go to GitHub; fetches stay on the local remote.
+    fixture.sandbox.git(fixture.repository, {"remote", "set-url", "--push", "origin", "https://github.com/octo/project.git"});
+    FakeGitHubCLI gh;
+    gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
+    gh.answer(QStringLiteral("auth-status"), {{}, FakeGitHubCLI::signedInStatus(QStringLiteral("github.com")), 0});
+    gh.answer(QStringLiteral("pr-list"), {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(7, "OPEN", true, "feature")}), {}, 0});
+    doubles.useGitHubCLI(gh.executablePath());
+    AppModel& model = startedModel();
+    ASSERT_TRUE(await(model.refreshWorktrees(false)));
+    const QString feature = StandardizedPath::of(fixture.worktreePath(QStringLiteral("feature")));
+    const auto rowOf = [&](const QString& id) -> std::optional<Worktree> {
+        for (const Worktree& worktree : model.worktrees()) {
+            if (worktree.id() == id)
+                return worktree;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(rowOf(feature));
+    EXPECT_FALSE(rowOf(feature)->pullRequest);
+
+    ASSERT_TRUE(await(model.refreshRemoteState()));
+    const std::optional<Worktree> row = rowOf(feature);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(row->pullRequest);
+    EXPECT_EQ(row->pullRequest->number, 7);
+    EXPECT_TRUE(row->pullRequest->isDraft);
+    // The main worktree is never looked up; each linked one with a branch is, in its own folder.
+    QStringList folders;
+    for (const FakeGitHubCLI::Call& call : gh.calls()) {
+        if (call.command == QStringLiteral("pr-list"))
+            folders.append(StandardizedPath::of(call.directory));
+    }
+    EXPECT_TRUE(folders.contains(feature));
+    EXPECT_FALSE(folders.contains(StandardizedPath::of(fixture.repository)));
+    for (const Worktree& worktree : model.worktrees()) {
+        if (worktree.isMain) {
+            EXPECT_FALSE(worktree.pullRequest) << worktree.path.toStdString();
+        }
+    }
 }
