@@ -30,12 +30,26 @@ std::expected<std::optional<QJsonValue>, QString> read(const QString& path)
     return std::optional<QJsonValue>(document.object());
 }
 
+namespace {
+
+QByteArray serialized(const QJsonValue& document)
+{
+    return document.isArray() ? Json::encode(document.toArray()) : Json::encode(document.toObject());
+}
+
+} // namespace
+
+QJsonValue reparsed(const QJsonValue& document)
+{
+    const QJsonDocument parsed = QJsonDocument::fromJson(serialized(document));
+    return parsed.isArray() ? QJsonValue(parsed.array()) : QJsonValue(parsed.object());
+}
+
 Result<void> write(const QString& path, const QJsonValue& document)
 {
     if (auto folder = ApplicationSupport::ensureDirectory(QFileInfo(path).absolutePath()); !folder)
         return std::unexpected(folder.error());
-    const QByteArray bytes = document.isArray() ? Json::encode(document.toArray()) : Json::encode(document.toObject());
-    return Json::writeAtomically(path, bytes);
+    return Json::writeAtomically(path, serialized(document));
 }
 
 Result<std::optional<QString>> setAside(const QString& path, const QDateTime& now)

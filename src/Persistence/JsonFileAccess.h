@@ -16,6 +16,9 @@ namespace JsonFileAccess {
 // Fails, with a text naming the problem, when the file cannot be read or is not JSON.
 std::expected<std::optional<QJsonValue>, QString> read(const QString& path);
 
+// `document` as a later read of its written form gives it back.
+QJsonValue reparsed(const QJsonValue& document);
+
 // Makes the folder, then replaces the file whole and atomically with the pretty-printed document.
 Result<void> write(const QString& path, const QJsonValue& document);
 

@@ -92,6 +92,15 @@ private:
 
     Result<void> saveLocked(const Value& value)
     {
+        // A document the next start could not read (an invalid date is written as "") would be set
+        // aside then, and the program would start empty: it is never written.
+        const QJsonValue document = m_coding.encode(value);
+        if (auto readBack = m_coding.decode(JsonFileAccess::reparsed(document)); !readBack) {
+            const QString problem =
+                QStringLiteral("Did not write %1: it could not be read back (%2)").arg(fileName(), readBack.error());
+            qCCritical(Log::persistence).noquote() << problem;
+            return std::unexpected(Failure(PlatformError{PlatformError::Domain::Other, 0, problem}));
+        }
         // A save before any load must still notice an unreadable file before replacing it.
         if (!m_cached)
             loadLocked();
@@ -106,7 +115,7 @@ private:
                     << QStringLiteral("Set aside the unreadable %1 as %2").arg(fileName(), **aside);
             m_holdsUnreadableFile = false;
         }
-        if (auto written = JsonFileAccess::write(m_filePath, m_coding.encode(value)); !written)
+        if (auto written = JsonFileAccess::write(m_filePath, document); !written)
             return written;
         m_cached = value;
         return {};

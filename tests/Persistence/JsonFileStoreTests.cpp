@@ -203,6 +203,32 @@ TEST_F(JsonFileStoreTest, FailedWriteLosesNothing)
     EXPECT_EQ(filesInDirectory(), QStringList{"notes.json"});
 }
 
+TEST_F(JsonFileStoreTest, ADocumentWithAnInvalidDateIsNeverWritten)
+{
+    auto store = makeStore();
+    const Note kept{"kept", std::nullopt, start, Colour::green, 7};
+    ASSERT_TRUE(store->save(kept).has_value());
+    const QByteArray before = contents(filePath());
+
+    LogCapture log("com.tallowmere.app.persistence");
+    const auto changed = store->mutate([](Note& note) { note.at = QDateTime(); });
+    ASSERT_FALSE(changed.has_value());
+    EXPECT_TRUE(changed.error().description().contains("notes.json")) << changed.error().description().toStdString();
+    EXPECT_EQ(contents(filePath()), before);
+    EXPECT_EQ(store->load(), kept);
+    EXPECT_EQ(makeStore()->load(), kept) << "the next start still reads the file";
+    const QStringList errors = log.messages(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith("Did not write notes.json")) << errors.first().toStdString();
+
+    // Nor does it set an unreadable file aside: nothing at all changes.
+    const QString unreadable = writeFile("{ not json");
+    auto fresh = makeStore();
+    ASSERT_FALSE(fresh->save(Note{"t", std::nullopt, QDateTime(), Colour::red, 0}).has_value());
+    EXPECT_EQ(contents(unreadable), "{ not json");
+    EXPECT_EQ(filesInDirectory(), QStringList{"notes.json"});
+}
+
 TEST_F(JsonFileStoreTest, FolderThatCannotBeCreatedFailsTheSave)
 {
     m_folder.write("data", "a file where the folder should be");

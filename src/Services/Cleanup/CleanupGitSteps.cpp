@@ -109,7 +109,9 @@ Result<void> CleanupGitSteps::commit(const CleanupPlan& plan) const
         return std::unexpected(Failure(TallowmereError::nothingToCommit()));
     if (lowered.contains(QLatin1String("gpg")) || lowered.contains(QLatin1String("signing")))
         return std::unexpected(Failure(TallowmereError::commitSigningFailed(error)));
-    return std::unexpected(Failure(TallowmereError::commitHookFailed(error)));
+    // git explains a commit it found nothing for on its standard output ("no changes added to
+    // commit", a submodule with untracked content): without it the failure would say nothing.
+    return std::unexpected(Failure(TallowmereError::commitHookFailed(error.isEmpty() ? result->trimmedOutput() : error)));
 }
 
 Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branch) const

@@ -143,9 +143,10 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 
 WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const
 {
-    const auto status = m_git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
-                                   QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=matching")},
-                                  worktree.path, statusTimeout);
+    const GitCommandRunner git = m_git.forReadOnlyQueries(worktree.path);
+    const auto status = git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
+                                 QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=matching")},
+                                worktree.path, statusTimeout);
     const QByteArray output = status ? status->standardOutput : QByteArray();
 
     QStringList ignoredNames;

@@ -38,9 +38,10 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
     if (record->isLocked)
         return std::unexpected(Failure(TallowmereError::worktreeLocked(path, record->lockReason)));
 
-    const auto status = m_git.runChecked({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
-                                          QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=no")},
-                                         path, statusTimeout);
+    const GitCommandRunner git = m_git.forReadOnlyQueries(path);
+    const auto status = git.runChecked({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
+                                        QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=no")},
+                                       path, statusTimeout);
     if (!status)
         return std::unexpected(status.error());
     const GitStatusSummary summary = GitPorcelainParser::parseStatus(status->standardOutput);

@@ -53,14 +53,19 @@ QString RecoveryBranchNaming::sanitize(const QString& text)
         start = end;
     }
 
+    // git refuses ".." anywhere in a reference name.
+    while (output.contains(QLatin1String("..")))
+        output.replace(QLatin1String(".."), QLatin1String("."));
     const auto isTrimmed = [](QChar c) { return c == QLatin1Char('-') || c == QLatin1Char('.'); };
     while (!output.isEmpty() && isTrimmed(output.front()))
         output.remove(0, 1);
     while (!output.isEmpty() && isTrimmed(output.back()))
         output.chop(1);
-    if (output.endsWith(QLatin1String(".lock")))
+    output = output.left(60);
+    // git refuses a component ending in ".lock", however many there are and wherever the cut fell.
+    while (output.endsWith(QLatin1String(".lock")))
         output.chop(5);
     if (output.isEmpty())
         return QStringLiteral("worktree");
-    return output.left(60);
+    return output;
 }

@@ -9,6 +9,7 @@ namespace RecoveryBranchNaming {
 // The prefix is used as given; only the repository component is sanitised.
 QString branchName(const QString& prefix, const QString& repository, const QDateTime& date);
 // A valid, never empty branch component: ASCII letters, digits, "-", "_" and "." kept, every run of
-// other characters one hyphen, no leading or trailing "-" or ".", no ".lock" ending, at most 60 characters.
+// other characters one hyphen, no "..", no leading or trailing "-" or ".", at most 60 characters,
+// then every ".lock" ending removed.
 QString sanitize(const QString& text);
 } // namespace RecoveryBranchNaming

@@ -90,6 +90,7 @@ void InotifyWatchTree::clear()
     m_roots.clear();
     m_pathOfWatch.clear();
     m_watchOfPath.clear();
+    m_folderOfWatch.clear();
 }
 
 void InotifyWatchTree::addTree(const std::string& root, Changes* changes, bool revisit)
@@ -125,6 +126,9 @@ void InotifyWatchTree::addTree(const std::string& root, Changes* changes, bool r
             known->second = path;
         } else {
             m_pathOfWatch.emplace(watch, path);
+            struct stat status {};
+            if (::lstat(path.c_str(), &status) == 0)
+                m_folderOfWatch[watch] = {status.st_dev, status.st_ino};
         }
         m_watchOfPath[path] = watch;
         if (changes && isNew)
@@ -134,11 +138,22 @@ void InotifyWatchTree::addTree(const std::string& root, Changes* changes, bool r
     }
 }
 
+bool InotifyWatchTree::isAtRecordedPath(int watch, const std::string& path) const
+{
+    const auto folder = m_folderOfWatch.find(watch);
+    struct stat status {};
+    return folder != m_folderOfWatch.end() && ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_dev == folder->second.first && status.st_ino == folder->second.second;
+}
+
 void InotifyWatchTree::dropTree(const std::string& root)
 {
     const auto drop = [&](std::map<std::string, int>::iterator entry) {
+        if (isAtRecordedPath(entry->second, entry->first))
+            return std::next(entry);
         ::inotify_rm_watch(m_fd, entry->second);
         m_pathOfWatch.erase(entry->second);
+        m_folderOfWatch.erase(entry->second);
         return m_watchOfPath.erase(entry);
     };
     if (const auto exact = m_watchOfPath.find(root); exact != m_watchOfPath.end())
@@ -179,6 +194,7 @@ void InotifyWatchTree::readEvents(Changes& changes)
             if (event->mask & IN_IGNORED) {
                 if (const auto path = m_watchOfPath.find(folder); path != m_watchOfPath.end() && path->second == event->wd)
                     m_watchOfPath.erase(path);
+                m_folderOfWatch.erase(event->wd);
                 m_pathOfWatch.erase(found);
                 continue;
             }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
+#include <utility>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,12 +58,18 @@ private:
     // Watches `root` and every folder beneath it, adding each newly watched folder to `changes`
     // when given. With `revisit`, folders already watched are listed again for new subfolders.
     void addTree(const std::string& root, Changes* changes, bool revisit = false);
+    // Drops the watches of `root` and the folders beneath it, except those whose folder is still
+    // at its recorded path: a folder listed under its new path before the event of its move was
+    // read keeps its watch.
     void dropTree(const std::string& root);
+    bool isAtRecordedPath(int watch, const std::string& path) const;
     bool isRoot(const std::string& path) const;
 
     int m_fd = -1;
     std::vector<std::string> m_roots;
     std::unordered_map<int, std::string> m_pathOfWatch;
     std::map<std::string, int> m_watchOfPath; // ordered, so a subtree is one range
+    // The device and inode of each watched folder: inotify gives one watch per folder, wherever it moves.
+    std::unordered_map<int, std::pair<dev_t, ino_t>> m_folderOfWatch;
     bool m_exhaustionLogged = false;
 };

@@ -2,6 +2,10 @@
 
 #include "Services/Process/CommandEnvironment.h"
 
+#include <QSet>
+
+#include <chrono>
+
 GitCommandRunner::GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QString gitPath)
     : m_runner(std::move(runner)), m_gitPath(std::move(gitPath))
 {
@@ -11,11 +15,15 @@ Result<CommandResult> GitCommandRunner::execute(const QStringList& arguments, co
                                                 Seconds timeout, bool usesNetwork, std::optional<QByteArray> input,
                                                 std::stop_token stop) const
 {
+    if (m_refusal)
+        return std::unexpected(*m_refusal);
     CommandInvocation invocation;
     invocation.executablePath = m_gitPath;
     invocation.arguments = arguments;
     invocation.currentDirectory = directory;
     invocation.environment = usesNetwork ? CommandEnvironment::network() : CommandEnvironment::noninteractive();
+    if (!m_configEntries.isEmpty())
+        CommandEnvironment::appendGitConfig(invocation.environment, m_configEntries);
     invocation.timeout = timeout;
     invocation.standardInput = std::move(input);
     return m_runner->run(invocation, std::move(stop));
@@ -70,4 +78,58 @@ bool GitCommandRunner::succeeds(const QStringList& arguments, const QString& dir
 {
     const auto result = run(arguments, directory, timeout, false, std::move(stop));
     return result && result->exitCode == 0;
+}
+
+GitCommandRunner GitCommandRunner::forReadOnlyQueries(const QString& directory, std::stop_token stop) const
+{
+    using namespace std::chrono_literals;
+    // Each setting with its scope: what the repository's own files define (and include) is
+    // "local" or "worktree"; the user's own settings and the environment's are left alone.
+    const QStringList arguments{QStringLiteral("config"),    QStringLiteral("--includes"),
+                                QStringLiteral("--show-scope"), QStringLiteral("--null"),
+                                QStringLiteral("--name-only"), QStringLiteral("--get-regexp"),
+                                QStringLiteral("^filter\\.")};
+    GitCommandRunner copy = *this;
+    const auto result = run(arguments, directory, 20s, false, std::move(stop));
+    // git config exits 1 when nothing matches.
+    if (result && result->exitCode == 1 && result->standardOutput.isEmpty())
+        return copy;
+    if (auto checkedResult = checked(arguments, result); !checkedResult) {
+        copy.m_refusal = checkedResult.error();
+        return copy;
+    }
+
+    static const QSet<QString> userScopes{QStringLiteral("system"), QStringLiteral("global"), QStringLiteral("command")};
+    const QList<QByteArray> fields = result->standardOutput.split('\0');
+    QStringList drivers;
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        const QString scope = QString::fromUtf8(fields[i]);
+        if (userScopes.contains(scope))
+            continue;
+        const QString key = QString::fromUtf8(fields[i + 1]);
+        // A name that does not survive as text could not be switched off by name.
+        if (key.toUtf8() != fields[i + 1]) {
+            copy.m_refusal = Failure(TallowmereError::repositoryUnreadable(
+                directory, QStringLiteral("Its configuration names a filter driver that cannot be switched off, "
+                                          "so no query was run.")));
+            copy.m_configEntries.clear();
+            return copy;
+        }
+        // "filter.<driver>.<setting>"; the driver's name may itself hold dots.
+        const qsizetype lastDot = key.lastIndexOf(QLatin1Char('.'));
+        const qsizetype prefix = QStringLiteral("filter.").size();
+        if (lastDot <= prefix)
+            continue;
+        const QString driver = key.mid(prefix, lastDot - prefix);
+        if (!drivers.contains(driver))
+            drivers.append(driver);
+    }
+    // An empty command is no filter; a required driver without one would fail the query.
+    for (const QString& driver : drivers) {
+        const QString section = QStringLiteral("filter.") + driver;
+        for (const char* command : {"clean", "smudge", "process"})
+            copy.m_configEntries.append({section + QLatin1Char('.') + QLatin1String(command), QString()});
+        copy.m_configEntries.append({section + QStringLiteral(".required"), QStringLiteral("false")});
+    }
+    return copy;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/Process/CommandEnvironment.h"
 #include "Services/Process/CommandResult.h"
 #include "Services/Process/ProcessRunning.h"
 
@@ -49,6 +50,16 @@ public:
                                               const QString& directory, Seconds timeout,
                                               std::stop_token stop = {}) const;
 
+    // A copy of this runner for the read-only queries made in `directory`'s repository on the
+    // program's own initiative. Each filter driver that the repository's own configuration defines
+    // (its local and worktree files and what they include) is switched off for the copy's
+    // commands: git would otherwise run its clean command on every file whose time stamps no
+    // longer match the index. A file may then show as modified where the filter would have found
+    // it unchanged, which errs on the safe side. Costs one `git config` query, which runs nothing.
+    // When the drivers cannot be read, every command of the copy fails with that reason and
+    // none is started.
+    GitCommandRunner forReadOnlyQueries(const QString& directory, std::stop_token stop = {}) const;
+
     const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
     const QString& gitPath() const { return m_gitPath; }
 
@@ -59,4 +70,8 @@ private:
 
     std::shared_ptr<ProcessRunning> m_runner;
     QString m_gitPath;
+    // Added to git's command-scope settings of every command.
+    GitConfigEntries m_configEntries;
+    // Why this copy runs nothing.
+    std::optional<Failure> m_refusal;
 };

@@ -80,8 +80,9 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
 {
     Worktree worktree = initialRecord(entry, repositoryRoot, options);
     const QString& folder = entry.path;
+    std::optional<GitCommandRunner> git;
     const auto query = [&](const QStringList& arguments) {
-        return m_git.optionalString(arguments, folder, QueryTimeout, stop);
+        return git->optionalString(arguments, folder, QueryTimeout, stop);
     };
 
     // A prunable entry whose folder is gone ends here too; a lock does not make it active.
@@ -95,11 +96,14 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
         return worktree;
     }
 
+    // The repository under inspection is outside input: its own configuration must not make
+    // a query start a program.
+    git = m_git.forReadOnlyQueries(folder, stop);
     // The worktree's own Git directory: a linked worktree's unfinished operation lives in its
     // private directory and does not show in the others.
     std::optional<QString> gitDir;
     std::optional<QString> headRef;
-    if (const auto revParse = WorktreeRevParse::read(m_git, folder, QueryTimeout, stop)) {
+    if (const auto revParse = WorktreeRevParse::read(*git, folder, QueryTimeout, stop)) {
         worktree.gitCommonDir = absolutePath(revParse->commonDirectory, folder);
         gitDir = revParse->gitDirectory;
         if (!entry.head)
@@ -115,7 +119,7 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
     if (gitDir)
         worktree.operationInProgress = operationInProgress(*gitDir);
 
-    const auto status = m_git.runChecked(
+    const auto status = git->runChecked(
         {QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"), QStringLiteral("--untracked-files=all"),
          options.includeIgnoredEntries ? QStringLiteral("--ignored=matching") : QStringLiteral("--ignored=no")},
         folder, StatusTimeout, false, stop);
@@ -133,7 +137,7 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
             worktree.submodulesDirty = GitPorcelainParser::submodulesNeedReview(*submodules);
     }
 
-    const GitRemoteTrackingReader remotes(m_git, stop);
+    const GitRemoteTrackingReader remotes(*git, stop);
     worktree.remotes = remotes.listedRemotes(folder);
     worktree.tracking = remotes.listedTracking(folder, worktree, headRef);
 

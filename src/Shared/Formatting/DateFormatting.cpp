@@ -9,10 +9,8 @@ QString DateFormatting::absolute(const std::optional<QDateTime>& date)
 {
     if (!date || !date->isValid())
         return QStringLiteral("Never");
-    const QLocale locale;
-    const QDateTime local = date->toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    // The locale's own short date and time, in its own order ("5/1/26 2:00 PM", "01.05.26, 14:00").
+    return QLocale().toString(date->toLocalTime(), QLocale::ShortFormat);
 }
 
 QString DateFormatting::relative(const std::optional<QDateTime>& date, const QDateTime& now)

@@ -128,6 +128,7 @@ TEST_F(StorageNotificationsTest, IncidentAdvancesWithNotificationsOffAndFailedDe
 
 TEST_F(StorageNotificationsTest, SamplesCarryLiveValuesAndTheirDelayAndTheCenterCountsWhatIsShown)
 {
+    doubles.settings->setNotificationsEnabled(false); // samples are sent all the same
     ASSERT_TRUE(await(model->sendPreviewNotification(NotificationKind::storageCritical, 0.5)));
     auto request = doubles.notifications->inner.shownRequests().back();
     EXPECT_EQ(request.body, "12.4 GB free on Macintosh HD. 3.22 GB looks reclaimable.");

@@ -274,13 +274,29 @@ TEST_F(CleanupGitStepsTest, CommitSigningWithAMissingKeyFails)
     EXPECT_EQ(fixture.head(fixture.worktree), head);
 }
 
-// git prints "nothing to commit" on standard output; only the error output is read, and it is
-// empty here.
-TEST_F(CleanupGitStepsTest, NothingStagedFailsAsTheErrorOutputSays)
+// git explains on its standard output why there is nothing to commit; with an empty error output
+// that text is the failure's detail.
+TEST_F(CleanupGitStepsTest, ACommitWithNothingToCommitSaysWhyFromGitsStandardOutput)
 {
     const auto committed = steps.commit(plan);
     ASSERT_FALSE(committed.has_value());
-    EXPECT_EQ(committed.error(), Failure(TallowmereError::commitHookFailed("")));
+    const auto* failed = committed.error().as<TallowmereError::CommitHookFailed>();
+    ASSERT_NE(failed, nullptr) << committed.error().description().toStdString();
+    EXPECT_TRUE(failed->message.contains("nothing to commit")) << failed->message.toStdString();
+
+    // A submodule whose only change is untracked content: git has nothing to commit either.
+    const QString library = fixture.sandbox.makeRepository("library");
+    fixture.git({"-c", "protocol.file.allow=always", "submodule", "add", "--quiet", library, "lib"});
+    fixture.git({"commit", "--quiet", "-m", "library"});
+    fixture.write("lib/untracked.txt", "new\n");
+    const QString head = fixture.head(fixture.worktree);
+    const auto again = steps.commit(plan);
+    ASSERT_FALSE(again.has_value());
+    const auto* hook = again.error().as<TallowmereError::CommitHookFailed>();
+    ASSERT_NE(hook, nullptr) << again.error().description().toStdString();
+    EXPECT_TRUE(hook->message.contains("untracked content")) << hook->message.toStdString();
+    EXPECT_FALSE(hook->message.startsWith("\n"));
+    EXPECT_EQ(fixture.head(fixture.worktree), head);
 }
 
 // ---- Push ----

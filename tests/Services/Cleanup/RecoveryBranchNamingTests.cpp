@@ -1,4 +1,5 @@
 #include "Services/Cleanup/RecoveryBranchNaming.h"
+#include "Support/GitSandbox.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -21,7 +22,9 @@ TEST(RecoveryBranchNaming, SanitizesTheRepositoryComponent)
         {"a - b", "a---b"},
         {"a  b", "a-b"},
         {"repo.lock", "repo"},
-        {"repo.lock.lock", "repo.lock"},
+        {"repo.lock.lock", "repo"},
+        {"a..b", "a.b"},
+        {"a...b..lock", "a.b"},
         {"repo-.lock", "repo-"},
         {".lock", "lock"},
         {".abc", "abc"},
@@ -38,6 +41,24 @@ TEST(RecoveryBranchNaming, CutsTheComponentAtSixtyCharacters)
     EXPECT_EQ(RecoveryBranchNaming::sanitize(seventy), QString("a").repeated(60));
     const QString hyphenAtSixty = QString("a").repeated(59) + "-" + QString("b").repeated(10);
     EXPECT_EQ(RecoveryBranchNaming::sanitize(hyphenAtSixty), QString("a").repeated(59) + "-");
+}
+
+TEST(RecoveryBranchNaming, EveryNameIsOneGitAccepts)
+{
+    const QString fiftyFive = QString("a").repeated(55);
+    const QString names[]{
+        "a..b", "X.lock.lock", "..", "...lock", "a.lock.lock.lock", ".lock.lock", "lock.lock", "a@{1}", "@",
+        "a/b", "a\tb\x01", "~^:?*[\\ ", "-leading", "trailing.", "x.-.lock", "a.b.lock.", "a-.lock.lock",
+        fiftyFive + ".lock" + "tail", fiftyFive + "..lock", QString("a").repeated(59) + ".b",
+        QString::fromUtf8("caf\xC3\xA9.lock"), QString("x").repeated(200) + ".lock",
+    };
+    const QDateTime date(QDate(2026, 3, 7), QTime(23, 5, 9), QTimeZone::utc());
+    GitSandbox sandbox;
+    for (const QString& repository : names) {
+        const QString name = RecoveryBranchNaming::branchName("tallowmere/recovery", repository, date);
+        const QByteArray checked = sandbox.git(sandbox.path(), {"check-ref-format", "--branch", name});
+        EXPECT_EQ(QString::fromUtf8(checked).trimmed(), name) << repository.toStdString() << " gave " << name.toStdString();
+    }
 }
 
 TEST(RecoveryBranchNaming, NameUsesTheUntouchedPrefixAndAUtcStamp)

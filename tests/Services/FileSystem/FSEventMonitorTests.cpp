@@ -218,6 +218,31 @@ TEST_F(MonitorTest, FoldersThatAppearLaterAreWatchedAndFoldersThatGoAreDropped)
     EXPECT_TRUE(deliveries.staysQuiet());
 }
 
+TEST_F(MonitorTest, ATreeMovedIntoAFolderMadeJustBeforeStaysWatched)
+{
+    root.write("x/y/inner/file.txt", "x");
+    startWatching({root.path()});
+    EXPECT_EQ(monitor.watchedFolderCount(), 4);
+
+    // While the monitor waits in a delivery, "mkdir R/other && mv R/x/y R/other/moved" queues its
+    // events together: the new folder is listed with the moved tree in it before the move's own
+    // events are read.
+    deliveries.holdNext();
+    root.write("trigger", "x");
+    deliveries.waitUntilHeld();
+    root.makeFolder("other");
+    ASSERT_TRUE(rename(root.filePath("x/y"), root.filePath("other/moved")));
+    deliveries.release();
+    ASSERT_TRUE(deliveries.waitFor(root.filePath("x")));
+    waitForWatchCount(monitor, 5);
+
+    deliveries.settle();
+    root.write("other/moved/inner/later.txt", "x");
+    EXPECT_TRUE(deliveries.waitFor(root.filePath("other/moved/inner")));
+    root.write("other/moved/later.txt", "x");
+    EXPECT_TRUE(deliveries.waitFor(root.filePath("other/moved")));
+}
+
 TEST_F(MonitorTest, ARemovedOrMovedRootReportsTheRoot)
 {
     TemporaryFolder removed;

@@ -2,8 +2,10 @@
 #include "Support/FakeProcessRunner.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "Support/GitSandbox.h"
+#include "Support/ScopedEnvironmentVariable.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,127 @@ TEST_F(GitCommandRunnerWithGit, CancelledCallsFailOrAnswerNothing)
     EXPECT_TRUE(run.error().isCancellation());
     EXPECT_FALSE(git.succeeds({"status"}, repository, 20s, source.get_token()));
     EXPECT_EQ(git.optionalString({"rev-parse", "HEAD"}, repository, 20s, source.get_token()), std::nullopt);
+}
+
+// A repository whose "data.txt" goes through the filter driver `driver`, defined by `configure`
+// after the commit; each start of the driver adds a line to the returned mark file.
+struct FilterCase {
+    const char* label;
+    // Where the attribute goes: ".gitattributes" (committed) or ".git/info/attributes".
+    const char* attributes;
+    const char* driver;
+    // Which of the driver's settings names the program: "clean" or "process".
+    const char* setting;
+    // How the setting reaches git: "local", "worktree", "included" (a file that .git/config
+    // includes) or "global" (the user's own file).
+    const char* scope;
+    bool keptRunning;
+};
+
+TEST(GitCommandRunnerQueries, FilterDriversOfTheRepositoryNeverRunInReadOnlyQueries)
+{
+    const FilterCase cases[] = {
+        {"clean in local config", ".gitattributes", "mark", "clean", "local", false},
+        {"process in local config, info/attributes", ".git/info/attributes", "mark", "process", "local", false},
+        {"name with dots and capitals", ".gitattributes", "Mark.With.Dots", "clean", "local", false},
+        {"worktree config", ".gitattributes", "mark", "clean", "worktree", false},
+        {"file included by the local config", ".git/info/attributes", "mark", "process", "included", false},
+        {"the user's own driver", ".gitattributes", "mark", "clean", "global", true},
+    };
+    const GitCommandRunner git{std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath()};
+    for (const FilterCase& test : cases) {
+        SCOPED_TRACE(test.label);
+        GitSandbox sandbox;
+        const QString repository = sandbox.makeRepository("repo");
+        const QString mark = sandbox.filePath("mark");
+        const QString attribute = QStringLiteral("data.txt filter=%1\n").arg(test.driver);
+        if (QString(test.attributes) == ".gitattributes")
+            sandbox.commitFile(repository, ".gitattributes", attribute.toUtf8());
+        else
+            sandbox.writeFile(repository, test.attributes, attribute.toUtf8());
+        sandbox.commitFile(repository, "data.txt", "unchanged\n");
+
+        const QString key = QStringLiteral("filter.%1.%2").arg(test.driver, test.setting);
+        const QString program = QStringLiteral("sh -c 'echo ran >> \"%1\"; exec cat'").arg(mark);
+        const QString scope = test.scope;
+        const QString globalFile = sandbox.filePath("global.gitconfig");
+        ScopedEnvironmentVariable global("GIT_CONFIG_GLOBAL", globalFile.toUtf8());
+        const QString included = sandbox.filePath("included.gitconfig");
+        if (scope == "worktree")
+            sandbox.git(repository, {"config", "extensions.worktreeConfig", "true"});
+        if (scope == "included")
+            sandbox.git(repository, {"config", "include.path", included});
+        const auto define = [&](const QString& name, const QString& value) {
+            if (scope == "local")
+                sandbox.git(repository, {"config", name, value});
+            else if (scope == "worktree")
+                sandbox.git(repository, {"config", "--worktree", name, value});
+            else
+                sandbox.git(repository, {"config", "--file", scope == "included" ? included : globalFile, name, value});
+        };
+        define(key, program);
+        // A required driver that cannot run fails the query: the copy must not make it fail.
+        define(QStringLiteral("filter.%1.required").arg(test.driver), "true");
+
+        // Time stamps that no longer match the index make git read the file through its filter.
+        const auto touch = [&] {
+            QFile file(repository + "/data.txt");
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3), QFileDevice::FileModificationTime));
+        };
+        touch();
+        const QStringList status{"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"};
+        const auto result = git.forReadOnlyQueries(repository).runChecked(status, repository, 20s);
+        ASSERT_TRUE(result.has_value()) << result.error().description().toStdString();
+        EXPECT_EQ(QFileInfo::exists(mark), test.keptRunning);
+        if (!test.keptRunning) {
+            EXPECT_EQ(result->standardOutput, QByteArray()) << result->outputString().toStdString();
+        }
+
+        // The same query without the copy does start the driver: the repository is set up as meant.
+        touch();
+        (void)git.run(status, repository, 20s);
+        EXPECT_TRUE(QFileInfo::exists(mark));
+    }
+}
+
+TEST(GitCommandRunnerQueries, ACopyThatCannotReadTheDriversRunsNothing)
+{
+    auto fake = std::make_shared<FakeProcessRunner>();
+    fake->stub([](const CommandInvocation& invocation) { return invocation.arguments.first() == "config"; }, "",
+               "fatal: bad config line 3 in file .git/config", 128);
+    const GitCommandRunner git{fake, "/usr/bin/git"};
+    const GitCommandRunner queries = git.forReadOnlyQueries("/work/repo");
+    const auto status = queries.runChecked({"status"}, "/work/repo", 20s);
+    ASSERT_FALSE(status.has_value());
+    EXPECT_TRUE(status.error().description().contains("bad config line 3")) << status.error().description().toStdString();
+    EXPECT_FALSE(queries.succeeds({"rev-parse"}, "/work/repo", 20s));
+    EXPECT_EQ(fake->invocations().size(), 1u);
+
+}
+
+TEST(GitCommandRunnerQueries, ADriverNameThatIsNotTextStopsEveryQuery)
+{
+    GitSandbox sandbox;
+    const QString repository = sandbox.makeRepository("repo");
+    const QString mark = sandbox.filePath("mark");
+    sandbox.commitFile(repository, "data.txt", "unchanged\n");
+    sandbox.writeFile(repository, ".git/info/attributes", "data.txt filter=\xff\n");
+    QFile config(repository + "/.git/config");
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write("[filter \"\xff\"]\n\tclean = sh -c 'echo ran >> \"" + mark.toUtf8() + "\"; exec cat'\n");
+    config.close();
+    QFile data(repository + "/data.txt");
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3), QFileDevice::FileModificationTime));
+
+    const GitCommandRunner git{std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath()};
+    const auto status = git.forReadOnlyQueries(repository).runChecked({"status", "--porcelain=v2"}, repository, 20s);
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error(), Failure(TallowmereError::repositoryUnreadable(
+                                  repository, "Its configuration names a filter driver that cannot be switched off, "
+                                              "so no query was run.")));
+    EXPECT_FALSE(QFileInfo::exists(mark));
 }
 
 TEST(GitCommandRunner, BuildsTheInvocationAndPicksTheEnvironment)

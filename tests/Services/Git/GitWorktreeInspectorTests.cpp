@@ -142,6 +142,7 @@ TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
     // One process answers several queries; without a ".gitmodules" no submodule can be mapped,
     // so the submodule query does not run.
     EXPECT_EQ(arguments, (QList<QStringList>{
+                             {"config", "--includes", "--show-scope", "--null", "--name-only", "--get-regexp", "^filter\\."},
                              {"rev-parse", "--git-common-dir", "--absolute-git-dir", "HEAD", "--symbolic-full-name", "HEAD"},
                              {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"},
                              {"remote", "-v"},
@@ -217,7 +218,7 @@ TEST_F(WorktreeInspection, FailedStatusEndsWithItsErrorAndKeepsEarlierFacts)
         EXPECT_TRUE(worktree.remotes.isEmpty());
         EXPECT_EQ(worktree.tracking, RemoteTrackingState{});
         EXPECT_EQ(worktree.sizeBytes, 0);
-        EXPECT_EQ(runner->argumentLists().size(), 2);
+        EXPECT_EQ(runner->argumentLists().size(), 3);
     }
 }
 
@@ -363,6 +364,28 @@ TEST_F(WorktreeInspection, SubmoduleAwayFromItsRecordedCommit)
     worktree = inspect(path);
     EXPECT_TRUE(worktree.submodulesDirty);
     EXPECT_EQ(worktree.safety, submoduleRequiresReview);
+}
+
+TEST_F(WorktreeInspection, NeverStartsAFilterDriverOfTheRepository)
+{
+    const QString path = fixture.addWorktree("filtered");
+    fixture.sandbox.commitFile(path, "data.txt", "unchanged\n");
+    const QString mark = fixture.sandbox.filePath("filter-ran");
+    fixture.sandbox.writeFile(fixture.repository, ".git/info/attributes", "*.txt filter=probe\n");
+    fixture.sandbox.git(fixture.repository,
+                        {"config", "filter.probe.clean", QStringLiteral("sh -c 'echo ran >> \"%1\"; exec cat'").arg(mark)});
+    QFile data(path + "/data.txt");
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3), QFileDevice::FileModificationTime));
+
+    for (const bool ignored : {true, false}) {
+        WorktreeInspectionOptions options;
+        options.includeIgnoredEntries = ignored;
+        const Worktree worktree = inspect(path, options);
+        EXPECT_EQ(worktree.inspectionError, std::nullopt);
+        EXPECT_TRUE(worktree.status.changedPaths.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(mark));
+    }
 }
 
 TEST_F(WorktreeInspection, SubmoduleQueryRunsWhereverGitCanMapASubmodule)

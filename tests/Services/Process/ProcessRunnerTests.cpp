@@ -1,6 +1,7 @@
 #include "Services/Process/CommandEnvironment.h"
 #include "Support/FakeProcessRunner.h"
 #include "Services/Process/SystemProcessRunner.h"
+#include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QElapsedTimer>
@@ -75,6 +76,48 @@ TEST(CommandEnvironment, NoninteractiveOverridesAndRemovesKeys)
     network.remove("TALLOWMERE_PASSED_THROUGH");
     auto plain = CommandEnvironment::noninteractive();
     EXPECT_EQ(network, plain);
+}
+
+TEST(CommandEnvironment, GitSettingsOfTheUserAreKeptBeforeOurs)
+{
+    struct Case {
+        std::optional<QByteArray> inheritedCount;
+        QString fsmonitorIndex;
+        QString count;
+    };
+    const Case cases[] = {
+        {std::nullopt, "0", "1"},
+        {"", "0", "1"},
+        {"0", "0", "1"},
+        {"2", "2", "3"},
+        // Counts git refuses (it would fail every command) are replaced.
+        {"two", "0", "1"},
+        {"-1", "0", "1"},
+        {" 2", "0", "1"},
+        {"99999999999999999999", "0", "1"},
+    };
+    ScopedEnvironmentVariable key0("GIT_CONFIG_KEY_0", "user.name");
+    ScopedEnvironmentVariable value0("GIT_CONFIG_VALUE_0", "Inherited Name");
+    ScopedEnvironmentVariable key1("GIT_CONFIG_KEY_1", "tallowmere.inherited");
+    ScopedEnvironmentVariable value1("GIT_CONFIG_VALUE_1", "kept");
+    for (const Case& test : cases) {
+        ScopedEnvironmentVariable count("GIT_CONFIG_COUNT", test.inheritedCount);
+        const auto environment = CommandEnvironment::noninteractive();
+        const std::string label = test.inheritedCount.value_or("(unset)").toStdString();
+        EXPECT_EQ(environment.value("GIT_CONFIG_COUNT"), test.count) << label;
+        EXPECT_EQ(environment.value("GIT_CONFIG_KEY_" + test.fsmonitorIndex), "core.fsmonitor") << label;
+        EXPECT_EQ(environment.value("GIT_CONFIG_VALUE_" + test.fsmonitorIndex), "false") << label;
+    }
+
+    // git itself sees both the user's settings and ours.
+    ScopedEnvironmentVariable count("GIT_CONFIG_COUNT", "2");
+    TemporaryFolder folder;
+    CommandInvocation invocation{"/usr/bin/git", {"config", "--get-regexp", "^(user\\.name|tallowmere\\.|core\\.fsmonitor)"},
+                                 folder.path(), CommandEnvironment::noninteractive()};
+    const auto result = SystemProcessRunner().run(invocation);
+    ASSERT_TRUE(result.has_value()) << result.error().description().toStdString();
+    EXPECT_EQ(result->outputString(), "user.name Inherited Name\ntallowmere.inherited kept\ncore.fsmonitor false\n")
+        << result->standardError.toStdString();
 }
 
 TEST(SystemProcessRunner, NonZeroExitIsAResultWithTrimmedErrorText)

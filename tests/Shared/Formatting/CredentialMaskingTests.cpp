@@ -17,6 +17,12 @@ TEST(CredentialMasking, MasksTheUserInfoOfURLs)
         {"https://user:pa@ss/word@host/r.git", "https://***@host/r.git"}, // an unescaped "@" or "/" in the token
         {"error: pathspec 'refs/heads/https://me:secret@h/x' did not match",
          "error: pathspec 'refs/heads/https://***@h/x' did not match"},
+        // Every character user info may hold unencoded, the quote git puts around URLs too.
+        {"https://alice:SEC'RET@h/x.git", "https://***@h/x.git"},
+        {"fatal: unable to access 'https://al'ice:p(a)s$s!*+,;=&~@h/x.git/': refused",
+         "fatal: unable to access 'https://***@h/x.git/': refused"},
+        {"fatal: repository 'ssh://o'brien@host/r.git' not found", "fatal: repository 'ssh://***@host/r.git' not found"},
+        {"{\"url\":\"https://tok'en@h/r\"}", "{\"url\":\"https://***@h/r\"}"},
         // Nothing to mask.
         {"git@github.com:org/repo.git", "git@github.com:org/repo.git"},
         {"https://github.com/org/repo.git", "https://github.com/org/repo.git"},

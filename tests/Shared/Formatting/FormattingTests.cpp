@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 class FormattingTest : public ::testing::Test {
@@ -93,12 +95,35 @@ TEST_F(FormattingTest, RelativeDatesUseAbbreviatedUnitsInBothDirections)
     EXPECT_EQ(DateFormatting::relative(now.addSecs(-10), now), "10 sec. ago");
 }
 
-TEST_F(FormattingTest, AbsoluteDatesShowDateAndTime)
+TEST_F(FormattingTest, AbsoluteDatesFollowTheLocalesOwnOrder)
 {
-    const QDateTime date(QDate(2026, 3, 9), QTime(14, 5), QTimeZone::utc());
-    const QString text = DateFormatting::absolute(date);
-    EXPECT_TRUE(text.contains("2026")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Mar")) << text.toStdString();
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
+    const QDateTime date(QDate(2026, 5, 1), QTime(14, 0), QTimeZone::utc());
+    struct Case {
+        QLocale locale;
+        const char* dateText;
+        const char* timeText;
+    };
+    const Case cases[]{
+        {QLocale(QLocale::English, QLocale::UnitedStates), "5/1/26", "2:00"},
+        {QLocale(QLocale::German, QLocale::Germany), "01.05.26", "14:00"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "01/05/2026", "14:00"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2026/05/01", "14:00"},
+    };
+    for (const Case& test : cases) {
+        QLocale::setDefault(test.locale);
+        const QString text = DateFormatting::absolute(date);
+        EXPECT_TRUE(text.startsWith(test.dateText)) << text.toStdString();
+        EXPECT_TRUE(text.contains(test.timeText)) << text.toStdString();
+        EXPECT_FALSE(text.contains(" at ")) << text.toStdString();
+    }
+    if (oldZone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    tzset();
 }
 
 TEST(Log, CategoriesLiveUnderTheApplicationSubsystem)
