@@ -7,6 +7,7 @@
 #include "Doubles/RecordingDesktopServices.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "ViewFixture.h"
+#include "WorktreeViewFixture.h"
 
 #include <QApplication>
 #include <QMutex>
@@ -60,12 +61,19 @@ public:
         model = std::make_unique<AppModel>(doubles->services());
         fixture = std::make_unique<ViewFixture>(*doubles, *model);
         fixture->reset();
+        worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
                                               [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
                                                   engine->setObjectOwnership(fixture.get(), QQmlEngine::CppOwnership);
                                                   return fixture.get();
                                               });
+        qmlRegisterSingletonType<WorktreeViewFixture>("TallowmereTesting", 1, 0, "WorktreeFixture",
+                                                      [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                          engine->setObjectOwnership(worktreeFixture.get(),
+                                                                                     QQmlEngine::CppOwnership);
+                                                          return worktreeFixture.get();
+                                                      });
         AppModel::setInstance(model.get());
     }
 
@@ -73,6 +81,7 @@ public:
     std::unique_ptr<ModelDoubles> doubles;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<ViewFixture> fixture;
+    std::unique_ptr<WorktreeViewFixture> worktreeFixture;
 };
 
 int main(int argc, char** argv)

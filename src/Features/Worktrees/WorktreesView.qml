@@ -1,10 +1,322 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Tallowmere
 
-// Placeholder until this screen is built.
-EmptyStateView {
+// Every worktree the model knows, grouped by project or by safety, narrowed by a filter and a
+// search, beside the selected worktree's detail. Stores nothing; runs no Git command itself.
+Item {
+    id: screen
+    // The worktree value whose review sheet is open, or null.
+    property var cleanupTarget: null
+    // "noFolders", "noWorktrees" or "list".
+    readonly property string contentState: AppModel.watchedFolders.count === 0 ? "noFolders"
+        : AppModel.worktrees.count === 0 ? "noWorktrees" : "list"
+    readonly property alias listing: sections
 
-    title: "Worktrees"
-    message: "This screen is not built yet."
-    symbolName: Sections.symbolName("worktrees")
+    WorktreeSectionListModel {
+        id: sections
+        source: AppModel.worktrees
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            objectName: "toolbar"
+            spacing: 10
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+
+            RowLayout {
+                objectName: "groupingPicker"
+                spacing: 0
+                Accessible.role: Accessible.PageTabList
+                Accessible.name: "Group by"
+                HoverHandler { id: groupingHover }
+                ToolTip.visible: groupingHover.hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Group worktrees by project or by cleanup safety"
+                Repeater {
+                    model: sections.groupingOptions
+                    delegate: Button {
+                        required property var modelData
+                        objectName: "grouping_" + modelData.value
+                        text: modelData.title
+                        checkable: true
+                        checked: sections.grouping === modelData.value
+                        onClicked: sections.grouping = modelData.value
+                    }
+                }
+            }
+            Label {
+                text: "Filter"
+                color: Theme.secondaryText
+            }
+            ComboBox {
+                objectName: "filterPicker"
+                model: sections.filterOptions
+                textRole: "title"
+                valueRole: "value"
+                Accessible.name: "Filter"
+                currentIndex: Math.max(0, indexOfValue(sections.dispositionFilter))
+                onActivated: sections.dispositionFilter = currentValue
+                Layout.preferredWidth: 170
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "checkPullRequestsButton"
+                text: "Check pull requests"
+                icon.name: Icons.name("cloud")
+                enabled: AppModel.githubStatus.isAuthenticated && AppModel.worktrees.count > 0
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Ask the GitHub CLI about pull requests for these branches"
+                onClicked: AppModel.refreshRemoteState()
+            }
+            Button {
+                objectName: "scanButton"
+                text: "Scan"
+                icon.name: Icons.name("arrow.clockwise")
+                enabled: !AppModel.isRefreshingWorktrees
+                onClicked: AppModel.refreshWorktrees(true)
+            }
+        }
+        Rectangle {
+            color: Theme.separator
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+        }
+
+        EmptyStateView {
+            objectName: "noFoldersState"
+            visible: screen.contentState === "noFolders"
+            title: "No folders are being watched"
+            message: "Add the folder that holds your repositories. Tallowmere only looks where you point it."
+            symbolName: "folder.badge.plus"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+
+        EmptyStateView {
+            objectName: "noWorktreesState"
+            visible: screen.contentState === "noWorktrees"
+            title: AppModel.isRefreshingWorktrees ? "Looking for repositories…" : "No worktrees found yet"
+            message: AppModel.worktreeRefreshError !== null ? AppModel.worktreeRefreshError
+                : "Scan to ask Git which worktrees are registered under your watched folders."
+            symbolName: "arrow.triangle.branch"
+            actionTitle: AppModel.isRefreshingWorktrees ? "" : "Scan now"
+            action: AppModel.isRefreshingWorktrees ? null : function() { AppModel.refreshWorktrees(true) }
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+
+        SplitView {
+            objectName: "split"
+            visible: screen.contentState === "list"
+            orientation: Qt.Horizontal
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                objectName: "listColumn"
+                spacing: 0
+                SplitView.minimumWidth: 400
+                SplitView.preferredWidth: 480
+
+                RowLayout {
+                    objectName: "sizingLine"
+                    visible: AppModel.sizingProgress !== null
+                    spacing: 8
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    Layout.topMargin: 6
+                    Layout.bottomMargin: 6
+                    ProgressBar {
+                        from: 0
+                        to: 1
+                        value: AppModel.sizingProgress !== null ? AppModel.sizingProgress.fraction : 0
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        objectName: "sizingText"
+                        text: AppModel.sizingProgress !== null
+                            ? "Measuring " + AppModel.sizingProgress.completed + "/" + AppModel.sizingProgress.total : ""
+                        font: Theme.monospacedDigits(Theme.caption)
+                        color: Theme.secondaryText
+                    }
+                }
+                Rectangle {
+                    visible: AppModel.sizingProgress !== null
+                    color: Theme.separator
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                }
+                TextField {
+                    objectName: "searchField"
+                    placeholderText: "Repository, branch, or path"
+                    onTextChanged: sections.searchText = text
+                    Layout.fillWidth: true
+                    Layout.margins: 8
+                }
+                ListView {
+                    id: list
+                    objectName: "worktreeList"
+                    // Only while shown: a hidden list would still build rows for a list on its way out.
+                    model: screen.contentState === "list" ? sections : null
+                    clip: true
+                    reuseItems: false
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+
+                    delegate: Item {
+                        id: listRow
+                        required property int index
+                        required property string kind
+                        required property string key
+                        required property string worktreeID
+                        required property string repositoryName
+                        required property string displayBranch
+                        required property bool isPinned
+                        required property string sizeText
+                        required property string disposition
+                        required property bool isAgent
+                        required property string pullRequestText
+                        required property string lastActivityText
+                        required property string title
+                        required property string totalText
+                        required property string countText
+                        required property string linkedText
+                        required property string reclaimableText
+                        required property string attentionText
+                        required property string accessibilityLabel
+                        readonly property bool isSelected: kind === "worktree" && worktreeID === sections.selection
+
+                        objectName: key
+                        width: ListView.view.width
+                        implicitHeight: loader.implicitHeight
+
+                        Rectangle {
+                            anchors.fill: parent
+                            anchors.leftMargin: 6
+                            anchors.rightMargin: 6
+                            radius: 6
+                            visible: listRow.isSelected
+                            color: Theme.faded(Theme.accent, 0.18)
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: listRow.kind === "worktree"
+                            onClicked: sections.selection = listRow.worktreeID
+                        }
+                        Loader {
+                            id: loader
+                            x: 14
+                            width: parent.width - 28
+                            sourceComponent: listRow.kind === "worktree" ? worktreeRow
+                                : listRow.kind === "project" ? projectHeader : dispositionHeader
+                        }
+                        Component {
+                            id: worktreeRow
+                            WorktreeRow {
+                                repositoryName: listRow.repositoryName
+                                displayBranch: listRow.displayBranch
+                                isPinned: listRow.isPinned
+                                sizeText: listRow.sizeText
+                                disposition: listRow.disposition
+                                isAgent: listRow.isAgent
+                                pullRequestText: listRow.pullRequestText
+                                lastActivityText: listRow.lastActivityText
+                                accessibilityLabel: listRow.accessibilityLabel
+                                Accessible.selected: listRow.isSelected
+                            }
+                        }
+                        Component {
+                            id: projectHeader
+                            ProjectSectionHeader {
+                                topPadding: listRow.index === 0 ? 6 : 14
+                                name: listRow.title
+                                totalText: listRow.totalText
+                                countText: listRow.countText
+                                linkedText: listRow.linkedText
+                                reclaimableText: listRow.reclaimableText
+                                attentionText: listRow.attentionText
+                                accessibilityLabel: listRow.accessibilityLabel
+                            }
+                        }
+                        Component {
+                            id: dispositionHeader
+                            Control {
+                                topPadding: listRow.index === 0 ? 6 : 14
+                                bottomPadding: 2
+                                Accessible.role: Accessible.Heading
+                                Accessible.name: listRow.accessibilityLabel
+                                contentItem: RowLayout {
+                                    Label {
+                                        objectName: "groupTitle"
+                                        text: listRow.title
+                                        font: Theme.calloutMedium
+                                        Accessible.ignored: true
+                                    }
+                                    Item {
+                                        Layout.fillWidth: true
+                                    }
+                                    Label {
+                                        objectName: "groupCount"
+                                        text: listRow.countText
+                                        font: Theme.monospacedDigits(Theme.callout)
+                                        color: Theme.secondaryText
+                                        Accessible.ignored: true
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                objectName: "detailColumn"
+                SplitView.minimumWidth: 320
+                SplitView.fillWidth: true
+
+                Loader {
+                    id: detailLoader
+                    objectName: "detailLoader"
+                    anchors.fill: parent
+                    active: sections.hasSelected
+                    sourceComponent: WorktreeDetailView {
+                        detail: sections.selected
+                        onPreserveAndClean: screen.cleanupTarget = sections.selected.worktree
+                    }
+                }
+                EmptyStateView {
+                    objectName: "noSelectionState"
+                    anchors.fill: parent
+                    visible: !sections.hasSelected
+                    title: "Select a worktree"
+                    message: "Tallowmere shows its Git state, what would be preserved, and what would be removed."
+                    symbolName: "sidebar.right"
+                }
+            }
+        }
+    }
+
+    Loader {
+        objectName: "reviewSheetLoader"
+        active: screen.cleanupTarget !== null
+        sourceComponent: ReviewSheetPlaceholder {
+            worktree: screen.cleanupTarget
+            Component.onCompleted: open()
+            onClosed: screen.cleanupTarget = null
+        }
+    }
 }

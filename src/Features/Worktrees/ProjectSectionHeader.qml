@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallowmere
+
+// The header of one repository in the list grouped by project: its name and total over its
+// counts. Every figure describes only the worktrees listed under it.
+Control {
+    id: header
+    required property string name
+    required property string totalText
+    required property string countText
+    required property string linkedText
+    required property string reclaimableText
+    required property string attentionText
+    required property string accessibilityLabel
+
+    topPadding: 2
+    bottomPadding: 2
+    Accessible.role: Accessible.Heading
+    Accessible.name: accessibilityLabel
+
+    function weighted(font, weight) {
+        const spec = { family: font.family, weight: weight }
+        if (font.pointSize > 0)
+            spec.pointSize = font.pointSize
+        else
+            spec.pixelSize = font.pixelSize
+        return Qt.font(spec)
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 2
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "headerName"
+                text: header.name
+                font: header.weighted(Theme.callout, Font.DemiBold)
+                color: Theme.primaryText
+                elide: Text.ElideRight
+                // An elided label reports its elided width: the metrics give the whole one.
+                Layout.preferredWidth: Math.ceil(nameMetrics.advanceWidth) + 1
+                Layout.maximumWidth: Layout.preferredWidth
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignBaseline
+                Accessible.ignored: true
+                TextMetrics {
+                    id: nameMetrics
+                    font: header.weighted(Theme.callout, Font.DemiBold)
+                    text: header.name
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "headerTotal"
+                text: header.totalText
+                font: header.weighted(Theme.monospacedDigits(Theme.callout), Font.DemiBold)
+                Layout.alignment: Qt.AlignBaseline
+                Accessible.ignored: true
+            }
+        }
+
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            Repeater {
+                model: [
+                    { name: "headerCount", text: header.countText },
+                    { name: "headerLinked", text: header.linkedText },
+                    { name: "headerReclaimable", text: header.reclaimableText },
+                    { name: "headerAttention", text: header.attentionText },
+                ]
+                delegate: Label {
+                    required property var modelData
+                    objectName: modelData.name
+                    visible: modelData.text.length > 0
+                    text: modelData.text
+                    font: Theme.caption
+                    color: Theme.secondaryText
+                    Accessible.ignored: true
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

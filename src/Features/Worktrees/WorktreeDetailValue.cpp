@@ -1,0 +1,131 @@
+#include "Features/Worktrees/WorktreeDetailValue.h"
+
+#include "Branding/Brand.h"
+#include "Models/GitOperationInProgress.h"
+#include "Models/IgnoredEntryClass.h"
+#include "Models/PullRequestState.h"
+#include "Services/Git/IgnoredFileClassifier.h"
+#include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Formatting/DateFormatting.h"
+
+namespace {
+
+QVariantMap row(const QString& label, const QString& value, const QString& style)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("style"), style}};
+}
+
+const QString monospaced = QStringLiteral("monospaced");
+const QString digits = QStringLiteral("digits");
+const QString plain = QStringLiteral("plain");
+
+} // namespace
+
+QString WorktreeDetailValue::disposition() const { return toRaw(::disposition(m_worktree.safety)); }
+QString WorktreeDetailValue::explanation() const { return ::explanation(m_worktree.safety); }
+
+QVariantList WorktreeDetailValue::gitStateRows() const
+{
+    const GitStatusSummary& status = m_worktree.status;
+    QVariantList rows{row(QStringLiteral("Branch"), m_worktree.displayBranch(), monospaced)};
+    if (m_worktree.headSHA)
+        rows.append(row(QStringLiteral("HEAD"), m_worktree.headSHA->left(12), QStringLiteral("selectable")));
+    rows.append(row(QStringLiteral("Tracked changes"), QString::number(status.modifiedCount), digits));
+    rows.append(row(QStringLiteral("Staged"), QString::number(status.stagedCount), digits));
+    rows.append(row(QStringLiteral("Untracked files"), QString::number(status.untrackedCount), digits));
+    if (status.conflictedCount >= 1)
+        rows.append(row(QStringLiteral("Conflicts"), QString::number(status.conflictedCount), digits));
+    if (m_worktree.operationInProgress)
+        rows.append(row(QStringLiteral("In progress"), displayName(*m_worktree.operationInProgress), plain));
+    rows.append(row(QStringLiteral("Size"), ByteFormatting::estimatedString(m_worktree.sizeBytes), digits));
+    rows.append(row(QStringLiteral("Last activity"), DateFormatting::relative(m_worktree.lastActivity), plain));
+    rows.append(row(QStringLiteral("Source"), title(m_worktree.source), plain));
+    return rows;
+}
+
+QVariantList WorktreeDetailValue::ignoredEntries() const
+{
+    QVariantList entries;
+    for (const IgnoredEntry& entry : m_worktree.ignoredEntries) {
+        QString hint;
+        if (entry.classification == IgnoredEntryClass::rebuildable) {
+            if (const std::optional<QString> known = IgnoredFileClassifier::rebuildHint(entry.name))
+                hint = QStringLiteral("Rebuilt by ") + *known + QStringLiteral(".");
+        }
+        entries.append(QVariantMap{
+            {QStringLiteral("id"), entry.relativePath},
+            {QStringLiteral("name"), entry.name},
+            {QStringLiteral("isDirectory"), entry.isDirectory},
+            {QStringLiteral("classTitle"), title(entry.classification)},
+            {QStringLiteral("sizeText"), ByteFormatting::estimatedString(entry.sizeBytes)},
+            {QStringLiteral("hint"), hint},
+        });
+    }
+    return entries;
+}
+
+QVariantList WorktreeDetailValue::remoteRows() const
+{
+    QVariantList rows;
+    if (m_worktree.remotes.isEmpty())
+        return rows;
+    for (const GitRemote& remote : m_worktree.remotes)
+        rows.append(row(remote.name, remote.host().value_or(remote.pushURL), QStringLiteral("middle")));
+    const RemoteTrackingState& tracking = m_worktree.tracking;
+    if (tracking.upstreamBranch)
+        rows.append(row(QStringLiteral("Upstream"), *tracking.upstreamBranch, monospaced));
+    rows.append(row(QStringLiteral("Ahead / behind"),
+                    QString::number(tracking.ahead) + QStringLiteral(" / ") + QString::number(tracking.behind), digits));
+    if (tracking.defaultBranch)
+        rows.append(row(QStringLiteral("Default branch"), *tracking.defaultBranch, monospaced));
+    rows.append(row(QStringLiteral("Commits on the remote"),
+                    tracking.headIsRemotelyPreserved ? QStringLiteral("Yes") : QStringLiteral("Not verified"), plain));
+    return rows;
+}
+
+QString WorktreeDetailValue::pullRequestTitle() const
+{
+    if (!m_worktree.pullRequest || m_worktree.remotes.isEmpty())
+        return {};
+    return QStringLiteral("#") + QString::number(m_worktree.pullRequest->number) + QStringLiteral(" \u00B7 ")
+        + title(m_worktree.pullRequest->state);
+}
+
+QString WorktreeDetailValue::pullRequestUrl() const
+{
+    return m_worktree.pullRequest ? m_worktree.pullRequest->url : QString();
+}
+
+QString WorktreeDetailValue::pinTitle() const
+{
+    return m_worktree.isPinned ? QStringLiteral("Unpin") : QStringLiteral("Pin");
+}
+
+QString WorktreeDetailValue::cleanupKind() const
+{
+    using enum WorktreeSafety;
+    const WorktreeSafety verdict = m_worktree.safety;
+    if (isPermanentlyProtected(verdict))
+        return QStringLiteral("protected");
+    if (verdict == activeOrLocked || verdict == mergeOrRebaseInProgress || verdict == unresolvedConflicts)
+        return QStringLiteral("inProgress");
+    return QStringLiteral("preserve");
+}
+
+QString WorktreeDetailValue::cleanupNote() const
+{
+    const QString kind = cleanupKind();
+    if (kind == QLatin1String("protected"))
+        return ::explanation(m_worktree.safety);
+    if (kind == QLatin1String("inProgress"))
+        return QStringLiteral("Finish what is in progress here, then refresh.");
+    if (m_worktree.tracking.headIsRemotelyPreserved)
+        return QStringLiteral("Your commits already exist on the remote. ") + Brand::appName
+            + QStringLiteral(" will verify that before removing anything.");
+    return Brand::appName + QStringLiteral(" will preserve this work on a recovery branch before removing the worktree.");
+}
+
+bool WorktreeDetailValue::canPreserveAndClean() const
+{
+    return cleanupKind() == QLatin1String("preserve") && !m_worktree.isPinned;
+}

@@ -1,0 +1,169 @@
+#include "WorktreeViewFixture.h"
+
+#include "App/AppModel.h"
+#include "Features/Integrations/IntegrationsModel.h"
+#include "Features/WatchedFolders/WatchedFoldersModel.h"
+#include "Features/Worktrees/WorktreesModel.h"
+#include "Persistence/WatchedFolderStore.h"
+#include "Shared/Foundation/StandardizedPath.h"
+#include "Support/GitWorktreeFixture.h"
+#include "ViewFixture.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+template <class T> bool await(QFuture<T> future)
+{
+    return QTest::qWaitFor([&] { return future.isFinished(); }, 30000);
+}
+
+AppModel& model()
+{
+    return *AppModel::instance();
+}
+
+void change(const QString& id, const std::function<void(Worktree&)>& edit)
+{
+    QList<Worktree> rows = model().worktrees();
+    for (Worktree& row : rows) {
+        if (row.id() == id)
+            edit(row);
+    }
+    model().worktreesArea().setWorktrees(rows);
+}
+
+} // namespace
+
+WorktreeViewFixture::WorktreeViewFixture(ViewFixture& common, QObject* parent) : QObject(parent), m_common(common) {}
+WorktreeViewFixture::~WorktreeViewFixture() = default;
+
+bool WorktreeViewFixture::loadRepositories()
+{
+    if (!m_repositories) {
+        m_repositories = std::make_unique<GitWorktreeFixture>();
+        GitWorktreeFixture& fixture = *m_repositories;
+        fixture.addWorktree(QStringLiteral("feature"));
+        fixture.addDetachedWorktree(QStringLiteral("detached"));
+        fixture.addAgentWorktree(QStringLiteral("agent"));
+        fixture.addLockedWorktree(QStringLiteral("locked"), QStringLiteral("on a USB disk"));
+        const QString dirty = fixture.addWorktree(QStringLiteral("dirty"));
+        QFile rules(dirty + QStringLiteral("/.gitignore"));
+        if (!rules.open(QIODevice::Append) || rules.write("# local\n") < 0)
+            return false;
+        rules.close();
+        fixture.writeIgnored(dirty, QStringLiteral("node_modules/left-pad/index.js"), 4096);
+        fixture.writeIgnored(dirty, QStringLiteral(".env"), 64);
+        const QString merging = fixture.addWorktree(QStringLiteral("merging"));
+        fixture.startOperation(merging, GitOperationInProgress::merge);
+    }
+    if (!await(model().refreshIntegrations()) || !model().services().catalog)
+        return false;
+    // Stored as well as shown, so a pin can be stored.
+    const Result<WatchedFolder> folder = model().services().folderStore->add(m_repositories->sandbox.path());
+    if (!folder)
+        return false;
+    m_folders = {*folder};
+    model().watchedFoldersArea().setWatchedFolders(m_folders);
+    model().worktreesArea().setWorktreeRefreshError(std::nullopt);
+    if (!await(model().refreshWorktrees(false)))
+        return false;
+    m_found = model().worktrees();
+    return !m_found.isEmpty();
+}
+
+void WorktreeViewFixture::reset()
+{
+    // A refresh a test started ends first, so it cannot overwrite the list afterwards.
+    (void)QTest::qWaitFor([] { return !model().isRefreshingWorktrees(); }, 20000);
+    model().worktreesArea().cancelSizing();
+    model().watchedFoldersArea().setWatchedFolders(m_folders);
+    model().worktreesArea().setIsRefreshingWorktrees(false);
+    setRefreshError({});
+    setSignedIn(false);
+    model().worktreesArea().setWorktrees(m_found);
+}
+
+QString WorktreeViewFixture::idOf(const QString& name) const
+{
+    if (!m_repositories)
+        return {};
+    if (name == QLatin1String("project"))
+        return StandardizedPath::of(m_repositories->repository);
+    if (name == QLatin1String("agent"))
+        return StandardizedPath::of(m_repositories->repository + QStringLiteral("/.claude/worktrees/agent"));
+    return StandardizedPath::of(m_repositories->worktreePath(name));
+}
+
+void WorktreeViewFixture::setSafety(const QString& id, const QString& safety)
+{
+    const std::optional<WorktreeSafety> verdict = fromRaw<WorktreeSafety>(safety);
+    change(id, [&](Worktree& row) { row.safety = verdict.value_or(row.safety); });
+}
+
+void WorktreeViewFixture::setPullRequest(const QString& id, int number, const QString& state, const QString& url)
+{
+    change(id, [&](Worktree& row) {
+        PullRequestInfo pullRequest;
+        pullRequest.number = number;
+        pullRequest.state = fromRaw<PullRequestState>(state).value_or(PullRequestState::open);
+        pullRequest.title = QStringLiteral("Title that is never shown");
+        pullRequest.url = url;
+        row.pullRequest = pullRequest;
+        if (row.remotes.isEmpty())
+            row.remotes.append(GitRemote{QStringLiteral("origin"), QStringLiteral("git@github.com:o/r.git"),
+                                         QStringLiteral("git@github.com:o/r.git")});
+    });
+}
+
+void WorktreeViewFixture::setHeadRemotelyPreserved(const QString& id, bool preserved)
+{
+    change(id, [&](Worktree& row) { row.tracking.headIsRemotelyPreserved = preserved; });
+}
+
+void WorktreeViewFixture::setPinned(const QString& id, bool pinned)
+{
+    change(id, [&](Worktree& row) { row.isPinned = pinned; });
+}
+
+void WorktreeViewFixture::setSize(const QString& id, qint64 bytes)
+{
+    change(id, [&](Worktree& row) { row.sizeBytes = bytes; });
+}
+
+void WorktreeViewFixture::removeWorktree(const QString& id)
+{
+    QList<Worktree> rows = model().worktrees();
+    rows.removeIf([&](const Worktree& row) { return row.id() == id; });
+    model().worktreesArea().setWorktrees(rows);
+}
+
+void WorktreeViewFixture::setNoWatchedFolders()
+{
+    model().watchedFoldersArea().setWatchedFolders({});
+}
+
+void WorktreeViewFixture::setRefreshError(const QString& error)
+{
+    model().worktreesArea().setWorktreeRefreshError(error.isEmpty() ? std::nullopt : std::optional(error));
+}
+
+void WorktreeViewFixture::setSignedIn(bool signedIn)
+{
+    GitHubIntegrationStatus status;
+    status.isInstalled = signedIn;
+    if (signedIn)
+        status.authenticatedHosts = {QStringLiteral("github.com")};
+    model().integrationsArea().setGitHubStatus(status);
+}
+
+void WorktreeViewFixture::restore()
+{
+    m_folders.clear();
+    m_found.clear();
+    reset();
+    m_common.reset();
+}

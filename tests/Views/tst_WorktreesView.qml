@@ -1,0 +1,382 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tallowmere
+import TallowmereTesting
+
+Item {
+    id: host
+    width: 1080
+    height: 720
+
+    Component {
+        id: screenComponent
+        WorktreesView { anchors.fill: parent }
+    }
+
+    ViewTestCase {
+        name: "WorktreesView"
+
+        function initTestCase() {
+            verify(WorktreeFixture.loadRepositories())
+        }
+        function cleanupTestCase() {
+            WorktreeFixture.restore()
+        }
+        function init() {
+            failOnWarning(/.?/)
+            DesktopServices.clear()
+            WorktreeFixture.reset()
+        }
+
+        function makeScreen() {
+            const screen = createTemporaryObject(screenComponent, host)
+            verify(screen !== null)
+            waitForRendering(screen)
+            return screen
+        }
+        function row(screen, name) {
+            return findChild(screen, "worktree:" + WorktreeFixture.idOf(name))
+        }
+        function select(screen, name) {
+            const item = row(screen, name)
+            verify(item !== null, "row " + name)
+            mouseClick(item)
+            compare(screen.listing.selection, WorktreeFixture.idOf(name))
+            tryVerify(() => findChild(screen, "detailRepository") !== null)
+        }
+        function valueOf(screen, label) {
+            const detailRow = findChild(findChild(screen, "detailLoader"), "row_" + label)
+            return detailRow !== null && detailRow.visible ? findChild(detailRow, "value").text : null
+        }
+        // The list's rows, top to bottom, as their keys.
+        function keys(screen) {
+            const list = findChild(screen, "worktreeList")
+            const shown = []
+            for (let i = 0; i < list.count; ++i) {
+                list.currentIndex = i
+                shown.push(list.currentItem.key)
+            }
+            return shown
+        }
+
+        function test_noFoldersWinsOverWorktrees() {
+            WorktreeFixture.setNoWatchedFolders()
+            verify(AppModel.worktrees.count > 0)
+            const screen = makeScreen()
+            const state = findChild(screen, "noFoldersState")
+            verify(state.visible)
+            compare(findChild(state, "emptyStateTitle").text, "No folders are being watched")
+            compare(findChild(state, "emptyStateMessage").text,
+                    "Add the folder that holds your repositories. Tallowmere only looks where you point it.")
+            compare(state.symbolName, "folder.badge.plus")
+            verify(!findChild(state, "emptyStateAction").visible)
+            verify(!findChild(screen, "split").visible)
+
+            const scan = findChild(screen, "scanButton")
+            verify(scan.visible && scan.enabled)
+            mouseClick(scan)
+            tryCompare(AppModel.worktrees, "count", 0)
+        }
+
+        function test_noWorktreesWhileAndAfterARefresh() {
+            ViewFixture.setWorktrees([])
+            ViewFixture.setRefreshingWorktrees(true)
+            const screen = makeScreen()
+            const state = findChild(screen, "noWorktreesState")
+            verify(state.visible)
+            compare(findChild(state, "emptyStateTitle").text, "Looking for repositories…")
+            compare(findChild(state, "emptyStateMessage").text,
+                    "Scan to ask Git which worktrees are registered under your watched folders.")
+            verify(!findChild(state, "emptyStateAction").visible)
+            verify(!findChild(screen, "scanButton").enabled)
+
+            ViewFixture.setRefreshingWorktrees(false)
+            WorktreeFixture.setRefreshError("Git was not found on this Mac.")
+            compare(findChild(state, "emptyStateTitle").text, "No worktrees found yet")
+            compare(findChild(state, "emptyStateMessage").text, "Git was not found on this Mac.")
+            const action = findChild(state, "emptyStateAction")
+            verify(action.visible)
+            compare(action.text, "Scan now")
+
+            mouseClick(action)
+            tryVerify(() => AppModel.worktrees.count > 0, 20000)
+            tryCompare(AppModel, "isRefreshingWorktrees", false)
+            verify(findChild(screen, "split").visible)
+            // The scan sizes what it found; the sizing line goes when that ends.
+            tryCompare(AppModel, "sizingProgress", null, 20000)
+            verify(!findChild(screen, "sizingLine").visible)
+        }
+
+        function test_sizingLineOnlyWhileSizing() {
+            const screen = makeScreen()
+            const line = findChild(screen, "sizingLine")
+            verify(!line.visible)
+            ViewFixture.setSizing(3, 12)
+            verify(line.visible)
+            compare(findChild(line, "sizingText").text, "Measuring 3/12")
+            ViewFixture.clearSizing()
+            verify(!line.visible)
+        }
+
+        function test_checkPullRequestsNeedsASignedInCLIAndWorktrees() {
+            const screen = makeScreen()
+            const button = findChild(screen, "checkPullRequestsButton")
+            WorktreeFixture.setSignedIn(false)
+            verify(!button.enabled)
+            WorktreeFixture.setSignedIn(true)
+            verify(button.enabled)
+            ViewFixture.setWorktrees([])
+            verify(!button.enabled)
+            WorktreeFixture.setSignedIn(false)
+        }
+
+        function test_filterOffersAllThenTheDispositionsInDeclarationOrder() {
+            const screen = makeScreen()
+            const filter = findChild(screen, "filterPicker")
+            const titles = []
+            for (let i = 0; i < filter.count; ++i)
+                titles.push(filter.textAt(i))
+            compare(titles, ["All", "Safe to clean", "Preserved remotely", "Preserve first", "In use", "Needs review",
+                             "Cannot clean"])
+        }
+
+        function test_rowsShowTheirFacts() {
+            WorktreeFixture.setPullRequest(WorktreeFixture.idOf("agent"), 12, "draft", "https://github.com/o/r/pull/12")
+            WorktreeFixture.setSize(WorktreeFixture.idOf("feature"), 0)
+            WorktreeFixture.setSafety(WorktreeFixture.idOf("feature"), "cleanMerged")
+            WorktreeFixture.setPinned(WorktreeFixture.idOf("feature"), true)
+            const screen = makeScreen()
+
+            const agent = row(screen, "agent")
+            verify(findChild(agent, "rowSource").visible)
+            compare(findChild(agent, "rowSource").text, "Claude")
+            compare(findChild(agent, "rowPullRequest").text, "PR #12 Draft")
+            verify(!findChild(agent, "rowPin").visible)
+
+            const feature = row(screen, "feature")
+            verify(!findChild(feature, "rowSource").visible)
+            verify(!findChild(feature, "rowPullRequest").visible)
+            verify(findChild(feature, "rowPin").visible)
+            compare(findChild(feature, "rowSize").text, "~" + Format.bytes(0))
+            compare(findChild(feature, "rowBadge").title, "Safe to clean")
+            compare(feature.accessibilityLabel, "project, feature, Safe to clean, " + Format.bytes(0))
+        }
+
+        function test_projectHeadersCountWhatIsListed() {
+            const screen = makeScreen()
+            let header = findChild(screen, "project:" + WorktreeFixture.idOf("project"))
+            verify(header !== null)
+            compare(findChild(header, "headerCount").text, "7 worktrees")
+            compare(findChild(header, "headerLinked").text, "· 6 linked")
+            verify(header.accessibilityLabel.endsWith(" total, 7 worktrees"))
+
+            findChild(screen, "searchField").text = "merging"
+            header = findChild(screen, "project:" + WorktreeFixture.idOf("project"))
+            compare(findChild(header, "headerCount").text, "1 worktree")
+            compare(findChild(header, "headerLinked").text, "· 1 linked")
+            verify(header.accessibilityLabel.endsWith(" total, 1 worktrees"))
+            verify(!findChild(header, "headerReclaimable").visible)
+        }
+
+        function test_searchIgnoresCaseKeepsSpacesAndReadsPaths() {
+            const screen = makeScreen()
+            const search = findChild(screen, "searchField")
+            const feature = "worktree:" + WorktreeFixture.idOf("feature")
+            search.text = "FEATURE"
+            compare(keys(screen), ["project:" + WorktreeFixture.idOf("project"), feature])
+            search.text = "feature "
+            compare(keys(screen), [])
+            search.text = "worktrees/FEAT"
+            compare(keys(screen).filter(k => k.startsWith("worktree:")), [feature])
+        }
+
+        function test_safetyGroupsAndFilter() {
+            WorktreeFixture.setSafety(WorktreeFixture.idOf("feature"), "manualReview")
+            WorktreeFixture.setSafety(WorktreeFixture.idOf("detached"), "submoduleRequiresReview")
+            WorktreeFixture.setSafety(WorktreeFixture.idOf("locked"), "activeOrLocked")
+            const screen = makeScreen()
+            mouseClick(findChild(screen, "grouping_safety"))
+            compare(screen.listing.grouping, "safety")
+            const shown = keys(screen)
+            verify(shown.indexOf("disposition:needsReview") >= 0)
+            verify(shown.indexOf("disposition:needsReview") < shown.indexOf("disposition:inUse"))
+
+            const filter = findChild(screen, "filterPicker")
+            filter.currentIndex = 5
+            filter.activated(5)
+            compare(screen.listing.dispositionFilter, "needsReview")
+            const filtered = keys(screen)
+            compare(filtered[0], "disposition:needsReview")
+            compare(filtered.filter(k => k.startsWith("disposition:")).length, 1)
+            const header = findChild(screen, "disposition:needsReview")
+            compare(findChild(header, "groupCount").text, String(filtered.length - 1))
+        }
+
+        function test_selectionOutlivesFilteringAndLeavesWithTheWorktree() {
+            const screen = makeScreen()
+            verify(findChild(screen, "noSelectionState").visible)
+            select(screen, "feature")
+            compare(findChild(screen, "detailRepository").text, "project")
+            findChild(screen, "searchField").text = "nothing is called this"
+            compare(keys(screen), [])
+            verify(findChild(screen, "detailRepository") !== null)
+            verify(!findChild(screen, "noSelectionState").visible)
+
+            WorktreeFixture.removeWorktree(WorktreeFixture.idOf("feature"))
+            const empty = findChild(screen, "noSelectionState")
+            verify(empty.visible)
+            compare(findChild(empty, "emptyStateTitle").text, "Select a worktree")
+            compare(screen.listing.selection, WorktreeFixture.idOf("feature"))
+        }
+
+        function test_detailCleanupBoxForEveryVerdict_data() {
+            const verdicts = ["mainWorktree", "bareRepository", "activeOrLocked", "cleanDisposable", "cleanMerged",
+                              "remotelyPreserved", "openPullRequest", "committedButUnpushed", "dirtyTrackedChanges",
+                              "untrackedChanges", "detachedWithUniqueCommits", "sensitiveIgnoredFiles",
+                              "mergeOrRebaseInProgress", "unresolvedConflicts", "submoduleRequiresReview",
+                              "unsupportedRemote", "inaccessible", "manualReview"]
+            const rows = []
+            for (const verdict of verdicts) {
+                for (const pinned of [false, true])
+                    rows.push({ tag: verdict + (pinned ? " pinned" : ""), verdict: verdict, pinned: pinned })
+            }
+            return rows
+        }
+        function test_detailCleanupBoxForEveryVerdict(data) {
+            const id = WorktreeFixture.idOf("feature")
+            WorktreeFixture.setSafety(id, data.verdict)
+            WorktreeFixture.setPinned(id, data.pinned)
+            WorktreeFixture.setHeadRemotelyPreserved(id, false)
+            const screen = makeScreen()
+            select(screen, "feature")
+            const isProtected = ["mainWorktree", "bareRepository", "inaccessible"].includes(data.verdict)
+            const inProgress = ["activeOrLocked", "mergeOrRebaseInProgress", "unresolvedConflicts"].includes(data.verdict)
+            const box = findChild(screen, "cleanupBox")
+            const button = findChild(box, "preserveAndCleanButton")
+            compare(findChild(box, "cleanupStop").visible, isProtected || inProgress)
+            compare(button.visible, !isProtected && !inProgress)
+            compare(findChild(screen, "pinButton").text, data.pinned ? "Unpin" : "Pin")
+            compare(findChild(screen, "detailExplanation").text, Format.safetyExplanation(data.verdict))
+            if (isProtected) {
+                compare(findChild(box, "cleanupSymbol").symbolName, "lock")
+                compare(findChild(box, "cleanupStopText").text, Format.safetyExplanation(data.verdict))
+            } else if (inProgress) {
+                compare(findChild(box, "cleanupSymbol").symbolName, "hand.raised")
+                compare(findChild(box, "cleanupStopText").text, "Finish what is in progress here, then refresh.")
+            } else {
+                compare(findChild(box, "cleanupNote").text,
+                        "Tallowmere will preserve this work on a recovery branch before removing the worktree.")
+                compare(button.enabled, !data.pinned)
+                compare(findChild(box, "unpinNote").visible, data.pinned)
+            }
+        }
+
+        function test_pinButtonGoesThroughTheModel() {
+            const id = WorktreeFixture.idOf("feature")
+            WorktreeFixture.setSafety(id, "cleanDisposable")
+            WorktreeFixture.setPinned(id, false)
+            const screen = makeScreen()
+            select(screen, "feature")
+            const pin = findChild(screen, "pinButton")
+            mouseClick(pin)
+            tryCompare(pin, "text", "Unpin")
+            verify(!findChild(screen, "preserveAndCleanButton").enabled)
+            compare(findChild(screen, "unpinNote").text, "Unpin this worktree to clean it.")
+            verify(findChild(screen, "unpinNote").visible)
+            verify(findChild(row(screen, "feature"), "rowPin").visible)
+            mouseClick(pin)
+            tryCompare(pin, "text", "Pin")
+            verify(findChild(screen, "preserveAndCleanButton").enabled)
+            verify(!findChild(screen, "unpinNote").visible)
+        }
+
+        function test_detailShowsTheGitFacts() {
+            const screen = makeScreen()
+            select(screen, "detached")
+            verify(/^detached at [0-9a-f]{7}$/.test(valueOf(screen, "Branch")))
+            compare(valueOf(screen, "HEAD").length, 12)
+            verify(valueOf(screen, "Branch").endsWith(valueOf(screen, "HEAD").slice(0, 7)))
+            compare(valueOf(screen, "Conflicts"), null)
+            compare(valueOf(screen, "In progress"), null)
+
+            select(screen, "merging")
+            compare(valueOf(screen, "In progress"), "merge")
+            compare(valueOf(screen, "Conflicts"), "1")
+
+            select(screen, "dirty")
+            compare(valueOf(screen, "Tracked changes"), "1")
+            const ignored = findChild(screen, "ignoredFiles")
+            verify(ignored.visible)
+            const modules = findChild(ignored, "ignored_node_modules")
+            compare(findChild(modules, "ignoredClass").text, "Rebuildable")
+            compare(findChild(modules, "ignoredHint").text, "Rebuilt by npm install / pnpm install / yarn.")
+            const env = findChild(ignored, "ignored_.env")
+            compare(findChild(env, "ignoredClass").text, "Sensitive")
+            verify(!findChild(env, "ignoredHint").visible)
+
+            select(screen, "agent")
+            compare(valueOf(screen, "Source"), "Claude")
+            verify(!findChild(screen, "ignoredFiles").visible)
+            // The clone's origin is a folder: no host, so the whole URL.
+            verify(valueOf(screen, "origin").endsWith("remote.git"))
+            verify(!findChild(screen, "noRemote").visible)
+        }
+
+        function test_remoteStateAndItsLink() {
+            const id = WorktreeFixture.idOf("feature")
+            WorktreeFixture.setSafety(id, "openPullRequest")
+            WorktreeFixture.setHeadRemotelyPreserved(id, true)
+            WorktreeFixture.setPullRequest(id, 12, "draft", "https://github.com/o/r/pull/12")
+            const screen = makeScreen()
+            select(screen, "feature")
+            compare(valueOf(screen, "Commits on the remote"), "Yes")
+            compare(findChild(screen, "cleanupNote").text,
+                    "Your commits already exist on the remote. Tallowmere will verify that before removing anything.")
+            const link = findChild(screen, "pullRequestLink")
+            compare(link.text, "#12 · Draft")
+            mouseClick(link)
+            compare(DesktopServices.calls, ["openUrl https://github.com/o/r/pull/12"])
+
+            WorktreeFixture.setHeadRemotelyPreserved(id, false)
+            compare(valueOf(screen, "Commits on the remote"), "Not verified")
+        }
+
+        function test_openActionsGoThroughTheDesktop() {
+            const screen = makeScreen()
+            select(screen, "feature")
+            const path = findChild(screen, "detailPath").text
+            mouseClick(findChild(screen, "revealButton"))
+            compare(DesktopServices.calls, ["reveal " + path])
+            mouseClick(findChild(screen, "terminalButton"))
+            compare(DesktopServices.calls, ["reveal " + path, "openTerminal " + path])
+        }
+
+        function test_mainWorktreeIsLocked() {
+            const screen = makeScreen()
+            select(screen, "project")
+            compare(findChild(screen, "cleanupStopText").text,
+                    "This is the repository's main checkout. Tallowmere never removes it.")
+            verify(!findChild(screen, "preserveAndCleanButton").visible)
+        }
+
+        function test_preserveAndCleanOpensTheSheetForThatWorktree() {
+            const id = WorktreeFixture.idOf("feature")
+            WorktreeFixture.setSafety(id, "cleanDisposable")
+            WorktreeFixture.setPinned(id, false)
+            const screen = makeScreen()
+            mouseClick(findChild(screen, "grouping_safety"))
+            select(screen, "feature")
+            mouseClick(findChild(screen, "preserveAndCleanButton"))
+            verify(screen.cleanupTarget !== null)
+            compare(screen.cleanupTarget.id, id)
+            const sheet = findChild(screen, "reviewSheetLoader").item
+            tryCompare(sheet, "opened", true)
+            compare(sheet.worktree.path, findChild(screen, "detailPath").text)
+            sheet.close()
+            tryCompare(screen, "cleanupTarget", null)
+            compare(screen.listing.selection, id)
+            compare(screen.listing.grouping, "safety")
+        }
+    }
+}
