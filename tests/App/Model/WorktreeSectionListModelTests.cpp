@@ -40,6 +40,8 @@ QStringList outline(const WorktreeSectionListModel& model)
     return lines;
 }
 
+} // namespace
+
 class WorktreeSections : public ::testing::Test {
 protected:
     void SetUp() override
@@ -58,8 +60,6 @@ protected:
     WorktreeSectionListModel sections;
     QAbstractItemModelTester tester{&sections, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
-
-} // namespace
 
 TEST_F(WorktreeSections, ProjectGroupingListsHeadersThenTheirWorktrees)
 {
