@@ -493,6 +493,14 @@ QFuture<void> AppModel::removeWatchedFolder(const QString& id) { return m_watche
 QFuture<void> AppModel::scan(const QString& folderID, bool force) { return m_watchedFolders->scan(QUuid(folderID), force); }
 QFuture<void> AppModel::scanAllFolders(bool force) { return m_watchedFolders->scanAllFolders(force); }
 
+QFuture<void> AppModel::importFolders(const QStringList& paths)
+{
+    QFuture<void> added = QtFuture::makeReadyFuture();
+    for (const QString& path : paths)
+        added = added.then(this, [this, path] { return addWatchedFolder(path); }).unwrap();
+    return added.then(this, [this] { return refreshWorktrees(true); }).unwrap();
+}
+
 // Worktrees.
 
 QFuture<void> AppModel::refreshWorktrees(bool includeSizes) { return m_worktrees->refreshWorktrees(includeSizes); }
@@ -512,6 +520,33 @@ QFuture<Result<void>> AppModel::restoreVaultEntry(const RecoveryVaultEntry& entr
     return m_cleanup->restoreVaultEntry(entry, to);
 }
 
+namespace {
+
+std::optional<RecoveryVaultEntry> vaultEntryWithID(const QList<RecoveryVaultEntry>& entries, const QString& entryID)
+{
+    const QUuid id = QUuid::fromString(entryID);
+    const auto found = std::find_if(entries.cbegin(), entries.cend(),
+                                    [&](const RecoveryVaultEntry& entry) { return !id.isNull() && entry.id == id; });
+    return found == entries.cend() ? std::nullopt : std::optional(*found);
+}
+
+} // namespace
+
+QFuture<void> AppModel::removeVaultEntry(const QString& entryID)
+{
+    if (const std::optional<RecoveryVaultEntry> entry = vaultEntryWithID(vaultEntries(), entryID))
+        return removeVaultEntry(*entry);
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> AppModel::restoreVaultEntry(const QString& entryID, const QString& to)
+{
+    if (const std::optional<RecoveryVaultEntry> entry = vaultEntryWithID(vaultEntries(), entryID))
+        return restoreVaultEntry(*entry, to).then([](const Result<void>&) {});
+    emit vaultRestoreFinished(entryID, QStringLiteral("This file is no longer in the Recovery Vault."));
+    return QtFuture::makeReadyFuture();
+}
+
 bool AppModel::isQuitPending() const { return m_cleanup->isQuitPending(); }
 void AppModel::requestQuit() { m_cleanup->requestQuit(); }
 
@@ -527,5 +562,5 @@ QFuture<void> AppModel::removeCandidates(const QStringList& candidateIDs)
         if (candidateIDs.contains(candidate.id()))
             chosen.append(candidate);
     }
-    return removeCandidates(chosen);
+    return removeCandidates(chosen).then(this, [this] { emit candidatesRemoved(); });
 }

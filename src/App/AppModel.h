@@ -217,6 +217,9 @@ public:
     Q_INVOKABLE QFuture<void> removeWatchedFolder(const QString& id);
     Q_INVOKABLE QFuture<void> scan(const QString& folderID, bool force);
     Q_INVOKABLE QFuture<void> scanAllFolders(bool force);
+    // What a folder importer's choice does: adds (and sizes) each folder in the given order, one
+    // after another, then refreshes the worktrees once with sizes, also when none was chosen.
+    Q_INVOKABLE QFuture<void> importFolders(const QStringList& paths);
 
     Q_INVOKABLE QFuture<void> refreshWorktrees(bool includeSizes);
     Q_INVOKABLE void startSizing(bool force);
@@ -229,13 +232,19 @@ public:
     QFuture<std::optional<CleanupReceipt>> execute(const CleanupPlan& plan);
     QFuture<void> removeVaultEntry(const RecoveryVaultEntry& entry);
     QFuture<Result<void>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
+    // The entry's identifier as text; an unknown one is passed over.
+    Q_INVOKABLE QFuture<void> removeVaultEntry(const QString& entryID);
+    // Copies the entry's stored file to the path `to`; the outcome arrives as `vaultRestoreFinished`,
+    // also for an entry no longer in the vault.
+    Q_INVOKABLE QFuture<void> restoreVaultEntry(const QString& entryID, const QString& to);
     bool isQuitPending() const;
     // Quits now, or when the running cleanup has finished (`readyToQuit`).
     Q_INVOKABLE void requestQuit();
 
     Q_INVOKABLE QFuture<void> refreshDeveloperCandidates();
     QFuture<void> removeCandidates(const QList<CleanupCandidate>& candidates);
-    // The candidates' identifiers (their paths); unknown ones are passed over.
+    // The candidates' identifiers (their paths); unknown ones are passed over. Announces
+    // `candidatesRemoved` when done, storage read again included.
     Q_INVOKABLE QFuture<void> removeCandidates(const QStringList& candidateIDs);
 
 signals:
@@ -256,6 +265,7 @@ signals:
     void vaultEntriesChanged();
     void developerCandidatesChanged();
     void isScanningDeveloperFilesChanged();
+    void candidatesRemoved();
     void gitStatusMessageChanged();
     void githubStatusChanged();
     void activeCleanupChanged();

@@ -21,8 +21,7 @@ ApplicationWindow {
     onVisibleChanged: {
         if (!visible)
             return
-        AppModel.start()
-        root.appear()
+        root.startAndAppear()
     }
 
     // The tray panel has its own: one shortcut for the whole application would be ambiguous there.

@@ -5,7 +5,9 @@
 #include "App/SymbolIcons.h"
 #include "Doubles/ModelDoubles.h"
 #include "Doubles/RecordingDesktopServices.h"
+#include "Doubles/StaticFolderImporter.h"
 #include "Features/Worktrees/WorktreesModel.h"
+#include "HistoryViewFixture.h"
 #include "SettingsViewFixture.h"
 #include "ViewFixture.h"
 #include "WorktreeViewFixture.h"
@@ -39,6 +41,7 @@ public slots:
     {
         SymbolIcons::installIconThemes();
         DesktopServices::setInstance(&desktop);
+        FolderImporter::setInstance(&folderImporter);
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
@@ -49,6 +52,7 @@ public slots:
                 qmlWarnings.append(error.toString());
         });
         desktop.clear();
+        folderImporter.reset();
         if (!model)
             makeModel();
     }
@@ -63,6 +67,7 @@ public:
         fixture = std::make_unique<ViewFixture>(*doubles, *model);
         fixture->reset();
         worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
+        historyFixture = std::make_unique<HistoryViewFixture>(*model);
         settingsFixture = std::make_unique<SettingsViewFixture>(*doubles, *model, *fixture);
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
@@ -76,6 +81,12 @@ public:
                                                                                      QQmlEngine::CppOwnership);
                                                           return worktreeFixture.get();
                                                       });
+        qmlRegisterSingletonType<HistoryViewFixture>("TallowmereTesting", 1, 0, "HistoryFixture",
+                                                     [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                         engine->setObjectOwnership(historyFixture.get(),
+                                                                                    QQmlEngine::CppOwnership);
+                                                         return historyFixture.get();
+                                                     });
         qmlRegisterSingletonType<SettingsViewFixture>("TallowmereTesting", 1, 0, "SettingsFixture",
                                                       [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
                                                           engine->setObjectOwnership(settingsFixture.get(),
@@ -86,10 +97,12 @@ public:
     }
 
     RecordingDesktopServices desktop;
+    StaticFolderImporter folderImporter;
     std::unique_ptr<ModelDoubles> doubles;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<ViewFixture> fixture;
     std::unique_ptr<WorktreeViewFixture> worktreeFixture;
+    std::unique_ptr<HistoryViewFixture> historyFixture;
     std::unique_ptr<SettingsViewFixture> settingsFixture;
 };
 
