@@ -512,6 +512,33 @@ QFuture<Result<void>> AppModel::restoreVaultEntry(const RecoveryVaultEntry& entr
     return m_cleanup->restoreVaultEntry(entry, to);
 }
 
+namespace {
+
+std::optional<RecoveryVaultEntry> vaultEntryWithID(const QList<RecoveryVaultEntry>& entries, const QString& entryID)
+{
+    const QUuid id = QUuid::fromString(entryID);
+    const auto found = std::find_if(entries.cbegin(), entries.cend(),
+                                    [&](const RecoveryVaultEntry& entry) { return !id.isNull() && entry.id == id; });
+    return found == entries.cend() ? std::nullopt : std::optional(*found);
+}
+
+} // namespace
+
+QFuture<void> AppModel::removeVaultEntry(const QString& entryID)
+{
+    if (const std::optional<RecoveryVaultEntry> entry = vaultEntryWithID(vaultEntries(), entryID))
+        return removeVaultEntry(*entry);
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> AppModel::restoreVaultEntry(const QString& entryID, const QString& to)
+{
+    if (const std::optional<RecoveryVaultEntry> entry = vaultEntryWithID(vaultEntries(), entryID))
+        return restoreVaultEntry(*entry, to).then([](const Result<void>&) {});
+    emit vaultRestoreFinished(entryID, QStringLiteral("This file is no longer in the Recovery Vault."));
+    return QtFuture::makeReadyFuture();
+}
+
 bool AppModel::isQuitPending() const { return m_cleanup->isQuitPending(); }
 void AppModel::requestQuit() { m_cleanup->requestQuit(); }
 

@@ -229,6 +229,11 @@ public:
     QFuture<std::optional<CleanupReceipt>> execute(const CleanupPlan& plan);
     QFuture<void> removeVaultEntry(const RecoveryVaultEntry& entry);
     QFuture<Result<void>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
+    // The entry's identifier as text; an unknown one is passed over.
+    Q_INVOKABLE QFuture<void> removeVaultEntry(const QString& entryID);
+    // Copies the entry's stored file to the path `to`; the outcome arrives as `vaultRestoreFinished`,
+    // also for an entry no longer in the vault.
+    Q_INVOKABLE QFuture<void> restoreVaultEntry(const QString& entryID, const QString& to);
     bool isQuitPending() const;
     // Quits now, or when the running cleanup has finished (`readyToQuit`).
     Q_INVOKABLE void requestQuit();

@@ -13,6 +13,7 @@
 #include "Shared/Formatting/DateFormatting.h"
 
 #include <QDateTime>
+#include <QDir>
 
 namespace {
 
@@ -39,6 +40,13 @@ QString Format::signedBytes(qint64 delta) const { return ByteFormatting::signedS
 QString Format::percent(double fraction) const { return ByteFormatting::percentString(fraction); }
 QString Format::absoluteDate(const QVariant& date) const { return DateFormatting::absolute(dateOf(date)); }
 QString Format::relativeDate(const QVariant& date) const { return DateFormatting::relative(dateOf(date)); }
+
+QString Format::localPath(const QUrl& url) const { return url.isLocalFile() ? url.toLocalFile() : QString(); }
+
+QUrl Format::homeFileUrl(const QString& fileName) const
+{
+    return QUrl::fromLocalFile(QDir::homePath() + QLatin1Char('/') + fileName);
+}
 
 QString Format::storageLevelTitle(const QString& raw) const
 {

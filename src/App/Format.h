@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,6 +24,11 @@ public:
     // A date, or null/undefined for "Never".
     Q_INVOKABLE QString absoluteDate(const QVariant& date) const;
     Q_INVOKABLE QString relativeDate(const QVariant& date) const;
+
+    // The path of the local file a file URL names (as a file dialog gives it); empty for any other URL.
+    Q_INVOKABLE QString localPath(const QUrl& url) const;
+    // The file URL of `fileName` in the user's home folder, where a save panel starts.
+    Q_INVOKABLE QUrl homeFileUrl(const QString& fileName) const;
 
     Q_INVOKABLE QString storageLevelTitle(const QString& raw) const;
     Q_INVOKABLE QString storageLevelSymbol(const QString& raw) const;

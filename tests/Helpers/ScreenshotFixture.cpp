@@ -1,18 +1,23 @@
 // Prepares the private home of scripts/screenshots beyond its one repository: a week of free-space
 // history (hourly, falling with a daily wobble) and the given folder as a watched folder, with
-// a few more repositories of different sizes in it.
+// a few more repositories of different sizes in it; a cleanup history of four runs, and the local
+// files two of them kept in the Recovery Vault.
 //   tallowmere_screenshot_fixture <folder>
 #include "Persistence/JsonFileStore.h"
 #include "Persistence/StorageHistoryFile.h"
 #include "Persistence/StorageHistoryStore.h"
 #include "Persistence/WatchedFolderStore.h"
+#include "Services/Cleanup/CleanupReceiptStore.h"
+#include "Services/Cleanup/RecoveryVaultService.h"
 #include "Shared/Foundation/ApplicationSupport.h"
+#include "Shared/Foundation/Clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +51,113 @@ bool makeRepository(const QString& folder, const QString& name, qint64 bytes, co
         return git(path, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"), linked,
                           folder + QLatin1Char('/') + name + QLatin1Char('-') + linked});
     return true;
+}
+
+// Copies files of a worktree that is about to go into the vault, as the run of `receiptID` would,
+// and returns where the copies are kept. `files` are relative paths and their contents.
+QStringList archive(RecoveryVaultService& vault, const QString& repository, const QUuid& receiptID, int retentionDays,
+                    const QList<std::pair<QString, QByteArray>>& files)
+{
+    QTemporaryDir worktree;
+    QList<IgnoredEntry> entries;
+    for (const auto& [relativePath, contents] : files) {
+        const QString path = worktree.filePath(relativePath);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+            return {};
+        file.close();
+        const bool sensitive = relativePath.section(QLatin1Char('/'), -1).startsWith(QStringLiteral(".env"))
+            || relativePath.endsWith(QStringLiteral(".pem"));
+        entries.append(IgnoredEntry{relativePath, relativePath, false, contents.size(), std::nullopt,
+                                    sensitive ? IgnoredEntryClass::sensitive : IgnoredEntryClass::unknown});
+    }
+    const auto archived = vault.archive(entries, worktree.path(), repository, receiptID, retentionDays);
+    if (!archived)
+        return {};
+    QStringList stored;
+    for (const RecoveryVaultEntry& entry : *archived)
+        stored.append(entry.storedPath);
+    return stored;
+}
+
+CleanupReceipt receipt(const QString& folder, const QString& repository, const QString& branch, const QDateTime& date)
+{
+    CleanupReceipt made;
+    made.id = QUuid::createUuid();
+    made.date = date;
+    made.repositoryName = repository;
+    made.repositoryRoot = folder + QLatin1Char('/') + repository;
+    made.worktreePath = made.repositoryRoot + QLatin1Char('-') + branch.section(QLatin1Char('/'), -1);
+    made.originalBranch = branch;
+    made.originalHeadSHA = QStringLiteral("4c1d9e0b7a2f35e8d6c0b9a1f2e3d4c5b6a79801");
+    return made;
+}
+
+// Four runs, newest first once loaded: one that preserved everything and removed the worktree,
+// one that stopped at the push, one that preserved the work but could not remove the worktree,
+// and one that cleaned a merged worktree with nothing to preserve.
+bool writeHistory(const QString& folder, const QDateTime& now)
+{
+    // The vault dates its copies by this clock: at the end of the run that made them.
+    const auto clock = std::make_shared<ManualClock>(now.addSecs(-2 * 3600));
+    RecoveryVaultService vault(100 * 1024 * 1024, JsonFileStoreOptions{std::nullopt, clock});
+    CleanupReceiptStore receipts;
+
+    CleanupReceipt merged = receipt(folder, QStringLiteral("ledger"), QStringLiteral("fix/rounding"), now.addDays(-6));
+    merged.safety = WorktreeSafety::cleanMerged;
+    merged.sizeBeforeBytes = 1'240'000'000;
+    merged.removalSucceeded = true;
+    merged.reclaimedBytes = merged.sizeBeforeBytes;
+    merged.finalStage = CleanupStage::completed;
+    merged.outcome = CleanupOutcome::succeeded;
+
+    CleanupReceipt kept = receipt(folder, QStringLiteral("pilot"), QStringLiteral("spike/telemetry"), now.addDays(-2));
+    kept.safety = WorktreeSafety::committedButUnpushed;
+    kept.sizeBeforeBytes = 310'000'000;
+    kept.recoveryBranch = QStringLiteral("tallowmere/recovery/pilot-20261212-174210");
+    kept.preservedCommitSHA = QStringLiteral("9f2b6c41d07e8a35b1c4e2f90d6a7b38c5e1f042");
+    kept.remoteHost = QStringLiteral("github.com");
+    kept.errorSummary = QStringLiteral("git worktree remove failed (exit 128): fatal: '") + kept.worktreePath
+        + QStringLiteral("' contains modified or untracked files, use --force to delete it");
+    kept.finalStage = CleanupStage::removingWorktree;
+    kept.outcome = CleanupOutcome::partiallyCompleted;
+
+    CleanupReceipt refused = receipt(folder, QStringLiteral("orbit"), QStringLiteral("render-cache"), now.addDays(-1));
+    refused.safety = WorktreeSafety::dirtyTrackedChanges;
+    refused.sizeBeforeBytes = 52'000'000;
+    refused.recoveryBranch = QStringLiteral("tallowmere/recovery/orbit-20261213-091502");
+    refused.errorSummary = QStringLiteral("git push failed (exit 1): ! [remote rejected] tallowmere/recovery/orbit-20261213-091502 "
+                                          "-> tallowmere/recovery/orbit-20261213-091502 (protected branch hook declined)");
+    refused.finalStage = CleanupStage::pushing;
+    refused.outcome = CleanupOutcome::failed;
+
+    CleanupReceipt preserved = receipt(folder, QStringLiteral("orbit"), QStringLiteral("feature/login-flow"), now.addSecs(-2 * 3600));
+    preserved.safety = WorktreeSafety::sensitiveIgnoredFiles;
+    preserved.sizeBeforeBytes = 612'000'000;
+    preserved.recoveryBranch = QStringLiteral("tallowmere/recovery/orbit-20261214-224807");
+    preserved.preservedCommitSHA = QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4");
+    preserved.remoteHost = QStringLiteral("github.com");
+    preserved.pullRequestURL = QStringLiteral("https://github.com/acme/orbit/pull/128");
+    preserved.pullRequestNumber = 128;
+    preserved.recoveryVaultPaths = archive(vault, QStringLiteral("orbit"), preserved.id, 30,
+                                           {{QStringLiteral(".env.local"), "API_TOKEN=placeholder\nREGION=eu-west-1\n"},
+                                            {QStringLiteral("config/dev-cert.pem"), QByteArray(1704, 'k')},
+                                            {QStringLiteral("notes/login-edge-cases.md"), QByteArray(5230, 'n')}});
+    preserved.removalSucceeded = true;
+    preserved.reclaimedBytes = preserved.sizeBeforeBytes;
+    preserved.finalStage = CleanupStage::completed;
+    preserved.outcome = CleanupOutcome::succeeded;
+
+    clock->set(kept.date);
+    kept.recoveryVaultPaths = archive(vault, QStringLiteral("pilot"), kept.id, 0,
+                                      {{QStringLiteral("scratch/telemetry-sample.json"), QByteArray(48'200, 's')}});
+    if (preserved.recoveryVaultPaths.size() != 3 || kept.recoveryVaultPaths.size() != 1)
+        return false;
+
+    for (const CleanupReceipt& each : {merged, kept, refused, preserved})
+        receipts.append(each);
+    return receipts.all().size() == 4;
 }
 
 } // namespace
@@ -91,6 +203,10 @@ int main(int argc, char** argv)
     JsonFileStore<StorageHistoryFile> store(QString::fromLatin1(StorageHistoryStore::fileName), {}, StorageHistoryFile::coding());
     if (!store.save(history)) {
         std::fprintf(stderr, "Could not write the history\n");
+        return 1;
+    }
+    if (!writeHistory(folder, now)) {
+        std::fprintf(stderr, "Could not write the cleanup history and the Recovery Vault\n");
         return 1;
     }
     return 0;

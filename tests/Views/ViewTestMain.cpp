@@ -6,6 +6,7 @@
 #include "Doubles/ModelDoubles.h"
 #include "Doubles/RecordingDesktopServices.h"
 #include "Features/Worktrees/WorktreesModel.h"
+#include "HistoryViewFixture.h"
 #include "ViewFixture.h"
 #include "WorktreeViewFixture.h"
 
@@ -62,6 +63,7 @@ public:
         fixture = std::make_unique<ViewFixture>(*doubles, *model);
         fixture->reset();
         worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
+        historyFixture = std::make_unique<HistoryViewFixture>(*model);
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
                                               [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
@@ -74,6 +76,12 @@ public:
                                                                                      QQmlEngine::CppOwnership);
                                                           return worktreeFixture.get();
                                                       });
+        qmlRegisterSingletonType<HistoryViewFixture>("TallowmereTesting", 1, 0, "HistoryFixture",
+                                                     [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                         engine->setObjectOwnership(historyFixture.get(),
+                                                                                    QQmlEngine::CppOwnership);
+                                                         return historyFixture.get();
+                                                     });
         AppModel::setInstance(model.get());
     }
 
@@ -82,6 +90,7 @@ public:
     std::unique_ptr<AppModel> model;
     std::unique_ptr<ViewFixture> fixture;
     std::unique_ptr<WorktreeViewFixture> worktreeFixture;
+    std::unique_ptr<HistoryViewFixture> historyFixture;
 };
 
 int main(int argc, char** argv)

@@ -2,7 +2,9 @@
 
 #include "App/Values/CleanupReceiptValue.h"
 #include "App/Values/QmlValue.h"
+#include "Features/History/CleanupReceiptDetailValue.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Formatting/DateFormatting.h"
 
 QVariant CleanupReceiptListModel::data(const QModelIndex& index, int role) const
 {
@@ -25,6 +27,9 @@ QVariant CleanupReceiptListModel::data(const QModelIndex& index, int role) const
     case PullRequestURLRole: return QmlValue::of(receipt.pullRequestURL);
     case ErrorSummaryRole: return QmlValue::of(receipt.errorSummary.text());
     case RecoveryVaultPathCountRole: return int(receipt.recoveryVaultPaths.size());
+    case OutcomeTitleRole: return title(receipt.outcome);
+    case OutcomeSymbolRole: return CleanupReceiptDetailValue::outcomeSymbol(receipt.outcome);
+    case DateTextRole: return DateFormatting::absolute(receipt.date);
     case ValueRole: return QVariant::fromValue(CleanupReceiptValue(receipt));
     default: return {};
     }
@@ -33,7 +38,7 @@ QVariant CleanupReceiptListModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> CleanupReceiptListModel::roleNames() const
 {
     return {
-        {IdRole, "id"},
+        {IdRole, "receiptID"},
         {DateRole, "date"},
         {RepositoryNameRole, "repositoryName"},
         {WorktreePathRole, "worktreePath"},
@@ -47,6 +52,9 @@ QHash<int, QByteArray> CleanupReceiptListModel::roleNames() const
         {PullRequestURLRole, "pullRequestURL"},
         {ErrorSummaryRole, "errorSummary"},
         {RecoveryVaultPathCountRole, "recoveryVaultPathCount"},
+        {OutcomeTitleRole, "outcomeTitle"},
+        {OutcomeSymbolRole, "outcomeSymbol"},
+        {DateTextRole, "dateText"},
         {ValueRole, "receipt"},
     };
 }

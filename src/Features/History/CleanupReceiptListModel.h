@@ -27,6 +27,10 @@ public:
         PullRequestURLRole,
         ErrorSummaryRole,
         RecoveryVaultPathCountRole,
+        OutcomeTitleRole,
+        OutcomeSymbolRole,
+        // The absolute date of the end of the run.
+        DateTextRole,
         // The whole receipt as a `cleanupReceipt` value.
         ValueRole,
     };

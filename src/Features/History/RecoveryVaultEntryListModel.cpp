@@ -2,6 +2,7 @@
 
 #include "App/Values/QmlValue.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Formatting/DateFormatting.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ QVariant RecoveryVaultEntryListModel::data(const QModelIndex& index, int role) c
     case ReasonRole: return entry.reason;
     case ArchivedAtRole: return entry.archivedAt;
     case ExpiresAtRole: return QmlValue::of(entry.expiresAt);
+    case FileNameRole: return entry.relativePath.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
+    case ArchivedTextRole:
+        return entry.repositoryName + QStringLiteral(" \u00B7 archived ") + DateFormatting::relative(entry.archivedAt);
+    case ExpiresTextRole:
+        return entry.expiresAt ? QStringLiteral("Expires ") + DateFormatting::absolute(entry.expiresAt) : QString();
     default: return {};
     }
 }
@@ -38,7 +44,7 @@ QVariant RecoveryVaultEntryListModel::data(const QModelIndex& index, int role) c
 QHash<int, QByteArray> RecoveryVaultEntryListModel::roleNames() const
 {
     return {
-        {IdRole, "id"},
+        {IdRole, "entryID"},
         {ReceiptIDRole, "receiptID"},
         {RepositoryNameRole, "repositoryName"},
         {OriginalWorktreePathRole, "originalWorktreePath"},
@@ -50,6 +56,9 @@ QHash<int, QByteArray> RecoveryVaultEntryListModel::roleNames() const
         {ReasonRole, "reason"},
         {ArchivedAtRole, "archivedAt"},
         {ExpiresAtRole, "expiresAt"},
+        {FileNameRole, "fileName"},
+        {ArchivedTextRole, "archivedText"},
+        {ExpiresTextRole, "expiresText"},
     };
 }
 

@@ -25,6 +25,12 @@ public:
         ReasonRole,
         ArchivedAtRole,
         ExpiresAtRole,
+        // The file's own name, which a restore proposes.
+        FileNameRole,
+        // "<repository> · archived <relative date>".
+        ArchivedTextRole,
+        // "Expires <date>", or empty without an expiry.
+        ExpiresTextRole,
     };
     Q_ENUM(Role)
 

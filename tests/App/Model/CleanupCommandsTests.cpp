@@ -296,6 +296,45 @@ TEST_F(CleanupCommands, RestoreOutcomesReachTheViewOnlyOnceSettled)
     EXPECT_EQ(model.services().vault->entries().size(), 2u);
 }
 
+TEST_F(CleanupCommands, VaultCommandsOfTheViewsNameTheEntryByIdentifier)
+{
+    AppModel& model = makeModel();
+    const QString worktree = fixture.sandbox.filePath(QStringLiteral("project"));
+    fixture.sandbox.writeFile(worktree, QStringLiteral(".env"), "TOKEN=1\n");
+    fixture.sandbox.writeFile(worktree, QStringLiteral("notes.md"), "draft\n");
+    const auto archived = model.services().vault->archive(
+        {IgnoredEntry{QStringLiteral(".env"), QStringLiteral(".env"), false, 8},
+         IgnoredEntry{QStringLiteral("notes.md"), QStringLiteral("notes.md"), false, 6}},
+        worktree, QStringLiteral("project"), QUuid::createUuid(), 30);
+    ASSERT_TRUE(archived) << archived.error().description().toStdString();
+    model.cleanupArea().setVaultEntries({(*archived)[0], (*archived)[1]});
+    const QString env = (*archived)[0].id.toString(QUuid::WithoutBraces).toUpper();
+    const QString notes = (*archived)[1].id.toString(QUuid::WithoutBraces);
+    const QString unknown = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+
+    QList<QStringList> outcomes;
+    QObject::connect(&model, &AppModel::vaultRestoreFinished,
+                     [&](const QString& id, const QString& error) { outcomes.append({id.toUpper(), error}); });
+    const QString target = fixture.sandbox.filePath(QStringLiteral("restored/.env"));
+    ASSERT_TRUE(await(model.restoreVaultEntry(env, target)));
+    // An entry that left the list meanwhile is reported, not dropped.
+    ASSERT_TRUE(await(model.restoreVaultEntry(unknown, fixture.sandbox.filePath(QStringLiteral("restored/other")))));
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes[0], (QStringList{env, QString()}));
+    EXPECT_EQ(outcomes[1], (QStringList{unknown, QStringLiteral("This file is no longer in the Recovery Vault.")}));
+    QFile restored(target);
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), "TOKEN=1\n");
+    EXPECT_FALSE(QFile::exists(fixture.sandbox.filePath(QStringLiteral("restored/other"))));
+
+    ASSERT_TRUE(await(model.removeVaultEntry(unknown)));
+    EXPECT_EQ(model.vaultEntries().size(), 2);
+    ASSERT_TRUE(await(model.removeVaultEntry(notes)));
+    ASSERT_EQ(model.vaultEntries().size(), 1);
+    EXPECT_EQ(model.vaultEntries()[0].id, (*archived)[0].id);
+    EXPECT_FALSE(QFile::exists((*archived)[1].storedPath));
+}
+
 TEST_F(CleanupCommands, AFailedTrashMoveStaysListedWithItsError)
 {
     AppModel& model = makeModel();

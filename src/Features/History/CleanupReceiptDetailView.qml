@@ -1,0 +1,146 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallowmere
+
+// One cleanup receipt in full: where the worktree was, where its work went, how the run ended and
+// what stopped it, with the recovery summary to copy and the vault files to reveal. Holds no
+// state: the screen hands it the model's current copy of the receipt.
+ScrollView {
+    id: pane
+    required property cleanupReceiptDetail detail
+
+    contentWidth: availableWidth
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+    function weighted(font, weight) {
+        const spec = { family: font.family, weight: weight }
+        if (font.pointSize > 0)
+            spec.pointSize = font.pointSize
+        else
+            spec.pixelSize = font.pixelSize
+        return Qt.font(spec)
+    }
+
+    ColumnLayout {
+        width: pane.availableWidth - 40
+        x: 20
+        y: 20
+        spacing: 12
+
+        Label {
+            objectName: "detailRepository"
+            text: pane.detail.repositoryName
+            font: pane.weighted(Theme.title3, Font.DemiBold)
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        OutcomeLabel {
+            objectName: "detailOutcome"
+            title: pane.detail.outcomeTitle
+            symbolName: pane.detail.outcomeSymbol
+        }
+
+        Repeater {
+            objectName: "detailRows"
+            model: pane.detail.rows
+            delegate: DetailRow {
+                id: valueRow
+                required property var modelData
+                readonly property string style: modelData.style
+                objectName: "row_" + modelData.label
+                label: modelData.label
+                Layout.fillWidth: true
+
+                Label {
+                    id: valueText
+                    objectName: "value"
+                    visible: valueRow.style !== "link"
+                    text: valueRow.modelData.value
+                    font: valueRow.style === "plain" || valueRow.style === "path" ? Theme.callout
+                        : Theme.monospacedDigits(Theme.callout)
+                    readonly property bool selectable: valueRow.style === "selectable" || valueRow.style === "path"
+                    color: selectable ? "transparent" : Theme.primaryText
+                    wrapMode: valueRow.style === "path" ? Text.WrapAnywhere : Text.NoWrap
+                    maximumLineCount: valueRow.style === "path" ? 2 : 1
+                    elide: valueRow.style === "path" ? Text.ElideRight : Text.ElideNone
+                    horizontalAlignment: Text.AlignRight
+                    // An elided label reports its elided width: the metrics give the whole one.
+                    Layout.preferredWidth: Math.ceil(valueMetrics.advanceWidth) + 1
+                    Layout.maximumWidth: Layout.preferredWidth
+                    Layout.fillWidth: true
+                    TextMetrics {
+                        id: valueMetrics
+                        font: valueText.font
+                        text: valueText.text
+                    }
+                    // A selectable value is drawn by a read-only editor over the label.
+                    TextEdit {
+                        objectName: "selectableValue"
+                        anchors.fill: parent
+                        visible: valueText.selectable
+                        text: valueText.text
+                        font: valueText.font
+                        color: Theme.primaryText
+                        wrapMode: valueText.wrapMode
+                        clip: true
+                        readOnly: true
+                        selectByMouse: true
+                        horizontalAlignment: Text.AlignRight
+                    }
+                }
+                AbstractButton {
+                    objectName: "link"
+                    visible: valueRow.style === "link"
+                    text: valueRow.modelData.value
+                    Accessible.role: Accessible.Link
+                    Accessible.name: text
+                    contentItem: Label {
+                        text: parent.text
+                        color: Theme.accent
+                        font.underline: true
+                    }
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
+                    onClicked: DesktopServices.openUrl(valueRow.modelData.url)
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "whatStoppedIt"
+            visible: pane.detail.hasErrorSummary
+            spacing: 4
+            Layout.fillWidth: true
+            Label {
+                text: "What stopped it"
+                font: Theme.headline
+            }
+            Label {
+                objectName: "errorSummary"
+                text: pane.detail.errorSummary
+                font: Theme.callout
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+        }
+
+        RowLayout {
+            objectName: "actions"
+            spacing: 8
+            Layout.bottomMargin: 20
+            Button {
+                objectName: "copySummaryButton"
+                text: "Copy recovery summary"
+                onClicked: DesktopServices.copyText(pane.detail.recoverySummary)
+            }
+            Button {
+                objectName: "revealVaultFilesButton"
+                visible: pane.detail.recoveryVaultPaths.length > 0
+                text: "Reveal vault files"
+                onClicked: DesktopServices.reveal(pane.detail.recoveryVaultPaths)
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallowmere
+
+// One Recovery Vault entry: the file and its size, where it came from and when, why it was kept,
+// and what can be done with it.
+Control {
+    id: row
+    required property string relativePath
+    required property string sizeText
+    required property string archivedText
+    required property string reason
+    required property string expiresText
+
+    signal reveal()
+    signal restore()
+    signal deletePermanently()
+
+    topPadding: 3
+    bottomPadding: 3
+
+    component LinkButton: AbstractButton {
+        id: link
+        font: Theme.caption
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        contentItem: Label {
+            text: link.text
+            font: link.font
+            color: link.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
+        }
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 4
+
+        RowLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            Label {
+                objectName: "rowPath"
+                text: row.relativePath
+                font: Theme.monospacedDigits(Theme.body)
+                elide: Text.ElideMiddle
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "rowSize"
+                text: row.sizeText
+                font: Theme.monospacedDigits(Theme.body)
+            }
+        }
+        Label {
+            objectName: "rowArchived"
+            text: row.archivedText
+            font: Theme.caption
+            color: Theme.secondaryText
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "rowReason"
+            text: row.reason
+            font: Theme.caption
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            objectName: "rowActions"
+            spacing: 12
+            Layout.fillWidth: true
+            LinkButton {
+                objectName: "revealButton"
+                text: "Reveal"
+                onClicked: row.reveal()
+            }
+            LinkButton {
+                objectName: "restoreButton"
+                text: "Restore…"
+                onClicked: row.restore()
+            }
+            LinkButton {
+                objectName: "deleteButton"
+                text: "Delete permanently"
+                onClicked: row.deletePermanently()
+            }
+            Item {
+                objectName: "expirySpacer"
+                visible: row.expiresText.length > 0
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "rowExpires"
+                visible: row.expiresText.length > 0
+                text: row.expiresText
+                font: Theme.caption
+                color: Theme.secondaryText
+            }
+        }
+    }
+}

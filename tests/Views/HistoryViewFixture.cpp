@@ -1,0 +1,117 @@
+#include "HistoryViewFixture.h"
+
+#include "App/AppModel.h"
+#include "App/ModelServices.h"
+#include "Features/CleanupReview/CleanupModel.h"
+#include "Services/Cleanup/RecoveryVaultService.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+HistoryViewFixture::HistoryViewFixture(AppModel& model, QObject* parent) : QObject(parent), m_model(model) {}
+
+QStringList HistoryViewFixture::setReceipts(const QVariantList& receipts)
+{
+    QList<CleanupReceipt> list;
+    QStringList ids;
+    for (const QVariant& entry : receipts) {
+        QJsonObject fields = QJsonObject::fromVariantMap(entry.toMap());
+        if (!fields.contains(QStringLiteral("id")))
+            fields.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        if (!fields.contains(QStringLiteral("date")))
+            fields.insert(QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+        // The fields every receipt has, for those a test does not care about.
+        const QJsonObject defaults{
+            {QStringLiteral("schemaVersion"), 1},
+            {QStringLiteral("repositoryName"), QStringLiteral("app")},
+            {QStringLiteral("repositoryRoot"), QStringLiteral("/src/app")},
+            {QStringLiteral("worktreePath"), QStringLiteral("/src/app-feature")},
+            {QStringLiteral("safety"), QStringLiteral("cleanMerged")},
+            {QStringLiteral("sizeBeforeBytes"), 0},
+            {QStringLiteral("recoveryVaultPaths"), QJsonArray()},
+            {QStringLiteral("removalSucceeded"), false},
+            {QStringLiteral("reclaimedBytes"), 0},
+            {QStringLiteral("finalStage"), QStringLiteral("completed")},
+            {QStringLiteral("outcome"), QStringLiteral("succeeded")},
+        };
+        for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+            if (!fields.contains(it.key()))
+                fields.insert(it.key(), it.value());
+        }
+        const auto receipt = cleanupReceiptFromJson(fields);
+        if (!receipt) {
+            qWarning("Not a receipt: %s", qUtf8Printable(receipt.error()));
+            return {};
+        }
+        list.append(*receipt);
+        ids.append(receipt->id.toString(QUuid::WithoutBraces).toUpper());
+    }
+    m_model.cleanupArea().setReceipts(list);
+    return ids;
+}
+
+QStringList HistoryViewFixture::archive(const QString& repository, const QVariantMap& files, int retentionDays)
+{
+    const QString worktree = m_folder.makeFolder(QStringLiteral("worktree-%1").arg(++m_worktrees));
+    QList<IgnoredEntry> entries;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QByteArray contents = it.value().toString().toUtf8();
+        m_folder.write(worktree.section(QLatin1Char('/'), -1) + QLatin1Char('/') + it.key(), contents);
+        const bool sensitive = it.key().section(QLatin1Char('/'), -1).startsWith(QStringLiteral(".env"));
+        entries.append(IgnoredEntry{it.key(), it.key(), false, contents.size(), std::nullopt,
+                                    sensitive ? IgnoredEntryClass::sensitive : IgnoredEntryClass::unknown});
+    }
+    const auto archived = m_model.services().vault->archive(entries, worktree, repository, QUuid::createUuid(), retentionDays);
+    if (!archived) {
+        qWarning("Archiving failed: %s", qUtf8Printable(archived.error().description()));
+        return {};
+    }
+    QStringList ids;
+    for (const RecoveryVaultEntry& entry : *archived)
+        ids.append(entry.id.toString(QUuid::WithoutBraces).toUpper());
+    const std::vector<RecoveryVaultEntry> all = m_model.services().vault->entries();
+    m_model.cleanupArea().setVaultEntries(QList<RecoveryVaultEntry>(all.cbegin(), all.cend()));
+    return ids;
+}
+
+QString HistoryViewFixture::storedPathOf(const QString& entryID) const
+{
+    const QUuid id = QUuid::fromString(entryID);
+    for (const RecoveryVaultEntry& entry : m_model.vaultEntries()) {
+        if (entry.id == id)
+            return entry.storedPath;
+    }
+    return {};
+}
+
+QString HistoryViewFixture::freshPath(const QString& name) const
+{
+    const QString folder = m_folder.makeFolder(QStringLiteral("restored"));
+    QString path = folder + QLatin1Char('/') + name;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + QStringLiteral("/%1-%2").arg(n).arg(name);
+    return path;
+}
+
+QString HistoryViewFixture::writeFile(const QString& name, const QString& contents) const
+{
+    return m_folder.write(QStringLiteral("restored/") + name, contents.toUtf8());
+}
+
+QVariant HistoryViewFixture::contentsOf(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void HistoryViewFixture::reset()
+{
+    for (const RecoveryVaultEntry& entry : m_model.services().vault->entries())
+        (void)m_model.services().vault->remove(entry);
+    m_model.cleanupArea().setVaultEntries({});
+    m_model.cleanupArea().setReceipts({});
+}

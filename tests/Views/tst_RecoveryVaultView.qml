@@ -1,0 +1,221 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tallowmere
+import TallowmereTesting
+
+Item {
+    id: host
+    width: 1080
+    height: 720
+
+    Component {
+        id: screenComponent
+        RecoveryVaultView { anchors.fill: parent }
+    }
+
+    // Stands in for the save panel: records the names it is asked to propose and answers with
+    // `answer` (an empty one cancels).
+    QtObject {
+        id: savePanel
+        property var asked: []
+        property string answer
+        signal chosen(string path)
+        signal cancelled()
+        function ask(proposedName) {
+            asked = asked.concat([proposedName])
+            if (answer.length > 0)
+                chosen(answer)
+            else
+                cancelled()
+        }
+    }
+
+    ViewTestCase {
+        name: "RecoveryVaultView"
+
+        function init() {
+            failOnWarning(/.?/)
+            DesktopServices.clear()
+            HistoryFixture.reset()
+            savePanel.asked = []
+            savePanel.answer = ""
+        }
+        function cleanupTestCase() {
+            HistoryFixture.reset()
+        }
+
+        function makeScreen() {
+            const screen = createTemporaryObject(screenComponent, host, { savePanel: savePanel })
+            verify(screen !== null)
+            waitForRendering(screen)
+            return screen
+        }
+        function entryRow(screen, id) {
+            const row = findChild(screen, "entry:" + id)
+            verify(row !== null, "entry " + id)
+            return row
+        }
+        function click(screen, id, button) {
+            const target = findChild(entryRow(screen, id), button)
+            verify(target !== null && target.visible, button)
+            mouseClick(target)
+        }
+        // The two entries of one run: a sensitive file at the top and a file in a subfolder.
+        function archiveTwo() {
+            const ids = HistoryFixture.archive("orbit", { ".env": "TOKEN=1\n", "config/local.json": "{}\n" }, 30)
+            compare(ids.length, 2)
+            return { env: ids[0], local: ids[1] }
+        }
+
+        function test_emptyVaultIsOnlyTheEmptyState() {
+            const screen = makeScreen()
+            const state = findChild(screen, "emptyVaultState")
+            verify(state.visible)
+            compare(findChild(state, "emptyStateTitle").text, "The Recovery Vault is empty")
+            compare(findChild(state, "emptyStateMessage").text,
+                    "Local-only files that must not be pushed are copied here before a worktree is removed.")
+            compare(state.symbolName, "archivebox")
+            verify(!findChild(state, "emptyStateAction").visible)
+            verify(!findChild(screen, "vaultList").visible)
+
+            archiveTwo()
+            verify(!state.visible)
+            verify(findChild(screen, "vaultList").visible)
+        }
+
+        function test_rowsShowTheFileWhereFromWhyAndUntilWhen() {
+            const ids = archiveTwo()
+            const kept = HistoryFixture.archive("ledger", { "notes.md": "draft\n" }, 0)
+            const screen = makeScreen()
+            compare(findChild(screen, "vaultList").count, 3)
+
+            const env = entryRow(screen, ids.env)
+            compare(findChild(env, "rowPath").text, ".env")
+            compare(findChild(env, "rowSize").text, Format.bytes(8))
+            verify(findChild(env, "rowArchived").text.startsWith("orbit \u00B7 archived "),
+                   findChild(env, "rowArchived").text)
+            compare(findChild(env, "rowReason").text, "Ignored file that looks sensitive; never pushed to a remote.")
+            compare(findChild(env, "restoreButton").text, "Restore\u2026")
+            compare(findChild(env, "deleteButton").text, "Delete permanently")
+            const expires = findChild(env, "rowExpires")
+            verify(expires.visible)
+            verify(/^Expires .+/.test(expires.text), expires.text)
+            verify(findChild(env, "expirySpacer").visible)
+
+            compare(findChild(entryRow(screen, ids.local), "rowPath").text, "config/local.json")
+            compare(findChild(entryRow(screen, ids.local), "rowReason").text, "Local-only file selected during review.")
+
+            // Kept without a retention: no expiry and nothing after the buttons.
+            const notes = entryRow(screen, kept[0])
+            verify(findChild(notes, "rowArchived").text.startsWith("ledger \u00B7 archived "))
+            verify(!findChild(notes, "rowExpires").visible)
+            verify(!findChild(notes, "expirySpacer").visible)
+        }
+
+        function test_revealShowsTheStoredCopy() {
+            const ids = archiveTwo()
+            const screen = makeScreen()
+            click(screen, ids.local, "revealButton")
+            const stored = HistoryFixture.storedPathOf(ids.local)
+            verify(stored.endsWith("/config/local.json"))
+            compare(DesktopServices.calls, ["reveal " + stored])
+        }
+
+        function test_restoreProposesTheFilesOwnNameAndSaysWhereItWent() {
+            const ids = archiveTwo()
+            const screen = makeScreen()
+            const target = HistoryFixture.freshPath("local-copy.json")
+            savePanel.answer = target
+            click(screen, ids.local, "restoreButton")
+            compare(savePanel.asked, ["local.json"])
+
+            const alert = findChild(screen, "restoreAlert")
+            tryVerify(() => alert.opened)
+            compare(alert.title, "File restored")
+            compare(findChild(alert, "restoreMessage").text, "config/local.json was copied to " + target + ".")
+            compare(HistoryFixture.contentsOf(target), "{}\n")
+            // A restore copies: the entry stays.
+            compare(AppModel.vaultEntries.count, 2)
+            alert.close()
+            tryVerify(() => !alert.visible)
+        }
+
+        function test_cancellingTheSavePanelRestoresNothing() {
+            const ids = archiveTwo()
+            const screen = makeScreen()
+            const target = HistoryFixture.freshPath(".env")
+            click(screen, ids.env, "restoreButton")
+            compare(savePanel.asked, [".env"])
+            compare(screen.pendingRestore, null)
+            wait(50)
+            verify(!findChild(screen, "restoreAlert").opened)
+            compare(HistoryFixture.contentsOf(target), undefined)
+        }
+
+        function test_aFailedRestoreSaysWhyAndLeavesTheFileThere() {
+            const ids = archiveTwo()
+            const screen = makeScreen()
+            const taken = HistoryFixture.writeFile("taken.env", "mine\n")
+            savePanel.answer = taken
+            // The model logs the failure too.
+            ignoreWarning(/^Restoring from the Recovery Vault failed: .*taken\.env already exists\.$/)
+            click(screen, ids.env, "restoreButton")
+
+            const alert = findChild(screen, "restoreAlert")
+            tryVerify(() => alert.opened)
+            compare(alert.title, "The file was not restored")
+            verify(findChild(alert, "restoreMessage").text.includes("taken.env already exists."),
+                   findChild(alert, "restoreMessage").text)
+            compare(HistoryFixture.contentsOf(taken), "mine\n")
+            alert.close()
+            tryVerify(() => !alert.visible)
+        }
+
+        function test_deletionAlertNamesTheWholePathAndCancelKeepsTheFile_data() {
+            return [{ tag: "Cancel", key: null }, { tag: "Escape", key: Qt.Key_Escape }]
+        }
+        function test_deletionAlertNamesTheWholePathAndCancelKeepsTheFile(data) {
+            const ids = archiveTwo()
+            const screen = makeScreen()
+            click(screen, ids.local, "deleteButton")
+            const alert = findChild(screen, "deletionAlert")
+            tryVerify(() => alert.opened)
+            compare(screen.pendingDeletion.entryID, ids.local)
+            compare(alert.title, "Delete this file permanently?")
+            compare(findChild(alert, "deletionMessage").text,
+                    "config/local.json cannot be recovered afterwards. It exists nowhere else.")
+            const buttons = alert.footer.contentChildren
+            const titles = []
+            for (let i = 0; i < buttons.length; ++i)
+                titles.push(buttons[i].text)
+            compare(titles, ["Delete", "Cancel"])
+
+            if (data.key === null)
+                mouseClick(findChild(alert.footer, "cancelDeletionButton"))
+            else
+                keyClick(data.key)
+            tryVerify(() => !alert.visible)
+            compare(screen.pendingDeletion, null)
+            wait(50)
+            compare(AppModel.vaultEntries.count, 2)
+            compare(HistoryFixture.contentsOf(HistoryFixture.storedPathOf(ids.local)), "{}\n")
+        }
+
+        function test_deleteRemovesTheEntryAndItsCopy() {
+            const ids = archiveTwo()
+            const screen = makeScreen()
+            const stored = HistoryFixture.storedPathOf(ids.env)
+            click(screen, ids.env, "deleteButton")
+            const alert = findChild(screen, "deletionAlert")
+            tryVerify(() => alert.opened)
+            mouseClick(findChild(alert.footer, "confirmDeletionButton"))
+            tryVerify(() => !alert.visible)
+            compare(screen.pendingDeletion, null)
+            tryCompare(AppModel.vaultEntries, "count", 1)
+            compare(findChild(screen, "entry:" + ids.env), null)
+            verify(findChild(screen, "entry:" + ids.local) !== null)
+            compare(HistoryFixture.contentsOf(stored), undefined)
+        }
+    }
+}
