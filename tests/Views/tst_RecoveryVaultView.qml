@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtTest
 import Tallowmere
 import TallowmereTesting
@@ -31,8 +32,47 @@ Item {
         }
     }
 
+    Component {
+        id: panelComponent
+        RestoreSavePanel {}
+    }
+    SignalSpy {
+        id: chosenSpy
+        signalName: "chosen"
+    }
+    SignalSpy {
+        id: cancelledSpy
+        signalName: "cancelled"
+    }
+
     ViewTestCase {
         name: "RecoveryVaultView"
+
+        function test_savePanelProposesTheNameInTheHomeFolderAndReportsTheChoice() {
+            const panel = createTemporaryObject(panelComponent, host)
+            chosenSpy.target = panel
+            cancelledSpy.target = panel
+            chosenSpy.clear()
+            cancelledSpy.clear()
+            const dialog = findChild(panel, "restoreFileDialog")
+            compare(dialog.fileMode, FileDialog.SaveFile)
+
+            panel.ask("local.json")
+            compare(dialog.selectedFile, Format.homeFileUrl("local.json"))
+            tryVerify(() => dialog.visible)
+            dialog.reject()
+            tryCompare(cancelledSpy, "count", 1)
+            compare(chosenSpy.count, 0)
+
+            // Accepted as proposed: the panel only reports the path; the restore writes the file.
+            panel.ask("local.json")
+            tryVerify(() => dialog.visible)
+            dialog.accept()
+            tryCompare(chosenSpy, "count", 1)
+            compare(chosenSpy.signalArguments[0][0], Format.localPath(Format.homeFileUrl("local.json")))
+            verify(chosenSpy.signalArguments[0][0].endsWith("/local.json"))
+            compare(cancelledSpy.count, 1)
+        }
 
         function init() {
             failOnWarning(/.?/)
