@@ -21,8 +21,7 @@ ApplicationWindow {
     onVisibleChanged: {
         if (!visible)
             return
-        AppModel.start()
-        root.appear()
+        root.startAndAppear()
     }
 
     Shortcut {

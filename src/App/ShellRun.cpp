@@ -43,7 +43,7 @@ bool ShellRun::startFromEnvironment()
                 return false;
             }
         }
-        QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshot);
+        QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshotWhenIdle);
         return true;
     }
     if (qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1) {
@@ -81,6 +81,23 @@ void ShellRun::finishSmokeTest()
     for (const auto& warning : warnings)
         std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
     QCoreApplication::exit(warnings.isEmpty() ? 0 : 2);
+}
+
+void ShellRun::setBusyCheck(std::function<bool()> isBusy)
+{
+    m_isBusy = std::move(isBusy);
+}
+
+void ShellRun::takeScreenshotWhenIdle()
+{
+    constexpr int pollMilliseconds = 200;
+    constexpr int longestWaitMilliseconds = 20000;
+    if (m_isBusy && m_isBusy() && ++m_screenshotWaits * pollMilliseconds < longestWaitMilliseconds) {
+        QTimer::singleShot(pollMilliseconds, this, &ShellRun::takeScreenshotWhenIdle);
+        return;
+    }
+    // What the model published last still has to be laid out and drawn.
+    QTimer::singleShot(m_screenshotWaits > 0 ? screenshotSettleMilliseconds / 2 : 0, this, &ShellRun::takeScreenshot);
 }
 
 void ShellRun::takeScreenshot()

@@ -13,7 +13,8 @@ class QmlWarningMonitor;
 // - TALLOWMERE_SMOKE_TEST=1 shows every section of the main window in turn and exits with 2 when
 //   QML reported any warning, else 0;
 // - TALLOWMERE_SCREENSHOT=<file.png> (with TALLOWMERE_SECTION=<section> to pick the section) writes
-//   the rendered main window to the file and exits with 0, or 4 when it could not be written;
+//   the rendered main window to the file once the model is idle (or after 20 seconds) and exits with
+//   0, or 4 when it could not be written;
 //   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it.
 // Without them the program runs normally.
 class ShellRun : public QObject {
@@ -24,12 +25,15 @@ public:
 
     // Opens the tray panel and returns its window (null when it cannot be made).
     void setPanelOpener(std::function<QQuickWindow*()> openPanel);
+    // Whether the model is still finding or sizing worktrees; a screenshot waits until it is not.
+    void setBusyCheck(std::function<bool()> isBusy);
     // Starts the run the environment asks for; false when it names no section of the window.
     bool startFromEnvironment();
 
 private:
     void visitNextSection();
     void finishSmokeTest();
+    void takeScreenshotWhenIdle();
     void takeScreenshot();
     bool selectSection(const QString& section);
 
@@ -38,5 +42,7 @@ private:
     QStringList m_sectionsToVisit;
     QString m_screenshotPath;
     std::function<QQuickWindow*()> m_openPanel;
+    std::function<bool()> m_isBusy;
+    int m_screenshotWaits = 0;
     QQuickWindow* m_screenshotWindow = nullptr;
 };

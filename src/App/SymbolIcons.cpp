@@ -44,7 +44,7 @@ constexpr std::array entries{
     Entry{"arrow.clockwise", "view-refresh"},
     Entry{"sparkles", "tools-wizard"},
     Entry{"shippingbox", "package-x-generic"},
-    Entry{"exclamationmark.bubble", "emblem-important"},
+    Entry{"exclamationmark.bubble", "mail-mark-important"},
     Entry{"chart.xyaxis.line", "office-chart-line"},
     Entry{"chart.bar", "office-chart-bar"},
     Entry{"doc.text", "text-x-generic"},

@@ -85,6 +85,7 @@ int main(int argc, char* argv[])
 
     // Hidden runs for tests and the screenshot script (see ShellRun).
     ShellRun run(*mainWindow, monitor);
+    run.setBusyCheck([&model] { return model.isRefreshingWorktrees() || model.sizingProgress().has_value(); });
     run.setPanelOpener([&tray] {
         tray.togglePanel();
         return tray.panel();

@@ -42,8 +42,14 @@ bool makeRepository(const QString& folder, const QString& name, qint64 bytes, co
     if (!QDir().mkpath(path) || !git(path, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}))
         return false;
     QFile data(path + QStringLiteral("/assets.bin"));
-    if (!data.open(QIODevice::WriteOnly) || !data.resize(bytes))
+    // Written out rather than sparse, so the sizes on disk are the sizes shown.
+    if (!data.open(QIODevice::WriteOnly))
         return false;
+    const QByteArray block(1 << 20, 'x');
+    for (qint64 written = 0; written < bytes; written += block.size()) {
+        if (data.write(block.left(static_cast<qsizetype>(std::min<qint64>(block.size(), bytes - written)))) < 0)
+            return false;
+    }
     data.close();
     if (!git(path, {QStringLiteral("add"), QStringLiteral(".")}) || !git(path, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")}))
         return false;

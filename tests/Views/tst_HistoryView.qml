@@ -20,7 +20,7 @@ Item {
         readonly property string sha: "0123456789abcdef0123456789abcdef01234567"
 
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             DesktopServices.clear()
             HistoryFixture.reset()
         }

@@ -30,7 +30,7 @@ Item {
         readonly property real gib: 1073741824
 
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             ViewFixture.reset()
         }
         function cleanup() {

@@ -75,7 +75,7 @@ Item {
         }
 
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             DesktopServices.clear()
             HistoryFixture.reset()
             savePanel.asked = []

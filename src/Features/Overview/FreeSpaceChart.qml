@@ -44,8 +44,8 @@ ChartView {
         id: freeAxis
         min: 0
         max: chart.figures.trendAxisMaximum
-        tickCount: 5
-        labelFormat: "%.0f"
+        tickCount: chart.figures.trendAxisTickCount
+        labelFormat: chart.figures.trendAxisLabelFormat
         titleText: "GB free"
         titleFont: Theme.caption2
         titleBrush: Theme.secondaryText

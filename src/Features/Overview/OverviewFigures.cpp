@@ -107,6 +107,19 @@ double niceAxisMaximum(double value)
     return 10 * magnitude;
 }
 
+AxisTicks niceAxisTicks(double maximum)
+{
+    if (!std::isfinite(maximum) || maximum <= 0)
+        return {};
+    const double magnitude = std::pow(10.0, std::floor(std::log10(maximum)));
+    const double leading = maximum / magnitude;
+    // Halves for 2, fifths for 1, 2.5, 5 and 10 times a power of ten.
+    const int count = std::abs(leading - 2) < 1e-9 ? 5 : 6;
+    const double step = maximum / (count - 1);
+    const int decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    return {count, QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f")};
+}
+
 QString trendAccessibilityValue(const std::vector<StorageHistorySample>& series)
 {
     if (series.empty())
@@ -133,6 +146,7 @@ Trend trend(const std::vector<StorageHistorySample>& history, const std::vector<
     }
     // Some room above the highest value, so the top rule and its label stay inside the plot.
     trend.axisMaximum = niceAxisMaximum(highest * 1.1);
+    trend.axisTicks = niceAxisTicks(trend.axisMaximum);
     trend.accessibilityValue = trendAccessibilityValue(series);
     return trend;
 }
@@ -174,6 +188,7 @@ Projects projects(const QList<ProjectUsage>& projects, const std::optional<Sizin
         highest = std::max(highest, row->inUseGib + row->reclaimableGib);
     }
     result.axisMaximum = niceAxisMaximum(highest);
+    result.axisTicks = niceAxisTicks(result.axisMaximum);
     for (const auto& project : shown.mid(0, listed)) {
         const qint64 reclaimable = project.reclaimableBytes();
         result.listRows.append({project.id(), project.name,

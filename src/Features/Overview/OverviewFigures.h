@@ -67,6 +67,15 @@ QList<KeyFigure> keyFigures(const QList<Worktree>& worktrees, const QList<Projec
 int keyFigureColumns(double width);
 
 // The free-space trend card.
+// The ticks of a value axis from 0 to a maximum of niceAxisMaximum(): round steps, and labels with
+// as many decimals as the step needs.
+struct AxisTicks {
+    int count = 5;
+    QString labelFormat = QStringLiteral("%.0f");
+    bool operator==(const AxisTicks&) const = default;
+};
+AxisTicks niceAxisTicks(double maximum);
+
 struct Trend {
     // Shown once the whole history holds two samples, whatever the chart window holds.
     QString subtitle;
@@ -80,6 +89,7 @@ struct Trend {
     double criticalGib = 0;
     // The top of the free-space axis: above every point and both rules.
     double axisMaximum = 0;
+    AxisTicks axisTicks;
     QString accessibilityValue;
     bool operator==(const Trend&) const = default;
 };
@@ -114,6 +124,7 @@ struct Projects {
     int chartedProjects = 0;
     int chartHeight = 150;
     double axisMaximum = 0;
+    AxisTicks axisTicks;
     // The five largest, one row each, same names included.
     QList<ProjectListRow> listRows;
     // "measuring <completed>/<total>" while sizing, empty otherwise.

@@ -49,6 +49,8 @@ class OverviewModel : public QObject {
     Q_PROPERTY(double warningGib READ warningGib NOTIFY trendChanged)
     Q_PROPERTY(double criticalGib READ criticalGib NOTIFY trendChanged)
     Q_PROPERTY(double trendAxisMaximum READ trendAxisMaximum NOTIFY trendChanged)
+    Q_PROPERTY(int trendAxisTickCount READ trendAxisTickCount NOTIFY trendChanged)
+    Q_PROPERTY(QString trendAxisLabelFormat READ trendAxisLabelFormat NOTIFY trendChanged)
     Q_PROPERTY(QString trendAccessibilityValue READ trendAccessibilityValue NOTIFY trendChanged)
 
     // The projects card. The chart's lists run from the bottom row up (the largest project on top).
@@ -57,6 +59,8 @@ class OverviewModel : public QObject {
     Q_PROPERTY(QVariantList projectChartInUse READ projectChartInUse NOTIFY projectsChanged)
     Q_PROPERTY(QVariantList projectChartReclaimable READ projectChartReclaimable NOTIFY projectsChanged)
     Q_PROPERTY(double projectAxisMaximum READ projectAxisMaximum NOTIFY projectsChanged)
+    Q_PROPERTY(int projectAxisTickCount READ projectAxisTickCount NOTIFY projectsChanged)
+    Q_PROPERTY(QString projectAxisLabelFormat READ projectAxisLabelFormat NOTIFY projectsChanged)
     Q_PROPERTY(int projectChartHeight READ projectChartHeight NOTIFY projectsChanged)
     // Each {id, name, reclaimableText, totalText}.
     Q_PROPERTY(QVariantList projectRows READ projectRows NOTIFY projectsChanged)
@@ -100,6 +104,8 @@ public:
     double warningGib() const { return m_trend.warningGib; }
     double criticalGib() const { return m_trend.criticalGib; }
     double trendAxisMaximum() const { return m_trend.axisMaximum; }
+    int trendAxisTickCount() const { return m_trend.axisTicks.count; }
+    QString trendAxisLabelFormat() const { return m_trend.axisTicks.labelFormat; }
     QString trendAccessibilityValue() const { return m_trend.accessibilityValue; }
 
     bool hasProjects() const { return !m_projects.isEmpty; }
@@ -107,6 +113,8 @@ public:
     QVariantList projectChartInUse() const;
     QVariantList projectChartReclaimable() const;
     double projectAxisMaximum() const { return m_projects.axisMaximum; }
+    int projectAxisTickCount() const { return m_projects.axisTicks.count; }
+    QString projectAxisLabelFormat() const { return m_projects.axisTicks.labelFormat; }
     int projectChartHeight() const { return m_projects.chartHeight; }
     QVariantList projectRows() const;
     QString sizingText() const { return m_projects.sizingText; }

@@ -38,8 +38,8 @@ ChartView {
         axisX: ValueAxis {
             min: 0
             max: chart.figures.projectAxisMaximum
-            tickCount: 5
-            labelFormat: "%.0f"
+            tickCount: chart.figures.projectAxisTickCount
+            labelFormat: chart.figures.projectAxisLabelFormat
             titleText: "GB"
             titleFont: Theme.caption2
             titleBrush: Theme.secondaryText

@@ -10,7 +10,10 @@ Item {
     // The raw value of the section shown.
     property string selection: "overview"
 
-    // Each time the window's content comes on screen.
+    // Each time the window's content comes on screen: the model starts, then the view appears.
+    function startAndAppear() {
+        rootState.startAndAppear()
+    }
     function appear() {
         rootState.appear()
     }

@@ -64,6 +64,13 @@ void RootViewState::appear()
     decide();
 }
 
+void RootViewState::startAndAppear()
+{
+    if (!m_model)
+        return;
+    m_model->start().then(this, [this] { appear(); });
+}
+
 void RootViewState::onboardingDismissed()
 {
     setShowOnboarding(false);

@@ -43,6 +43,9 @@ public:
     // Runs each time the window's content comes on screen. With folders watched and no worktree
     // known, refreshes the worktrees with their sizes and only then decides on onboarding.
     Q_INVOKABLE void appear();
+    // The window came on screen: starts the model, and appears once start-up has loaded the
+    // watched folders, so a launch with folders and no worktree known finds them at once.
+    Q_INVOKABLE void startAndAppear();
     // The onboarding sheet went away (its own done action has stored the setting).
     Q_INVOKABLE void onboardingDismissed();
 

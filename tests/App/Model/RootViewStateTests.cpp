@@ -153,6 +153,23 @@ TEST_F(RootViewStateTest, FoldersWithoutWorktreesRefreshWithSizesBeforeOnboardin
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.showOnboarding(); }, 5000));
 }
 
+TEST_F(RootViewStateTest, ALaunchWithStoredFoldersRefreshesOnceStartUpHasLoadedThem)
+{
+    RootViewState& root = makeState();
+    QList<bool> refreshes;
+    root.setWorktreeRefresh([&](bool includeSizes) {
+        refreshes.append(includeSizes);
+        return QtFuture::makeReadyFuture();
+    });
+    ASSERT_TRUE(model->services().folderStore->add(doubles.homeFolder()));
+    ASSERT_TRUE(model->watchedFolders().isEmpty());
+
+    root.startAndAppear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !refreshes.isEmpty(); }, 20000));
+    EXPECT_EQ(refreshes, QList<bool>{true});
+    EXPECT_EQ(model->watchedFolders().size(), 1);
+}
+
 TEST_F(RootViewStateTest, AnAppearanceWaitingForItsRefreshGivesWayToANewerOne)
 {
     RootViewState& root = makeState();

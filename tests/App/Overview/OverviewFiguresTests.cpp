@@ -160,6 +160,19 @@ TEST(OverviewFigures, NiceAxisMaximum)
         EXPECT_DOUBLE_EQ(niceAxisMaximum(value), maximum) << value;
 }
 
+TEST(OverviewFigures, NiceAxisTicksStepRoundlyWithTheDecimalsTheStepNeeds)
+{
+    const std::tuple<double, int, QString> cases[] = {
+        {1, 6, "%.1f"}, {2, 5, "%.1f"}, {2.5, 6, "%.1f"}, {5, 6, "%.0f"}, {10, 6, "%.0f"},
+        {20, 5, "%.0f"}, {50, 6, "%.0f"}, {250, 6, "%.0f"}, {0.5, 6, "%.1f"}, {0.2, 5, "%.2f"},
+    };
+    for (const auto& [maximum, count, format] : cases) {
+        const AxisTicks ticks = niceAxisTicks(maximum);
+        EXPECT_EQ(ticks.count, count) << maximum;
+        EXPECT_EQ(ticks.labelFormat, format) << maximum;
+    }
+}
+
 TEST(OverviewFigures, TrendSubtitleReadsTheHistoryAndTheChartItsWindow)
 {
     const std::vector<StorageHistorySample> history{sample(0, 10 * GiB), sample(1, 11 * GiB)};
