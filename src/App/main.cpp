@@ -6,6 +6,7 @@
 #include "App/ShellRun.h"
 #include "App/SymbolIcons.h"
 #include "App/SystemDesktopServices.h"
+#include "App/SystemFolderImporter.h"
 #include "App/Theme.h"
 #include "App/TrayIcon.h"
 #include "Persistence/SettingsStore.h"
@@ -79,6 +80,8 @@ int main(int argc, char* argv[])
     // lets a running cleanup finish first.
     SystemDesktopServices desktop(showMainWindow, [&model] { model.requestQuit(); });
     DesktopServices::setInstance(&desktop);
+    SystemFolderImporter folderImporter;
+    FolderImporter::setInstance(&folderImporter);
 
     QQmlApplicationEngine engine;
     QmlWarningMonitor monitor(engine);

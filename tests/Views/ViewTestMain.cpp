@@ -5,6 +5,7 @@
 #include "App/SymbolIcons.h"
 #include "Doubles/ModelDoubles.h"
 #include "Doubles/RecordingDesktopServices.h"
+#include "Doubles/StaticFolderImporter.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "HistoryViewFixture.h"
 #include "ViewFixture.h"
@@ -39,6 +40,7 @@ public slots:
     {
         SymbolIcons::installIconThemes();
         DesktopServices::setInstance(&desktop);
+        FolderImporter::setInstance(&folderImporter);
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
@@ -49,6 +51,7 @@ public slots:
                 qmlWarnings.append(error.toString());
         });
         desktop.clear();
+        folderImporter.reset();
         if (!model)
             makeModel();
     }
@@ -86,6 +89,7 @@ public:
     }
 
     RecordingDesktopServices desktop;
+    StaticFolderImporter folderImporter;
     std::unique_ptr<ModelDoubles> doubles;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<ViewFixture> fixture;
