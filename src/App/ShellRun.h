@@ -15,7 +15,8 @@ class QmlWarningMonitor;
 // - TALLOWMERE_SCREENSHOT=<file.png> (with TALLOWMERE_SECTION=<section> to pick the section) writes
 //   the rendered main window to the file once the model is idle (or after 20 seconds) and exits with
 //   0, or 4 when it could not be written;
-//   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it.
+//   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it, and
+//   with TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> the main window is made that tall first.
 // Without them the program runs normally.
 class ShellRun : public QObject {
     Q_OBJECT
