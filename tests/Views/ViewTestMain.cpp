@@ -7,6 +7,7 @@
 #include "Doubles/RecordingDesktopServices.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "HistoryViewFixture.h"
+#include "NotificationLabViewFixture.h"
 #include "ViewFixture.h"
 #include "WorktreeViewFixture.h"
 
@@ -64,6 +65,7 @@ public:
         fixture->reset();
         worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
         historyFixture = std::make_unique<HistoryViewFixture>(*model);
+        labFixture = std::make_unique<NotificationLabViewFixture>(*doubles, *model);
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
                                               [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
@@ -82,6 +84,12 @@ public:
                                                                                     QQmlEngine::CppOwnership);
                                                          return historyFixture.get();
                                                      });
+        qmlRegisterSingletonType<NotificationLabViewFixture>("TallowmereTesting", 1, 0, "LabFixture",
+                                                             [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                                 engine->setObjectOwnership(labFixture.get(),
+                                                                                            QQmlEngine::CppOwnership);
+                                                                 return labFixture.get();
+                                                             });
         AppModel::setInstance(model.get());
     }
 
@@ -91,6 +99,7 @@ public:
     std::unique_ptr<ViewFixture> fixture;
     std::unique_ptr<WorktreeViewFixture> worktreeFixture;
     std::unique_ptr<HistoryViewFixture> historyFixture;
+    std::unique_ptr<NotificationLabViewFixture> labFixture;
 };
 
 int main(int argc, char** argv)
