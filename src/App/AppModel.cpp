@@ -494,6 +494,14 @@ QFuture<void> AppModel::removeWatchedFolder(const QString& id) { return m_watche
 QFuture<void> AppModel::scan(const QString& folderID, bool force) { return m_watchedFolders->scan(QUuid(folderID), force); }
 QFuture<void> AppModel::scanAllFolders(bool force) { return m_watchedFolders->scanAllFolders(force); }
 
+QFuture<void> AppModel::importFolders(const QStringList& paths)
+{
+    QFuture<void> added = QtFuture::makeReadyFuture();
+    for (const QString& path : paths)
+        added = added.then(this, [this, path] { return addWatchedFolder(path); }).unwrap();
+    return added.then(this, [this] { return refreshWorktrees(true); }).unwrap();
+}
+
 // Worktrees.
 
 QFuture<void> AppModel::refreshWorktrees(bool includeSizes) { return m_worktrees->refreshWorktrees(includeSizes); }
@@ -555,5 +563,5 @@ QFuture<void> AppModel::removeCandidates(const QStringList& candidateIDs)
         if (candidateIDs.contains(candidate.id()))
             chosen.append(candidate);
     }
-    return removeCandidates(chosen);
+    return removeCandidates(chosen).then(this, [this] { emit candidatesRemoved(); });
 }

@@ -220,6 +220,9 @@ public:
     Q_INVOKABLE QFuture<void> removeWatchedFolder(const QString& id);
     Q_INVOKABLE QFuture<void> scan(const QString& folderID, bool force);
     Q_INVOKABLE QFuture<void> scanAllFolders(bool force);
+    // What a folder importer's choice does: adds (and sizes) each folder in the given order, one
+    // after another, then refreshes the worktrees once with sizes, also when none was chosen.
+    Q_INVOKABLE QFuture<void> importFolders(const QStringList& paths);
 
     Q_INVOKABLE QFuture<void> refreshWorktrees(bool includeSizes);
     Q_INVOKABLE void startSizing(bool force);
@@ -243,7 +246,8 @@ public:
 
     Q_INVOKABLE QFuture<void> refreshDeveloperCandidates();
     QFuture<void> removeCandidates(const QList<CleanupCandidate>& candidates);
-    // The candidates' identifiers (their paths); unknown ones are passed over.
+    // The candidates' identifiers (their paths); unknown ones are passed over. Announces
+    // `candidatesRemoved` when done, storage read again included.
     Q_INVOKABLE QFuture<void> removeCandidates(const QStringList& candidateIDs);
 
 signals:
@@ -264,6 +268,7 @@ signals:
     void vaultEntriesChanged();
     void developerCandidatesChanged();
     void isScanningDeveloperFilesChanged();
+    void candidatesRemoved();
     void gitStatusMessageChanged();
     void githubStatusChanged();
     void activeCleanupChanged();

@@ -5,6 +5,7 @@
 #include "App/SymbolIcons.h"
 #include "Doubles/ModelDoubles.h"
 #include "Doubles/RecordingDesktopServices.h"
+#include "Doubles/StaticFolderImporter.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "HistoryViewFixture.h"
 #include "NotificationLabViewFixture.h"
@@ -40,6 +41,7 @@ public slots:
     {
         SymbolIcons::installIconThemes();
         DesktopServices::setInstance(&desktop);
+        FolderImporter::setInstance(&folderImporter);
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
@@ -50,6 +52,7 @@ public slots:
                 qmlWarnings.append(error.toString());
         });
         desktop.clear();
+        folderImporter.reset();
         if (!model)
             makeModel();
     }
@@ -94,6 +97,7 @@ public:
     }
 
     RecordingDesktopServices desktop;
+    StaticFolderImporter folderImporter;
     std::unique_ptr<ModelDoubles> doubles;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<ViewFixture> fixture;

@@ -1,7 +1,9 @@
 #include "Model/ModelTesting.h"
 
 #include "App/MonitoringModel.h"
+#include "Features/Worktrees/WorktreesModel.h"
 #include "Persistence/SettingsStore.h"
+#include "Support/GitSandbox.h"
 #include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/UnprivilegedChild.h"
@@ -241,6 +243,60 @@ TEST_F(WatchedFolderCommands, AnUnreadableFolderStoresThatItMayNotBeRead)
     EXPECT_TRUE(lines[0].startsWith("Tallowmere is not allowed to read ") && lines[0].endsWith("/locked.")) << lines[0].toStdString();
     EXPECT_EQ(lines[1], "size kept");
     EXPECT_EQ(lines[2], "result kept");
+}
+
+TEST_F(WatchedFolderCommands, ImportingAddsEachFolderInOrderThenRefreshesWorktreesOnceWithSizes)
+{
+    GitSandbox sandbox;
+    const QString repository = sandbox.makeRepository("third/project");
+    sandbox.folder().makeFolder("first");
+    sandbox.folder().makeFolder("second");
+    makeModel();
+    ASSERT_TRUE(await(model->refreshIntegrations()));
+    ASSERT_TRUE(model->services().catalog);
+    ASSERT_TRUE(await(model->addWatchedFolder(sandbox.filePath("second"))));
+
+    // What the views see, in order: the folder count as each addition lands, and the refresh.
+    QStringList seen;
+    QObject::connect(model.get(), &AppModel::watchedFoldersChanged, model.get(),
+                     [&] { seen.append(QString::number(model->watchedFolders().size())); });
+    QObject::connect(model.get(), &AppModel::isRefreshingWorktreesChanged, model.get(), [&] {
+        if (model->isRefreshingWorktrees())
+            seen.append(QStringLiteral("refresh"));
+    });
+    QObject::connect(model.get(), &AppModel::sizingProgressChanged, model.get(), [&] {
+        if (model->sizingProgress() && (seen.isEmpty() || seen.constLast() != QStringLiteral("sizing")))
+            seen.append(QStringLiteral("sizing"));
+    });
+    ASSERT_TRUE(await(model->importFolders({sandbox.filePath("third"), sandbox.filePath("second"), sandbox.filePath("first")})));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.contains(QStringLiteral("sizing")); }, 20000));
+
+    QStringList paths;
+    for (const WatchedFolder& folder : model->watchedFolders())
+        paths.append(folder.path);
+    // The folder already watched stays where it was and adds no second row.
+    EXPECT_EQ(paths, (QStringList{sandbox.filePath("second"), sandbox.filePath("third"), sandbox.filePath("first")}));
+    // Watched folders change as a folder is added and again when its sizing lands.
+    seen.removeDuplicates();
+    EXPECT_EQ(seen, (QStringList{"2", "3", "refresh", "sizing"}));
+    EXPECT_EQ(model->worktrees().size(), 1);
+    EXPECT_EQ(model->worktrees().front().path, repository);
+}
+
+TEST_F(WatchedFolderCommands, ImportingNothingStillRefreshesTheWorktrees)
+{
+    makeModel();
+    ASSERT_TRUE(await(model->refreshIntegrations()));
+    int refreshes = 0;
+    QObject::connect(model.get(), &AppModel::isRefreshingWorktreesChanged, model.get(), [&] {
+        refreshes += model->isRefreshingWorktrees() ? 1 : 0;
+    });
+    model->worktreesArea().setWorktrees({Worktree{}});
+    ASSERT_TRUE(await(model->importFolders({})));
+    // With no folder watched the refresh ends at once with an empty list.
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(model->worktrees().isEmpty());
+    EXPECT_TRUE(model->watchedFolders().isEmpty());
 }
 
 } // namespace
