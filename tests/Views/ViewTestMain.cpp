@@ -8,6 +8,7 @@
 #include "Doubles/StaticFolderImporter.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "HistoryViewFixture.h"
+#include "FolderViewFixture.h"
 #include "ViewFixture.h"
 #include "WorktreeViewFixture.h"
 
@@ -67,6 +68,7 @@ public:
         fixture->reset();
         worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
         historyFixture = std::make_unique<HistoryViewFixture>(*model);
+        folderFixture = std::make_unique<FolderViewFixture>(*doubles, *model);
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
                                               [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
@@ -85,6 +87,12 @@ public:
                                                                                     QQmlEngine::CppOwnership);
                                                          return historyFixture.get();
                                                      });
+        qmlRegisterSingletonType<FolderViewFixture>("TallowmereTesting", 1, 0, "FolderFixture",
+                                                    [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                        engine->setObjectOwnership(folderFixture.get(),
+                                                                                   QQmlEngine::CppOwnership);
+                                                        return folderFixture.get();
+                                                    });
         AppModel::setInstance(model.get());
     }
 
@@ -95,6 +103,7 @@ public:
     std::unique_ptr<ViewFixture> fixture;
     std::unique_ptr<WorktreeViewFixture> worktreeFixture;
     std::unique_ptr<HistoryViewFixture> historyFixture;
+    std::unique_ptr<FolderViewFixture> folderFixture;
 };
 
 int main(int argc, char** argv)
