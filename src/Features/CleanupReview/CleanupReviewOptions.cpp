@@ -1,0 +1,22 @@
+#include "Features/CleanupReview/CleanupReviewOptions.h"
+
+CleanupPlan CleanupReviewOptions::applied(CleanupPlan plan, bool gitHubSignedIn) const
+{
+    const Worktree& worktree = plan.worktree;
+    plan.untrackedPathsToCommit = includeUntracked ? worktree.status.untrackedPaths : QStringList{};
+    plan.filesToArchive.clear();
+    if (includeSensitiveInVault) {
+        for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries()) {
+            if (!entry.isDirectory)
+                plan.filesToArchive.append(entry);
+        }
+    }
+    plan.createPullRequest = createPullRequest && gitHubSignedIn;
+    plan.commitMessage = commitMessage;
+    return plan;
+}
+
+bool CleanupReviewOptions::allowsStart(const CleanupPlan& plan) const
+{
+    return applied(plan, false).pathsToCommit().isEmpty() || !commitMessage.trimmed().isEmpty();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Services/Cleanup/CleanupPlan.h"
+
+#include <QString>
+
+// The four choices the review offers before a preserve-and-clean starts, and what they make of
+// the plan the review was opened with.
+struct CleanupReviewOptions {
+    // Both start on, whatever the settings say: the review lists what they cover.
+    bool includeUntracked = true;
+    bool includeSensitiveInVault = true;
+    bool createPullRequest = true;
+    QString commitMessage = CleanupPlan::defaultCommitMessage;
+
+    // The plan the run gets: the untracked files of the reviewed worktree (or none), every
+    // sensitive ignored file that is not a folder for the Recovery Vault (or none; sizes are the
+    // vault's to judge), a pull request only while GitHub is signed in, and the message exactly as
+    // typed. Everything else stays as the plan had it.
+    CleanupPlan applied(CleanupPlan plan, bool gitHubSignedIn) const;
+
+    // Whether the run may start with these choices: a blank message would stop the run at its
+    // commit, after the recovery branch was made, so it is refused whenever there is something
+    // to commit.
+    bool allowsStart(const CleanupPlan& plan) const;
+
+    bool operator==(const CleanupReviewOptions&) const = default;
+};

@@ -1,0 +1,235 @@
+#include "Features/CleanupReview/CleanupReviewSession.h"
+
+#include "App/AppModel.h"
+#include "App/ChangeTest.h"
+#include "App/Values/CleanupReceiptValue.h"
+#include "App/Values/QmlValue.h"
+#include "Features/CleanupReview/CleanupReviewText.h"
+#include "Features/CleanupReview/CleanupStageRows.h"
+
+#include <QVariantMap>
+
+#include <limits>
+
+CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent), m_model(AppModel::instance())
+{
+    if (m_model)
+        connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
+}
+
+CleanupReviewSession::CleanupReviewSession(AppModel& model, const Worktree& worktree, QObject* parent)
+    : QObject(parent), m_model(&model), m_worktree(worktree)
+{
+    connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
+}
+
+void CleanupReviewSession::setWorktreeValue(const WorktreeValue& value)
+{
+    if (m_begun)
+        return;
+    assignIfChanged(m_worktree, value.worktree(), this, &CleanupReviewSession::worktreeChanged);
+}
+
+void CleanupReviewSession::begin()
+{
+    if (m_begun || !m_model)
+        return;
+    m_begun = true;
+
+    // The plan and the options it sets are in place before the preflight is awaited.
+    m_plan = m_model->makePlan(m_worktree);
+    CleanupReviewOptions options = m_options;
+    options.commitMessage = m_plan->commitMessage;
+    options.createPullRequest = m_plan->createPullRequest;
+    emit planChanged();
+    setOptions(options);
+
+    m_model->preflight(m_worktree).then(this, [this](const CleanupPreflightReport& report) {
+        m_report = report;
+        emit reportChanged();
+        if (report.passed)
+            setPhase(Phase::review);
+        else
+            setPhase(Phase::blocked, CleanupReviewText::blockedMessage(report));
+    });
+}
+
+void CleanupReviewSession::start()
+{
+    if (m_phase != Phase::review || !m_plan || !canStart() || !m_model)
+        return;
+    m_startedPlan = m_options.applied(*m_plan, m_model->githubStatus().isAuthenticated());
+    m_pushed = false;
+    setPhase(Phase::running);
+    m_model->execute(*m_startedPlan).then(this, [this](const std::optional<CleanupReceipt>& receipt) {
+        m_receipt = receipt;
+        emit receiptChanged();
+        setPhase(Phase::finished);
+    });
+}
+
+void CleanupReviewSession::setPhase(Phase phase, const QString& blockedMessage)
+{
+    if (m_phase == phase && m_blockedMessage == blockedMessage)
+        return;
+    m_phase = phase;
+    m_blockedMessage = blockedMessage;
+    emit phaseChanged();
+}
+
+void CleanupReviewSession::setOptions(const CleanupReviewOptions& options)
+{
+    assignIfChanged(m_options, options, this, &CleanupReviewSession::optionsChanged);
+    const bool allowed = m_plan && m_options.allowsStart(*m_plan);
+    assignIfChanged(m_canStart, allowed, this, &CleanupReviewSession::canStartChanged);
+}
+
+void CleanupReviewSession::followActiveCleanup()
+{
+    if (m_phase != Phase::running)
+        return;
+    const auto& active = m_model->activeCleanup();
+    if (active && active->stage == CleanupStage::verifyingRemote)
+        m_pushed = true;
+    emit stageRowsChanged();
+}
+
+QString CleanupReviewSession::phaseRaw() const
+{
+    switch (m_phase) {
+    case Phase::blocked:
+        return QStringLiteral("blocked");
+    case Phase::checking:
+        return QStringLiteral("checking");
+    case Phase::review:
+        return QStringLiteral("review");
+    case Phase::running:
+        return QStringLiteral("running");
+    case Phase::finished:
+        break;
+    }
+    return QStringLiteral("finished");
+}
+
+QString CleanupReviewSession::recoveryBranch() const
+{
+    return m_plan ? m_plan->recoveryBranch : QString();
+}
+
+QString CleanupReviewSession::remoteName() const
+{
+    return m_plan ? m_plan->remoteName.value_or(QString()) : QString();
+}
+
+QStringList CleanupReviewSession::warnings() const
+{
+    return m_report ? m_report->warnings : QStringList();
+}
+
+QString CleanupReviewSession::resolvedBaseBranch() const
+{
+    return m_report ? m_report->resolvedBaseBranch.value_or(QString()) : QString();
+}
+
+void CleanupReviewSession::setIncludeUntracked(bool value)
+{
+    CleanupReviewOptions options = m_options;
+    options.includeUntracked = value;
+    setOptions(options);
+}
+
+void CleanupReviewSession::setIncludeSensitiveInVault(bool value)
+{
+    CleanupReviewOptions options = m_options;
+    options.includeSensitiveInVault = value;
+    setOptions(options);
+}
+
+void CleanupReviewSession::setCreatePullRequest(bool value)
+{
+    CleanupReviewOptions options = m_options;
+    options.createPullRequest = value;
+    setOptions(options);
+}
+
+void CleanupReviewSession::setCommitMessage(const QString& value)
+{
+    CleanupReviewOptions options = m_options;
+    options.commitMessage = value;
+    setOptions(options);
+}
+
+bool CleanupReviewSession::canStart() const
+{
+    return m_canStart;
+}
+
+QVariantList CleanupReviewSession::foundRows() const
+{
+    return CleanupReviewText::foundRows(m_worktree);
+}
+
+QVariantList CleanupReviewSession::sensitiveLines() const
+{
+    const qint64 limit = m_model && m_model->services().vault ? m_model->services().vault->maximumFileBytes()
+                                                               : std::numeric_limits<qint64>::max();
+    return CleanupReviewText::sensitiveLines(m_worktree, limit);
+}
+
+QVariantList CleanupReviewSession::disappearingLines() const
+{
+    return CleanupReviewText::disappearingLines(m_worktree);
+}
+
+QVariantList CleanupReviewSession::stageRows() const
+{
+    std::optional<CleanupStage> active;
+    std::optional<QString> detail;
+    if (m_model && m_model->activeCleanup()) {
+        active = m_model->activeCleanup()->stage;
+        detail = m_model->activeCleanup()->detail;
+    }
+    QVariantList rows;
+    for (const CleanupStage stage : CleanupStageRows::visibleStages()) {
+        const CleanupStageRows::State state = CleanupStageRows::state(stage, active);
+        const bool inProgress = state == CleanupStageRows::State::inProgress;
+        rows.append(QVariantMap{
+            {QStringLiteral("stage"), toRaw(stage)},
+            {QStringLiteral("title"), title(stage)},
+            {QStringLiteral("state"), CleanupStageRows::toRaw(state)},
+            {QStringLiteral("accessibilityValue"), CleanupStageRows::accessibilityValue(state)},
+            {QStringLiteral("detail"), inProgress ? detail.value_or(QString()) : QString()},
+        });
+    }
+    return rows;
+}
+
+QVariant CleanupReviewSession::receiptValue() const
+{
+    return QmlValue::of(m_receipt, [](const CleanupReceipt& receipt) { return CleanupReceiptValue(receipt); });
+}
+
+QString CleanupReviewSession::outcomeTitle() const
+{
+    return m_receipt ? title(m_receipt->outcome) : QString();
+}
+
+QString CleanupReviewSession::outcomeSymbol() const
+{
+    return m_receipt ? CleanupReviewText::outcomeSymbol(m_receipt->outcome) : QString();
+}
+
+QString CleanupReviewSession::errorText() const
+{
+    return m_receipt ? m_receipt->errorSummary.text().value_or(QString()) : QString();
+}
+
+QString CleanupReviewSession::partialNote() const
+{
+    return m_receipt ? CleanupReviewText::partialNote(*m_receipt, m_pushed) : QString();
+}
+
+QVariantList CleanupReviewSession::receiptRows() const
+{
+    return m_receipt ? CleanupReviewText::receiptRows(*m_receipt) : QVariantList();
+}

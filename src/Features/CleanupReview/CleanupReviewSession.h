@@ -1,0 +1,151 @@
+#pragma once
+
+#include "App/Values/WorktreeValue.h"
+#include "Features/CleanupReview/CleanupReviewOptions.h"
+#include "Models/CleanupReceipt.h"
+#include "Models/Worktree.h"
+#include "Services/Cleanup/CleanupPlan.h"
+#include "Services/Cleanup/CleanupPreflightReport.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class AppModel;
+
+// One preserve-and-clean as the review sheet follows it: the default plan and the preflight of
+// the reviewed worktree, the four choices the user may change, the run and its receipt. The sheet
+// makes one per presentation and goes with it: the preflight's and the run's results come back
+// to this object only, so once it is gone they are dropped while the model finishes the run.
+// Lives on the GUI thread; runs nothing itself.
+class CleanupReviewSession : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Set once, before begin(): the worktree as the screen handed it over.
+    Q_PROPERTY(WorktreeValue worktree READ worktreeValue WRITE setWorktreeValue NOTIFY worktreeChanged)
+    // "checking", "blocked", "review", "running" or "finished".
+    Q_PROPERTY(QString phase READ phaseRaw NOTIFY phaseChanged)
+    // Why the preflight stopped the cleanup; empty unless blocked.
+    Q_PROPERTY(QString blockedMessage READ blockedMessage NOTIFY phaseChanged)
+
+    Q_PROPERTY(bool hasPlan READ hasPlan NOTIFY planChanged)
+    Q_PROPERTY(bool requiresPreservation READ requiresPreservation NOTIFY planChanged)
+    Q_PROPERTY(QString recoveryBranch READ recoveryBranch NOTIFY planChanged)
+    // Empty when the plan names no remote.
+    Q_PROPERTY(QString remoteName READ remoteName NOTIFY planChanged)
+    Q_PROPERTY(QStringList warnings READ warnings NOTIFY reportChanged)
+    // Empty when the preflight resolved none.
+    Q_PROPERTY(QString resolvedBaseBranch READ resolvedBaseBranch NOTIFY reportChanged)
+
+    Q_PROPERTY(bool includeUntracked READ includeUntracked WRITE setIncludeUntracked NOTIFY optionsChanged)
+    Q_PROPERTY(bool includeSensitiveInVault READ includeSensitiveInVault WRITE setIncludeSensitiveInVault NOTIFY optionsChanged)
+    Q_PROPERTY(bool createPullRequest READ createPullRequest WRITE setCreatePullRequest NOTIFY optionsChanged)
+    Q_PROPERTY(QString commitMessage READ commitMessage WRITE setCommitMessage NOTIFY optionsChanged)
+    // "Preserve & Clean" may be pressed: a plan is held and a commit would get a message.
+    Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
+
+    // The review's lists, from the worktree as handed over (see CleanupReviewText).
+    Q_PROPERTY(QVariantList foundRows READ foundRows NOTIFY worktreeChanged)
+    Q_PROPERTY(QVariantList sensitiveLines READ sensitiveLines NOTIFY worktreeChanged)
+    Q_PROPERTY(QVariantList disappearingLines READ disappearingLines NOTIFY worktreeChanged)
+
+    // The checklist: each {stage, title, state ("done", "inProgress", "pending"), accessibilityValue,
+    // detail (empty unless in progress)}, following the model's active cleanup.
+    Q_PROPERTY(QVariantList stageRows READ stageRows NOTIFY stageRowsChanged)
+
+    // A cleanupReceipt, or null.
+    Q_PROPERTY(QVariant receipt READ receiptValue NOTIFY receiptChanged)
+    Q_PROPERTY(QString outcomeTitle READ outcomeTitle NOTIFY receiptChanged)
+    Q_PROPERTY(QString outcomeSymbol READ outcomeSymbol NOTIFY receiptChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY receiptChanged)
+    Q_PROPERTY(QString partialNote READ partialNote NOTIFY receiptChanged)
+    Q_PROPERTY(QVariantList receiptRows READ receiptRows NOTIFY receiptChanged)
+
+public:
+    enum class Phase { blocked, checking, review, running, finished };
+
+    // Over the model QML is handed.
+    explicit CleanupReviewSession(QObject* parent = nullptr);
+    CleanupReviewSession(AppModel& model, const Worktree& worktree, QObject* parent = nullptr);
+
+    // Makes the default plan and takes the options from it, then asks for the preflight; only
+    // the first call, while checking, does anything.
+    Q_INVOKABLE void begin();
+    // Hands the plan, changed by the options, to the model's run; does nothing unless reviewing
+    // with canStart.
+    Q_INVOKABLE void start();
+
+    Phase phase() const { return m_phase; }
+    const Worktree& worktree() const { return m_worktree; }
+    const std::optional<CleanupPlan>& plan() const { return m_plan; }
+    const std::optional<CleanupPreflightReport>& report() const { return m_report; }
+    const CleanupReviewOptions& options() const { return m_options; }
+    // The plan handed to the run.
+    const std::optional<CleanupPlan>& startedPlan() const { return m_startedPlan; }
+    const std::optional<CleanupReceipt>& receipt() const { return m_receipt; }
+
+    WorktreeValue worktreeValue() const { return WorktreeValue(m_worktree); }
+    void setWorktreeValue(const WorktreeValue& value);
+    QString phaseRaw() const;
+    QString blockedMessage() const { return m_blockedMessage; }
+    bool hasPlan() const { return m_plan.has_value(); }
+    bool requiresPreservation() const { return m_plan && m_plan->requiresPreservation(); }
+    QString recoveryBranch() const;
+    QString remoteName() const;
+    QStringList warnings() const;
+    QString resolvedBaseBranch() const;
+    bool includeUntracked() const { return m_options.includeUntracked; }
+    void setIncludeUntracked(bool value);
+    bool includeSensitiveInVault() const { return m_options.includeSensitiveInVault; }
+    void setIncludeSensitiveInVault(bool value);
+    bool createPullRequest() const { return m_options.createPullRequest; }
+    void setCreatePullRequest(bool value);
+    QString commitMessage() const { return m_options.commitMessage; }
+    void setCommitMessage(const QString& value);
+    bool canStart() const;
+    QVariantList foundRows() const;
+    QVariantList sensitiveLines() const;
+    QVariantList disappearingLines() const;
+    QVariantList stageRows() const;
+    QVariant receiptValue() const;
+    QString outcomeTitle() const;
+    QString outcomeSymbol() const;
+    QString errorText() const;
+    QString partialNote() const;
+    QVariantList receiptRows() const;
+
+signals:
+    void worktreeChanged();
+    void phaseChanged();
+    void planChanged();
+    void reportChanged();
+    void optionsChanged();
+    void canStartChanged();
+    void stageRowsChanged();
+    void receiptChanged();
+
+private:
+    void setPhase(Phase phase, const QString& blockedMessage = {});
+    void setOptions(const CleanupReviewOptions& options);
+    void followActiveCleanup();
+
+    QPointer<AppModel> m_model;
+    Worktree m_worktree;
+    Phase m_phase = Phase::checking;
+    QString m_blockedMessage;
+    bool m_begun = false;
+    std::optional<CleanupPlan> m_plan;
+    std::optional<CleanupPreflightReport> m_report;
+    CleanupReviewOptions m_options;
+    bool m_canStart = false;
+    std::optional<CleanupPlan> m_startedPlan;
+    // The run reported the remote verification, which follows only a push that went through.
+    bool m_pushed = false;
+    std::optional<CleanupReceipt> m_receipt;
+};

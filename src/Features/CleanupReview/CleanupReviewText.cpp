@@ -1,0 +1,115 @@
+#include "Features/CleanupReview/CleanupReviewText.h"
+
+#include "Models/SafetyDisposition.h"
+#include "Services/Git/IgnoredFileClassifier.h"
+#include "Shared/Formatting/ByteFormatting.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+namespace CleanupReviewText {
+
+namespace {
+
+const QString separator = QStringLiteral(" · ");
+const QString bullet = QStringLiteral("• ");
+
+QVariantMap row(const QString& label, const QString& value, const QString& style)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}, {QStringLiteral("style"), style}};
+}
+
+QVariantMap line(const IgnoredEntry& entry, const QString& text)
+{
+    return {{QStringLiteral("id"), entry.relativePath}, {QStringLiteral("text"), text}};
+}
+
+} // namespace
+
+QString blockedMessage(const CleanupPreflightReport& report)
+{
+    return report.failures.value(0, QStringLiteral("Preflight failed."));
+}
+
+QVariantList foundRows(const Worktree& worktree)
+{
+    const auto digits = QStringLiteral("digits");
+    return {
+        row(QStringLiteral("Safety"), title(disposition(worktree.safety)), QStringLiteral("plain")),
+        row(QStringLiteral("Tracked changes"), QString::number(worktree.status.stagedCount + worktree.status.modifiedCount), digits),
+        row(QStringLiteral("Untracked files"), QString::number(worktree.status.untrackedCount), digits),
+        row(QStringLiteral("Unpushed commits"), QString::number(worktree.tracking.ahead), digits),
+        row(QStringLiteral("Estimated reclaim"), ByteFormatting::estimatedString(worktree.sizeBytes), digits),
+    };
+}
+
+QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes)
+{
+    QVariantList lines;
+    for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries()) {
+        QString text = bullet + entry.name + separator + ByteFormatting::string(entry.sizeBytes);
+        if (entry.isDirectory)
+            text += separator + QStringLiteral("folder, not copied");
+        else if (entry.sizeBytes > vaultMaximumFileBytes)
+            text += separator + QStringLiteral("too large for the Recovery Vault");
+        lines.append(line(entry, text));
+    }
+    return lines;
+}
+
+QVariantList disappearingLines(const Worktree& worktree)
+{
+    QVariantList lines;
+    for (const IgnoredEntry& entry : worktree.ignoredEntries) {
+        if (entry.classification == IgnoredEntryClass::sensitive)
+            continue;
+        QString text = bullet + entry.name + separator + ByteFormatting::estimatedString(entry.sizeBytes);
+        if (entry.classification == IgnoredEntryClass::rebuildable) {
+            if (const std::optional<QString> hint = IgnoredFileClassifier::rebuildHint(entry.name))
+                text += QStringLiteral(" · rebuilt by ") + *hint;
+        }
+        lines.append(line(entry, text));
+    }
+    return lines;
+}
+
+QVariantList receiptRows(const CleanupReceipt& receipt)
+{
+    QVariantList rows;
+    const auto selectable = QStringLiteral("selectable");
+    if (receipt.recoveryBranch)
+        rows.append(row(QStringLiteral("Recovery branch"), *receipt.recoveryBranch, selectable));
+    if (receipt.preservedCommitSHA)
+        rows.append(row(QStringLiteral("Commit"), receipt.preservedCommitSHA->left(12), selectable));
+    if (receipt.pullRequestURL) {
+        const QUrl url(*receipt.pullRequestURL, QUrl::StrictMode);
+        if (url.isValid() && !url.isRelative()) {
+            QVariantMap link = row(QStringLiteral("Pull request"),
+                                   QStringLiteral("#") + QString::number(receipt.pullRequestNumber.value_or(0)), QStringLiteral("link"));
+            link.insert(QStringLiteral("url"), *receipt.pullRequestURL);
+            rows.append(link);
+        }
+    }
+    if (!receipt.recoveryVaultPaths.isEmpty())
+        rows.append(row(QStringLiteral("Recovery Vault"), QString::number(receipt.recoveryVaultPaths.size()) + QStringLiteral(" file(s)"),
+                        QStringLiteral("plain")));
+    rows.append(row(QStringLiteral("Reclaimed"), ByteFormatting::estimatedString(receipt.reclaimedBytes), QStringLiteral("digits")));
+    return rows;
+}
+
+QString outcomeSymbol(CleanupOutcome outcome)
+{
+    return outcome == CleanupOutcome::succeeded ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.triangle");
+}
+
+QString partialNote(const CleanupReceipt& receipt, bool pushed)
+{
+    if (receipt.outcome != CleanupOutcome::partiallyCompleted || !receipt.errorSummary.text())
+        return {};
+    if (pushed)
+        return QStringLiteral("Your work was pushed. The worktree was left in place.");
+    return QStringLiteral("Your work was committed to the recovery branch in this repository, but not pushed. "
+                          "The worktree was left in place.");
+}
+
+} // namespace CleanupReviewText

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Models/CleanupReceipt.h"
+#include "Models/Worktree.h"
+#include "Services/Cleanup/CleanupPreflightReport.h"
+
+#include <QString>
+#include <QVariantList>
+
+// The texts of the cleanup review sheet, chosen from the reviewed worktree, the preflight and the
+// receipt, so the panes only lay them out. Rows are maps {label, value, style} where style is
+// "plain", "digits" (monospaced digits), "selectable" (monospaced, selectable) or "link" (with a
+// "url"); lines are maps {id, text}.
+namespace CleanupReviewText {
+
+// The first failure of a preflight that did not pass.
+QString blockedMessage(const CleanupPreflightReport& report);
+
+// "1 · What Tallowmere found": the verdict and the counts as the worktree was reviewed.
+QVariantList foundRows(const Worktree& worktree);
+
+// One line per sensitive ignored entry, each saying when the Recovery Vault will not take it: a
+// folder is never copied, and a file over the vault's limit would stop the run after the push.
+QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes);
+
+// "3 · What disappears": every ignored entry that is neither sensitive (listed above) nor kept,
+// in the worktree's order: rebuildable ones with how they are rebuilt, and the unknown ones
+// (local databases, notes) that the removal deletes too.
+QVariantList disappearingLines(const Worktree& worktree);
+
+// "Where your work is": recovery branch, commit, pull request and vault rows when present, then
+// what was reclaimed.
+QVariantList receiptRows(const CleanupReceipt& receipt);
+
+// The symbol beside the outcome.
+QString outcomeSymbol(CleanupOutcome outcome);
+
+// The sentence under the error of a run that kept the worktree after preserving its work; empty
+// for any other receipt. `pushed`: the run got past its push.
+QString partialNote(const CleanupReceipt& receipt, bool pushed);
+
+} // namespace CleanupReviewText

@@ -1,0 +1,509 @@
+#include "Model/ModelTesting.h"
+
+#include "Features/CleanupReview/CleanupReviewOptions.h"
+#include "Features/CleanupReview/CleanupReviewSession.h"
+#include "Features/CleanupReview/CleanupReviewText.h"
+#include "Features/CleanupReview/CleanupStageRows.h"
+#include "Features/Integrations/IntegrationsModel.h"
+#include "Shared/Formatting/ByteFormatting.h"
+#include "Support/GitWorktreeFixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QVariantMap>
+
+namespace {
+
+IgnoredEntry reviewEntry(const QString& name, IgnoredEntryClass kind, qint64 bytes, bool folder = false)
+{
+    IgnoredEntry entry;
+    entry.name = name;
+    entry.relativePath = name;
+    entry.isDirectory = folder;
+    entry.sizeBytes = bytes;
+    entry.classification = kind;
+    return entry;
+}
+
+QStringList reviewTexts(const QVariantList& lines, const QString& key = QStringLiteral("text"))
+{
+    QStringList texts;
+    for (const QVariant& line : lines)
+        texts.append(line.toMap().value(key).toString());
+    return texts;
+}
+
+// "label=value" per row, in order.
+QStringList reviewRows(const QVariantList& rows)
+{
+    QStringList texts;
+    for (const QVariant& row : rows) {
+        const QVariantMap map = row.toMap();
+        texts.append(map.value(QStringLiteral("label")).toString() + QLatin1Char('=') + map.value(QStringLiteral("value")).toString());
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(CleanupStageRowsTest, EachRowFollowsTheLastReportedStage)
+{
+    QStringList titles;
+    for (const CleanupStage stage : CleanupStageRows::visibleStages())
+        titles.append(title(stage));
+    EXPECT_EQ(titles, (QStringList{"Checking the worktree", "Creating the recovery branch", "Staging reviewed files", "Committing",
+                                   "Pushing to the remote", "Opening a draft pull request", "Verifying the remote copy",
+                                   "Copying local-only files to the Recovery Vault", "Removing the worktree", "Verifying removal",
+                                   "Completed"}));
+
+    // One letter per row, top to bottom: done, in progress, pending.
+    struct Case {
+        const char* name;
+        std::optional<CleanupStage> active;
+        const char* rows;
+    };
+    const QList<Case> cases = {
+        {"no run", std::nullopt, "PPPPPPPPPPP"},
+        {"preparing has no row", CleanupStage::preparing, "PPPPPPPPPPP"},
+        {"first stage", CleanupStage::preflight, "IPPPPPPPPPP"},
+        {"pushing", CleanupStage::pushing, "DDDDIPPPPPP"},
+        {"verified before the pull request", CleanupStage::verifyingRemote, "DDDDDDIPPPP"},
+        {"going back to the pull request", CleanupStage::creatingPullRequest, "DDDDDIPPPPP"},
+        {"skipped stages count as done", CleanupStage::archivingLocalFiles, "DDDDDDDIPPP"},
+        {"completed", CleanupStage::completed, "DDDDDDDDDDI"},
+        {"failed", CleanupStage::failed, "PPPPPPPPPPP"},
+        {"rescanning has no row", CleanupStage::rescanningStorage, "PPPPPPPPPPP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shown;
+        for (const CleanupStage stage : CleanupStageRows::visibleStages()) {
+            switch (CleanupStageRows::state(stage, c.active)) {
+            case CleanupStageRows::State::done:
+                shown += QLatin1Char('D');
+                break;
+            case CleanupStageRows::State::inProgress:
+                shown += QLatin1Char('I');
+                break;
+            case CleanupStageRows::State::pending:
+                shown += QLatin1Char('P');
+                break;
+            }
+        }
+        EXPECT_EQ(shown, QString::fromLatin1(c.rows));
+    }
+}
+
+TEST(CleanupReviewOptionsTest, TheOptionsReplaceThePlansChoices)
+{
+    Worktree worktree;
+    worktree.status.changedPaths = {"src/a.c"};
+    worktree.status.untrackedPaths = {"notes.txt"};
+    worktree.ignoredEntries = {reviewEntry(".env", IgnoredEntryClass::sensitive, 10),
+                               reviewEntry("secrets", IgnoredEntryClass::sensitive, 10, true),
+                               reviewEntry("big.pem", IgnoredEntryClass::sensitive, qint64(1) << 40),
+                               reviewEntry("node_modules", IgnoredEntryClass::rebuildable, 10, true)};
+    CleanupPlan plan;
+    plan.worktree = worktree;
+    plan.trackedPathsToCommit = {"src/a.c"};
+    plan.untrackedPathsToCommit = {"other.txt"};
+    plan.filesToArchive = {worktree.ignoredEntries[0]};
+    plan.recoveryBranch = "tallowmere/recovery/x";
+    plan.createPullRequest = true;
+
+    struct Case {
+        const char* name;
+        CleanupReviewOptions options;
+        bool signedIn;
+        QStringList untracked;
+        QStringList archived;
+        bool pullRequest;
+    };
+    const QList<Case> cases = {
+        {"everything on", {true, true, true, "  padded  "}, true, {"notes.txt"}, {".env", "big.pem"}, true},
+        {"untracked off", {false, true, true, "m"}, true, {}, {".env", "big.pem"}, true},
+        {"vault off drops the plan's own selection", {true, false, true, "m"}, true, {"notes.txt"}, {}, true},
+        {"pull request without a signed-in host", {true, true, true, "m"}, false, {"notes.txt"}, {".env", "big.pem"}, false},
+        {"pull request off", {true, true, false, ""}, true, {"notes.txt"}, {".env", "big.pem"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CleanupPlan run = c.options.applied(plan, c.signedIn);
+        EXPECT_EQ(run.trackedPathsToCommit, QStringList{"src/a.c"});
+        EXPECT_EQ(run.untrackedPathsToCommit, c.untracked);
+        QStringList archived;
+        for (const IgnoredEntry& entry : run.filesToArchive)
+            archived.append(entry.name);
+        EXPECT_EQ(archived, c.archived);
+        EXPECT_EQ(run.createPullRequest, c.pullRequest);
+        EXPECT_EQ(run.commitMessage, c.options.commitMessage);
+        EXPECT_EQ(run.recoveryBranch, plan.recoveryBranch);
+    }
+}
+
+TEST(CleanupReviewOptionsTest, ABlankMessageStopsOnlyARunThatWouldCommit)
+{
+    CleanupPlan plan;
+    plan.worktree.status.untrackedPaths = {"notes.txt"};
+    plan.worktree.tracking.ahead = 2;
+    struct Case {
+        const char* name;
+        QStringList tracked;
+        bool includeUntracked;
+        QString message;
+        bool allowed;
+    };
+    const QList<Case> cases = {
+        {"tracked changes, blank", {"a.c"}, true, "", false},
+        {"tracked changes, spaces", {"a.c"}, false, " \t\n", false},
+        {"tracked changes, message", {"a.c"}, true, " fix ", true},
+        {"untracked files, blank", {}, true, "", false},
+        {"untracked files left out, blank", {}, false, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plan.trackedPathsToCommit = c.tracked;
+        CleanupReviewOptions options;
+        options.includeUntracked = c.includeUntracked;
+        options.commitMessage = c.message;
+        EXPECT_EQ(options.allowsStart(plan), c.allowed);
+    }
+}
+
+TEST(CleanupReviewTextTest, TheReviewListsSayWhatHappensToEachEntry)
+{
+    Worktree worktree;
+    worktree.safety = WorktreeSafety::manualReview;
+    worktree.status.stagedCount = 2;
+    worktree.status.modifiedCount = 3;
+    worktree.status.untrackedCount = 4;
+    worktree.tracking.ahead = 5;
+    worktree.sizeBytes = 2'000'000;
+    worktree.ignoredEntries = {
+        reviewEntry("node_modules", IgnoredEntryClass::rebuildable, 4096, true),
+        reviewEntry(".env", IgnoredEntryClass::sensitive, 64),
+        reviewEntry("local.sqlite", IgnoredEntryClass::unknown, 9000),
+        reviewEntry("secrets", IgnoredEntryClass::sensitive, 512, true),
+        reviewEntry("vendor-cache", IgnoredEntryClass::rebuildable, 100, true),
+        reviewEntry("dump.pem", IgnoredEntryClass::sensitive, 2048),
+    };
+
+    EXPECT_EQ(reviewRows(CleanupReviewText::foundRows(worktree)),
+              (QStringList{"Safety=Needs review", "Tracked changes=5", "Untracked files=4", "Unpushed commits=5",
+                           "Estimated reclaim=" + ByteFormatting::estimatedString(2'000'000)}));
+
+    const QString s = QStringLiteral(" · ");
+    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024)),
+              (QStringList{"• .env" + s + ByteFormatting::string(64),
+                           "• secrets" + s + ByteFormatting::string(512) + s + "folder, not copied",
+                           "• dump.pem" + s + ByteFormatting::string(2048) + s + "too large for the Recovery Vault"}));
+    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 2048)).last(), "• dump.pem" + s + ByteFormatting::string(2048));
+    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024), "id"), (QStringList{".env", "secrets", "dump.pem"}));
+
+    EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree)),
+              (QStringList{"• node_modules" + s + ByteFormatting::estimatedString(4096) + " · rebuilt by npm install / pnpm install / yarn",
+                           "• local.sqlite" + s + ByteFormatting::estimatedString(9000),
+                           "• vendor-cache" + s + ByteFormatting::estimatedString(100)}));
+}
+
+TEST(CleanupReviewTextTest, TheReceiptShowsOnlyWhatTheRunLeftBehind)
+{
+    const QString sha = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+    struct Case {
+        const char* name;
+        std::function<void(CleanupReceipt&)> edit;
+        QStringList rows;
+    };
+    const QString nothing = "Reclaimed=" + ByteFormatting::estimatedString(0);
+    const QList<Case> cases = {
+        {"nothing left", [](CleanupReceipt&) {}, {nothing}},
+        {"branch and commit",
+         [&](CleanupReceipt& r) {
+             r.recoveryBranch = "tallowmere/recovery/app-1";
+             r.preservedCommitSHA = sha;
+             r.reclaimedBytes = 5000;
+         },
+         {"Recovery branch=tallowmere/recovery/app-1", "Commit=0123456789ab", "Reclaimed=" + ByteFormatting::estimatedString(5000)}},
+        {"short commit", [](CleanupReceipt& r) { r.preservedCommitSHA = "abc"; }, {"Commit=abc", nothing}},
+        {"pull request without a number", [](CleanupReceipt& r) { r.pullRequestURL = "https://github.com/o/r/pull/7"; },
+         {"Pull request=#0", nothing}},
+        {"pull request", [](CleanupReceipt& r) {
+             r.pullRequestURL = "https://github.com/o/r/pull/7";
+             r.pullRequestNumber = 7;
+         },
+         {"Pull request=#7", nothing}},
+        {"address that does not parse", [](CleanupReceipt& r) {
+             r.pullRequestURL = "http://[broken";
+             r.pullRequestNumber = 7;
+         },
+         {nothing}},
+        {"one vault file", [](CleanupReceipt& r) { r.recoveryVaultPaths = {"/vault/.env"}; }, {"Recovery Vault=1 file(s)", nothing}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupReceipt receipt;
+        c.edit(receipt);
+        EXPECT_EQ(reviewRows(CleanupReviewText::receiptRows(receipt)), c.rows);
+    }
+    CleanupReceipt linked;
+    linked.pullRequestURL = "https://github.com/o/r/pull/7";
+    const QVariantMap link = CleanupReviewText::receiptRows(linked).first().toMap();
+    EXPECT_EQ(link.value("style").toString(), "link");
+    EXPECT_EQ(link.value("url").toString(), "https://github.com/o/r/pull/7");
+}
+
+TEST(CleanupReviewTextTest, OutcomeSentencesAreTrueOfTheRun)
+{
+    EXPECT_EQ(CleanupReviewText::outcomeSymbol(CleanupOutcome::succeeded), "checkmark.circle");
+    for (const CleanupOutcome outcome : {CleanupOutcome::failed, CleanupOutcome::cancelled, CleanupOutcome::partiallyCompleted})
+        EXPECT_EQ(CleanupReviewText::outcomeSymbol(outcome), "exclamationmark.triangle");
+
+    const QString pushed = "Your work was pushed. The worktree was left in place.";
+    const QString notPushed = "Your work was committed to the recovery branch in this repository, but not pushed. "
+                              "The worktree was left in place.";
+    struct Case {
+        CleanupOutcome outcome;
+        std::optional<QString> error;
+        bool pushed;
+        QString note;
+    };
+    const QList<Case> cases = {
+        {CleanupOutcome::partiallyCompleted, "push rejected", false, notPushed},
+        {CleanupOutcome::partiallyCompleted, "vault full", true, pushed},
+        {CleanupOutcome::partiallyCompleted, std::nullopt, true, ""},
+        {CleanupOutcome::failed, "removal failed", true, ""},
+        {CleanupOutcome::succeeded, std::nullopt, true, ""},
+    };
+    for (const Case& c : cases) {
+        CleanupReceipt receipt;
+        receipt.outcome = c.outcome;
+        receipt.errorSummary = c.error;
+        EXPECT_EQ(CleanupReviewText::partialNote(receipt, c.pushed), c.note) << toRaw(c.outcome).toStdString();
+    }
+
+    CleanupPreflightReport report;
+    report.failures = {"first", "second", "third"};
+    EXPECT_EQ(CleanupReviewText::blockedMessage(report), "first");
+    report.failures.clear();
+    EXPECT_EQ(CleanupReviewText::blockedMessage(report), "Preflight failed.");
+}
+
+// The session over the model on doubles, with a real repository and bare remote.
+class CleanupReviewSessionTest : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        fixture.sandbox.git(fixture.repository, {"config", "user.name", "Review Test"});
+        fixture.sandbox.git(fixture.repository, {"config", "user.email", "review@example.com"});
+        WatchedFolderStore store(JsonFileStoreOptions{doubles.dataDirectory(), doubles.clock});
+        ASSERT_TRUE(store.add(fixture.sandbox.path()));
+    }
+
+    // The model started and listing the fixture's worktrees, its clock an hour after the files
+    // were written (recent changes would stop the preflight as work in progress).
+    AppModel& listedModel()
+    {
+        doubles.clock->set(QDateTime::currentDateTimeUtc().addSecs(3600));
+        AppModel& model = makeModel();
+        EXPECT_TRUE(await(model.start()));
+        EXPECT_TRUE(await(model.refreshWorktrees(false)));
+        return model;
+    }
+
+    std::optional<Worktree> listed(AppModel& model, const QString& path)
+    {
+        for (const Worktree& worktree : model.worktrees()) {
+            if (worktree.id() == QDir::cleanPath(path))
+                return worktree;
+        }
+        return std::nullopt;
+    }
+
+    // A worktree with a tracked change, an untracked file and an ignored .env.
+    QString dirtyWorktree(const QString& name)
+    {
+        const QString path = fixture.addWorktree(name);
+        fixture.sandbox.writeFile(path, "README.md", "changed\n");
+        fixture.sandbox.writeFile(path, "draft.txt", "draft\n");
+        fixture.writeIgnored(path, ".env", 32);
+        return path;
+    }
+
+    static bool settles(CleanupReviewSession& session, CleanupReviewSession::Phase phase)
+    {
+        return QTest::qWaitFor([&] { return session.phase() == phase; }, 60000);
+    }
+
+    GitWorktreeFixture fixture;
+};
+
+TEST_F(CleanupReviewSessionTest, ThePlanAndOptionsComeBeforeThePreflightAndThePreflightDecidesThePhase)
+{
+    const QString feature = fixture.addWorktree("feature");
+    const QString locked = fixture.addLockedWorktree("locked", QStringLiteral("on a USB disk"));
+    doubles.settings->setPreserveSmallLocalFiles(false);
+    doubles.settings->setCreateDraftPullRequests(false);
+    AppModel& model = listedModel();
+
+    struct Case {
+        const char* name;
+        QString path;
+        CleanupReviewSession::Phase phase;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"passes", feature, CleanupReviewSession::Phase::review, QString()},
+        {"locked", locked, CleanupReviewSession::Phase::blocked, "The worktree is locked: on a USB disk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Worktree> worktree = listed(model, c.path);
+        ASSERT_TRUE(worktree);
+        CleanupReviewSession session(model, *worktree);
+        session.setCommitMessage("typed too early");
+        QSignalSpy options(&session, &CleanupReviewSession::optionsChanged);
+        EXPECT_EQ(session.phaseRaw(), "checking");
+        session.begin();
+        // Before the preflight answers: the plan is held and its options are set; both
+        // toggles on although the settings keep no local files.
+        EXPECT_EQ(session.phase(), CleanupReviewSession::Phase::checking);
+        ASSERT_TRUE(session.plan());
+        EXPECT_FALSE(session.report());
+        EXPECT_EQ(session.commitMessage(), CleanupPlan::defaultCommitMessage);
+        EXPECT_FALSE(session.createPullRequest());
+        EXPECT_TRUE(session.includeUntracked());
+        EXPECT_TRUE(session.includeSensitiveInVault());
+        EXPECT_EQ(options.size(), 1);
+
+        ASSERT_TRUE(settles(session, c.phase));
+        ASSERT_TRUE(session.report());
+        EXPECT_EQ(session.blockedMessage(), c.message);
+        // Once decided, asking again changes nothing.
+        session.begin();
+        EXPECT_EQ(session.phase(), c.phase);
+        if (c.phase == CleanupReviewSession::Phase::blocked) {
+            session.start();
+            EXPECT_EQ(session.phase(), CleanupReviewSession::Phase::blocked);
+        }
+    }
+}
+
+TEST_F(CleanupReviewSessionTest, StartingHandsTheChangedCopyToTheRunAndFinishesWithItsReceipt)
+{
+    const QString path = dirtyWorktree("dirty");
+    AppModel& model = listedModel();
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree);
+    ASSERT_EQ(worktree->status.untrackedPaths, QStringList{"draft.txt"});
+    CleanupReviewSession session(model, *worktree);
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+    EXPECT_TRUE(session.requiresPreservation());
+    EXPECT_EQ(session.remoteName(), "origin");
+    EXPECT_EQ(session.resolvedBaseBranch(), "main");
+    EXPECT_EQ(session.warnings().size(), 1);
+    const CleanupPlan made = *session.plan();
+
+    // A blank message would stop the run at its commit.
+    QSignalSpy startable(&session, &CleanupReviewSession::canStartChanged);
+    EXPECT_TRUE(session.canStart());
+    session.setCommitMessage("   ");
+    EXPECT_FALSE(session.canStart());
+    session.start();
+    EXPECT_EQ(session.phase(), CleanupReviewSession::Phase::review);
+    session.setCommitMessage("  keep my draft  ");
+    EXPECT_TRUE(session.canStart());
+    EXPECT_EQ(startable.size(), 2);
+
+    // Untracked files left out: the run cannot remove a worktree that still holds them, so it
+    // stops after the push and keeps the worktree.
+    session.setIncludeUntracked(false);
+    session.start();
+    EXPECT_EQ(session.phase(), CleanupReviewSession::Phase::running);
+    ASSERT_TRUE(session.startedPlan());
+    EXPECT_TRUE(session.startedPlan()->untrackedPathsToCommit.isEmpty());
+    EXPECT_EQ(session.startedPlan()->trackedPathsToCommit, QStringList{"README.md"});
+    EXPECT_EQ(session.startedPlan()->commitMessage, "  keep my draft  ");
+    EXPECT_EQ(session.startedPlan()->filesToArchive.size(), 1);
+    EXPECT_EQ(session.startedPlan()->recoveryBranch, made.recoveryBranch);
+    // The stored plan stays as made.
+    EXPECT_EQ(*session.plan(), made);
+
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::finished));
+    ASSERT_TRUE(session.receipt());
+    EXPECT_EQ(session.receipt()->outcome, CleanupOutcome::partiallyCompleted);
+    EXPECT_EQ(session.outcomeTitle(), "Preserved, not removed");
+    EXPECT_FALSE(session.errorText().isEmpty());
+    EXPECT_EQ(session.partialNote(), "Your work was pushed. The worktree was left in place.");
+    EXPECT_TRUE(QFile::exists(path + "/draft.txt"));
+    EXPECT_EQ(fixture.sandbox.git(fixture.remote, {"rev-parse", "--verify", "--quiet", "refs/heads/" + made.recoveryBranch}).trimmed(),
+              session.receipt()->preservedCommitSHA.value_or(QString()).toUtf8());
+    // Every row pending again once the run is over.
+    for (const QVariant& row : session.stageRows())
+        EXPECT_EQ(row.toMap().value("state").toString(), "pending");
+}
+
+TEST_F(CleanupReviewSessionTest, TheChecklistFollowsTheRunAndClosingDropsOnlyTheResult)
+{
+    const QString path = dirtyWorktree("closed");
+    AppModel& model = listedModel();
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree);
+    auto session = std::make_unique<CleanupReviewSession>(model, *worktree);
+    session->begin();
+    ASSERT_TRUE(settles(*session, CleanupReviewSession::Phase::review)) << session->blockedMessage().toStdString();
+
+    // Held at the push: the rows before it are done, the push is in progress with its remote.
+    std::atomic<bool> atPush = false;
+    std::atomic<bool> release = false;
+    doubles.runner->setGate([&](const CommandInvocation& invocation) {
+        if (invocation.arguments.contains(QStringLiteral("push"))) {
+            atPush = true;
+            while (!release)
+                QThread::msleep(10);
+        }
+    });
+    session->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atPush.load(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.activeCleanup() && model.activeCleanup()->stage == CleanupStage::pushing; }, 10000));
+    QStringList states;
+    QString detail;
+    for (const QVariant& row : session->stageRows()) {
+        states.append(row.toMap().value("state").toString());
+        if (!row.toMap().value("detail").toString().isEmpty())
+            detail = row.toMap().value("title").toString() + ": " + row.toMap().value("detail").toString();
+    }
+    EXPECT_EQ(states.mid(0, 6), (QStringList{"done", "done", "done", "done", "inProgress", "pending"}));
+    EXPECT_EQ(detail, "Pushing to the remote: origin");
+
+    // The sheet goes; the run goes on to its end.
+    session.reset();
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.lastReceipt() && !model.activeCleanup(); }, 60000));
+    EXPECT_EQ(model.lastReceipt()->outcome, CleanupOutcome::succeeded) << model.lastReceipt()->errorSummary.text().value_or("").toStdString();
+    EXPECT_FALSE(QDir(path).exists());
+}
+
+TEST_F(CleanupReviewSessionTest, ARunWithoutACleanupEngineFinishesWithoutAReceipt)
+{
+    const QString feature = fixture.addWorktree("feature");
+    AppModel& model = listedModel();
+    const std::optional<Worktree> worktree = listed(model, feature);
+    ASSERT_TRUE(worktree);
+    CleanupReviewSession session(model, *worktree);
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+    EXPECT_FALSE(session.requiresPreservation());
+
+    doubles.removeGit();
+    ASSERT_TRUE(await(model.refreshIntegrations()));
+    ASSERT_FALSE(model.services().coordinator);
+    session.start();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::finished));
+    EXPECT_FALSE(session.receipt());
+    EXPECT_TRUE(session.receiptValue().isNull());
+    EXPECT_TRUE(session.receiptRows().isEmpty());
+    EXPECT_TRUE(QDir(feature).exists());
+}
