@@ -7,8 +7,9 @@
 #include "Doubles/RecordingDesktopServices.h"
 #include "Doubles/StaticFolderImporter.h"
 #include "Features/Worktrees/WorktreesModel.h"
-#include "HistoryViewFixture.h"
 #include "FolderViewFixture.h"
+#include "HistoryViewFixture.h"
+#include "SettingsViewFixture.h"
 #include "ViewFixture.h"
 #include "WorktreeViewFixture.h"
 
@@ -69,6 +70,7 @@ public:
         worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
         historyFixture = std::make_unique<HistoryViewFixture>(*model);
         folderFixture = std::make_unique<FolderViewFixture>(*doubles, *model);
+        settingsFixture = std::make_unique<SettingsViewFixture>(*doubles, *model, *fixture);
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
                                               [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
@@ -93,6 +95,12 @@ public:
                                                                                    QQmlEngine::CppOwnership);
                                                         return folderFixture.get();
                                                     });
+        qmlRegisterSingletonType<SettingsViewFixture>("TallowmereTesting", 1, 0, "SettingsFixture",
+                                                      [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                          engine->setObjectOwnership(settingsFixture.get(),
+                                                                                     QQmlEngine::CppOwnership);
+                                                          return settingsFixture.get();
+                                                      });
         AppModel::setInstance(model.get());
     }
 
@@ -104,6 +112,7 @@ public:
     std::unique_ptr<WorktreeViewFixture> worktreeFixture;
     std::unique_ptr<HistoryViewFixture> historyFixture;
     std::unique_ptr<FolderViewFixture> folderFixture;
+    std::unique_ptr<SettingsViewFixture> settingsFixture;
 };
 
 int main(int argc, char** argv)

@@ -30,7 +30,7 @@ Item {
             ViewFixture.reset()
         }
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             FolderFixture.restore()
         }
 

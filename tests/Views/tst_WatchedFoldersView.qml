@@ -25,7 +25,7 @@ Item {
             ViewFixture.reset()
         }
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             DesktopServices.clear()
             FolderImporter.reset()
             FolderFixture.restore()
