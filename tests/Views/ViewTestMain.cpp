@@ -7,6 +7,7 @@
 #include "Doubles/RecordingDesktopServices.h"
 #include "Doubles/StaticFolderImporter.h"
 #include "Features/Worktrees/WorktreesModel.h"
+#include "FolderViewFixture.h"
 #include "HistoryViewFixture.h"
 #include "NotificationLabViewFixture.h"
 #include "SettingsViewFixture.h"
@@ -70,6 +71,7 @@ public:
         worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
         historyFixture = std::make_unique<HistoryViewFixture>(*model);
         labFixture = std::make_unique<NotificationLabViewFixture>(*doubles, *model);
+        folderFixture = std::make_unique<FolderViewFixture>(*doubles, *model);
         settingsFixture = std::make_unique<SettingsViewFixture>(*doubles, *model, *fixture);
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
@@ -95,6 +97,12 @@ public:
                                                                                             QQmlEngine::CppOwnership);
                                                                  return labFixture.get();
                                                              });
+        qmlRegisterSingletonType<FolderViewFixture>("TallowmereTesting", 1, 0, "FolderFixture",
+                                                    [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                        engine->setObjectOwnership(folderFixture.get(),
+                                                                                   QQmlEngine::CppOwnership);
+                                                        return folderFixture.get();
+                                                    });
         qmlRegisterSingletonType<SettingsViewFixture>("TallowmereTesting", 1, 0, "SettingsFixture",
                                                       [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
                                                           engine->setObjectOwnership(settingsFixture.get(),
@@ -112,6 +120,7 @@ public:
     std::unique_ptr<WorktreeViewFixture> worktreeFixture;
     std::unique_ptr<HistoryViewFixture> historyFixture;
     std::unique_ptr<NotificationLabViewFixture> labFixture;
+    std::unique_ptr<FolderViewFixture> folderFixture;
     std::unique_ptr<SettingsViewFixture> settingsFixture;
 };
 
