@@ -15,8 +15,10 @@ class QmlWarningMonitor;
 // - TALLOWMERE_SCREENSHOT=<file.png> (with TALLOWMERE_SECTION=<section> to pick the section) writes
 //   the rendered main window to the file once the model is idle (or after 20 seconds) and exits with
 //   0, or 4 when it could not be written;
-//   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it, and
-//   with TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> the main window is made that tall first.
+//   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it; with
+//   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the buttons of that object
+//   name, one after another, so the shot shows what they bring (exit 5 when one is missing); with
+//   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> the main window is made that tall first.
 // Without them the program runs normally.
 class ShellRun : public QObject {
     Q_OBJECT
@@ -36,12 +38,14 @@ private:
     void finishSmokeTest();
     void takeScreenshotWhenIdle();
     void takeScreenshot();
+    void clickNext();
     bool selectSection(const QString& section);
 
     QQuickWindow& m_window;
     const QmlWarningMonitor& m_monitor;
     QStringList m_sectionsToVisit;
     QString m_screenshotPath;
+    QStringList m_clicks;
     std::function<QQuickWindow*()> m_openPanel;
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;

@@ -1,7 +1,10 @@
 // Prepares the private home of scripts/screenshots beyond its one repository: a week of free-space
 // history (hourly, falling with a daily wobble) and the given folder as a watched folder, with
-// a few more repositories of different sizes in it; a cleanup history of four runs, and the local
-// files two of them kept in the Recovery Vault.
+// a few more repositories of different sizes in it and build output a developer would have
+// (installed packages, a Cargo target, a Python cache); beside it two more watched folders, one
+// over its own warning threshold and one never scanned (its alerts snoozed, so a rescan of every
+// folder passes it over); a cleanup history of four runs, and the local files two of them kept in
+// the Recovery Vault.
 //   tallowmere_screenshot_fixture <folder>
 #include "Persistence/JsonFileStore.h"
 #include "Persistence/StorageHistoryFile.h"
@@ -15,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -166,6 +170,50 @@ bool writeHistory(const QString& folder, const QDateTime& now)
     return receipts.all().size() == 4;
 }
 
+// A file of `bytes` bytes at `path`, making its folders. Written out, not sparse, so the scanner
+// (which counts allocated blocks) sees its size.
+bool writeFile(const QString& path, qint64 bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(1 << 16, 'd');
+    for (qint64 written = 0; written < bytes; written += block.size()) {
+        if (file.write(block.constData(), std::min<qint64>(block.size(), bytes - written)) < 0)
+            return false;
+    }
+    return true;
+}
+
+// Untracked build output inside the repositories, as a developer's checkout would hold it.
+bool makeBuildOutput(const QString& folder)
+{
+    return writeFile(folder + QStringLiteral("/orbit/node_modules/react-dom/index.js"), 9 << 20)
+        && writeFile(folder + QStringLiteral("/orbit/node_modules/typescript/lib/tsc.js"), 6 << 20)
+        && writeFile(folder + QStringLiteral("/pilot/target/debug/pilot"), 14 << 20)
+        && writeFile(folder + QStringLiteral("/ledger/tools/__pycache__/report.cpython-312.pyc"), 96 << 10);
+}
+
+// A watched folder as the store holds it after earlier runs sized it.
+bool watch(WatchedFolderStore& store, const QString& path, std::optional<qint64> previous, std::optional<qint64> last,
+           qint64 scannedSecondsAgo, std::optional<qint64> warningBytes, bool snoozed = false)
+{
+    const Result<WatchedFolder> added = store.add(path);
+    if (!added)
+        return false;
+    WatchedFolder folder = *added;
+    folder.previousSizeBytes = previous;
+    folder.lastKnownSizeBytes = last;
+    if (last)
+        folder.lastScanAt = QDateTime::currentDateTimeUtc().addSecs(-scannedSecondsAgo);
+    folder.warningBytes = warningBytes;
+    if (snoozed)
+        folder.snoozedUntil = QDateTime::currentDateTimeUtc().addDays(1);
+    return bool(store.update(folder));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -182,14 +230,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Could not make the repositories under %s\n", qUtf8Printable(folder));
         return 1;
     }
+    const QString home = QFileInfo(folder).path();
+    if (!makeBuildOutput(folder) || !writeFile(home + QStringLiteral("/Downloads/datasets/census.csv"), 30 << 20)
+        || !writeFile(home + QStringLiteral("/Downloads/installer.iso"), 22 << 20)
+        || !QDir().mkpath(home + QStringLiteral("/scratch"))) {
+        std::fprintf(stderr, "Could not make the folders under %s\n", qUtf8Printable(home));
+        return 1;
+    }
 
     if (!ApplicationSupport::ensureDirectory(ApplicationSupport::directory())) {
         std::fprintf(stderr, "Could not make the application folder\n");
         return 1;
     }
     WatchedFolderStore folders;
-    if (!folders.add(folder)) {
-        std::fprintf(stderr, "Could not watch %s\n", qUtf8Printable(folder));
+    if (!watch(folders, folder, 64 << 20, 71 << 20, 2 * 3600, std::nullopt)
+        || !watch(folders, home + QStringLiteral("/Downloads"), 50 << 20, 52 << 20, 26 * 3600, 40 << 20)
+        || !watch(folders, home + QStringLiteral("/scratch"), std::nullopt, std::nullopt, 0, std::nullopt, true)) {
+        std::fprintf(stderr, "Could not watch the folders beside %s\n", qUtf8Printable(folder));
         return 1;
     }
 
