@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QTimer;
+
 class QQuickWindow;
 class QmlWarningMonitor;
 
@@ -15,7 +17,12 @@ class QmlWarningMonitor;
 // - TALLOWMERE_SCREENSHOT=<file.png> (with TALLOWMERE_SECTION=<section> to pick the section) writes
 //   the rendered main window to the file once the model is idle (or after 20 seconds) and exits with
 //   0, or 4 when it could not be written;
-//   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it.
+//   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it;
+//   with TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
+//   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
+//   to its end when TALLOWMERE_SCREENSHOT_REVIEW_STEP says "details"), or, when it says "running" or
+//   "receipt", once the confirmed cleanup is pushing or has finished; it exits with 5 when the
+//   sheet does not get there.
 // Without them the program runs normally.
 class ShellRun : public QObject {
     Q_OBJECT
@@ -35,6 +42,8 @@ private:
     void finishSmokeTest();
     void takeScreenshotWhenIdle();
     void takeScreenshot();
+    // One step towards the review sheet's shot, polled until it is taken.
+    void advanceReview();
     bool selectSection(const QString& section);
 
     QQuickWindow& m_window;
@@ -45,4 +54,9 @@ private:
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;
     QQuickWindow* m_screenshotWindow = nullptr;
+    QString m_reviewPath;
+    QString m_reviewStep;
+    QTimer* m_reviewTimer = nullptr;
+    int m_reviewPolls = 0;
+    bool m_reviewStarted = false;
 };
