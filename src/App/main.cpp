@@ -1,5 +1,6 @@
 #include "App/AppModel.h"
 #include "App/AppServices.h"
+#include "App/InstanceActivation.h"
 #include "App/MainWindowActivator.h"
 #include "App/QmlWarningMonitor.h"
 #include "App/ShellRun.h"
@@ -34,13 +35,17 @@ int main(int argc, char* argv[])
 
     // One instance per user: a second one would overwrite the first one's files.
     SingleInstanceGuard instanceGuard;
-    if (const auto outcome = instanceGuard.acquire(); !outcome) {
+    const auto outcome = instanceGuard.acquire();
+    if (!outcome) {
         // Without a lock file the folder is not writable either, so nothing can be overwritten.
         qCWarning(Log::app).noquote() << outcome.error().description();
     } else if (*outcome == SingleInstanceGuard::Outcome::alreadyRunning) {
+        // Starting the program again brings the running one's window forward, even a closed one.
         std::fprintf(stderr, "%s\n", qUtf8Printable(SingleInstanceGuard::alreadyRunningMessage()));
+        InstanceActivation::requestShow();
         return 3;
     }
+    const bool holdsInstanceLock = outcome && *outcome == SingleInstanceGuard::Outcome::acquired;
 
     SymbolIcons::installIconThemes();
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
@@ -59,6 +64,14 @@ int main(int argc, char* argv[])
 
     // The one model of the run, built before QML asks for it; it lives until the engine is gone.
     SettingsStore settings(SettingsStore::userDefaults());
+    // The theme follows the settings that stand in for the desktop's accessibility switches.
+    const auto applyReductions = [&theme, &settings] {
+        theme.setReduceTransparency(settings.reduceTransparency());
+        theme.setReduceMotion(settings.reduceMotion());
+    };
+    applyReductions();
+    QObject::connect(&settings, &SettingsStore::reduceTransparencyChanged, &theme, applyReductions);
+    QObject::connect(&settings, &SettingsStore::reduceMotionChanged, &theme, applyReductions);
     AppModel model(AppServices::system(&settings));
     AppModel::setInstance(&model);
     QObject::connect(&model, &AppModel::readyToQuit, &model, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
@@ -81,6 +94,11 @@ int main(int argc, char* argv[])
         return 1;
     // Showing the window starts the model (Main.qml), this first time and each time after.
     showMainWindow();
+
+    // Only the lock holder answers a second start: a socket left there is then a dead instance's.
+    InstanceActivation activation;
+    if (holdsInstanceLock)
+        activation.listen(showMainWindow);
 
     // The storage status in the tray, when the desktop has one.
     TrayIcon tray(model, engine);

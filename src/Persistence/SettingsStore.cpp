@@ -38,6 +38,8 @@ const QString recoveryVaultMaxFileBytes = QStringLiteral("recoveryVaultMaxFileBy
 const QString gitPathOverride = QStringLiteral("gitPathOverride");
 const QString gitHubCLIPathOverride = QStringLiteral("gitHubCLIPathOverride");
 const QString hasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
+const QString reduceTransparency = QStringLiteral("reduceTransparency");
+const QString reduceMotion = QStringLiteral("reduceMotion");
 } // namespace Key
 
 using JsonSettingsFormat::holdsFloatingPoint;
@@ -177,6 +179,8 @@ SettingsStore::SettingsStore(std::unique_ptr<QSettings> defaults, std::shared_pt
     m_gitPathOverride = readString(settings, Key::gitPathOverride);
     m_gitHubCLIPathOverride = readString(settings, Key::gitHubCLIPathOverride);
     m_hasCompletedOnboarding = readBool(settings, Key::hasCompletedOnboarding, m_hasCompletedOnboarding);
+    m_reduceTransparency = readBool(settings, Key::reduceTransparency, m_reduceTransparency);
+    m_reduceMotion = readBool(settings, Key::reduceMotion, m_reduceMotion);
 }
 
 template <class T> void SettingsStore::assign(T& field, const T& value, const QString& key, void (SettingsStore::*changed)())
@@ -267,6 +271,8 @@ void SettingsStore::setRecoveryVaultMaxFileBytes(qint64 value) { assign(m_recove
 void SettingsStore::setGitPathOverride(const std::optional<QString>& value) { assign(m_gitPathOverride, value, Key::gitPathOverride, &SettingsStore::gitPathOverrideChanged); }
 void SettingsStore::setGitHubCLIPathOverride(const std::optional<QString>& value) { assign(m_gitHubCLIPathOverride, value, Key::gitHubCLIPathOverride, &SettingsStore::gitHubCLIPathOverrideChanged); }
 void SettingsStore::setHasCompletedOnboarding(bool value) { assign(m_hasCompletedOnboarding, value, Key::hasCompletedOnboarding, &SettingsStore::hasCompletedOnboardingChanged); }
+void SettingsStore::setReduceTransparency(bool value) { assign(m_reduceTransparency, value, Key::reduceTransparency, &SettingsStore::reduceTransparencyChanged); }
+void SettingsStore::setReduceMotion(bool value) { assign(m_reduceMotion, value, Key::reduceMotion, &SettingsStore::reduceMotionChanged); }
 
 void SettingsStore::setThresholdModeRaw(const QString& raw)
 {

@@ -48,6 +48,9 @@ class SettingsStore : public QObject {
     Q_PROPERTY(QVariant gitPathOverride READ gitPathOverrideValue WRITE setGitPathOverrideValue NOTIFY gitPathOverrideChanged)
     Q_PROPERTY(QVariant gitHubCLIPathOverride READ gitHubCLIPathOverrideValue WRITE setGitHubCLIPathOverrideValue NOTIFY gitHubCLIPathOverrideChanged)
     Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding WRITE setHasCompletedOnboarding NOTIFY hasCompletedOnboardingChanged)
+    // This desktop has no system-wide switches for these: the keys stand in for them, off unless set.
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency WRITE setReduceTransparency NOTIFY reduceTransparencyChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
 
 public:
     static constexpr qint64 defaultRecoveryVaultMaxFileBytes = 8'388'608; // 8 MiB
@@ -89,6 +92,8 @@ public:
     std::optional<QString> gitPathOverride() const { return m_gitPathOverride; }
     std::optional<QString> gitHubCLIPathOverride() const { return m_gitHubCLIPathOverride; }
     bool hasCompletedOnboarding() const { return m_hasCompletedOnboarding; }
+    bool reduceTransparency() const { return m_reduceTransparency; }
+    bool reduceMotion() const { return m_reduceMotion; }
 
     void setThresholdMode(ThresholdMode value);
     void setWarningPercentage(double value);
@@ -112,6 +117,8 @@ public:
     void setGitPathOverride(const std::optional<QString>& value);
     void setGitHubCLIPathOverride(const std::optional<QString>& value);
     void setHasCompletedOnboarding(bool value);
+    void setReduceTransparency(bool value);
+    void setReduceMotion(bool value);
 
     QString thresholdModeRaw() const { return toRaw(m_thresholdMode); }
     void setThresholdModeRaw(const QString& raw);
@@ -148,6 +155,8 @@ signals:
     void gitPathOverrideChanged();
     void gitHubCLIPathOverrideChanged();
     void hasCompletedOnboardingChanged();
+    void reduceTransparencyChanged();
+    void reduceMotionChanged();
     // After any change of a setting that `thresholdSettings` reads.
     void thresholdsChanged();
 
@@ -186,4 +195,6 @@ private:
     std::optional<QString> m_gitPathOverride;
     std::optional<QString> m_gitHubCLIPathOverride;
     bool m_hasCompletedOnboarding = false;
+    bool m_reduceTransparency = false;
+    bool m_reduceMotion = false;
 };

@@ -64,6 +64,8 @@ TEST_F(SettingsStoreTest, AnEmptyDomainGivesTheDefaultsAndWritesNothing)
     EXPECT_EQ(store->gitPathOverride(), std::nullopt);
     EXPECT_EQ(store->gitHubCLIPathOverride(), std::nullopt);
     EXPECT_FALSE(store->hasCompletedOnboarding());
+    EXPECT_FALSE(store->reduceTransparency());
+    EXPECT_FALSE(store->reduceMotion());
     EXPECT_FALSE(QFile::exists(settingsPath()));
     EXPECT_FALSE(QDir(m_folder.filePath("config")).exists());
 }
@@ -167,6 +169,8 @@ TEST_F(SettingsStoreTest, EverySettingIsWrittenWithItsTypeAndReadBack)
         store->setGitPathOverride("/usr/local/bin/git");
         store->setGitHubCLIPathOverride("");
         store->setHasCompletedOnboarding(true);
+        store->setReduceTransparency(true);
+        store->setReduceMotion(true);
     }
     const QJsonObject stored = storedSettings();
     EXPECT_EQ(stored["thresholdMode"], dataValue("\"percentage\""));
@@ -199,6 +203,8 @@ TEST_F(SettingsStoreTest, EverySettingIsWrittenWithItsTypeAndReadBack)
     EXPECT_EQ(store->gitPathOverride(), "/usr/local/bin/git");
     EXPECT_EQ(store->gitHubCLIPathOverride(), "");
     EXPECT_TRUE(store->hasCompletedOnboarding());
+    EXPECT_TRUE(store->reduceTransparency());
+    EXPECT_TRUE(store->reduceMotion());
 }
 
 TEST_F(SettingsStoreTest, ClearingAnOverrideRemovesItsKey)
