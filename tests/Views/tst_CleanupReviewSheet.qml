@@ -24,7 +24,7 @@ Item {
             WorktreeFixture.restore()
         }
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             DesktopServices.clear()
             WorktreeFixture.reset()
             WorktreeFixture.setClockAfterFiles()
