@@ -24,9 +24,9 @@ ApplicationWindow {
         root.startAndAppear()
     }
 
+    // The tray panel has its own: one shortcut for the whole application would be ambiguous there.
     Shortcut {
-        sequence: StandardKey.Quit
-        context: Qt.ApplicationShortcut
+        sequence: "Ctrl+Q"
         onActivated: DesktopServices.quit()
     }
 

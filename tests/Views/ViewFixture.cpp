@@ -6,6 +6,9 @@
 #include "Features/Worktrees/WorktreesModel.h"
 #include "Models/WorktreeSafety.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 namespace {
 
 constexpr qint64 volumeBytes = 500'000'000'000;
@@ -33,6 +36,7 @@ ViewFixture::ViewFixture(ModelDoubles& doubles, AppModel& model, QObject* parent
 
 void ViewFixture::reset()
 {
+    settle();
     m_doubles.settings->setMonitoringEnabled(false);
     m_doubles.settings->setThresholdMode(ThresholdMode::absolute);
     m_doubles.settings->setWarningAbsoluteBytes(200'000'000'000);
@@ -48,6 +52,19 @@ void ViewFixture::reset()
     m_model.worktreesArea().setSizingProgress(std::nullopt);
     m_model.worktreesArea().setIsRefreshingWorktrees(false);
     m_eventsBefore = m_doubles.log->events().size();
+}
+
+void ViewFixture::settle()
+{
+    // A command a test started (a "Scan now", say) may still be on the pool, or its result on the
+    // way to this thread; both are let through, so it cannot change the state set up next.
+    auto& pool = const_cast<QThreadPool&>(m_model.services().servicePool);
+    for (int round = 0; round < 50; ++round) {
+        pool.waitForDone(10000);
+        QCoreApplication::sendPostedEvents();
+        if (round >= 2 && pool.activeThreadCount() == 0)
+            break;
+    }
 }
 
 void ViewFixture::setStorage(double availableBytes, double totalBytes)

@@ -18,6 +18,8 @@ public:
     // the main worktree of /src/app and one linked worktree with changes; no history, no error,
     // no sizing.
     Q_INVOKABLE void reset();
+    // Waits until no command of the model is running or has a result still to apply.
+    Q_INVOKABLE void settle();
 
     // A reading of the volume "Disk", now.
     Q_INVOKABLE void setStorage(double availableBytes, double totalBytes);

@@ -8,6 +8,7 @@
 #include "Doubles/StaticFolderImporter.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "HistoryViewFixture.h"
+#include "SettingsViewFixture.h"
 #include "ViewFixture.h"
 #include "WorktreeViewFixture.h"
 
@@ -67,6 +68,7 @@ public:
         fixture->reset();
         worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
         historyFixture = std::make_unique<HistoryViewFixture>(*model);
+        settingsFixture = std::make_unique<SettingsViewFixture>(*doubles, *model, *fixture);
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
                                               [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
@@ -85,6 +87,12 @@ public:
                                                                                     QQmlEngine::CppOwnership);
                                                          return historyFixture.get();
                                                      });
+        qmlRegisterSingletonType<SettingsViewFixture>("TallowmereTesting", 1, 0, "SettingsFixture",
+                                                      [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                          engine->setObjectOwnership(settingsFixture.get(),
+                                                                                     QQmlEngine::CppOwnership);
+                                                          return settingsFixture.get();
+                                                      });
         AppModel::setInstance(model.get());
     }
 
@@ -95,6 +103,7 @@ public:
     std::unique_ptr<ViewFixture> fixture;
     std::unique_ptr<WorktreeViewFixture> worktreeFixture;
     std::unique_ptr<HistoryViewFixture> historyFixture;
+    std::unique_ptr<SettingsViewFixture> settingsFixture;
 };
 
 int main(int argc, char** argv)

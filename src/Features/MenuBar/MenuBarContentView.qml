@@ -3,42 +3,151 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tallowmere
 
-// The tray panel's content. Placeholder until the panel is built: the storage level and the two
-// commands that make the panel usable.
+// The tray panel's content: the free space and the storage level, three summary figures, and the
+// everyday commands. Nothing is ever disabled; every figure comes from the model and every command
+// goes to it or to the desktop.
 Pane {
     id: content
-    padding: 14
+    padding: 12
+    implicitWidth: 300
+
+    readonly property MenuBarFigures figures: MenuBarFigures {}
+
+    // Closes the panel's window after a command that leaves it.
+    signal actionTaken()
+
+    // Ctrl+Q, not the platform's quit key: some key schemes (the offscreen one) have none.
+    Shortcut {
+        sequence: "Ctrl+Q"
+        onActivated: content.quit()
+    }
+
+    function quit() {
+        DesktopServices.quit()
+    }
+
+    function openMainWindow() {
+        DesktopServices.showMainWindow()
+        content.actionTaken()
+    }
 
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
-        StatusBadge {
-            objectName: "panelLevel"
-            title: Format.storageLevelTitle(AppModel.storageLevel)
-            symbolName: Format.storageLevelSymbol(AppModel.storageLevel)
-            tint: Theme.storageLevelTint(AppModel.storageLevel)
+
+        ColumnLayout {
+            spacing: 6
+            Layout.fillWidth: true
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    objectName: "panelFree"
+                    text: content.figures.freeText
+                    font: Theme.monospacedDigits(Theme.title2Semibold)
+                    Layout.fillWidth: true
+                }
+                StatusBadge {
+                    objectName: "panelLevel"
+                    title: Format.storageLevelTitle(AppModel.storageLevel)
+                    symbolName: Format.storageLevelSymbol(AppModel.storageLevel)
+                    tint: Theme.storageLevelTint(AppModel.storageLevel)
+                }
+            }
+            Label {
+                objectName: "panelCapacity"
+                text: content.figures.capacityLine
+                font: Theme.callout
+                color: Theme.secondaryText
+            }
+        }
+
+        Rectangle { color: Theme.separator; Layout.fillWidth: true; Layout.preferredHeight: 1 }
+
+        ColumnLayout {
+            objectName: "panelSummary"
+            spacing: 4
+            Layout.fillWidth: true
+            DetailRow {
+                objectName: "panelReclaimable"
+                label: "Looks reclaimable"
+                Layout.fillWidth: true
+                Label { text: content.figures.reclaimableText; font: Theme.monospacedDigits(Theme.callout) }
+            }
+            DetailRow {
+                objectName: "panelAttention"
+                label: "Need attention"
+                Layout.fillWidth: true
+                Label { text: content.figures.attentionText; font: Theme.monospacedDigits(Theme.callout) }
+            }
+            DetailRow {
+                objectName: "panelLargestFolder"
+                visible: content.figures.showsLargestFolder
+                label: content.figures.largestFolderName
+                Layout.fillWidth: true
+                Label { text: content.figures.largestFolderSize; font: Theme.monospacedDigits(Theme.callout) }
+            }
+        }
+
+        Rectangle { color: Theme.separator; Layout.fillWidth: true; Layout.preferredHeight: 1 }
+
+        ColumnLayout {
+            spacing: 4
+            Layout.fillWidth: true
+            PanelAction {
+                objectName: "panelScan"
+                text: "Scan now"
+                symbolName: "arrow.clockwise"
+                Layout.fillWidth: true
+                onClicked: content.figures.scanNow()
+            }
+            PanelAction {
+                objectName: "panelReview"
+                text: "Review cleanup"
+                symbolName: "checklist"
+                Layout.fillWidth: true
+                onClicked: content.openMainWindow()
+            }
+            PanelAction {
+                objectName: "panelOpen"
+                text: "Open Tallowmere"
+                symbolName: "macwindow"
+                Layout.fillWidth: true
+                onClicked: content.openMainWindow()
+            }
+            PanelAction {
+                objectName: "panelUpdates"
+                visible: AppModel.updates.canCheckForUpdates
+                text: "Check for updates…"
+                symbolName: "arrow.down.circle"
+                Layout.fillWidth: true
+                onClicked: AppModel.updates.checkForUpdates()
+            }
+            PanelAction {
+                objectName: "panelMonitoring"
+                text: AppModel.isMonitoring ? "Pause monitoring" : "Resume monitoring"
+                symbolName: AppModel.isMonitoring ? "pause.circle" : "play.circle"
+                Layout.fillWidth: true
+                onClicked: AppModel.toggleMonitoring()
+            }
+        }
+
+        Rectangle { color: Theme.separator; Layout.fillWidth: true; Layout.preferredHeight: 1 }
+
+        PanelAction {
+            objectName: "panelQuit"
+            text: "Quit Tallowmere"
+            symbolName: "power"
+            Layout.fillWidth: true
+            onClicked: content.quit()
         }
         Label {
-            text: AppModel.menuBarAccessibilityValue
-            font: Theme.callout
+            objectName: "panelQuitPending"
+            visible: AppModel.isQuitPending
+            text: "Tallowmere quits when the cleanup finishes."
+            font: Theme.caption
             color: Theme.secondaryText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
-        }
-        Item { Layout.fillHeight: true }
-        Button {
-            objectName: "panelOpen"
-            text: "Open Tallowmere"
-            icon.name: Icons.name("macwindow")
-            flat: true
-            onClicked: DesktopServices.showMainWindow()
-        }
-        Button {
-            objectName: "panelQuit"
-            text: "Quit Tallowmere"
-            icon.name: Icons.name("power")
-            flat: true
-            onClicked: DesktopServices.quit()
         }
     }
 }

@@ -8,8 +8,8 @@ Window {
     id: panel
     objectName: "tallowmere.panel"
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
-    width: 320
-    height: Math.max(200, content.implicitHeight)
+    width: content.implicitWidth
+    height: content.implicitHeight
     color: Theme.windowBackground
     title: "Tallowmere storage status"
 
@@ -25,5 +25,6 @@ Window {
     MenuBarContentView {
         id: content
         anchors.fill: parent
+        onActionTaken: panel.hide()
     }
 }

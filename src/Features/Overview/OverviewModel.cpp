@@ -1,6 +1,7 @@
 #include "Features/Overview/OverviewModel.h"
 
 #include "App/AppModel.h"
+#include "App/ScanNow.h"
 
 #include <algorithm>
 
@@ -60,13 +61,8 @@ void OverviewModel::refresh()
 
 void OverviewModel::scanNow()
 {
-    // The model is the continuations' context: the page may go while the sequence runs.
-    QPointer<AppModel> app = m_app;
-    if (!app)
-        return;
-    app->refreshStorage().then(app, [app] {
-        app->scanAllFolders(true).then(app, [app] { app->refreshWorktrees(true); });
-    });
+    if (m_app)
+        ScanNow::start(*m_app);
 }
 
 QVariantList OverviewModel::keyFigures() const

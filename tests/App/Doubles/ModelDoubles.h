@@ -3,12 +3,12 @@
 #include "App/AppServices.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Notifications/InMemoryNotificationService.h"
-#include "Services/Permissions/InMemoryLaunchAtLoginService.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "Services/Storage/StaticVolumeCapacityReader.h"
-#include "Services/Updates/DisabledUpdateService.h"
 #include "Shared/Foundation/Clock.h"
 #include "Support/TemporaryFolder.h"
+#include "Doubles/FakeUpdateService.h"
+#include "Doubles/SwitchableLaunchAtLoginService.h"
 
 #include <QStringList>
 
@@ -117,8 +117,8 @@ public:
     const std::shared_ptr<RecordingCapacityReader> capacity = std::make_shared<RecordingCapacityReader>(log);
     const std::shared_ptr<RecordingRunner> runner = std::make_shared<RecordingRunner>(log);
     const std::shared_ptr<RecordingNotificationService> notifications = std::make_shared<RecordingNotificationService>(log);
-    const std::shared_ptr<InMemoryLaunchAtLoginService> launchAtLogin = std::make_shared<InMemoryLaunchAtLoginService>();
-    const std::shared_ptr<DisabledUpdateService> updates = std::make_shared<DisabledUpdateService>();
+    const std::shared_ptr<SwitchableLaunchAtLoginService> launchAtLogin = std::make_shared<SwitchableLaunchAtLoginService>();
+    const std::shared_ptr<FakeUpdateService> updates = std::make_shared<FakeUpdateService>();
     int attachedDelegates = 0;
 
     // A snapshot of a volume of `total` bytes with `available` free, read now.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+
+class AppModel;
+class FakeGitHubCLI;
+class ModelDoubles;
+class ViewFixture;
+
+// Puts the shared application model into the states the tray panel, the preferences, the
+// integrations and onboarding are tested in: watched folders, monitoring, the update service, the
+// login item, notification permission, and a stand-in gh. `reset()` gives back every setting as the
+// store first held it and the common fixture state.
+class SettingsViewFixture final : public QObject {
+    Q_OBJECT
+
+public:
+    SettingsViewFixture(ModelDoubles& doubles, AppModel& model, ViewFixture& common, QObject* parent = nullptr);
+    ~SettingsViewFixture() override;
+
+    Q_INVOKABLE void reset();
+
+    // Shown folders as {path, size}; a folder without `size` has never been sized. Not stored.
+    Q_INVOKABLE void setWatchedFolders(const QVariantList& folders);
+    // The update service as it would be configured, able to check or not, or as on this build.
+    Q_INVOKABLE void setUpdatesConfigured(bool canCheck);
+    Q_INVOKABLE void setUpdatesUnconfigured(const QString& feedURL);
+    Q_INVOKABLE int updateChecks() const;
+    // The login item as the desktop has it, and whether the desktop refuses to change it.
+    Q_INVOKABLE void setLoginItem(bool enabled, bool refusesChanges);
+    Q_INVOKABLE bool loginItem() const;
+    // What the system answers when notification permission is asked for.
+    Q_INVOKABLE void setGrantsNotifications(bool grants);
+    Q_INVOKABLE void setNotificationsDenied(bool denied);
+
+private:
+    ModelDoubles& m_doubles;
+    AppModel& m_model;
+    ViewFixture& m_common;
+    QVariantMap m_initialSettings;
+};
