@@ -1,5 +1,6 @@
 #include "App/Format.h"
 
+#include "Branding/Brand.h"
 #include "Models/CleanupOutcome.h"
 #include "Models/CleanupStage.h"
 #include "Models/IgnoredEntryClass.h"
@@ -39,6 +40,8 @@ QString Format::estimatedBytes(qint64 count) const { return ByteFormatting::esti
 QString Format::signedBytes(qint64 delta) const { return ByteFormatting::signedString(delta); }
 QString Format::percent(double fraction) const { return ByteFormatting::percentString(fraction); }
 QString Format::absoluteDate(const QVariant& date) const { return DateFormatting::absolute(dateOf(date)); }
+QString Format::productName() const { return Brand::appName; }
+
 QString Format::relativeDate(const QVariant& date) const { return DateFormatting::relative(dateOf(date)); }
 
 QString Format::localPath(const QUrl& url) const { return url.isLocalFile() ? url.toLocalFile() : QString(); }

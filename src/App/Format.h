@@ -12,9 +12,13 @@ class Format : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The product's name, for the texts that name it.
+    Q_PROPERTY(QString productName READ productName CONSTANT)
 
 public:
     using QObject::QObject;
+
+    QString productName() const;
 
     Q_INVOKABLE QString bytes(qint64 bytes) const;
     // "~" and the count: a measured size is an estimate.

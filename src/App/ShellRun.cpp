@@ -19,6 +19,8 @@ namespace {
 // Long enough for a section's first layout and its first data to arrive.
 constexpr int settleMilliseconds = 400;
 constexpr int screenshotSettleMilliseconds = 1200;
+// Long enough for what a click starts to be under way; the shot then waits until the model is idle.
+constexpr int clickSettleMilliseconds = 300;
 // The review sheet's shot: how often its state is looked at, and for how long at most.
 constexpr int reviewPollMilliseconds = 200;
 constexpr int reviewPollLimit = 600;
@@ -72,7 +74,8 @@ bool ShellRun::startFromEnvironment()
             m_reviewTimer->start(reviewPollMilliseconds);
             return true;
         }
-        QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshotWhenIdle);
+        m_clicks = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_CLICK").split(u',', Qt::SkipEmptyParts);
+        QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::clickNext);
         return true;
     }
     if (qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1) {
@@ -127,6 +130,24 @@ void ShellRun::takeScreenshotWhenIdle()
     }
     // What the model published last still has to be laid out and drawn.
     QTimer::singleShot(m_screenshotWaits > 0 ? screenshotSettleMilliseconds / 2 : 0, this, &ShellRun::takeScreenshot);
+}
+
+void ShellRun::clickNext()
+{
+    if (m_clicks.isEmpty()) {
+        takeScreenshotWhenIdle();
+        return;
+    }
+    const QString name = m_clicks.takeFirst().trimmed();
+    QObject* button = m_screenshotWindow->findChild<QObject*>(name);
+    if (!button)
+        button = m_screenshotWindow->contentItem()->findChild<QObject*>(name);
+    if (!button || !QMetaObject::invokeMethod(button, "clicked")) {
+        std::fprintf(stderr, "No button to click is called %s\n", qUtf8Printable(name));
+        QCoreApplication::exit(5);
+        return;
+    }
+    QTimer::singleShot(clickSettleMilliseconds, this, &ShellRun::clickNext);
 }
 
 void ShellRun::takeScreenshot()

@@ -17,8 +17,10 @@ class QmlWarningMonitor;
 // - TALLOWMERE_SCREENSHOT=<file.png> (with TALLOWMERE_SECTION=<section> to pick the section) writes
 //   the rendered main window to the file once the model is idle (or after 20 seconds) and exits with
 //   0, or 4 when it could not be written;
-//   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it;
-//   with TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
+//   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it; with
+//   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the buttons of that object
+//   name, one after another, so the shot shows what they bring (exit 5 when one is missing).
+//   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
 //   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
 //   to its end when TALLOWMERE_SCREENSHOT_REVIEW_STEP says "details"), or, when it says "running" or
 //   "receipt", once the confirmed cleanup is pushing or has finished; it exits with 5 when the
@@ -42,6 +44,7 @@ private:
     void finishSmokeTest();
     void takeScreenshotWhenIdle();
     void takeScreenshot();
+    void clickNext();
     // One step towards the review sheet's shot, polled until it is taken.
     void advanceReview();
     bool selectSection(const QString& section);
@@ -50,6 +53,7 @@ private:
     const QmlWarningMonitor& m_monitor;
     QStringList m_sectionsToVisit;
     QString m_screenshotPath;
+    QStringList m_clicks;
     std::function<QQuickWindow*()> m_openPanel;
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;

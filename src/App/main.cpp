@@ -106,7 +106,10 @@ int main(int argc, char* argv[])
 
     // Hidden runs for tests and the screenshot script (see ShellRun).
     ShellRun run(*mainWindow, monitor);
-    run.setBusyCheck([&model] { return model.isRefreshingWorktrees() || model.sizingProgress().has_value(); });
+    run.setBusyCheck([&model] {
+        return model.isRefreshingWorktrees() || model.sizingProgress().has_value() || !model.scanningFolderIDs().isEmpty()
+            || model.isScanningDeveloperFiles();
+    });
     run.setPanelOpener([&tray] {
         tray.togglePanel();
         return tray.panel();

@@ -1,11 +1,13 @@
 // Prepares the private home of scripts/screenshots beyond its one repository: a week of free-space
 // history (hourly, falling with a daily wobble) and the given folder as a watched folder, with
-// a few more repositories of different sizes in it; a cleanup history of four runs, and the local
-// files two of them kept in the Recovery Vault. Beside those, "harbor", whose origin is a bare
-// repository next to the folder, with three linked worktrees holding work to preserve for the
-// cleanup review's shots: harbor-checkout-flow (reviewed), harbor-search-tuning (cleaned, its push
-// held for a few seconds by a hook so the shot finds it running) and harbor-release-notes (cleaned
-// to its receipt).
+// a few more repositories of different sizes in it and build output a developer would have
+// (installed packages, a Cargo target, a Python cache); beside it two more watched folders, one
+// over its own warning threshold and one never scanned (its alerts snoozed, so a rescan of every
+// folder passes it over); a cleanup history of four runs, and the local files two of them kept in
+// the Recovery Vault. Beside those, "harbor", whose origin is a bare repository next to the
+// folder, with three linked worktrees holding work to preserve for the cleanup review's shots:
+// harbor-checkout-flow (reviewed), harbor-search-tuning (cleaned, its push held for a few seconds
+// by a hook so the shot finds it running) and harbor-release-notes (cleaned to its receipt).
 //   tallowmere_screenshot_fixture <folder>
 #include "Persistence/JsonFileStore.h"
 #include "Persistence/StorageHistoryFile.h"
@@ -174,7 +176,52 @@ bool writeHistory(const QString& folder, const QDateTime& now)
     return receipts.all().size() == 4;
 }
 
-bool writeFile(const QString& path, const QByteArray& contents)
+// A file of `bytes` bytes at `path`, making its folders. Written out, not sparse, so the scanner
+// (which counts allocated blocks) sees its size.
+bool writeFile(const QString& path, qint64 bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(1 << 16, 'd');
+    for (qint64 written = 0; written < bytes; written += block.size()) {
+        if (file.write(block.constData(), std::min<qint64>(block.size(), bytes - written)) < 0)
+            return false;
+    }
+    return true;
+}
+
+// Untracked build output inside the repositories, as a developer's checkout would hold it.
+bool makeBuildOutput(const QString& folder)
+{
+    return writeFile(folder + QStringLiteral("/orbit/node_modules/react-dom/index.js"), 9 << 20)
+        && writeFile(folder + QStringLiteral("/orbit/node_modules/typescript/lib/tsc.js"), 6 << 20)
+        && writeFile(folder + QStringLiteral("/pilot/target/debug/pilot"), 14 << 20)
+        && writeFile(folder + QStringLiteral("/ledger/tools/__pycache__/report.cpython-312.pyc"), 96 << 10);
+}
+
+// A watched folder as the store holds it after earlier runs sized it.
+bool watch(WatchedFolderStore& store, const QString& path, std::optional<qint64> previous, std::optional<qint64> last,
+           qint64 scannedSecondsAgo, std::optional<qint64> warningBytes, bool snoozed = false)
+{
+    const Result<WatchedFolder> added = store.add(path);
+    if (!added)
+        return false;
+    WatchedFolder folder = *added;
+    folder.previousSizeBytes = previous;
+    folder.lastKnownSizeBytes = last;
+    if (last)
+        folder.lastScanAt = QDateTime::currentDateTimeUtc().addSecs(-scannedSecondsAgo);
+    folder.warningBytes = warningBytes;
+    if (snoozed)
+        folder.snoozedUntil = QDateTime::currentDateTimeUtc().addDays(1);
+    return bool(store.update(folder));
+}
+
+// A file holding exactly `contents`, making its folders.
+bool writeContents(const QString& path, const QByteArray& contents)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -199,8 +246,8 @@ bool makeHarbor(const QString& folder)
         return false;
     if (!git(path, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Dev")})
         || !git(path, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("dev@example.com")})
-        || !writeFile(path + QStringLiteral("/.gitignore"), ".env\nnode_modules/\nnotes/\nsecrets/\n*.pem\n")
-        || !writeFile(path + QStringLiteral("/README.md"), "# Harbor\n")
+        || !writeContents(path + QStringLiteral("/.gitignore"), ".env\nnode_modules/\nnotes/\nsecrets/\n*.pem\n")
+        || !writeContents(path + QStringLiteral("/README.md"), "# Harbor\n")
         || !git(path, {QStringLiteral("add"), QStringLiteral(".")})
         || !git(path, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")})
         || !git(path, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), remote})
@@ -208,23 +255,23 @@ bool makeHarbor(const QString& folder)
         || !git(path, {QStringLiteral("remote"), QStringLiteral("set-head"), QStringLiteral("origin"), QStringLiteral("main")}))
         return false;
     const QString hook = path + QStringLiteral("/.git/hooks/pre-push");
-    if (!writeFile(hook, "#!/bin/sh\ncase \"$PWD\" in *search-tuning) sleep 6 ;; esac\nexit 0\n")
+    if (!writeContents(hook, "#!/bin/sh\ncase \"$PWD\" in *search-tuning) sleep 6 ;; esac\nexit 0\n")
         || !QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return false;
     for (const QString& branch : {QStringLiteral("checkout-flow"), QStringLiteral("search-tuning"), QStringLiteral("release-notes")}) {
         const QString worktree = path + QLatin1Char('-') + branch;
         if (!git(path, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"), branch, worktree})
-            || !writeFile(worktree + QStringLiteral("/README.md"), "# Harbor\n\nCheckout now keeps the basket.\n")
-            || !writeFile(worktree + QStringLiteral("/src/checkout.ts"), "export const basket = [];\n")
-            || !writeFile(worktree + QStringLiteral("/.env"), "STRIPE_KEY=sk_test_local\n")
-            || !writeFile(worktree + QStringLiteral("/node_modules/left-pad/index.js"), QByteArray(24 << 10, 'x'))
-            || !writeFile(worktree + QStringLiteral("/notes/ideas.md"), "- ask about refunds\n"))
+            || !writeContents(worktree + QStringLiteral("/README.md"), "# Harbor\n\nCheckout now keeps the basket.\n")
+            || !writeContents(worktree + QStringLiteral("/src/checkout.ts"), "export const basket = [];\n")
+            || !writeContents(worktree + QStringLiteral("/.env"), "STRIPE_KEY=sk_test_local\n")
+            || !writeContents(worktree + QStringLiteral("/node_modules/left-pad/index.js"), QByteArray(24 << 10, 'x'))
+            || !writeContents(worktree + QStringLiteral("/notes/ideas.md"), "- ask about refunds\n"))
             return false;
         // The reviewed one also holds what the Recovery Vault will not take: a folder, and a key
         // dump over its size limit.
         if (branch == QLatin1String("checkout-flow")
-            && (!writeFile(worktree + QStringLiteral("/secrets/staging.json"), "{}\n")
-                || !writeFile(worktree + QStringLiteral("/prod-dump.pem"), QByteArray(9 << 20, 'k'))))
+            && (!writeContents(worktree + QStringLiteral("/secrets/staging.json"), "{}\n")
+                || !writeContents(worktree + QStringLiteral("/prod-dump.pem"), QByteArray(9 << 20, 'k'))))
             return false;
         if (!backdate(worktree) || !backdate(worktree + QStringLiteral("/.git")))
             return false;
@@ -248,14 +295,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Could not make the repositories under %s\n", qUtf8Printable(folder));
         return 1;
     }
+    const QString home = QFileInfo(folder).path();
+    if (!makeBuildOutput(folder) || !writeFile(home + QStringLiteral("/Downloads/datasets/census.csv"), 30 << 20)
+        || !writeFile(home + QStringLiteral("/Downloads/installer.iso"), 22 << 20)
+        || !QDir().mkpath(home + QStringLiteral("/scratch"))) {
+        std::fprintf(stderr, "Could not make the folders under %s\n", qUtf8Printable(home));
+        return 1;
+    }
 
     if (!ApplicationSupport::ensureDirectory(ApplicationSupport::directory())) {
         std::fprintf(stderr, "Could not make the application folder\n");
         return 1;
     }
     WatchedFolderStore folders;
-    if (!folders.add(folder)) {
-        std::fprintf(stderr, "Could not watch %s\n", qUtf8Printable(folder));
+    if (!watch(folders, folder, 64 << 20, 71 << 20, 2 * 3600, std::nullopt)
+        || !watch(folders, home + QStringLiteral("/Downloads"), 50 << 20, 52 << 20, 26 * 3600, 40 << 20)
+        || !watch(folders, home + QStringLiteral("/scratch"), std::nullopt, std::nullopt, 0, std::nullopt, true)) {
+        std::fprintf(stderr, "Could not watch the folders beside %s\n", qUtf8Printable(folder));
         return 1;
     }
 

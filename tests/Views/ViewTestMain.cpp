@@ -7,6 +7,7 @@
 #include "Doubles/RecordingDesktopServices.h"
 #include "Doubles/StaticFolderImporter.h"
 #include "Features/Worktrees/WorktreesModel.h"
+#include "FolderViewFixture.h"
 #include "HistoryViewFixture.h"
 #include "SettingsViewFixture.h"
 #include "ViewFixture.h"
@@ -68,6 +69,7 @@ public:
         fixture->reset();
         worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
         historyFixture = std::make_unique<HistoryViewFixture>(*model);
+        folderFixture = std::make_unique<FolderViewFixture>(*doubles, *model);
         settingsFixture = std::make_unique<SettingsViewFixture>(*doubles, *model, *fixture);
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
@@ -87,6 +89,12 @@ public:
                                                                                     QQmlEngine::CppOwnership);
                                                          return historyFixture.get();
                                                      });
+        qmlRegisterSingletonType<FolderViewFixture>("TallowmereTesting", 1, 0, "FolderFixture",
+                                                    [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                        engine->setObjectOwnership(folderFixture.get(),
+                                                                                   QQmlEngine::CppOwnership);
+                                                        return folderFixture.get();
+                                                    });
         qmlRegisterSingletonType<SettingsViewFixture>("TallowmereTesting", 1, 0, "SettingsFixture",
                                                       [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
                                                           engine->setObjectOwnership(settingsFixture.get(),
@@ -103,6 +111,7 @@ public:
     std::unique_ptr<ViewFixture> fixture;
     std::unique_ptr<WorktreeViewFixture> worktreeFixture;
     std::unique_ptr<HistoryViewFixture> historyFixture;
+    std::unique_ptr<FolderViewFixture> folderFixture;
     std::unique_ptr<SettingsViewFixture> settingsFixture;
 };
 

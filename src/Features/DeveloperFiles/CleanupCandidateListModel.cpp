@@ -1,6 +1,7 @@
 #include "Features/DeveloperFiles/CleanupCandidateListModel.h"
 
 #include "App/Values/QmlValue.h"
+#include "Features/DeveloperFiles/DeveloperFileRowText.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
 QVariant CleanupCandidateListModel::data(const QModelIndex& index, int role) const
@@ -22,6 +23,9 @@ QVariant CleanupCandidateListModel::data(const QModelIndex& index, int role) con
     case ModifiedAtRole: return QmlValue::of(candidate.modifiedAt);
     case RemovalIsRecoverableRole: return candidate.removalIsRecoverable;
     case RemovalErrorRole: return QmlValue::of(m_removalErrors.contains(candidate.id()) ? std::optional<QString>(m_removalErrors.value(candidate.id())) : std::nullopt);
+    case FolderPathRole: return DeveloperFileRowText::folder(candidate);
+    case RebuiltByLineRole: return DeveloperFileRowText::rebuiltBy(candidate, QDateTime::currentDateTimeUtc());
+    case AccessibilityLabelRole: return DeveloperFileRowText::accessibilityLabel(candidate);
     default: return {};
     }
 }
@@ -41,6 +45,9 @@ QHash<int, QByteArray> CleanupCandidateListModel::roleNames() const
         {ModifiedAtRole, "modifiedAt"},
         {RemovalIsRecoverableRole, "removalIsRecoverable"},
         {RemovalErrorRole, "removalError"},
+        {FolderPathRole, "folderPath"},
+        {RebuiltByLineRole, "rebuiltByLine"},
+        {AccessibilityLabelRole, "accessibilityLabel"},
     };
 }
 
@@ -56,4 +63,9 @@ void CleanupCandidateListModel::setRemovalErrors(const QHash<QString, QString>& 
     m_removalErrors = errors;
     if (!m_rows.isEmpty())
         emit dataChanged(index(0), index(int(m_rows.size()) - 1), {RemovalErrorRole});
+}
+
+QString CleanupCandidateListModel::idAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).id() : QString();
 }

@@ -25,6 +25,10 @@ public:
         ModifiedAtRole,
         RemovalIsRecoverableRole,
         RemovalErrorRole,
+        // The row texts of the developer-files screen (see DeveloperFileRowText).
+        FolderPathRole,
+        RebuiltByLineRole,
+        AccessibilityLabelRole,
     };
     Q_ENUM(Role)
 
@@ -35,6 +39,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<CleanupCandidate>& rows() const { return m_rows; }
+    // The identifier of the candidate at `row`; empty outside the list.
+    Q_INVOKABLE QString idAt(int row) const;
     bool setRows(const QList<CleanupCandidate>& rows);
     // Why the last removal of a row failed, by candidate identifier; rows without one have none.
     void setRemovalErrors(const QHash<QString, QString>& errors);

@@ -2,6 +2,7 @@
 
 #include "App/Values/QmlValue.h"
 #include "App/Values/WatchedFolderValue.h"
+#include "Features/WatchedFolders/WatchedFolderRowText.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
 #include <QFileInfo>
@@ -52,6 +53,11 @@ QVariant WatchedFolderListModel::data(const QModelIndex& index, int role) const
     case LargestChildrenRole: return largestChildren(row.scanResult);
     case PermissionErrorCountRole: return row.scanResult ? int(row.scanResult->permissionErrorPaths.size()) : 0;
     case ValueRole: return QVariant::fromValue(WatchedFolderValue(folder));
+    case RowSizeTextRole: return WatchedFolderRowText::size(folder);
+    case RowChangeTextRole: return WatchedFolderRowText::change(folder);
+    case ScannedTextRole: return WatchedFolderRowText::scanned(folder, QDateTime::currentDateTimeUtc());
+    case LargestItemsRole: return WatchedFolderRowText::largestItems(row.scanResult);
+    case AccessibilityLabelRole: return WatchedFolderRowText::accessibilityLabel(folder);
     default: return {};
     }
 }
@@ -76,10 +82,21 @@ QHash<int, QByteArray> WatchedFolderListModel::roleNames() const
         {LargestChildrenRole, "largestChildren"},
         {PermissionErrorCountRole, "permissionErrorCount"},
         {ValueRole, "folder"},
+        {RowSizeTextRole, "rowSizeText"},
+        {RowChangeTextRole, "rowChangeText"},
+        {ScannedTextRole, "scannedText"},
+        {LargestItemsRole, "largestItems"},
+        {AccessibilityLabelRole, "accessibilityLabel"},
     };
 }
 
 bool WatchedFolderListModel::setRows(const QList<Row>& rows)
 {
     return applyRows(m_rows, rows, [](const Row& row) { return row.folder.id; });
+}
+
+bool WatchedFolderListModel::contains(const QString& id) const
+{
+    const QUuid wanted(id);
+    return !wanted.isNull() && std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const Row& row) { return row.folder.id == wanted; });
 }

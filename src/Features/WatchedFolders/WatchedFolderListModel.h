@@ -44,6 +44,12 @@ public:
         PermissionErrorCountRole,
         // The whole folder as a `watchedFolder` value.
         ValueRole,
+        // The row texts of the watched-folder screen (see WatchedFolderRowText).
+        RowSizeTextRole,
+        RowChangeTextRole,
+        ScannedTextRole,
+        LargestItemsRole,
+        AccessibilityLabelRole,
     };
     Q_ENUM(Role)
 
@@ -54,6 +60,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const QList<Row>& rows() const { return m_rows; }
+    // Whether a folder of the list has this identifier (as the `id` role gives it).
+    Q_INVOKABLE bool contains(const QString& id) const;
     bool setRows(const QList<Row>& rows);
 
 private:
