@@ -454,7 +454,8 @@ QFuture<void> AppModel::cancelScheduledNotifications(const QStringList& identifi
 
 QFuture<QStringList> AppModel::pendingNotificationIdentifiers() { return m_notifications->pendingNotificationIdentifiers(); }
 QFuture<int> AppModel::deliveredNotificationCount() { return m_notifications->deliveredNotificationCount(); }
-void AppModel::clearDeliveredNotifications() { m_notifications->clearDeliveredNotifications(); }
+QFuture<void> AppModel::clearDeliveredNotifications() { return m_notifications->clearDeliveredNotifications(); }
+NotificationRequestPayload AppModel::notificationPreview(NotificationKind kind) const { return m_notifications->previewPayload(kind); }
 
 QFuture<void> AppModel::setLaunchAtLogin(bool enabled)
 {

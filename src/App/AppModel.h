@@ -26,6 +26,7 @@
 #include "Services/Cleanup/CleanupProgress.h"
 #include "Services/Notifications/NotificationAuthorizationStatus.h"
 #include "Services/Notifications/NotificationKind.h"
+#include "Services/Notifications/NotificationRequestPayload.h"
 #include "Services/Storage/StorageIncidentTracker.h"
 
 #include <QFuture>
@@ -206,7 +207,9 @@ public:
     Q_INVOKABLE QFuture<void> cancelScheduledNotifications(const QStringList& identifiers);
     QFuture<QStringList> pendingNotificationIdentifiers();
     QFuture<int> deliveredNotificationCount();
-    Q_INVOKABLE void clearDeliveredNotifications();
+    Q_INVOKABLE QFuture<void> clearDeliveredNotifications();
+    // The sample of `kind` with the model's current values (free space, folder, project).
+    NotificationRequestPayload notificationPreview(NotificationKind kind) const;
     // Registers or unregisters the autostart entry; keeps the setting and notifies when done.
     Q_INVOKABLE QFuture<void> setLaunchAtLogin(bool enabled);
     // Reads the autostart entry again: the desktop may have turned it off meanwhile.

@@ -30,6 +30,13 @@ ApplicationWindow {
         onActivated: DesktopServices.quit()
     }
 
+    // The notification lab is in no sidebar; developers reach it here or with --notification-lab.
+    Shortcut {
+        objectName: "notificationLabShortcut"
+        sequence: "Ctrl+Shift+N"
+        onActivated: window.section = "notificationLab"
+    }
+
     RootView {
         id: root
         anchors.fill: parent

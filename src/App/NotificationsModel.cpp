@@ -58,7 +58,7 @@ QFuture<NotificationAuthorizationStatus> NotificationsModel::notificationAuthori
 
 QFuture<std::optional<QString>> NotificationsModel::sendPreviewNotification(NotificationKind kind, double delay)
 {
-    auto sample = NotificationPreview::payload(kind, m_liveValues());
+    auto sample = previewPayload(kind);
     sample.delay = delay; // set even when 0: below one second the sample shows at once
     return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications, sample] {
         notifications->registerCategories();
@@ -82,9 +82,14 @@ QFuture<int> NotificationsModel::deliveredNotificationCount()
     return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { return notifications->deliveredCount(); });
 }
 
-void NotificationsModel::clearDeliveredNotifications()
+QFuture<void> NotificationsModel::clearDeliveredNotifications()
 {
-    (void)QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { notifications->removeAllDelivered(); });
+    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { notifications->removeAllDelivered(); });
+}
+
+NotificationRequestPayload NotificationsModel::previewPayload(NotificationKind kind) const
+{
+    return NotificationPreview::payload(kind, m_liveValues());
 }
 
 QFuture<std::optional<QString>> NotificationsModel::deliver(const NotificationRequestPayload& payload)

@@ -43,7 +43,10 @@ public:
     QFuture<void> cancelScheduledNotifications(const QStringList& identifiers);
     QFuture<QStringList> pendingNotificationIdentifiers();
     QFuture<int> deliveredNotificationCount();
-    void clearDeliveredNotifications();
+    // Finishes once the notifications are gone, so a count asked for afterwards no longer sees them.
+    QFuture<void> clearDeliveredNotifications();
+    // The sample of `kind`, filled in with the model's live values as they are now.
+    NotificationRequestPayload previewPayload(NotificationKind kind) const;
     // The one delivery path: asks for permission while none was asked for, delivers, and keeps
     // the outcome. The failure's text, or nothing.
     QFuture<std::optional<QString>> deliver(const NotificationRequestPayload& payload);

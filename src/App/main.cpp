@@ -14,6 +14,7 @@
 #include "Shared/Logging/Log.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -92,6 +93,14 @@ int main(int argc, char* argv[])
     mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!mainWindow)
         return 1;
+    // The notification lab is in no sidebar: this option (or Ctrl+Shift+N in the window) opens it.
+    // Other arguments are left alone, as before.
+    QCommandLineParser arguments;
+    const QCommandLineOption notificationLab(QStringLiteral("notification-lab"), QStringLiteral("Open the notification lab."));
+    arguments.addOption(notificationLab);
+    (void)arguments.parse(QCoreApplication::arguments());
+    if (arguments.isSet(notificationLab))
+        mainWindow->setProperty("section", QStringLiteral("notificationLab"));
     // Showing the window starts the model (Main.qml), this first time and each time after.
     showMainWindow();
 

@@ -9,6 +9,7 @@
 #include "Features/Worktrees/WorktreesModel.h"
 #include "FolderViewFixture.h"
 #include "HistoryViewFixture.h"
+#include "NotificationLabViewFixture.h"
 #include "SettingsViewFixture.h"
 #include "ViewFixture.h"
 #include "WorktreeViewFixture.h"
@@ -69,6 +70,7 @@ public:
         fixture->reset();
         worktreeFixture = std::make_unique<WorktreeViewFixture>(*fixture);
         historyFixture = std::make_unique<HistoryViewFixture>(*model);
+        labFixture = std::make_unique<NotificationLabViewFixture>(*doubles, *model);
         folderFixture = std::make_unique<FolderViewFixture>(*doubles, *model);
         settingsFixture = std::make_unique<SettingsViewFixture>(*doubles, *model, *fixture);
         // A callback rather than an instance: each test file has an engine of its own.
@@ -89,6 +91,12 @@ public:
                                                                                     QQmlEngine::CppOwnership);
                                                          return historyFixture.get();
                                                      });
+        qmlRegisterSingletonType<NotificationLabViewFixture>("TallowmereTesting", 1, 0, "LabFixture",
+                                                             [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
+                                                                 engine->setObjectOwnership(labFixture.get(),
+                                                                                            QQmlEngine::CppOwnership);
+                                                                 return labFixture.get();
+                                                             });
         qmlRegisterSingletonType<FolderViewFixture>("TallowmereTesting", 1, 0, "FolderFixture",
                                                     [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
                                                         engine->setObjectOwnership(folderFixture.get(),
@@ -111,6 +119,7 @@ public:
     std::unique_ptr<ViewFixture> fixture;
     std::unique_ptr<WorktreeViewFixture> worktreeFixture;
     std::unique_ptr<HistoryViewFixture> historyFixture;
+    std::unique_ptr<NotificationLabViewFixture> labFixture;
     std::unique_ptr<FolderViewFixture> folderFixture;
     std::unique_ptr<SettingsViewFixture> settingsFixture;
 };

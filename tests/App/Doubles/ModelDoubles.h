@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,27 +53,82 @@ private:
     StaticVolumeCapacityReader m_reader;
 };
 
-// The in-memory notification service, logging "categories" for each registration.
+// The in-memory notification service, logging "categories" for each registration. With
+// `logQueries` it also logs "authorization", "delivered", "pending", "deliver <identifier>",
+// "cancel" and "clear"; `holdDeliveredCount` keeps the delivered count from answering until
+// released, so a test can act while a reading of the counts is under way.
 class RecordingNotificationService final : public NotificationDelivering {
 public:
     explicit RecordingNotificationService(std::shared_ptr<EventLog> log) : m_log(std::move(log)) {}
-    NotificationAuthorizationStatus authorizationStatus() override { return inner.authorizationStatus(); }
+    NotificationAuthorizationStatus authorizationStatus() override
+    {
+        logQuery(QStringLiteral("authorization"));
+        return inner.authorizationStatus();
+    }
     Result<bool> requestAuthorization() override { return inner.requestAuthorization(); }
     void registerCategories() override
     {
         m_log->append(QStringLiteral("categories"));
         inner.registerCategories();
     }
-    Result<void> deliver(const NotificationRequestPayload& payload) override { return inner.deliver(payload); }
-    void cancelPending(const QStringList& identifiers) override { inner.cancelPending(identifiers); }
-    QStringList pendingIdentifiers() override { return inner.pendingIdentifiers(); }
-    int deliveredCount() override { return inner.deliveredCount(); }
-    void removeAllDelivered() override { inner.removeAllDelivered(); }
+    Result<void> deliver(const NotificationRequestPayload& payload) override
+    {
+        logQuery(QStringLiteral("deliver ") + payload.identifier);
+        return inner.deliver(payload);
+    }
+    void cancelPending(const QStringList& identifiers) override
+    {
+        logQuery(QStringLiteral("cancel"));
+        inner.cancelPending(identifiers);
+    }
+    QStringList pendingIdentifiers() override
+    {
+        logQuery(QStringLiteral("pending"));
+        return inner.pendingIdentifiers();
+    }
+    int deliveredCount() override
+    {
+        logQuery(QStringLiteral("delivered"));
+        std::unique_lock lock(m_holdMutex);
+        ++m_deliveredCountCalls;
+        m_holdChanged.notify_all();
+        m_holdChanged.wait(lock, [this] { return !m_holdDeliveredCount; });
+        return inner.deliveredCount();
+    }
+    void removeAllDelivered() override
+    {
+        logQuery(QStringLiteral("clear"));
+        inner.removeAllDelivered();
+    }
+
+    void holdDeliveredCount(bool hold)
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_holdDeliveredCount = hold;
+        m_holdChanged.notify_all();
+    }
+    // How often the delivered count was asked for (held calls included).
+    int deliveredCountCalls() const
+    {
+        std::lock_guard lock(m_holdMutex);
+        return m_deliveredCountCalls;
+    }
 
     InMemoryNotificationService inner;
+    std::atomic<bool> logQueries = false;
 
 private:
+    void logQuery(const QString& event)
+    {
+        if (logQueries)
+            m_log->append(event);
+    }
+
     std::shared_ptr<EventLog> m_log;
+    mutable std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    bool m_holdDeliveredCount = false;
+    int m_deliveredCountCalls = 0;
 };
 
 // Runs every command for real, logging each one as its executable's name and first argument,

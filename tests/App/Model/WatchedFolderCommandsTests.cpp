@@ -50,6 +50,8 @@ TEST_P(FolderAlertsThroughTheModel, PostsWhatTheSetupCallsFor)
     doubles.settings->setNotificationsEnabled(true);
     doubles.settings->setGrowthAbsoluteBytes(512 * 1024);
     doubles.settings->setGrowthRelativeFraction(0);
+    // Not watching, so the file written below starts no rescan beside the one asked for.
+    doubles.settings->setMonitoringEnabled(false);
     makeModel();
     ASSERT_TRUE(await(model->addWatchedFolder(watched.path())));
     ASSERT_EQ(model->watchedFolders().size(), 1);
@@ -121,7 +123,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderAlertsThroughTheModel,
                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class WatchedFolderCommands : public ModelTest {};
+class WatchedFolderCommands : public ModelTest {
+protected:
+    // Not watching: a file event about a folder a test removes would start a rescan of its own
+    // (its settle time ends when the test moves the clock) beside the scans the test makes.
+    WatchedFolderCommands() { doubles.settings->setMonitoringEnabled(false); }
+};
 
 TEST_F(WatchedFolderCommands, AddingAgainRescansAndRemovingDropsTheFolderAndItsResult)
 {
