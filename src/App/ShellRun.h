@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QTimer;
+
 class QQuickWindow;
 class QmlWarningMonitor;
 
@@ -19,6 +21,11 @@ class QmlWarningMonitor;
 //   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the buttons of that object
 //   name, one after another, so the shot shows what they bring (exit 5 when one is missing); with
 //   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> the main window is made that tall first.
+//   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
+//   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
+//   to its end when TALLOWMERE_SCREENSHOT_REVIEW_STEP says "details"), or, when it says "running" or
+//   "receipt", once the confirmed cleanup is pushing or has finished; it exits with 5 when the
+//   sheet does not get there.
 // Without them the program runs normally.
 class ShellRun : public QObject {
     Q_OBJECT
@@ -39,6 +46,8 @@ private:
     void takeScreenshotWhenIdle();
     void takeScreenshot();
     void clickNext();
+    // One step towards the review sheet's shot, polled until it is taken.
+    void advanceReview();
     bool selectSection(const QString& section);
 
     QQuickWindow& m_window;
@@ -50,4 +59,9 @@ private:
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;
     QQuickWindow* m_screenshotWindow = nullptr;
+    QString m_reviewPath;
+    QString m_reviewStep;
+    QTimer* m_reviewTimer = nullptr;
+    int m_reviewPolls = 0;
+    bool m_reviewStarted = false;
 };
