@@ -40,11 +40,13 @@ Item {
         }
 
         function rowTexts(sheet) {
+            const list = findChild(sheet, "folderRows")
             const texts = []
-            const block = findChild(sheet, "folderBlock")
-            for (let i = 0; i < block.children.length; ++i) {
-                if (block.children[i].objectName === "folderRow")
-                    texts.push(block.children[i].text)
+            // The rows scroll: each is brought into view before it is read.
+            for (let i = 0; i < list.count; ++i) {
+                list.positionViewAtIndex(i, ListView.Contain)
+                list.forceLayout()
+                texts.push(list.itemAtIndex(i).text)
             }
             return texts
         }
@@ -82,6 +84,9 @@ Item {
             tryVerify(() => findChild(sheet, "onboardingDone").enabled)
             tryCompare(AppModel.watchedFolders, "count", 3)
             compare(rowTexts(sheet), chosen)
+            // However many folders, the sheet keeps its size and "Done" stays inside its margin.
+            const done = findChild(sheet, "onboardingDone")
+            verify(done.mapToItem(sheet, 0, done.height).y <= sheet.height - 20)
             verify(!findChild(sheet, "addFolderButton").visible)
             verify(findChild(sheet, "addAnotherButton").visible)
             compare(findChild(sheet, "addAnotherButton").text, "Add another…")

@@ -99,17 +99,31 @@ Item {
                 highlighted: true
                 onClicked: onboarding.importRequest = FolderImporter.open()
             }
-            Repeater {
+            // Takes the height its rows need while there is room and scrolls beyond it, so the sheet
+            // keeps its size however many folders are watched.
+            ListView {
+                id: folderRows
                 objectName: "folderRows"
+                visible: onboarding.hasFolders
                 model: AppModel.watchedFolders
+                clip: true
+                spacing: 4
+                interactive: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: contentHeight
+                Layout.maximumHeight: contentHeight
+                Layout.minimumHeight: Math.min(contentHeight, 20)
+                ScrollBar.vertical: ScrollBar { policy: folderRows.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
                 delegate: SymbolLabel {
                     required property string path
                     objectName: "folderRow"
+                    width: ListView.view.width
                     text: path
                     symbolName: "checkmark.circle"
                     tint: Theme.green
                     font: Theme.callout
-                    Layout.fillWidth: true
                 }
             }
             Button {
@@ -150,7 +164,10 @@ Item {
             onUserToggled: on => AppModel.setLaunchAtLogin(on)
         }
 
-        Item { Layout.fillHeight: true }
+        Item {
+            Layout.fillHeight: true
+            Layout.preferredHeight: 0
+        }
 
         RowLayout {
             Layout.fillWidth: true
