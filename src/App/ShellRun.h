@@ -18,6 +18,10 @@ class QmlWarningMonitor;
 //   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it; with
 //   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the buttons of that object
 //   name, one after another, so the shot shows what they bring (exit 5 when one is missing).
+// - TALLOWMERE_STARTUP_REPORT=<count> (for scripts/bench startup) prints "first-frame" on standard
+//   output when the main window's first frame is on screen, then, once the model has listed at
+//   least <count> worktrees, "worktrees <n>" and "rss-kb <resident kilobytes>", and exits with 0;
+//   after two minutes without them it exits with 6.
 // Without them the program runs normally.
 class ShellRun : public QObject {
     Q_OBJECT
@@ -29,6 +33,8 @@ public:
     void setPanelOpener(std::function<QQuickWindow*()> openPanel);
     // Whether the model is still finding or sizing worktrees; a screenshot waits until it is not.
     void setBusyCheck(std::function<bool()> isBusy);
+    // How many worktrees the model lists, or -1 while it is still finding them.
+    void setListedWorktrees(std::function<int()> listedWorktrees);
     // Starts the run the environment asks for; false when it names no section of the window.
     bool startFromEnvironment();
 
@@ -39,6 +45,8 @@ private:
     void takeScreenshot();
     void clickNext();
     bool selectSection(const QString& section);
+    void reportStartup(int worktrees);
+    void reportWhenListed();
 
     QQuickWindow& m_window;
     const QmlWarningMonitor& m_monitor;
@@ -49,4 +57,7 @@ private:
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;
     QQuickWindow* m_screenshotWindow = nullptr;
+    std::function<int()> m_listedWorktrees;
+    int m_expectedWorktrees = 0;
+    int m_listingWaits = 0;
 };
