@@ -1,8 +1,11 @@
 #include "App/ShellRun.h"
 
+#include "App/AppModel.h"
 #include "App/QmlWarningMonitor.h"
+#include "App/Values/WorktreeValue.h"
 #include "Features/Root/SidebarSections.h"
 #include "Shared/Foundation/ResidentMemory.h"
+#include "Shared/Foundation/StandardizedPath.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -10,6 +13,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -20,6 +24,22 @@ constexpr int settleMilliseconds = 400;
 constexpr int screenshotSettleMilliseconds = 1200;
 // Long enough for what a click starts to be under way; the shot then waits until the model is idle.
 constexpr int clickSettleMilliseconds = 300;
+// The review sheet's shot: how often its state is looked at, and for how long at most.
+constexpr int reviewPollMilliseconds = 200;
+constexpr int reviewPollLimit = 600;
+// The item of that name in the visual tree beneath `item`: items a Loader made are not its QObject
+// children.
+QQuickItem* itemNamed(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ShellRun::ShellRun(QQuickWindow& window, const QmlWarningMonitor& monitor, QObject* parent)
@@ -48,6 +68,14 @@ bool ShellRun::startFromEnvironment()
                 std::fprintf(stderr, "The tray panel could not be opened\n");
                 return false;
             }
+        }
+        m_reviewPath = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_REVIEW");
+        if (!m_reviewPath.isEmpty()) {
+            m_reviewStep = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_REVIEW_STEP", QStringLiteral("review"));
+            m_reviewTimer = new QTimer(this);
+            connect(m_reviewTimer, &QTimer::timeout, this, &ShellRun::advanceReview);
+            m_reviewTimer->start(reviewPollMilliseconds);
+            return true;
         }
         m_clicks = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_CLICK").split(u',', Qt::SkipEmptyParts);
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::clickNext);
@@ -181,4 +209,61 @@ void ShellRun::takeScreenshot()
     for (const auto& warning : m_monitor.warnings())
         std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
     QCoreApplication::exit(0);
+}
+
+void ShellRun::advanceReview()
+{
+    if (++m_reviewPolls > reviewPollLimit) {
+        std::fprintf(stderr, "The review sheet of %s did not reach its %s step\n", qUtf8Printable(m_reviewPath),
+                     qUtf8Printable(m_reviewStep));
+        m_reviewTimer->stop();
+        QCoreApplication::exit(5);
+        return;
+    }
+    QQuickItem* screen = itemNamed(m_window.contentItem(), QStringLiteral("worktreesView"));
+    const AppModel* model = AppModel::instance();
+    if (!screen || !model)
+        return;
+    QObject* sheet = screen->property("reviewSheet").value<QObject*>();
+    if (!sheet) {
+        // Opens the sheet as the worktree's "Preserve & Clean" button does, once the worktree is listed.
+        const QString id = StandardizedPath::of(m_reviewPath);
+        for (const Worktree& worktree : model->worktrees()) {
+            if (worktree.id() == id)
+                screen->setProperty("cleanupTarget", QVariant::fromValue(WorktreeValue(worktree)));
+        }
+        return;
+    }
+    QObject* session = sheet->property("session").value<QObject*>();
+    const QString phase = session ? session->property("phase").toString() : QString();
+    if (phase == QLatin1String("blocked")) {
+        std::fprintf(stderr, "The review was stopped: %s\n", qUtf8Printable(session->property("blockedMessage").toString()));
+        m_reviewTimer->stop();
+        QCoreApplication::exit(5);
+        return;
+    }
+    bool ready = false;
+    if (m_reviewStep == QLatin1String("review") || m_reviewStep == QLatin1String("details")) {
+        ready = phase == QLatin1String("review");
+        // The details: the review scrolled to its end, where the local files are listed.
+        auto* content = sheet->property("contentItem").value<QQuickItem*>();
+        auto* flickable = ready && m_reviewStep == QLatin1String("details")
+            ? itemNamed(content, QStringLiteral("reviewPane"))->property("contentItem").value<QQuickItem*>()
+            : nullptr;
+        if (flickable)
+            flickable->setProperty("contentY", std::max(0.0, flickable->property("contentHeight").toDouble() - flickable->height()));
+    } else if (phase == QLatin1String("review") && !m_reviewStarted) {
+        m_reviewStarted = true;
+        QMetaObject::invokeMethod(session, "start");
+    } else if (m_reviewStep == QLatin1String("running")) {
+        // Once the run is past its first stages.
+        const auto& active = AppModel::instance()->activeCleanup();
+        ready = phase == QLatin1String("running") && active && active->stage >= CleanupStage::pushing;
+    } else {
+        ready = phase == QLatin1String("finished");
+    }
+    if (!ready)
+        return;
+    m_reviewTimer->stop();
+    QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshot);
 }

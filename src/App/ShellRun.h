@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QTimer;
+
 class QQuickWindow;
 class QmlWarningMonitor;
 
@@ -18,6 +20,11 @@ class QmlWarningMonitor;
 //   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it; with
 //   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the buttons of that object
 //   name, one after another, so the shot shows what they bring (exit 5 when one is missing).
+//   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
+//   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
+//   to its end when TALLOWMERE_SCREENSHOT_REVIEW_STEP says "details"), or, when it says "running" or
+//   "receipt", once the confirmed cleanup is pushing or has finished; it exits with 5 when the
+//   sheet does not get there.
 // - TALLOWMERE_STARTUP_REPORT=<count> (for scripts/bench startup) prints "first-frame" on standard
 //   output when the main window's first frame is on screen, then, once the model has listed at
 //   least <count> worktrees, "worktrees <n>" and "rss-kb <resident kilobytes>", and exits with 0;
@@ -44,6 +51,8 @@ private:
     void takeScreenshotWhenIdle();
     void takeScreenshot();
     void clickNext();
+    // One step towards the review sheet's shot, polled until it is taken.
+    void advanceReview();
     bool selectSection(const QString& section);
     void reportStartup(int worktrees);
     void reportWhenListed();
@@ -57,6 +66,11 @@ private:
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;
     QQuickWindow* m_screenshotWindow = nullptr;
+    QString m_reviewPath;
+    QString m_reviewStep;
+    QTimer* m_reviewTimer = nullptr;
+    int m_reviewPolls = 0;
+    bool m_reviewStarted = false;
     std::function<int()> m_listedWorktrees;
     int m_expectedWorktrees = 0;
     int m_listingWaits = 0;

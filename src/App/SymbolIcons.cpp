@@ -58,7 +58,7 @@ constexpr std::array entries{
     Entry{"pin.fill", "pin"},
     Entry{"hand.raised", "process-stop"},
     // Cleanup stages.
-    Entry{"checkmark.circle.fill", "emblem-checked"},
+    Entry{"checkmark.circle.fill", "emblem-ok-symbolic"},
     Entry{"circle.dotted", "state-sync"},
     Entry{"circle", "draw-circle"},
     // Tray panel, preferences, onboarding, integrations.

@@ -4,7 +4,10 @@
 // (installed packages, a Cargo target, a Python cache); beside it two more watched folders, one
 // over its own warning threshold and one never scanned (its alerts snoozed, so a rescan of every
 // folder passes it over); a cleanup history of four runs, and the local files two of them kept in
-// the Recovery Vault.
+// the Recovery Vault. Beside those, "harbor", whose origin is a bare repository next to the
+// folder, with three linked worktrees holding work to preserve for the cleanup review's shots:
+// harbor-checkout-flow (reviewed), harbor-search-tuning (cleaned, its push held for a few seconds
+// by a hook so the shot finds it running) and harbor-release-notes (cleaned to its receipt).
 //   tallowmere_screenshot_fixture <folder>
 #include "Persistence/JsonFileStore.h"
 #include "Persistence/StorageHistoryFile.h"
@@ -16,6 +19,7 @@
 #include "Shared/Foundation/Clock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include <sys/time.h>
 
 namespace {
 
@@ -214,6 +220,65 @@ bool watch(WatchedFolderStore& store, const QString& path, std::optional<qint64>
     return bool(store.update(folder));
 }
 
+// A file holding exactly `contents`, making its folders.
+bool writeContents(const QString& path, const QByteArray& contents)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+// Two hours old: the review stops at files changed minutes ago as work in progress.
+bool backdate(const QString& path)
+{
+    const timeval then{QDateTime::currentSecsSinceEpoch() - 7200, 0};
+    const timeval times[2] = {then, then};
+    return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
+}
+
+bool makeHarbor(const QString& folder)
+{
+    const QString remote = QDir(folder).absoluteFilePath(QStringLiteral("../remotes/harbor.git"));
+    const QString path = folder + QStringLiteral("/harbor");
+    if (!QDir().mkpath(remote) || !git(remote, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), QStringLiteral("-b"), QStringLiteral("main")})
+        || !QDir().mkpath(path) || !git(path, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}))
+        return false;
+    if (!git(path, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Dev")})
+        || !git(path, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("dev@example.com")})
+        || !writeContents(path + QStringLiteral("/.gitignore"), ".env\nnode_modules/\nnotes/\nsecrets/\n*.pem\n")
+        || !writeContents(path + QStringLiteral("/README.md"), "# Harbor\n")
+        || !git(path, {QStringLiteral("add"), QStringLiteral(".")})
+        || !git(path, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")})
+        || !git(path, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), remote})
+        || !git(path, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("origin"), QStringLiteral("main")})
+        || !git(path, {QStringLiteral("remote"), QStringLiteral("set-head"), QStringLiteral("origin"), QStringLiteral("main")}))
+        return false;
+    const QString hook = path + QStringLiteral("/.git/hooks/pre-push");
+    if (!writeContents(hook, "#!/bin/sh\ncase \"$PWD\" in *search-tuning) sleep 6 ;; esac\nexit 0\n")
+        || !QFile::setPermissions(hook, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    for (const QString& branch : {QStringLiteral("checkout-flow"), QStringLiteral("search-tuning"), QStringLiteral("release-notes")}) {
+        const QString worktree = path + QLatin1Char('-') + branch;
+        if (!git(path, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"), branch, worktree})
+            || !writeContents(worktree + QStringLiteral("/README.md"), "# Harbor\n\nCheckout now keeps the basket.\n")
+            || !writeContents(worktree + QStringLiteral("/src/checkout.ts"), "export const basket = [];\n")
+            || !writeContents(worktree + QStringLiteral("/.env"), "STRIPE_KEY=sk_test_local\n")
+            || !writeContents(worktree + QStringLiteral("/node_modules/left-pad/index.js"), QByteArray(24 << 10, 'x'))
+            || !writeContents(worktree + QStringLiteral("/notes/ideas.md"), "- ask about refunds\n"))
+            return false;
+        // The reviewed one also holds what the Recovery Vault will not take: a folder, and a key
+        // dump over its size limit.
+        if (branch == QLatin1String("checkout-flow")
+            && (!writeContents(worktree + QStringLiteral("/secrets/staging.json"), "{}\n")
+                || !writeContents(worktree + QStringLiteral("/prod-dump.pem"), QByteArray(9 << 20, 'k'))))
+            return false;
+        if (!backdate(worktree) || !backdate(worktree + QStringLiteral("/.git")))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -226,7 +291,7 @@ int main(int argc, char** argv)
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     if (!makeRepository(folder, QStringLiteral("orbit"), 48 << 20, QStringLiteral("render-cache"))
         || !makeRepository(folder, QStringLiteral("ledger"), 12 << 20, {})
-        || !makeRepository(folder, QStringLiteral("pilot"), 4 << 20, QStringLiteral("spike"))) {
+        || !makeRepository(folder, QStringLiteral("pilot"), 4 << 20, QStringLiteral("spike")) || !makeHarbor(folder)) {
         std::fprintf(stderr, "Could not make the repositories under %s\n", qUtf8Printable(folder));
         return 1;
     }

@@ -35,6 +35,8 @@ public:
     // What the capacity reader was asked and which commands ran since the last reset, in order.
     Q_INVOKABLE QStringList events() const;
 
+    ModelDoubles& doubles() const { return m_doubles; }
+
 private:
     ModelDoubles& m_doubles;
     AppModel& m_model;

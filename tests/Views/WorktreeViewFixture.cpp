@@ -1,6 +1,7 @@
 #include "WorktreeViewFixture.h"
 
 #include "App/AppModel.h"
+#include "Doubles/ModelDoubles.h"
 #include "Features/Integrations/IntegrationsModel.h"
 #include "Features/WatchedFolders/WatchedFoldersModel.h"
 #include "Features/Worktrees/WorktreesModel.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 
@@ -38,8 +40,15 @@ void change(const QString& id, const std::function<void(Worktree&)>& edit)
 
 } // namespace
 
-WorktreeViewFixture::WorktreeViewFixture(ViewFixture& common, QObject* parent) : QObject(parent), m_common(common) {}
-WorktreeViewFixture::~WorktreeViewFixture() = default;
+WorktreeViewFixture::WorktreeViewFixture(ViewFixture& common, QObject* parent)
+    : QObject(parent), m_common(common), m_clockBefore(common.doubles().clock->now())
+{
+}
+
+WorktreeViewFixture::~WorktreeViewFixture()
+{
+    releaseGit();
+}
 
 bool WorktreeViewFixture::loadRepositories()
 {
@@ -59,6 +68,9 @@ bool WorktreeViewFixture::loadRepositories()
         fixture.writeIgnored(dirty, QStringLiteral(".env"), 64);
         const QString merging = fixture.addWorktree(QStringLiteral("merging"));
         fixture.startOperation(merging, GitOperationInProgress::merge);
+        // Cleanups commit as this author.
+        fixture.sandbox.git(fixture.repository, {"config", "user.name", "View Test"});
+        fixture.sandbox.git(fixture.repository, {"config", "user.email", "views@example.com"});
     }
     if (!await(model().refreshIntegrations()) || !model().services().catalog)
         return false;
@@ -84,6 +96,10 @@ void WorktreeViewFixture::reset()
     model().worktreesArea().setIsRefreshingWorktrees(false);
     setRefreshError({});
     setSignedIn(false);
+    releaseGit();
+    m_common.doubles().clock->set(m_clockBefore);
+    // A cleanup a test left running ends first, so it cannot change the list afterwards.
+    (void)QTest::qWaitFor([] { return !model().activeCleanup(); }, 60000);
     model().worktreesArea().setWorktrees(m_found);
 }
 
@@ -166,4 +182,58 @@ void WorktreeViewFixture::restore()
     m_found.clear();
     reset();
     m_common.reset();
+}
+
+WorktreeValue WorktreeViewFixture::worktreeValue(const QString& id) const
+{
+    for (const Worktree& row : model().worktrees()) {
+        if (row.id() == id)
+            return WorktreeValue(row);
+    }
+    return {};
+}
+
+void WorktreeViewFixture::setClockAfterFiles()
+{
+    m_common.doubles().clock->set(QDateTime::currentDateTimeUtc().addSecs(3600));
+}
+
+QString WorktreeViewFixture::addScratchWorktree(const QString& name)
+{
+    if (!m_repositories)
+        return {};
+    GitWorktreeFixture& fixture = *m_repositories;
+    const QString path = fixture.addWorktree(name);
+    fixture.sandbox.writeFile(path, QStringLiteral("README.md"), "rewritten\n");
+    fixture.sandbox.writeFile(path, QStringLiteral("draft.txt"), "draft\n");
+    fixture.writeIgnored(path, QStringLiteral(".env"), 32);
+    fixture.writeIgnored(path, QStringLiteral("node_modules/left-pad/index.js"), 2048);
+    fixture.writeIgnored(path, QStringLiteral("notes/todo.md"), 100);
+    if (!await(model().refreshWorktrees(false)))
+        return {};
+    return StandardizedPath::of(path);
+}
+
+void WorktreeViewFixture::holdGit(const QString& subcommand)
+{
+    releaseGit();
+    auto held = std::make_shared<std::atomic<bool>>(true);
+    m_held = held;
+    m_common.doubles().runner->setGate([this, held, subcommand](const CommandInvocation& invocation) {
+        if (!invocation.arguments.contains(subcommand))
+            return;
+        ++m_waiting;
+        while (*held)
+            QThread::msleep(5);
+        --m_waiting;
+    });
+}
+
+void WorktreeViewFixture::releaseGit()
+{
+    if (m_held)
+        *m_held = false;
+    m_held.reset();
+    m_common.doubles().runner->setGate({});
+    (void)QTest::qWaitFor([this] { return m_waiting == 0; }, 10000);
 }

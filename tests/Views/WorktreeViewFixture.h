@@ -1,12 +1,16 @@
 #pragma once
 
+#include "App/Values/WorktreeValue.h"
 #include "Models/WatchedFolder.h"
 #include "Models/Worktree.h"
+
+#include <QDateTime>
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class GitWorktreeFixture;
@@ -42,9 +46,28 @@ public:
     Q_INVOKABLE void setSignedIn(bool signedIn);
     Q_INVOKABLE void restore();
 
+    // For the cleanup review sheet.
+    // The model's copy of a worktree, as the screen hands it to the sheet.
+    Q_INVOKABLE WorktreeValue worktreeValue(const QString& id) const;
+    // The model's clock an hour after now, so files written by the fixture no longer count as work
+    // in progress; reset() puts it back.
+    Q_INVOKABLE void setClockAfterFiles();
+    // A worktree of its own for one cleanup run, with a tracked change, an untracked file, an
+    // ignored .env, node_modules and notes; listed by the model until reset(). Its identifier.
+    Q_INVOKABLE QString addScratchWorktree(const QString& name);
+    // Holds every git command whose arguments name `subcommand` before it runs, until released
+    // (or reset()).
+    Q_INVOKABLE void holdGit(const QString& subcommand);
+    Q_INVOKABLE void releaseGit();
+    // Whether a held command is waiting.
+    Q_INVOKABLE bool isHoldingGit() const { return m_waiting > 0; }
+
 private:
     ViewFixture& m_common;
     std::unique_ptr<GitWorktreeFixture> m_repositories;
     QList<WatchedFolder> m_folders;
     QList<Worktree> m_found;
+    QDateTime m_clockBefore;
+    std::shared_ptr<std::atomic<bool>> m_held;
+    std::atomic<int> m_waiting = 0;
 };

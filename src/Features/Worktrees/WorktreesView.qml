@@ -7,8 +7,11 @@ import Tallowmere
 // search, beside the selected worktree's detail. Stores nothing; runs no Git command itself.
 Item {
     id: screen
+    objectName: "worktreesView"
     // The worktree value whose review sheet is open, or null.
     property var cleanupTarget: null
+    // The open review sheet, or null.
+    readonly property var reviewSheet: reviewSheetLoader.item
     // "noFolders", "noWorktrees" or "list".
     readonly property string contentState: AppModel.watchedFolders.count === 0 ? "noFolders"
         : AppModel.worktrees.count === 0 ? "noWorktrees" : "list"
@@ -311,9 +314,10 @@ Item {
     }
 
     Loader {
+        id: reviewSheetLoader
         objectName: "reviewSheetLoader"
         active: screen.cleanupTarget !== null
-        sourceComponent: ReviewSheetPlaceholder {
+        sourceComponent: CleanupReviewSheet {
             worktree: screen.cleanupTarget
             Component.onCompleted: open()
             onClosed: screen.cleanupTarget = null

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallowmere
+
+// How the run ended and where the user's work went.
+ScrollView {
+    id: pane
+    required property CleanupReviewSession session
+
+    objectName: "receiptPane"
+    contentWidth: availableWidth
+    contentHeight: column.implicitHeight + 40
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+    ColumnLayout {
+        id: column
+        width: pane.availableWidth - 40
+        x: 20
+        y: 20
+        spacing: 12
+
+        CleanupSymbolLabel {
+            objectName: "outcome"
+            text: pane.session.outcomeTitle
+            font: Theme.headline
+            symbolName: pane.session.outcomeSymbol
+            symbolColor: pane.session.outcomeSymbol === "checkmark.circle" ? Theme.green : Theme.orange
+        }
+        Label {
+            objectName: "errorText"
+            visible: text.length > 0
+            text: pane.session.errorText
+            font: Theme.callout
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "partialNote"
+            visible: text.length > 0
+            text: pane.session.partialNote
+            font: Theme.callout
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        CleanupSection {
+            objectName: "whereSection"
+            title: "Where your work is"
+            Repeater {
+                model: pane.session.receiptRows
+                delegate: CleanupValueRow {}
+            }
+        }
+    }
+}

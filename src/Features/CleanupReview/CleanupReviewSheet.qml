@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallowmere
+
+// The modal sheet through which the user checks, adjusts, starts and follows one preserve-and-clean
+// of one worktree. Its state is the session's, made with the sheet and gone with it: closing the
+// sheet drops the results while the model finishes a run. A click outside never closes it; Return
+// is the phase's default button, Escape cancels only the review, and while the run goes on
+// nothing closes it.
+Popup {
+    id: sheet
+    required property worktree worktree
+    readonly property alias session: session
+
+    objectName: "reviewSheet"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 620
+    height: 560
+    modal: true
+    padding: 0
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    onOpened: session.begin()
+
+    CleanupReviewSession {
+        id: session
+        worktree: sheet.worktree
+    }
+
+    // The footer's default button for the phase, pressed by Return.
+    function pressDefault() {
+        switch (session.phase) {
+        case "review":
+            session.start()
+            break
+        case "checking":
+        case "blocked":
+        case "finished":
+            sheet.close()
+            break
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        focus: true
+        Keys.onReturnPressed: sheet.pressDefault()
+        Keys.onEnterPressed: sheet.pressDefault()
+        Keys.onEscapePressed: {
+            if (session.phase === "review")
+                sheet.close()
+        }
+
+        ColumnLayout {
+            objectName: "header"
+            spacing: 4
+            Layout.fillWidth: true
+            Layout.margins: 16
+            Label {
+                objectName: "sheetTitle"
+                text: "Preserve & Clean"
+                font: Theme.headline
+                Accessible.role: Accessible.Heading
+            }
+            Label {
+                objectName: "sheetSubtitle"
+                text: sheet.worktree.repositoryName + " · " + sheet.worktree.displayBranch
+                font: Theme.callout
+                color: Theme.secondaryText
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+        Rectangle {
+            color: Theme.separator
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+        }
+
+        Item {
+            objectName: "content"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                objectName: "checkingContent"
+                visible: session.phase === "checking"
+                anchors.centerIn: parent
+                spacing: 8
+                BusyIndicator {
+                    running: parent.visible
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Label {
+                    text: "Checking the worktree…"
+                    font: Theme.callout
+                    color: Theme.secondaryText
+                    Layout.alignment: Qt.AlignHCenter
+                }
+            }
+
+            ColumnLayout {
+                objectName: "blockedContent"
+                visible: session.phase === "blocked"
+                anchors.fill: parent
+                anchors.margins: 20
+                spacing: 10
+                CleanupSymbolLabel {
+                    text: "Nothing was changed"
+                    font: Theme.headline
+                    symbolName: "hand.raised"
+                }
+                Label {
+                    objectName: "blockedMessage"
+                    text: session.blockedMessage
+                    font: Theme.callout
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+                Item {
+                    Layout.fillHeight: true
+                }
+            }
+
+            Loader {
+                objectName: "reviewLoader"
+                anchors.fill: parent
+                active: session.phase === "review"
+                sourceComponent: CleanupReviewPane {
+                    session: session
+                }
+            }
+
+            CleanupProgressPane {
+                visible: session.phase === "running"
+                session: session
+                anchors.fill: parent
+                anchors.margins: 20
+            }
+
+            Loader {
+                objectName: "receiptLoader"
+                anchors.fill: parent
+                active: session.phase === "finished" && session.receipt !== null
+                sourceComponent: CleanupReceiptPane {
+                    session: session
+                }
+            }
+        }
+
+        Rectangle {
+            color: Theme.separator
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+        }
+        RowLayout {
+            objectName: "footer"
+            spacing: 8
+            Layout.fillWidth: true
+            Layout.margins: 16
+
+            Button {
+                objectName: "copySummaryButton"
+                visible: session.phase === "finished" && session.receipt !== null
+                text: "Copy recovery summary"
+                onClicked: DesktopServices.copyText(session.receipt.recoverySummary)
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "cancelButton"
+                visible: session.phase === "review"
+                text: "Cancel"
+                onClicked: sheet.close()
+            }
+            Button {
+                objectName: "startButton"
+                visible: session.phase === "review"
+                enabled: session.canStart
+                highlighted: true
+                // "&&" shows one ampersand; a single one would mark a mnemonic.
+                text: "Preserve && Clean"
+                Accessible.name: "Preserve & Clean"
+                onClicked: session.start()
+            }
+            Label {
+                objectName: "runningCaution"
+                visible: session.phase === "running"
+                text: "Cancelling now could leave work half-preserved."
+                font: Theme.caption
+                color: Theme.secondaryText
+            }
+            Button {
+                objectName: "closeButton"
+                visible: session.phase === "checking" || session.phase === "blocked" || session.phase === "finished"
+                highlighted: true
+                text: "Close"
+                onClicked: sheet.close()
+            }
+        }
+    }
+}

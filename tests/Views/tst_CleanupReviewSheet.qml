@@ -1,0 +1,237 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tallowmere
+import TallowmereTesting
+
+Item {
+    id: host
+    width: 1080
+    height: 720
+
+    Component {
+        id: sheetComponent
+        CleanupReviewSheet {}
+    }
+
+    ViewTestCase {
+        name: "CleanupReviewSheet"
+
+        function initTestCase() {
+            verify(WorktreeFixture.loadRepositories())
+        }
+        function cleanupTestCase() {
+            WorktreeFixture.restore()
+        }
+        function init() {
+            failOnWarnings()
+            DesktopServices.clear()
+            WorktreeFixture.reset()
+            WorktreeFixture.setClockAfterFiles()
+        }
+        function cleanup() {
+            WorktreeFixture.reset()
+        }
+
+        function openSheet(id) {
+            const sheet = createTemporaryObject(sheetComponent, host, { worktree: WorktreeFixture.worktreeValue(id) })
+            verify(sheet !== null)
+            compare(sheet.worktree.id, id)
+            sheet.open()
+            tryCompare(sheet, "opened", true)
+            return sheet
+        }
+        function reviewOf(name) {
+            const sheet = openSheet(WorktreeFixture.idOf(name))
+            tryCompare(sheet.session, "phase", "review", 30000)
+            return sheet
+        }
+        function part(sheet, name) {
+            const found = findChild(sheet.contentItem, name)
+            verify(found !== null, name)
+            return found
+        }
+        function pane(sheet) {
+            return findChild(sheet.contentItem, "reviewLoader").item
+        }
+        // The value of a detail row of the review or receipt, or null when the row is not shown.
+        function valueOf(item, label) {
+            const row = findChild(item, "row_" + label)
+            return row !== null && row.visible ? findChild(row, "value").text : null
+        }
+        function footer(sheet) {
+            return ["copySummaryButton", "cancelButton", "startButton", "runningCaution", "closeButton"]
+                .filter(name => part(sheet, name).visible)
+        }
+        function texts(item, prefix) {
+            const shown = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const child = item.children[i]
+                if (child.objectName.startsWith(prefix) && child.visible)
+                    shown.push(child.text)
+            }
+            return shown
+        }
+
+        function test_checkingOffersOnlyClose() {
+            WorktreeFixture.holdGit("worktree")
+            const sheet = openSheet(WorktreeFixture.idOf("feature"))
+            tryVerify(() => WorktreeFixture.isHoldingGit())
+            compare(sheet.session.phase, "checking")
+            verify(part(sheet, "checkingContent").visible)
+            compare(footer(sheet), ["closeButton"])
+            // Neither a click outside nor Escape closes it; Return is Close.
+            mouseClick(host, 5, 5)
+            keyClick(Qt.Key_Escape)
+            verify(sheet.opened)
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "opened", false)
+            compare(AppModel.activeCleanup, null)
+        }
+
+        function test_blockedShowsTheFirstFailureAndOnlyClose() {
+            const sheet = openSheet(WorktreeFixture.idOf("locked"))
+            tryCompare(sheet.session, "phase", "blocked", 30000)
+            verify(part(sheet, "blockedContent").visible)
+            compare(part(sheet, "blockedMessage").text, "The worktree is locked: on a USB disk")
+            compare(footer(sheet), ["closeButton"])
+            keyClick(Qt.Key_Escape)
+            verify(sheet.opened)
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "opened", false)
+        }
+
+        function test_reviewOfWorkToPreserve() {
+            const sheet = reviewOf("dirty")
+            const review = pane(sheet)
+            compare(part(sheet, "sheetTitle").text, "Preserve & Clean")
+            compare(part(sheet, "sheetSubtitle").text, "project · dirty")
+            compare(footer(sheet), ["cancelButton", "startButton"])
+            compare(part(sheet, "startButton").Accessible.name, "Preserve & Clean")
+
+            compare(texts(findChild(review, "warnings"), "warning").length, 1)
+            const sections = [findChild(review, "foundSection"), findChild(review, "preservedSection"),
+                              findChild(review, "disappearsSection")].map(s => findChild(s, "sectionTitle").text)
+            compare(sections, ["1 · What Tallowmere found", "2 · What is preserved", "3 · What disappears"])
+            compare(valueOf(review, "Tracked changes"), "1")
+            compare(valueOf(review, "Untracked files"), "0")
+            compare(valueOf(review, "Unpushed commits"), "0")
+            compare(valueOf(review, "Estimated reclaim"), Format.estimatedBytes(sheet.worktree.sizeBytes))
+
+            verify(findChild(review, "preservation").visible)
+            verify(!findChild(review, "nothingToPreserve").visible)
+            const preservedTo = findChild(findChild(review, "preservedTo"), "text").text
+            compare(preservedTo, "Committed and pushed to " + sheet.session.recoveryBranch)
+            verify(preservedTo.startsWith("Committed and pushed to tallowmere/recovery/project/"), preservedTo)
+            compare(valueOf(review, "Remote"), "origin")
+            compare(valueOf(review, "Base branch"), "main")
+
+            // The pull-request toggle needs a signed-in GitHub CLI.
+            const pullRequest = findChild(review, "pullRequestToggle")
+            verify(!pullRequest.enabled)
+            verify(findChild(review, "signInHint").visible)
+            compare(findChild(review, "signInHint").text, "Sign in with the GitHub CLI to enable pull requests.")
+            WorktreeFixture.setSignedIn(true)
+            verify(pullRequest.enabled)
+            verify(!findChild(review, "signInHint").visible)
+
+            const untracked = findChild(review, "includeUntrackedToggle")
+            verify(untracked.checked)
+            mouseClick(untracked)
+            verify(!sheet.session.includeUntracked)
+
+            // The sensitive file, and what disappears with the worktree.
+            const sensitive = findChild(review, "sensitiveBlock")
+            verify(sensitive.visible)
+            verify(findChild(sensitive, "vaultToggle").checked)
+            const env = sheet.worktree.ignoredEntries.find(entry => entry.name === ".env")
+            compare(texts(sensitive, "sensitive:"), ["• .env · " + Format.bytes(env.sizeBytes)])
+            const disappearing = texts(findChild(review, "disappearsSection").children[1], "disappearing:")
+            compare(disappearing.length, 1)
+            verify(disappearing[0].startsWith("• node_modules · ~"), disappearing[0])
+            verify(disappearing[0].endsWith(" · rebuilt by npm install / pnpm install / yarn"), disappearing[0])
+            compare(findChild(review, "removedPath").text, sheet.worktree.path)
+            compare(findChild(review, "removalNote").text.replace(/<[^>]*>/g, ""),
+                    "Tallowmere removes the worktree with git worktree remove — never a forced delete.")
+
+            // A blank message would stop the run at its commit.
+            const field = findChild(review, "commitMessageField")
+            compare(field.text, "chore(tallowmere): preserve worktree before cleanup")
+            verify(part(sheet, "startButton").enabled)
+            mouseClick(field)
+            keySequence(StandardKey.SelectAll)
+            keyClick(Qt.Key_Space)
+            compare(sheet.session.commitMessage, " ")
+            verify(!part(sheet, "startButton").enabled)
+            keyClick(Qt.Key_Return)
+            compare(sheet.session.phase, "review")
+            keyClick(Qt.Key_A)
+            verify(part(sheet, "startButton").enabled)
+
+            // Escape cancels without asking the model for anything.
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+            compare(AppModel.activeCleanup, null)
+        }
+
+        function test_reviewWithNothingToPreserve() {
+            const sheet = reviewOf("feature")
+            const review = pane(sheet)
+            verify(findChild(review, "nothingToPreserve").visible)
+            compare(findChild(findChild(review, "nothingToPreserve"), "text").text,
+                    "Every commit here already exists on the remote.")
+            verify(!findChild(review, "preservation").visible)
+            verify(!findChild(review, "includeUntrackedToggle").visible)
+            verify(!findChild(review, "commitMessageField").visible)
+            verify(!findChild(review, "sensitiveBlock").visible)
+            verify(!findChild(review, "warnings").visible)
+            compare(texts(findChild(review, "disappearsSection").children[1], "disappearing:"), [])
+            verify(part(sheet, "startButton").enabled)
+        }
+
+        function test_aRunFollowsItsStagesToTheReceipt() {
+            const id = WorktreeFixture.addScratchWorktree("scratch")
+            verify(id.length > 0)
+            WorktreeFixture.holdGit("push")
+            const sheet = openSheet(id)
+            tryCompare(sheet.session, "phase", "review", 30000)
+            keyClick(Qt.Key_Return)
+            compare(sheet.session.phase, "running")
+            compare(footer(sheet), ["runningCaution"])
+            compare(part(sheet, "runningCaution").text, "Cancelling now could leave work half-preserved.")
+
+            tryVerify(() => WorktreeFixture.isHoldingGit(), 30000)
+            const pushing = part(sheet, "stage_pushing")
+            tryCompare(pushing, "rowState", "inProgress")
+            compare(findChild(pushing, "stageDetail").text, "origin")
+            verify(findChild(pushing, "stageDetail").visible)
+            compare(part(sheet, "stage_committing").rowState, "done")
+            compare(findChild(part(sheet, "stage_committing"), "stageDetail").visible, false)
+            compare(part(sheet, "stage_creatingPullRequest").rowState, "pending")
+            compare(part(sheet, "stage_completed").rowState, "pending")
+            // Nothing closes the sheet while the run goes on.
+            keyClick(Qt.Key_Escape)
+            keyClick(Qt.Key_Return)
+            verify(sheet.opened)
+
+            WorktreeFixture.releaseGit()
+            tryCompare(sheet.session, "phase", "finished", 60000)
+            const receipt = findChild(sheet.contentItem, "receiptLoader").item
+            verify(receipt !== null)
+            compare(findChild(findChild(receipt, "outcome"), "text").text, "Cleaned")
+            verify(!findChild(receipt, "errorText").visible)
+            verify(!findChild(receipt, "partialNote").visible)
+            compare(valueOf(receipt, "Recovery branch"), sheet.session.recoveryBranch)
+            compare(valueOf(receipt, "Commit").length, 12)
+            compare(valueOf(receipt, "Pull request"), null)
+            compare(valueOf(receipt, "Recovery Vault"), "1 file(s)")
+            compare(valueOf(receipt, "Reclaimed"), Format.estimatedBytes(sheet.session.receipt.reclaimedBytes))
+
+            compare(footer(sheet), ["copySummaryButton", "closeButton"])
+            mouseClick(part(sheet, "copySummaryButton"))
+            compare(DesktopServices.calls, ["copyText " + sheet.session.receipt.recoverySummary])
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "opened", false)
+        }
+    }
+}
