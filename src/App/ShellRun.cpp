@@ -62,6 +62,9 @@ bool ShellRun::startFromEnvironment()
     m_screenshotPath = qEnvironmentVariable("TALLOWMERE_SCREENSHOT");
     if (!m_screenshotPath.isEmpty()) {
         m_screenshotWindow = &m_window;
+        // A taller window shows a long form whole.
+        if (const int height = qEnvironmentVariableIntValue("TALLOWMERE_SCREENSHOT_HEIGHT"); height > 0)
+            m_window.setHeight(height);
         if (qEnvironmentVariable("TALLOWMERE_SCREENSHOT_WINDOW") == QStringLiteral("panel")) {
             m_screenshotWindow = m_openPanel ? m_openPanel() : nullptr;
             if (!m_screenshotWindow) {

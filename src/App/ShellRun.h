@@ -19,7 +19,8 @@ class QmlWarningMonitor;
 //   0, or 4 when it could not be written;
 //   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it; with
 //   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the buttons of that object
-//   name, one after another, so the shot shows what they bring (exit 5 when one is missing).
+//   name, one after another, so the shot shows what they bring (exit 5 when one is missing); with
+//   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> the main window is made that tall first.
 //   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
 //   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
 //   to its end when TALLOWMERE_SCREENSHOT_REVIEW_STEP says "details"), or, when it says "running" or

@@ -5,6 +5,9 @@
 #include "Doubles/ModelDoubles.h"
 #include "Features/Integrations/IntegrationsModel.h"
 #include "Features/WatchedFolders/WatchedFoldersModel.h"
+#include "Persistence/WatchedFolderStore.h"
+#include "Support/FakeGitHubCLI.h"
+#include "Support/TemporaryFolder.h"
 #include "ViewFixture.h"
 
 #include <QMetaProperty>
@@ -43,7 +46,21 @@ void SettingsViewFixture::reset()
     setLoginItem(false, false);
     setGrantsNotifications(true);
     m_model.notificationsArea().setNotificationAuthorizationDenied(false);
+    if (m_folders) {
+        // A folder import a test started ends first; then its folders are forgotten.
+        m_common.settle();
+        (void)QTest::qWaitFor([&] { return !m_model.isRefreshingWorktrees(); }, 20000);
+        for (const WatchedFolder& folder : m_model.services().folderStore->load().folders) {
+            if (folder.path.startsWith(m_folders->path()))
+                (void)m_model.services().folderStore->remove(folder.id);
+        }
+    }
     m_model.watchedFoldersArea().setWatchedFolders({});
+    if (m_integrationsChanged) {
+        setGitMissing(false);
+        (void)recheckIntegrations();
+        m_integrationsChanged = false;
+    }
     m_common.reset();
 }
 
@@ -100,4 +117,60 @@ void SettingsViewFixture::setGrantsNotifications(bool grants)
 void SettingsViewFixture::setNotificationsDenied(bool denied)
 {
     m_model.notificationsArea().setNotificationAuthorizationDenied(denied);
+}
+
+void SettingsViewFixture::setGitMissing(bool missing)
+{
+    m_integrationsChanged = true;
+    if (missing)
+        m_doubles.removeGit();
+    else
+        m_doubles.restoreGit();
+}
+
+void SettingsViewFixture::useGitHubCLI(const QString& state, const QStringList& hosts)
+{
+    m_integrationsChanged = true;
+    if (state == QLatin1String("missing")) {
+        m_doubles.settings->setGitHubCLIPathOverride(std::nullopt);
+        return;
+    }
+    m_gitHubCLI = std::make_unique<FakeGitHubCLI>();
+    const FakeGitHubCLI& gh = *m_gitHubCLI;
+    if (state == QLatin1String("broken")) {
+        gh.answer(QStringLiteral("version"), {{}, "gh: cannot run\n", 1});
+    } else {
+        gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
+        QByteArray status;
+        for (const QString& host : hosts)
+            status += FakeGitHubCLI::signedInStatus(host);
+        gh.answer(QStringLiteral("auth-status"),
+                  status.isEmpty() ? FakeGitHubCLI::Answer{{}, FakeGitHubCLI::signedOutStatus(), 1}
+                                   : FakeGitHubCLI::Answer{{}, status, 0});
+    }
+    m_doubles.settings->setGitHubCLIPathOverride(gh.executablePath());
+}
+
+QString SettingsViewFixture::gitHubCLIPath() const
+{
+    return m_gitHubCLI ? m_gitHubCLI->executablePath() : QString();
+}
+
+bool SettingsViewFixture::recheckIntegrations()
+{
+    const QFuture<void> check = m_model.refreshIntegrations();
+    return QTest::qWaitFor([&] { return check.isFinished(); }, 20000);
+}
+
+QStringList SettingsViewFixture::makeFolders(int count)
+{
+    if (!m_folders)
+        m_folders = std::make_unique<TemporaryFolder>();
+    QStringList paths;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("projects-%1").arg(i);
+        m_folders->makeFolder(name);
+        paths.append(m_folders->filePath(name));
+    }
+    return paths;
 }

@@ -8,6 +8,7 @@
 
 class AppModel;
 class FakeGitHubCLI;
+class TemporaryFolder;
 class ModelDoubles;
 class ViewFixture;
 
@@ -37,9 +38,25 @@ public:
     Q_INVOKABLE void setGrantsNotifications(bool grants);
     Q_INVOKABLE void setNotificationsDenied(bool denied);
 
+    // Takes git away from where the model looks for it, or puts it back.
+    Q_INVOKABLE void setGitMissing(bool missing);
+    // Points the gh override at a stand-in gh: "missing" (no override), "broken" (its version
+    // query fails), "signedOut", or "signedIn" to `hosts` in that order.
+    Q_INVOKABLE void useGitHubCLI(const QString& state, const QStringList& hosts = {});
+    Q_INVOKABLE QString gitHubCLIPath() const;
+    // Checks the integrations and waits for the check to end.
+    Q_INVOKABLE bool recheckIntegrations();
+
+    // Makes `count` empty folders to watch ("projects-1", ...) and returns their paths; reset()
+    // stops watching them.
+    Q_INVOKABLE QStringList makeFolders(int count);
+
 private:
     ModelDoubles& m_doubles;
     AppModel& m_model;
     ViewFixture& m_common;
     QVariantMap m_initialSettings;
+    std::unique_ptr<FakeGitHubCLI> m_gitHubCLI;
+    std::unique_ptr<TemporaryFolder> m_folders;
+    bool m_integrationsChanged = false;
 };

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tallowmere
+import TallowmereTesting
 
 Item {
     id: host
@@ -116,6 +117,9 @@ Item {
                 root.appear()
                 // No folders are watched, so the sheet comes at once.
                 tryVerify(() => sheet.opened)
+                // "Done" waits for a watched folder.
+                verify(!findChild(sheet.contentItem, "onboardingDone").enabled)
+                SettingsFixture.setWatchedFolders([{ path: "/home/dev/src" }])
                 mouseClick(findChild(sheet.contentItem, "onboardingDone"))
                 verify(settings.hasCompletedOnboarding)
                 tryVerify(() => !sheet.visible)
@@ -123,6 +127,7 @@ Item {
                 verify(!sheet.visible)
             } finally {
                 settings.hasCompletedOnboarding = false
+                SettingsFixture.setWatchedFolders([])
             }
         }
 

@@ -3,15 +3,51 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tallowmere
 
-// The first-run sheet's content. Placeholder until onboarding is built: the heading and "Done",
-// which records that onboarding is complete.
+// The first-run sheet: what the program does, the folders to watch (chosen in the folder
+// importer, several at once), notifications and launch at login, and "Done", which records that
+// onboarding is complete. There is no other way out; closing the sheet without "Done" brings it
+// back at the window's next start-up.
 Item {
     id: onboarding
     // The sheet closes on this; "Done" has stored the setting by then.
     signal done()
 
+    // The importer request this sheet waits for, or 0.
+    property int importRequest: 0
+    readonly property bool hasFolders: AppModel.watchedFolders.count > 0
+
     implicitWidth: 520
     implicitHeight: 480
+
+    function finish() {
+        if (!hasFolders)
+            return
+        AppModel.settings.hasCompletedOnboarding = true
+        onboarding.done()
+    }
+
+    OnboardingImport { id: importer }
+
+    Connections {
+        target: FolderImporter
+        function onFoldersChosen(request, paths) {
+            if (request !== onboarding.importRequest)
+                return
+            onboarding.importRequest = 0
+            importer.addFolders(paths)
+        }
+        function onDismissed(request) {
+            if (request === onboarding.importRequest)
+                onboarding.importRequest = 0
+        }
+    }
+
+    // Return presses "Done".
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: onboarding.visible
+        onActivated: onboarding.finish()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -21,27 +57,116 @@ Item {
         ColumnLayout {
             spacing: 4
             Label {
+                objectName: "onboardingTitle"
                 text: "Tallowmere"
                 font: Theme.title2Semibold
             }
             Label {
+                objectName: "onboardingTagline"
                 text: "Keep your work. Lose the clutter."
                 font: Theme.callout
                 color: Theme.secondaryText
             }
         }
+        Label {
+            objectName: "onboardingIntro"
+            text: "Tallowmere watches your disk, works out which Git worktrees and developer folders are responsible, and preserves unfinished work before removing anything."
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Rectangle { color: Theme.separator; Layout.fillWidth: true; Layout.preferredHeight: 1 }
+
+        ColumnLayout {
+            objectName: "folderBlock"
+            spacing: 8
+            Layout.fillWidth: true
+            SymbolLabel {
+                text: "Choose what to watch"
+                symbolName: "folder"
+                font: Theme.headline
+            }
+            Label {
+                text: "Tallowmere only scans folders you add. Point it at the directory that holds your repositories."
+                font: Theme.callout
+                color: Theme.secondaryText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "addFolderButton"
+                visible: !onboarding.hasFolders
+                text: "Add folder…"
+                highlighted: true
+                onClicked: onboarding.importRequest = FolderImporter.open()
+            }
+            Repeater {
+                objectName: "folderRows"
+                model: AppModel.watchedFolders
+                delegate: SymbolLabel {
+                    required property string path
+                    objectName: "folderRow"
+                    text: path
+                    symbolName: "checkmark.circle"
+                    tint: Theme.green
+                    font: Theme.callout
+                    Layout.fillWidth: true
+                }
+            }
+            Button {
+                objectName: "addAnotherButton"
+                visible: onboarding.hasFolders
+                text: "Add another…"
+                onClicked: onboarding.importRequest = FolderImporter.open()
+            }
+        }
+
+        ColumnLayout {
+            spacing: 8
+            Layout.fillWidth: true
+            SymbolLabel {
+                text: "Get told before the disk fills"
+                symbolName: "bell"
+                font: Theme.headline
+            }
+            Label {
+                text: "One notification per incident, never a repeat while the same incident is active."
+                font: Theme.callout
+                color: Theme.secondaryText
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Button {
+                objectName: "notificationsButton"
+                text: AppModel.settings.notificationsEnabled ? "Notifications enabled" : "Enable notifications"
+                enabled: !AppModel.settings.notificationsEnabled
+                onClicked: AppModel.enableNotifications()
+            }
+        }
+
+        SettingSwitch {
+            objectName: "launchAtLoginSwitch"
+            text: "Launch at login"
+            shown: AppModel.launchAtLoginEnabled
+            onUserToggled: on => AppModel.setLaunchAtLogin(on)
+        }
+
         Item { Layout.fillHeight: true }
+
         RowLayout {
             Layout.fillWidth: true
+            Label {
+                objectName: "requirements"
+                text: "Tallowmere needs Git, and the GitHub CLI for pull requests."
+                font: Theme.caption
+                color: Theme.secondaryText
+            }
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "onboardingDone"
                 text: "Done"
                 highlighted: true
-                onClicked: {
-                    AppModel.settings.hasCompletedOnboarding = true
-                    onboarding.done()
-                }
+                enabled: onboarding.hasFolders
+                onClicked: onboarding.finish()
             }
         }
     }

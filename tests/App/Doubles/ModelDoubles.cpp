@@ -45,6 +45,12 @@ void ModelDoubles::removeGit()
     QFile::remove(gitPath());
 }
 
+void ModelDoubles::restoreGit()
+{
+    if (!QFileInfo::exists(gitPath()))
+        QFile::link(GitSandbox::gitPath(), gitPath());
+}
+
 AppServices ModelDoubles::services()
 {
     AppServices services;

@@ -164,6 +164,8 @@ public:
     // while a model runs.
     QString gitPath() const { return m_folder.filePath(QStringLiteral("bin/git")); }
     void removeGit();
+    // Puts the link taken away by removeGit() back.
+    void restoreGit();
     // Where the locator looks for gh: nowhere until a test gives one. Takes effect for models
     // built afterwards.
     void useGitHubCLI(const QString& path) { m_locations.gitHubCLI = {path}; }

@@ -1,6 +1,7 @@
 #include "Model/ModelTesting.h"
 
 #include "App/ScanNow.h"
+#include "App/StepSequence.h"
 
 #include <QPromise>
 
@@ -13,9 +14,9 @@ struct ManualSteps {
     QStringList started;
     std::array<QPromise<void>, 3> promises;
 
-    QList<ScanNow::Step> steps()
+    QList<StepSequence::Step> steps()
     {
-        QList<ScanNow::Step> list;
+        QList<StepSequence::Step> list;
         for (int i = 0; i < 3; ++i) {
             list.append([this, i] {
                 started.append(QString::number(i));
@@ -29,11 +30,11 @@ struct ManualSteps {
 
 } // namespace
 
-TEST(ScanNowSequence, EachStepStartsOnlyAfterTheOneBeforeHasFinished)
+TEST(StepSequence, EachStepStartsOnlyAfterTheOneBeforeHasFinished)
 {
     ManualSteps manual;
     QObject context;
-    const QFuture<void> all = ScanNow::inSequence(&context, manual.steps());
+    const QFuture<void> all = StepSequence::run(&context, manual.steps());
     EXPECT_EQ(manual.started, QStringList{"0"});
     QTest::qWait(20);
     EXPECT_EQ(manual.started, QStringList{"0"});
@@ -53,11 +54,11 @@ TEST(ScanNowSequence, EachStepStartsOnlyAfterTheOneBeforeHasFinished)
     EXPECT_FALSE(all.isCanceled());
 }
 
-TEST(ScanNowSequence, StopsWhenItsContextGoes)
+TEST(StepSequence, StopsWhenItsContextGoes)
 {
     ManualSteps manual;
     auto context = std::make_unique<QObject>();
-    const QFuture<void> all = ScanNow::inSequence(context.get(), manual.steps());
+    const QFuture<void> all = StepSequence::run(context.get(), manual.steps());
     context.reset();
     EXPECT_TRUE(all.isFinished());
     EXPECT_TRUE(all.isCanceled());

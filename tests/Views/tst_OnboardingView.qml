@@ -1,0 +1,158 @@
+import QtQuick
+import QtTest
+import Tallowmere
+import TallowmereTesting
+
+Item {
+    id: host
+    width: 520
+    height: 480
+
+    Component {
+        id: sheetComponent
+        OnboardingView {}
+    }
+
+    SignalSpy {
+        id: doneSpy
+        signalName: "done"
+    }
+
+    ViewTestCase {
+        name: "OnboardingView"
+
+        function init() {
+            failOnWarning(/.?/)
+            SettingsFixture.reset()
+            FolderImporter.reset()
+        }
+        function cleanup() {
+            SettingsFixture.reset()
+            FolderImporter.reset()
+        }
+
+        function makeSheet() {
+            const sheet = createTemporaryObject(sheetComponent, host)
+            doneSpy.target = sheet
+            doneSpy.clear()
+            waitForRendering(sheet)
+            return sheet
+        }
+
+        function rowTexts(sheet) {
+            const texts = []
+            const block = findChild(sheet, "folderBlock")
+            for (let i = 0; i < block.children.length; ++i) {
+                if (block.children[i].objectName === "folderRow")
+                    texts.push(block.children[i].text)
+            }
+            return texts
+        }
+
+        function test_firstRun() {
+            const sheet = makeSheet()
+            compare(sheet.implicitWidth, 520)
+            compare(sheet.implicitHeight, 480)
+            compare(findChild(sheet, "onboardingTitle").text, "Tallowmere")
+            compare(findChild(sheet, "onboardingTagline").text, "Keep your work. Lose the clutter.")
+            compare(findChild(sheet, "onboardingIntro").text,
+                    "Tallowmere watches your disk, works out which Git worktrees and developer folders are responsible, and preserves unfinished work before removing anything.")
+            compare(findChild(sheet, "requirements").text, "Tallowmere needs Git, and the GitHub CLI for pull requests.")
+            verify(findChild(sheet, "addFolderButton").visible)
+            compare(findChild(sheet, "addFolderButton").text, "Add folder…")
+            verify(!findChild(sheet, "addAnotherButton").visible)
+            compare(rowTexts(sheet), [])
+            verify(!findChild(sheet, "onboardingDone").enabled)
+            compare(findChild(sheet, "notificationsButton").text, "Enable notifications")
+            verify(findChild(sheet, "notificationsButton").enabled)
+            // Return does nothing without a folder.
+            sheet.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(doneSpy.count, 0)
+            verify(!AppModel.settings.hasCompletedOnboarding)
+        }
+
+        function test_threeFoldersAreAddedInTheImportersOrder() {
+            const paths = SettingsFixture.makeFolders(3)
+            const chosen = [paths[2], paths[0], paths[1]]
+            const sheet = makeSheet()
+            FolderImporter.chooseNext(chosen)
+            mouseClick(findChild(sheet, "addFolderButton"))
+            compare(FolderImporter.openCount, 1)
+            tryVerify(() => findChild(sheet, "onboardingDone").enabled)
+            tryCompare(AppModel.watchedFolders, "count", 3)
+            compare(rowTexts(sheet), chosen)
+            verify(!findChild(sheet, "addFolderButton").visible)
+            verify(findChild(sheet, "addAnotherButton").visible)
+            compare(findChild(sheet, "addAnotherButton").text, "Add another…")
+
+            // An already watched folder adds no second row.
+            FolderImporter.chooseNext([paths[0]])
+            mouseClick(findChild(sheet, "addAnotherButton"))
+            compare(FolderImporter.openCount, 2)
+            ViewFixture.settle()
+            tryVerify(() => !AppModel.isRefreshingWorktrees)
+            compare(rowTexts(sheet), chosen)
+        }
+
+        function test_aDismissedImporterChangesNothing() {
+            const sheet = makeSheet()
+            FolderImporter.dismissNext()
+            mouseClick(findChild(sheet, "addFolderButton"))
+            compare(FolderImporter.openCount, 1)
+            ViewFixture.settle()
+            compare(AppModel.watchedFolders.count, 0)
+            verify(!findChild(sheet, "onboardingDone").enabled)
+        }
+
+        function test_doneRecordsCompletionThenCloses() {
+            const sheet = makeSheet()
+            let storedWhenDone = false
+            const record = () => storedWhenDone = AppModel.settings.hasCompletedOnboarding
+            sheet.done.connect(record)
+            SettingsFixture.setWatchedFolders([{ path: "/home/dev/src" }])
+            verify(findChild(sheet, "onboardingDone").enabled)
+            mouseClick(findChild(sheet, "onboardingDone"))
+            compare(doneSpy.count, 1)
+            verify(storedWhenDone)
+            verify(AppModel.settings.hasCompletedOnboarding)
+        }
+
+        function test_returnCompletesWithAFolder() {
+            const sheet = makeSheet()
+            SettingsFixture.setWatchedFolders([{ path: "/home/dev/src" }])
+            sheet.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(doneSpy.count, 1)
+            verify(AppModel.settings.hasCompletedOnboarding)
+        }
+
+        function test_notificationsButtonFollowsTheSettingOnly() {
+            AppModel.settings.notificationsEnabled = true
+            SettingsFixture.setNotificationsDenied(true)
+            const sheet = makeSheet()
+            const button = findChild(sheet, "notificationsButton")
+            compare(button.text, "Notifications enabled")
+            verify(!button.enabled)
+            AppModel.settings.notificationsEnabled = false
+            compare(button.text, "Enable notifications")
+            verify(button.enabled)
+            SettingsFixture.setGrantsNotifications(true)
+            mouseClick(button)
+            tryVerify(() => AppModel.settings.notificationsEnabled)
+            compare(button.text, "Notifications enabled")
+            verify(!button.enabled)
+        }
+
+        function test_launchAtLoginShowsTheLoginItem() {
+            SettingsFixture.setLoginItem(true, false)
+            const sheet = makeSheet()
+            const toggle = findChild(sheet, "launchAtLoginSwitch")
+            compare(toggle.text, "Launch at login")
+            verify(toggle.checked)
+            mouseClick(toggle)
+            tryVerify(() => !SettingsFixture.loginItem())
+            tryVerify(() => !toggle.checked)
+        }
+    }
+}
