@@ -30,6 +30,38 @@ ApplicationWindow {
         onActivated: DesktopServices.quit()
     }
 
+    // The preferences in their own window, made on first use and raised when already open.
+    property ApplicationWindow preferencesWindow: null
+    function showPreferences() {
+        if (!preferencesWindow)
+            preferencesWindow = preferencesComponent.createObject(window)
+        preferencesWindow.show()
+        preferencesWindow.raise()
+        preferencesWindow.requestActivate()
+    }
+    Component {
+        id: preferencesComponent
+        PreferencesWindow {}
+    }
+
+    menuBar: MenuBar {
+        objectName: "mainMenu"
+        Menu {
+            title: "&File"
+            Action {
+                objectName: "preferencesAction"
+                text: "&Preferences…"
+                shortcut: "Ctrl+,"
+                onTriggered: window.showPreferences()
+            }
+            MenuSeparator {}
+            Action {
+                text: "&Quit Tallowmere"
+                onTriggered: DesktopServices.quit()
+            }
+        }
+    }
+
     // The notification lab is in no sidebar; developers reach it here or with --notification-lab.
     Shortcut {
         objectName: "notificationLabShortcut"
