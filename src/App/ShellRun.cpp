@@ -4,6 +4,7 @@
 #include "App/QmlWarningMonitor.h"
 #include "App/Values/WorktreeValue.h"
 #include "Features/Root/SidebarSections.h"
+#include "Shared/Foundation/ResidentMemory.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace {
 // Long enough for a section's first layout and its first data to arrive.
@@ -81,6 +84,10 @@ bool ShellRun::startFromEnvironment()
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::clickNext);
         return true;
     }
+    if (const QString startup = qEnvironmentVariable("TALLOWMERE_STARTUP_REPORT"); !startup.isEmpty()) {
+        reportStartup(startup.toInt());
+        return true;
+    }
     if (qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1) {
         m_sectionsToVisit = SidebarSections().all();
         QTimer::singleShot(settleMilliseconds, this, &ShellRun::visitNextSection);
@@ -116,6 +123,47 @@ void ShellRun::finishSmokeTest()
     for (const auto& warning : warnings)
         std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
     QCoreApplication::exit(warnings.isEmpty() ? 0 : 2);
+}
+
+void ShellRun::setListedWorktrees(std::function<int()> listedWorktrees)
+{
+    m_listedWorktrees = std::move(listedWorktrees);
+}
+
+void ShellRun::reportStartup(int worktrees)
+{
+    m_expectedWorktrees = worktrees;
+    // The render thread may swap the frame: the line goes out there and then, and only once.
+    auto reported = std::make_shared<std::atomic<bool>>(false);
+    connect(
+        &m_window, &QQuickWindow::frameSwapped, this,
+        [this, reported] {
+            if (reported->exchange(true))
+                return;
+            std::fputs("first-frame\n", stdout);
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(this, &ShellRun::reportWhenListed, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
+
+void ShellRun::reportWhenListed()
+{
+    constexpr int pollMilliseconds = 10;
+    constexpr int longestWaitMilliseconds = 120000;
+    const int listed = m_listedWorktrees ? m_listedWorktrees() : -1;
+    if (listed < m_expectedWorktrees) {
+        if (++m_listingWaits * pollMilliseconds >= longestWaitMilliseconds) {
+            std::fprintf(stderr, "The model listed %d of %d worktrees\n", listed, m_expectedWorktrees);
+            QCoreApplication::exit(6);
+            return;
+        }
+        QTimer::singleShot(pollMilliseconds, this, &ShellRun::reportWhenListed);
+        return;
+    }
+    std::printf("worktrees %d\nrss-kb %lld\n", listed, static_cast<long long>(residentKilobytes().value_or(-1)));
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
 }
 
 void ShellRun::setBusyCheck(std::function<bool()> isBusy)

@@ -26,6 +26,10 @@ class QmlWarningMonitor;
 //   to its end when TALLOWMERE_SCREENSHOT_REVIEW_STEP says "details"), or, when it says "running" or
 //   "receipt", once the confirmed cleanup is pushing or has finished; it exits with 5 when the
 //   sheet does not get there.
+// - TALLOWMERE_STARTUP_REPORT=<count> (for scripts/bench startup) prints "first-frame" on standard
+//   output when the main window's first frame is on screen, then, once the model has listed at
+//   least <count> worktrees, "worktrees <n>" and "rss-kb <resident kilobytes>", and exits with 0;
+//   after two minutes without them it exits with 6.
 // Without them the program runs normally.
 class ShellRun : public QObject {
     Q_OBJECT
@@ -37,6 +41,8 @@ public:
     void setPanelOpener(std::function<QQuickWindow*()> openPanel);
     // Whether the model is still finding or sizing worktrees; a screenshot waits until it is not.
     void setBusyCheck(std::function<bool()> isBusy);
+    // How many worktrees the model lists, or -1 while it is still finding them.
+    void setListedWorktrees(std::function<int()> listedWorktrees);
     // Starts the run the environment asks for; false when it names no section of the window.
     bool startFromEnvironment();
 
@@ -49,6 +55,8 @@ private:
     // One step towards the review sheet's shot, polled until it is taken.
     void advanceReview();
     bool selectSection(const QString& section);
+    void reportStartup(int worktrees);
+    void reportWhenListed();
 
     QQuickWindow& m_window;
     const QmlWarningMonitor& m_monitor;
@@ -64,4 +72,7 @@ private:
     QTimer* m_reviewTimer = nullptr;
     int m_reviewPolls = 0;
     bool m_reviewStarted = false;
+    std::function<int()> m_listedWorktrees;
+    int m_expectedWorktrees = 0;
+    int m_listingWaits = 0;
 };

@@ -119,6 +119,7 @@ int main(int argc, char* argv[])
         return model.isRefreshingWorktrees() || model.sizingProgress().has_value() || !model.scanningFolderIDs().isEmpty()
             || model.isScanningDeveloperFiles();
     });
+    run.setListedWorktrees([&model] { return model.isRefreshingWorktrees() ? -1 : static_cast<int>(model.worktrees().size()); });
     run.setPanelOpener([&tray] {
         tray.togglePanel();
         return tray.panel();
