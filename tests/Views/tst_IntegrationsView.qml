@@ -23,7 +23,7 @@ Item {
         name: "IntegrationsView"
 
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             SettingsFixture.reset()
             DesktopServices.clear()
         }

@@ -17,7 +17,7 @@ Item {
         name: "MenuBarContent"
 
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             SettingsFixture.reset()
             DesktopServices.clear()
         }

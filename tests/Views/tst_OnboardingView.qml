@@ -22,7 +22,7 @@ Item {
         name: "OnboardingView"
 
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             SettingsFixture.reset()
             FolderImporter.reset()
         }

@@ -19,7 +19,7 @@ Item {
         readonly property var settings: AppModel.settings
 
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             SettingsFixture.reset()
         }
         function cleanup() {

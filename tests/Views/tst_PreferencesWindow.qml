@@ -17,7 +17,7 @@ Item {
         name: "PreferencesWindow"
 
         function init() {
-            failOnWarning(/.?/)
+            failOnWarnings()
             SettingsFixture.reset()
             DesktopServices.clear()
         }
