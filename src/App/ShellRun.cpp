@@ -18,6 +18,10 @@
 #include <cstdio>
 #include <memory>
 
+// Qt GUI's entry for a mouse event from the window system, the one Qt's test clicks use.
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
+                                      Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers modifiers, int timestamp);
+
 namespace {
 // Long enough for a section's first layout and its first data to arrive.
 constexpr int settleMilliseconds = 400;
@@ -180,7 +184,7 @@ void ShellRun::takeScreenshotWhenIdle()
         return;
     }
     // What the model published last still has to be laid out and drawn.
-    QTimer::singleShot(m_screenshotWaits > 0 ? screenshotSettleMilliseconds / 2 : 0, this, &ShellRun::takeScreenshot);
+    QTimer::singleShot(m_screenshotWaits > 0 || m_clickedAny ? screenshotSettleMilliseconds / 2 : 0, this, &ShellRun::takeScreenshot);
 }
 
 void ShellRun::clickNext()
@@ -189,16 +193,59 @@ void ShellRun::clickNext()
         takeScreenshotWhenIdle();
         return;
     }
-    const QString name = m_clicks.takeFirst().trimmed();
-    QObject* button = m_screenshotWindow->findChild<QObject*>(name);
-    if (!button)
-        button = m_screenshotWindow->contentItem()->findChild<QObject*>(name);
-    if (!button || !QMetaObject::invokeMethod(button, "clicked")) {
-        std::fprintf(stderr, "No button to click is called %s\n", qUtf8Printable(name));
+    // What the last click started (a scan, say) finishes before the next click looks for its item.
+    constexpr int pollMilliseconds = 200;
+    constexpr int longestWaitMilliseconds = 20000;
+    if (m_isBusy && m_isBusy() && ++m_clickWaits * pollMilliseconds < longestWaitMilliseconds) {
+        QTimer::singleShot(pollMilliseconds, this, &ShellRun::clickNext);
+        return;
+    }
+    m_clickWaits = 0;
+    // "<name>=<index>" picks the entry at that index of a combo box, as the user's choice does.
+    const QStringList entry = m_clicks.takeFirst().trimmed().split(u'=');
+    const QString name = entry.first();
+    QObject* target = m_screenshotWindow->findChild<QObject*>(name);
+    if (!target)
+        target = m_screenshotWindow->contentItem()->findChild<QObject*>(name);
+    // List rows and what a popup shows are only in the visual tree.
+    if (!target)
+        target = itemNamed(m_screenshotWindow->contentItem(), name);
+    bool clicked = false;
+    if (const QVariant enabled = target ? target->property("enabled") : QVariant(); enabled.isValid() && !enabled.toBool()) {
+        std::fprintf(stderr, "The item %s is disabled\n", qUtf8Printable(name));
+    } else if (target && entry.size() == 2) {
+        const int index = entry.last().toInt(&clicked);
+        clicked = clicked && target->setProperty("currentIndex", index)
+            && QMetaObject::invokeMethod(target, "activated", Q_ARG(int, index));
+    } else if (target) {
+        clicked = target->metaObject()->indexOfMethod("clicked()") >= 0 ? QMetaObject::invokeMethod(target, "clicked")
+                                                                         : clickAtCentre(qobject_cast<QQuickItem*>(target));
+    }
+    if (!clicked) {
+        std::fprintf(stderr, "No item to click is called %s\n", qUtf8Printable(name));
         QCoreApplication::exit(5);
         return;
     }
+    // The shot after clicks waits a little longer: a click may start work the busy check does not
+    // cover (a move to the Trash).
+    m_clickedAny = true;
     QTimer::singleShot(clickSettleMilliseconds, this, &ShellRun::clickNext);
+}
+
+bool ShellRun::clickAtCentre(QQuickItem* item)
+{
+    if (!item || !item->isVisible() || item->window() != m_screenshotWindow)
+        return false;
+    // Through the window system's queue, as a real click (and Qt's own test clicks) would come:
+    // a press and a release at the item's centre.
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = m_screenshotWindow->mapToGlobal(centre);
+    static int timestamp = 0;
+    qt_handleMouseEvent(m_screenshotWindow, centre, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress,
+                        Qt::NoModifier, timestamp += 10);
+    qt_handleMouseEvent(m_screenshotWindow, centre, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
+                        Qt::NoModifier, timestamp += 10);
+    return true;
 }
 
 void ShellRun::takeScreenshot()

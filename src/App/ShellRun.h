@@ -8,6 +8,7 @@
 
 class QTimer;
 
+class QQuickItem;
 class QQuickWindow;
 class QmlWarningMonitor;
 
@@ -18,8 +19,10 @@ class QmlWarningMonitor;
 //   the rendered main window to the file once the model is idle (or after 20 seconds) and exits with
 //   0, or 4 when it could not be written;
 //   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it; with
-//   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the buttons of that object
-//   name, one after another, so the shot shows what they bring (exit 5 when one is missing); with
+//   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the items of that object name,
+//   one after another once the model is idle, so the shot shows what they bring (exit 5 when one
+//   is missing or disabled): a button is clicked through its signal, any other item (a list row)
+//   by a mouse click at its centre, and "<name>=<index>" picks that entry of a combo box; with
 //   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> the main window is made that tall first.
 //   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
 //   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
@@ -52,6 +55,7 @@ private:
     void takeScreenshotWhenIdle();
     void takeScreenshot();
     void clickNext();
+    bool clickAtCentre(QQuickItem* item);
     // One step towards the review sheet's shot, polled until it is taken.
     void advanceReview();
     bool selectSection(const QString& section);
@@ -66,6 +70,8 @@ private:
     std::function<QQuickWindow*()> m_openPanel;
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;
+    int m_clickWaits = 0;
+    bool m_clickedAny = false;
     QQuickWindow* m_screenshotWindow = nullptr;
     QString m_reviewPath;
     QString m_reviewStep;
