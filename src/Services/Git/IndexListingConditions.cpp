@@ -140,7 +140,8 @@ bool IndexListingConditions::environmentAllowsReading(const EnvironmentMap& envi
         QStringLiteral("GIT_CONFIG_NOSYSTEM"), QStringLiteral("GIT_CONFIG_GLOBAL"), QStringLiteral("GIT_CONFIG_SYSTEM"),
         QStringLiteral("GIT_CONFIG_PARAMETERS"), QStringLiteral("GIT_CONFIG_COUNT"), QStringLiteral("GIT_LITERAL_PATHSPECS"),
         QStringLiteral("GIT_EXEC_PATH"), QStringLiteral("GIT_TEMPLATE_DIR"), QStringLiteral("GIT_MERGE_AUTOEDIT"),
-        QStringLiteral("GIT_REFLOG_ACTION"),
+        QStringLiteral("GIT_REFLOG_ACTION"), QStringLiteral("GIT_DISCOVERY_ACROSS_FILESYSTEM"), QStringLiteral("GIT_FLUSH"),
+        QStringLiteral("GIT_ALLOW_PROTOCOL"), QStringLiteral("GIT_PROTOCOL_FROM_USER"),
     };
     for (auto it = environment.cbegin(); it != environment.cend(); ++it) {
         const QString& name = it.key();
@@ -148,7 +149,7 @@ bool IndexListingConditions::environmentAllowsReading(const EnvironmentMap& envi
             || name.startsWith(QLatin1String("GIT_CONFIG_KEY_")) || name.startsWith(QLatin1String("GIT_CONFIG_VALUE_"))
             || name.startsWith(QLatin1String("GIT_TRACE")) || name.startsWith(QLatin1String("GIT_HTTP_"))
             || name.startsWith(QLatin1String("GIT_SSL_")) || name.startsWith(QLatin1String("GIT_CURL_"))
-            || name.startsWith(QLatin1String("GIT_PROXY_")))
+            || name.startsWith(QLatin1String("GIT_PROXY_")) || name.startsWith(QLatin1String("GIT_LFS_")))
             continue;
         return false;
     }

@@ -77,7 +77,8 @@ TEST(IndexListingConditions, UserSettingsAndEnvironment)
 
     EnvironmentMap environment{{"HOME", "/home/someone"}, {"GIT_TERMINAL_PROMPT", "0"}, {"GIT_CONFIG_COUNT", "1"},
                                {"GIT_CONFIG_KEY_0", "core.fsmonitor"}, {"GIT_CONFIG_VALUE_0", "false"},
-                               {"GIT_SSL_CAINFO", "/etc/ssl/ca.crt"}};
+                               {"GIT_SSL_CAINFO", "/etc/ssl/ca.crt"}, {"GIT_LFS_SKIP_SMUDGE", "1"},
+                               {"GIT_DISCOVERY_ACROSS_FILESYSTEM", "1"}};
     EXPECT_TRUE(IndexListingConditions::environmentAllowsReading(environment));
     for (const char* variable : {"GIT_COMMON_DIR", "GIT_OBJECT_DIRECTORY", "GIT_ICASE_PATHSPECS", "GIT_CEILING_DIRECTORIES",
                                  "GIT_TEST_SPLIT_INDEX"}) {
