@@ -4,6 +4,7 @@
 #include "Support/GitSandbox.h"
 #include "Support/ScopedEnvironmentVariable.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -113,6 +114,24 @@ TEST_F(TrackedFolderFilterProjects, ReadingIndexFilesKeepsWhatAskingGitKeepsWith
     // Eight work trees asked one by one; reading asks git once, plus the split index.
     EXPECT_EQ(asked.processes, 8u);
     EXPECT_EQ(read.processes, 2u);
+}
+
+TEST_F(TrackedFolderFilterProjects, UserSettingsGitMustWeighSendEveryWorkTreeToGit)
+{
+    const QStringList found = matches();
+    const QString projects = QFileInfo(sandbox.filePath("projects")).canonicalFilePath();
+    const QString settings = sandbox.folder().write("user.gitconfig", "[core]\n\tfilemode = maybe\n");
+    const ScopedEnvironmentVariable global("GIT_CONFIG_GLOBAL", QFile::encodeName(settings));
+    // A value git cannot parse: git refuses every command, so nothing in a work tree is offered.
+    const Filtered refused = filterMatches(found);
+    EXPECT_EQ(refused.kept, QStringList{projects + "/plain/node_modules"});
+
+    // A sparse index setting may change the index's form in memory: git is asked, and answers.
+    sandbox.folder().write("user.gitconfig", "[index]\n\tsparse = true\n");
+    const Filtered asked = filterMatches(found);
+    EXPECT_EQ(asked.processes, 9u);
+    EXPECT_EQ(asked.kept, filterMatchesAskingGit(found).kept);
+    EXPECT_TRUE(asked.kept.contains(projects + "/p1/dist"));
 }
 
 TEST_F(TrackedFolderFilterProjects, ARepositoryOfAnotherUserIsLeftToGitWhichRefusesIt)
