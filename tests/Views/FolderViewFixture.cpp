@@ -68,6 +68,7 @@ void FolderViewFixture::setFolders(const QVariantList& folders)
     m_model.watchedFoldersArea().setWatchedFolders(list);
     m_model.watchedFoldersArea().setFolderScanResults(results);
     m_model.watchedFoldersArea().setScanningFolderIDs(scanning);
+    m_folderScansSetByTest = !scanning.isEmpty();
 }
 
 QString FolderViewFixture::idOf(const QString& name) const
@@ -170,9 +171,13 @@ bool FolderViewFixture::prepare()
 
 void FolderViewFixture::restore()
 {
-    // A discovery the fixture only pretended to run has nothing to wait for.
+    // A discovery or folder scan the fixture only pretended to run has nothing to wait for.
     if (m_scanningSetByTest)
         setScanningDeveloperFiles(false);
+    if (m_folderScansSetByTest) {
+        m_model.watchedFoldersArea().setScanningFolderIDs({});
+        m_folderScansSetByTest = false;
+    }
     // Commands a test started end first, so they cannot change the state afterwards.
     (void)QTest::qWaitFor([&] {
         return m_model.scanningFolderIDs().isEmpty() && !m_model.isRefreshingWorktrees()

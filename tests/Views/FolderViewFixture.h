@@ -55,4 +55,5 @@ private:
     std::unique_ptr<TemporaryFolder> m_folder;
     int m_made = 0;
     bool m_scanningSetByTest = false;
+    bool m_folderScansSetByTest = false;
 };

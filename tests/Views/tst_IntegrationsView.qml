@@ -34,8 +34,9 @@ Item {
         // Shows the pane, whose appearance checks the integrations, and waits for that check.
         function showPane(ready) {
             const view = createTemporaryObject(viewComponent, host)
-            tryVerify(ready, 20000)
+            // Its first frame first: once the check has finished and been drawn, no frame may come.
             waitForRendering(view)
+            tryVerify(ready, 20000)
             return view
         }
 

@@ -1,6 +1,8 @@
 #include "Services/Cleanup/TrackedFolderFilter.h"
 
 #include "Services/Git/GitPathLocator.h"
+#include "Services/Git/IndexListingConditions.h"
+#include "Services/Git/WorkTreeIndex.h"
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Logging/Log.h"
 
@@ -29,22 +31,41 @@ QByteArray relativePath(const QString& folder, const QString& top)
     return QFile::encodeName(folder.mid(skip));
 }
 
-// The paths among `paths` that lie at or above a tracked path of git's -z output.
-void markTracked(const QByteArray& output, const QSet<QByteArray>& paths, QSet<QByteArray>& tracked)
+// Marks the paths among `paths` that lie at or above the tracked `path`.
+void markTracked(const QByteArray& path, const QSet<QByteArray>& paths, QSet<QByteArray>& tracked)
 {
-    for (const QByteArray& path : output.split('\0')) {
-        if (path.isEmpty())
-            continue;
-        if (paths.contains(QByteArray()))
-            tracked.insert(QByteArray());
-        for (qsizetype slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1)) {
-            const QByteArray ancestor = path.left(slash);
-            if (paths.contains(ancestor))
-                tracked.insert(ancestor);
-        }
-        if (paths.contains(path))
-            tracked.insert(path);
+    if (path.isEmpty())
+        return;
+    if (paths.contains(QByteArray()))
+        tracked.insert(QByteArray());
+    for (qsizetype slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1)) {
+        const QByteArray ancestor = path.left(slash);
+        if (paths.contains(ancestor))
+            tracked.insert(ancestor);
     }
+    if (paths.contains(path))
+        tracked.insert(path);
+}
+
+// Whether the work trees' index files may be read instead of asking git: git's environment and
+// the user's settings leave the listing as the index holds it, and git answers at all. One git
+// process, outside any repository.
+bool mayReadIndexFiles(const GitCommandRunner& git, Seconds timeout, std::stop_token stop)
+{
+    if (!IndexListingConditions::environmentAllowsReading(CommandEnvironment::noninteractive())) {
+        qCDebug(Log::cleanup) << "Asking git about each work tree: its environment may change what it lists";
+        return false;
+    }
+    const auto settings = git.runChecked({QStringLiteral("var"), QStringLiteral("-l")}, QStringLiteral("/"), timeout, false, stop);
+    if (!settings) {
+        qCDebug(Log::cleanup) << "Asking git about each work tree:" << settings.error().description();
+        return false;
+    }
+    if (!IndexListingConditions::userSettingsAllowReading(settings->standardOutput)) {
+        qCDebug(Log::cleanup) << "Asking git about each work tree: the user's settings may change what it lists";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -102,6 +123,7 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
     for (const auto& [top, paths] : pathsByTop)
         tops.emplace_back(top, &paths);
     std::vector<Answer> answers(tops.size());
+    const bool readIndexFiles = m_git && !tops.empty() && mayReadIndexFiles(*m_git, m_timeout, stop);
     runInParallel(tops.size(), parallelWorkThreads(), [&](std::size_t index) {
         const QString& top = tops[index].first;
         const QSet<QByteArray>& paths = *tops[index].second;
@@ -110,6 +132,15 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
             qCWarning(Log::cleanup) << "Git is not available; not offering build output inside" << top;
             answer.unanswered = true;
             return;
+        }
+        if (readIndexFiles) {
+            const auto entries = WorkTreeIndex::entryPaths(top);
+            if (entries) {
+                for (const QByteArray& entry : *entries)
+                    markTracked(entry, paths, answer.tracked);
+                return;
+            }
+            qCDebug(Log::cleanup) << "Asking git which files it tracks in" << top << "because" << entries.error();
         }
         const QList<QByteArray> pending(paths.cbegin(), paths.cend());
         for (qsizetype start = 0; start < pending.size();) {
@@ -138,7 +169,8 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
                 answer.unanswered = true;
                 return;
             }
-            markTracked(result->standardOutput, paths, answer.tracked);
+            for (const QByteArray& path : result->standardOutput.split('\0'))
+                markTracked(path, paths, answer.tracked);
             start = end;
         }
     });

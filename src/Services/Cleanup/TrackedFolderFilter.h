@@ -9,7 +9,8 @@
 #include <stop_token>
 
 // Build output is offered with the promise that nothing in it is tracked by Git. This filter
-// keeps that promise: it asks Git, once per work tree, which of the folders hold tracked files.
+// keeps that promise: it reads each work tree's index, or asks Git where reading it might not
+// give Git's own answer, which of the folders hold tracked files.
 class TrackedFolderFilter {
 public:
     // `git` is absent when git is not installed: then no folder inside a work tree is kept.
@@ -23,8 +24,10 @@ public:
     // that has vanished. Links in a folder's path are resolved to find its work tree. A folder
     // listed twice is kept or dropped twice.
     //
-    // One git process per work tree (a few more for thousands of folders in one work tree);
-    // the work trees are asked side by side. Fails only with a cancellation.
+    // One git process (`git var -l`: whether git runs and its settings let the index files be
+    // read), plus one per work tree whose index is not read directly (a few more for thousands of
+    // folders in one work tree); the work trees are asked side by side. Fails only with a
+    // cancellation.
     Result<QStringList> foldersWithoutTrackedFiles(const QStringList& folders, std::stop_token stop = {}) const;
 
 private:

@@ -150,7 +150,7 @@ protected:
     QString app;
 };
 
-TEST_F(BuildOutputInRepositories, OnlyFoldersGitTracksNothingInAreOfferedAskingGitOncePerWorkTree)
+TEST_F(BuildOutputInRepositories, OnlyFoldersGitTracksNothingInAreOfferedAskingGitOnce)
 {
     StaticDirectoryScanner scanner;
     scanner.sizes.insert(app + "/node_modules", 5000);
@@ -164,9 +164,9 @@ TEST_F(BuildOutputInRepositories, OnlyFoldersGitTracksNothingInAreOfferedAskingG
 
     ASSERT_TRUE(found);
     EXPECT_EQ(sorted(pathsOf(*found)), untrackedOutput());
-    // app, app/nested and app-feature: one query each; app/deps/build, a repository of its own,
-    // needs no question.
-    EXPECT_EQ(processes, 3u);
+    // One `git var -l`; the indexes of app, app/nested and app-feature are read directly;
+    // app/deps/build, a repository of its own, needs no question.
+    EXPECT_EQ(processes, 1u);
     // Largest first; the unsized ones follow with 0 bytes.
     ASSERT_EQ(found->size(), 6u);
     EXPECT_EQ((*found)[0].path, app + "/node_modules");
