@@ -218,8 +218,7 @@ void ShellRun::clickNext()
         clicked = clicked && target->setProperty("currentIndex", index)
             && QMetaObject::invokeMethod(target, "activated", Q_ARG(int, index));
     } else if (target) {
-        clicked = target->metaObject()->indexOfMethod("clicked()") >= 0 ? QMetaObject::invokeMethod(target, "clicked")
-                                                                         : clickAtCentre(qobject_cast<QQuickItem*>(target));
+        clicked = clickAtCentre(qobject_cast<QQuickItem*>(target));
     }
     if (!clicked) {
         std::fprintf(stderr, "No item to click is called %s\n", qUtf8Printable(name));
@@ -245,6 +244,10 @@ bool ShellRun::clickAtCentre(QQuickItem* item)
                         Qt::NoModifier, timestamp += 10);
     qt_handleMouseEvent(m_screenshotWindow, centre, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
                         Qt::NoModifier, timestamp += 10);
+    // The pointer then rests in the window's top right corner, so no tool tip covers the shot.
+    const QPointF corner(m_screenshotWindow->width() - 1, 1);
+    qt_handleMouseEvent(m_screenshotWindow, corner, m_screenshotWindow->mapToGlobal(corner), Qt::NoButton, Qt::NoButton,
+                        QEvent::MouseMove, Qt::NoModifier, timestamp += 10);
     return true;
 }
 

@@ -21,8 +21,8 @@ class QmlWarningMonitor;
 //   with TALLOWMERE_SCREENSHOT_WINDOW=panel it writes the tray panel instead, opened for it; with
 //   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the items of that object name,
 //   one after another once the model is idle, so the shot shows what they bring (exit 5 when one
-//   is missing or disabled): a button is clicked through its signal, any other item (a list row)
-//   by a mouse click at its centre, and "<name>=<index>" picks that entry of a combo box; with
+//   is missing or disabled) by a mouse click at its centre, and "<name>=<index>" picks that entry
+//   of a combo box; with
 //   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> the main window is made that tall first.
 //   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
 //   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled

@@ -7,7 +7,8 @@
 // the Recovery Vault. Beside those, "harbor", whose origin is a bare repository next to the
 // folder, with three linked worktrees holding work to preserve for the cleanup review's shots:
 // harbor-checkout-flow (reviewed), harbor-search-tuning (cleaned, its push held for a few seconds
-// by a hook so the shot finds it running) and harbor-release-notes (cleaned to its receipt).
+// by a hook so the shot finds it running) and harbor-release-notes (cleaned to its receipt), and
+// three more that are safe to clean, preserved remotely, or in need of review.
 //   tallowmere_screenshot_fixture <folder>
 #include "Persistence/JsonFileStore.h"
 #include "Persistence/StorageHistoryFile.h"
@@ -273,6 +274,25 @@ bool makeHarbor(const QString& folder)
             && (!writeContents(worktree + QStringLiteral("/secrets/staging.json"), "{}\n")
                 || !writeContents(worktree + QStringLiteral("/prod-dump.pem"), QByteArray(9 << 20, 'k'))))
             return false;
+        if (!backdate(worktree) || !backdate(worktree + QStringLiteral("/.git")))
+            return false;
+    }
+    // Beside them, one worktree in each other verdict a user can act on: nothing of its own (safe
+    // to clean), its commit pushed to its upstream (preserved remotely), and nothing but an
+    // ignored key file (needs review).
+    const QString typo = path + QStringLiteral("-docs-typo");
+    const QString pushed = path + QStringLiteral("-pushed-fix");
+    const QString config = path + QStringLiteral("-local-config");
+    if (!git(path, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("docs-typo"), typo})
+        || !git(path, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("pushed-fix"), pushed})
+        || !writeContents(pushed + QStringLiteral("/src/retry.ts"), "export const attempts = 3;\n")
+        || !git(pushed, {QStringLiteral("add"), QStringLiteral(".")})
+        || !git(pushed, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Retry payments three times")})
+        || !git(pushed, {QStringLiteral("push"), QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("origin"), QStringLiteral("pushed-fix")})
+        || !git(path, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("local-config"), config})
+        || !writeContents(config + QStringLiteral("/.env"), "STRIPE_KEY=sk_test_other\n"))
+        return false;
+    for (const QString& worktree : {typo, pushed, config}) {
         if (!backdate(worktree) || !backdate(worktree + QStringLiteral("/.git")))
             return false;
     }

@@ -32,6 +32,9 @@ ChartView {
             categories: chart.figures.projectChartNames
             labelsFont: Theme.caption
             labelsColor: Theme.secondaryText
+            // Eliding to the width Qt Charts sets aside for the labels left every project name
+            // as "..."; the chart gives the names the room they need instead.
+            truncateLabels: false
             gridVisible: false
             lineVisible: false
         }
