@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Tallowmere
 import TallowmereTesting
@@ -83,6 +84,12 @@ Item {
             compare(FolderImporter.openCount, 1)
             tryVerify(() => findChild(sheet, "onboardingDone").enabled)
             tryCompare(AppModel.watchedFolders, "count", 3)
+            // The rows that do not fit scroll, and the scroll bar says so before anything scrolls.
+            const list = findChild(sheet, "folderRows")
+            tryVerify(() => list.contentHeight > list.height)
+            const bar = list.ScrollBar.vertical
+            verify(!bar.active)
+            verify(bar.visible && bar.contentItem.opacity > 0 && bar.size < 1)
             compare(rowTexts(sheet), chosen)
             // However many folders, the sheet keeps its size and "Done" stays inside its margin.
             const done = findChild(sheet, "onboardingDone")

@@ -115,7 +115,9 @@ Item {
                 Layout.preferredHeight: contentHeight
                 Layout.maximumHeight: contentHeight
                 Layout.minimumHeight: Math.min(contentHeight, 20)
-                ScrollBar.vertical: ScrollBar { policy: folderRows.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+                // Shown for as long as rows are out of view, not only while scrolling: the sheet
+                // gives no other sign that there are more folders than it shows.
+                ScrollBar.vertical: ScrollBar { policy: folderRows.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
                 delegate: SymbolLabel {
                     required property string path
                     objectName: "folderRow"
