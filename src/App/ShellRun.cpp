@@ -175,14 +175,21 @@ void ShellRun::setBusyCheck(std::function<bool()> isBusy)
     m_isBusy = std::move(isBusy);
 }
 
-void ShellRun::takeScreenshotWhenIdle()
+bool ShellRun::retryWhileBusy(int& waits, void (ShellRun::*step)())
 {
     constexpr int pollMilliseconds = 200;
     constexpr int longestWaitMilliseconds = 20000;
-    if (m_isBusy && m_isBusy() && ++m_screenshotWaits * pollMilliseconds < longestWaitMilliseconds) {
-        QTimer::singleShot(pollMilliseconds, this, &ShellRun::takeScreenshotWhenIdle);
-        return;
+    if (m_isBusy && m_isBusy() && ++waits * pollMilliseconds < longestWaitMilliseconds) {
+        QTimer::singleShot(pollMilliseconds, this, step);
+        return true;
     }
+    return false;
+}
+
+void ShellRun::takeScreenshotWhenIdle()
+{
+    if (retryWhileBusy(m_screenshotWaits, &ShellRun::takeScreenshotWhenIdle))
+        return;
     // What the model published last still has to be laid out and drawn.
     QTimer::singleShot(m_screenshotWaits > 0 || m_clickedAny ? screenshotSettleMilliseconds / 2 : 0, this, &ShellRun::takeScreenshot);
 }
@@ -194,12 +201,8 @@ void ShellRun::clickNext()
         return;
     }
     // What the last click started (a scan, say) finishes before the next click looks for its item.
-    constexpr int pollMilliseconds = 200;
-    constexpr int longestWaitMilliseconds = 20000;
-    if (m_isBusy && m_isBusy() && ++m_clickWaits * pollMilliseconds < longestWaitMilliseconds) {
-        QTimer::singleShot(pollMilliseconds, this, &ShellRun::clickNext);
+    if (retryWhileBusy(m_clickWaits, &ShellRun::clickNext))
         return;
-    }
     m_clickWaits = 0;
     // "<name>=<index>" picks the entry at that index of a combo box, as the user's choice does.
     const QStringList entry = m_clicks.takeFirst().trimmed().split(u'=');

@@ -52,6 +52,9 @@ public:
 private:
     void visitNextSection();
     void finishSmokeTest();
+    // Polls `step` again while the model is busy, counting in `waits`, for at most 20 s; true
+    // when it did.
+    bool retryWhileBusy(int& waits, void (ShellRun::*step)());
     void takeScreenshotWhenIdle();
     void takeScreenshot();
     void clickNext();
