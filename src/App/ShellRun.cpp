@@ -282,7 +282,10 @@ void ShellRun::advanceReview()
         return;
     QObject* sheet = screen->property("reviewSheet").value<QObject*>();
     if (!sheet) {
-        // Opens the sheet as the worktree's "Preserve & Clean" button does, once the worktree is listed.
+        // Opens the sheet as the worktree's "Preserve & Clean" button does, once the worktree is
+        // listed and sized, so the run reports the space it gave back.
+        if (m_isBusy && m_isBusy())
+            return;
         const QString id = StandardizedPath::of(m_reviewPath);
         for (const Worktree& worktree : model->worktrees()) {
             if (worktree.id() == id)
