@@ -2,6 +2,7 @@
 
 #include "Services/Git/GitIndexReader.h"
 #include "Services/Git/IndexListingConditions.h"
+#include "Shared/Foundation/FilePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +24,6 @@ using Reason = std::unexpected<QString>;
 constexpr qint64 MaximumSmallFileBytes = 64 * 1024;
 constexpr qint64 MaximumConfigBytes = 1024 * 1024;
 constexpr qint64 MaximumIndexBytes = qint64(1) << 30;
-
-QString child(const QString& folder, const QString& name)
-{
-    return folder == QLatin1String("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
-}
 
 // The user git compares owners with: the effective one, or the one sudo ran the program for.
 std::optional<uid_t> expectedOwner()
@@ -96,14 +92,14 @@ QString resolvedPointer(const QByteArray& written, const QString& base)
     if (written.isEmpty() || written.contains('\0') || written.contains('\n'))
         return {};
     const QString path = QFile::decodeName(written);
-    return QFileInfo(path.startsWith(QLatin1Char('/')) ? path : child(base, path)).canonicalFilePath();
+    return QFileInfo(path.startsWith(QLatin1Char('/')) ? path : FilePath::appending(base, path)).canonicalFilePath();
 }
 
 // Git's own test for a Git directory: a HEAD that names a ref or holds an object name, and the
 // shared objects and refs folders.
 bool isGitDirectory(const QString& gitDirectory, const QString& commonDirectory)
 {
-    const auto head = readFile(child(gitDirectory, QStringLiteral("HEAD")), MaximumSmallFileBytes);
+    const auto head = readFile(FilePath::appending(gitDirectory, QStringLiteral("HEAD")), MaximumSmallFileBytes);
     if (!head)
         return false;
     bool validHead = false;
@@ -119,7 +115,7 @@ bool isGitDirectory(const QString& gitDirectory, const QString& commonDirectory)
     if (!validHead)
         return false;
     for (const QString& name : {QStringLiteral("objects"), QStringLiteral("refs")}) {
-        const QString folder = child(commonDirectory, name);
+        const QString folder = FilePath::appending(commonDirectory, name);
         const auto status = statusOf(folder, true);
         if (!status || !S_ISDIR(status->st_mode) || ::access(QFile::encodeName(folder).constData(), X_OK) != 0)
             return false;
@@ -137,7 +133,7 @@ std::expected<QList<QByteArray>, QString> WorkTreeIndex::entryPaths(const QStrin
     if (!isOwnedFolder(top, *owner))
         return Reason(QStringLiteral("the work tree is not a folder of this user"));
 
-    const QString dotGit = child(top, QStringLiteral(".git"));
+    const QString dotGit = FilePath::appending(top, QStringLiteral(".git"));
     const auto dotGitStatus = statusOf(dotGit, false);
     if (!dotGitStatus || dotGitStatus->st_uid != *owner)
         return Reason(QStringLiteral(".git is missing or belongs to another user"));
@@ -156,7 +152,7 @@ std::expected<QList<QByteArray>, QString> WorkTreeIndex::entryPaths(const QStrin
     }
 
     QString commonDirectory = gitDirectory;
-    const QString commonPointer = child(gitDirectory, QStringLiteral("commondir"));
+    const QString commonPointer = FilePath::appending(gitDirectory, QStringLiteral("commondir"));
     if (statusOf(commonPointer, false)) {
         const auto written = readFile(commonPointer, MaximumSmallFileBytes);
         commonDirectory = written ? resolvedPointer(withoutLineEnds(*written), gitDirectory) : QString();
@@ -167,15 +163,15 @@ std::expected<QList<QByteArray>, QString> WorkTreeIndex::entryPaths(const QStrin
         return Reason(QStringLiteral("not a Git directory git would take"));
 
     for (const QString& folder : {gitDirectory, commonDirectory})
-        if (statusOf(child(folder, QStringLiteral("config.worktree")), false))
+        if (statusOf(FilePath::appending(folder, QStringLiteral("config.worktree")), false))
             return Reason(QStringLiteral("a worktree configuration file is present"));
-    const auto config = readFile(child(commonDirectory, QStringLiteral("config")), MaximumConfigBytes);
+    const auto config = readFile(FilePath::appending(commonDirectory, QStringLiteral("config")), MaximumConfigBytes);
     if (!config)
         return Reason(QStringLiteral("the repository configuration cannot be read"));
     if (!IndexListingConditions::repositoryConfigAllowsReading(*config))
         return Reason(QStringLiteral("the repository configuration has settings git must weigh"));
 
-    const auto index = readFile(child(gitDirectory, QStringLiteral("index")), MaximumIndexBytes, owner);
+    const auto index = readFile(FilePath::appending(gitDirectory, QStringLiteral("index")), MaximumIndexBytes, owner);
     if (!index)
         return Reason(QStringLiteral("the index is missing, unreadable or belongs to another user"));
     auto paths = GitIndexReader::entryPaths(*index);
