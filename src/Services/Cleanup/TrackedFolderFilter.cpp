@@ -38,10 +38,11 @@ void markTracked(const QByteArray& path, const QSet<QByteArray>& paths, QSet<QBy
         return;
     if (paths.contains(QByteArray()))
         tracked.insert(QByteArray());
+    // Every entry of an index passes here: each ancestor is looked up without a copy of its bytes,
+    // and copied only when it is one of the folders asked about.
     for (qsizetype slash = path.indexOf('/'); slash >= 0; slash = path.indexOf('/', slash + 1)) {
-        const QByteArray ancestor = path.left(slash);
-        if (paths.contains(ancestor))
-            tracked.insert(ancestor);
+        if (paths.contains(QByteArray::fromRawData(path.constData(), slash)))
+            tracked.insert(path.left(slash));
     }
     if (paths.contains(path))
         tracked.insert(path);
