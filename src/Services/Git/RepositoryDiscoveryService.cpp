@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,10 @@ std::string childPath(const std::string& parent, const char* name)
     return path;
 }
 
-// A folder's listing as read with getdents64: which visible sub-folders it has and whether it
-// holds an entry named ".git". Reading the records ourselves spares the status call per folder
-// that asking for ".git" would take, and the extra calls of a directory stream.
+// A folder's listing as read with getdents64: which visible sub-folders it has (their names; the
+// visit makes them paths) and whether it holds an entry named ".git". Reading the records
+// ourselves spares the status call per folder that asking for ".git" would take, and the extra
+// calls of a directory stream.
 struct Listing {
     std::vector<std::string> childFolders;
     bool hasGitEntry = false;
@@ -107,6 +109,10 @@ FolderVisit visitFolder(const std::string& path, bool listed)
             visit.hasGitEntry = visit.listing.hasGitEntry;
         }
         ::close(folder);
+        // Made here, where folders are looked at side by side, rather than where the findings
+        // are taken one after another.
+        for (std::string& child : visit.listing.childFolders)
+            child = childPath(path, child.c_str());
         return visit;
     }
     struct stat status {};
@@ -139,8 +145,7 @@ QStringList RepositoryDiscoveryService::scanForRepositories(const QString& root,
                 repositories.append(QFile::decodeName(QByteArray::fromStdString(level[index])));
                 continue;
             }
-            for (const std::string& child : visit.listing.childFolders)
-                next.push_back(childPath(level[index], child.c_str()));
+            std::ranges::move(visit.listing.childFolders, std::back_inserter(next));
         }
         level = std::move(next);
     }
