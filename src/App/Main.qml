@@ -30,18 +30,15 @@ ApplicationWindow {
         onActivated: DesktopServices.quit()
     }
 
-    // The preferences in their own window, made on first use and raised when already open.
+    // The preferences in their own window, made on first use (its file is read only then) and
+    // raised when already open.
     property ApplicationWindow preferencesWindow: null
     function showPreferences() {
         if (!preferencesWindow)
-            preferencesWindow = preferencesComponent.createObject(window)
+            preferencesWindow = Qt.createComponent("../Features/Preferences/PreferencesWindow.qml").createObject(window)
         preferencesWindow.show()
         preferencesWindow.raise()
         preferencesWindow.requestActivate()
-    }
-    Component {
-        id: preferencesComponent
-        PreferencesWindow {}
     }
 
     menuBar: MenuBar {
