@@ -15,6 +15,8 @@ ApplicationWindow {
     minimumHeight: 480
     // main shows the window once it is set up; closing only hides it.
     visible: false
+    // Set by main once the first frame is on screen: the section's view comes after it.
+    property bool firstFrameShown: false
     color: Theme.windowBackground
 
     // Start-up runs each time the window is shown; the model decides whether that does anything.
@@ -69,5 +71,6 @@ ApplicationWindow {
     RootView {
         id: root
         anchors.fill: parent
+        showsSection: window.firstFrameShown
     }
 }

@@ -49,7 +49,6 @@ int main(int argc, char* argv[])
     const bool holdsInstanceLock = outcome && *outcome == SingleInstanceGuard::Outcome::acquired;
 
     SymbolIcons::installIconThemes();
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
 
     Theme theme;
     Theme::setInstance(&theme);
@@ -111,7 +110,18 @@ int main(int argc, char* argv[])
 
     // The storage status in the tray, when the desktop has one.
     TrayIcon tray(model, engine);
-    tray.show();
+    // What the first frame can do without waits for it: the section's view (the window shows its
+    // frame, sidebar and title at once), the window icon, whose look-up reads the icon theme, and
+    // the tray, which asks the session bus for a host.
+    QObject::connect(
+        mainWindow, &QQuickWindow::frameSwapped, &tray,
+        [&tray, mainWindow] {
+            mainWindow->setProperty("firstFrameShown", true);
+            QApplication::setWindowIcon(
+                QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
+            tray.show();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 
     // Hidden runs for tests and the screenshot script (see ShellRun).
     ShellRun run(*mainWindow, monitor);
