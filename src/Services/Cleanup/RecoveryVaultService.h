@@ -12,9 +12,11 @@
 // folder, one subfolder per archiving call named by its receipt identifier, each file under its
 // path relative to the worktree; "recovery-vault.json" beside that folder indexes them.
 //
-// The copies are private to the user (folders 0700, files 0600). Nothing is ever copied into,
-// or deleted from, a place whose resolved path lies outside the vault folder, nothing is
-// archived from outside the worktree, and a restore never replaces an existing file.
+// The copies are private to the user (folders 0700, files 0600); the index records each file's own
+// size and its permission bits, which a restore gives back. Nothing is ever copied into, or
+// deleted from, a place whose resolved path lies outside the vault folder, nothing is archived
+// from outside the worktree, and a restore never replaces an existing file. Every failed restore
+// is a `recoveryVaultRestoreFailed` naming the file and the reason.
 // Archive, remove and restore run one at a time.
 class RecoveryVaultService final : public RecoveryVaultServicing {
 public:
