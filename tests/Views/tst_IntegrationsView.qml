@@ -59,7 +59,7 @@ Item {
             compare(findChild(view, "ghPrivacy").text,
                     "Tallowmere uses your existing GitHub CLI session. It never reads or stores your token.")
             compare(findChild(view, "gitPathField").placeholderText, "/usr/bin/git")
-            compare(findChild(view, "ghPathField").placeholderText, "/opt/homebrew/bin/gh")
+            compare(findChild(view, "ghPathField").placeholderText, "/usr/bin/gh")
             compare(findChild(view, "recheckButton").text, "Recheck integrations")
             compare(findChild(view, "gitSection").title, "Git")
             compare(findChild(view, "githubSection").title, "GitHub CLI")
