@@ -195,8 +195,17 @@ public:
     // Start-up: does nothing while the capacity loop runs. Otherwise finds git (and gh), reads the
     // storage once, loads the stored state, installs the notification delegate, registers the
     // notification categories, starts monitoring when the settings allow it, and checks the
-    // integrations, in that order. Called each time the main window is shown.
+    // integrations, in that order. Called each time the main window is shown. Its future finishes
+    // once the integrations are checked.
     Q_INVOKABLE QFuture<void> start();
+    // The same start-up in two parts: `ready` once monitoring has started (the window's first
+    // appearance waits only for this), `finished` once the integrations check, which runs beside
+    // whatever follows, has ended too.
+    struct StartUp {
+        QFuture<void> ready;
+        QFuture<void> finished;
+    };
+    StartUp beginStart();
     Q_INVOKABLE QFuture<void> refreshIntegrations();
 
     Q_INVOKABLE void startMonitoring();
@@ -333,6 +342,12 @@ private:
     ProjectListModel* projectList() const;
     QVariantList worktreesNeedingAttentionValue() const;
     QVariant largestWatchedFolderValue() const;
+
+    // After a cleanup (`relistWorktrees`) or a move to the Trash: drops the cached sizes of the
+    // touched paths and of every folder above them, reads storage, lists the worktrees again when
+    // asked, then sizes afresh the worktrees and the watched folders that held a touched path.
+    // The future ends once those sizings have started.
+    QFuture<void> refreshAfterRemoval(const QStringList& touchedPaths, bool relistWorktrees);
 
     void forwardAreaSignals();
     // What the areas take from each other: live values, the folder list, alerts and changes.
