@@ -137,7 +137,7 @@ int main(int argc, char** argv)
             fail(QStringLiteral("the worktrees share nothing"));
         std::vector<Worktree> inspected(static_cast<std::size_t>(entries.size()));
         runInParallel(inspected.size(), threads, [&](std::size_t index) {
-            inspected[index] = inspector.inspectInRepository(entries[static_cast<qsizetype>(index)], project,
+            inspected[index] = inspector.inspectInRepository(entries.at(static_cast<qsizetype>(index)), project,
                                                              WorktreeInspectionOptions{}, shared.get());
         });
         const double milliseconds = double(timer.nsecsElapsed()) / 1e6 / WorktreeCount;

@@ -153,7 +153,8 @@ QList<Worktree> WorktreeCatalog::refresh(const QStringList& roots, const Refresh
             if (stop.stop_requested())
                 return;
             Repository& repository = repositories[index];
-            const QString& repositoryRoot = repositoryRoots[static_cast<qsizetype>(index)];
+            // at(), never operator[]: a non-const QList access may detach, which threads must not race on.
+            const QString& repositoryRoot = repositoryRoots.at(static_cast<qsizetype>(index));
             const auto entries = m_inspector->listWorktrees(repositoryRoot, stop);
             if (!entries)
                 return;
@@ -169,7 +170,7 @@ QList<Worktree> WorktreeCatalog::refresh(const QStringList& roots, const Refresh
                 inspections.emplace_back([&, &repository = repository, entry] {
                     if (stop.stop_requested())
                         return;
-                    Worktree worktree = m_inspector->inspectInRepository(repository.entries[static_cast<qsizetype>(entry)],
+                    Worktree worktree = m_inspector->inspectInRepository(repository.entries.at(static_cast<qsizetype>(entry)),
                                                                          repository.inspectionRoot, inspection,
                                                                          repository.shared.get(), stop);
                     // A stop during the inspection ended its queries early: its facts are not to
