@@ -14,5 +14,16 @@ CleanupPlan CleanupReviewOptions::applied(CleanupPlan plan, bool gitHubSignedIn)
 
 bool CleanupReviewOptions::allowsStart(const CleanupPlan& plan) const
 {
-    return applied(plan, false).pathsToCommit().isEmpty() || !commitMessage.trimmed().isEmpty();
+    return !lacksCommitMessage(plan);
+}
+
+bool CleanupReviewOptions::lacksCommitMessage(const CleanupPlan& plan) const
+{
+    return !applied(plan, false).pathsToCommit().isEmpty() && commitMessage.trimmed().isEmpty();
+}
+
+bool CleanupReviewOptions::leavesUntrackedFiles(const CleanupPlan& plan) const
+{
+    const GitStatusSummary& status = plan.worktree.status;
+    return !includeUntracked && (!status.untrackedPaths.isEmpty() || status.untrackedCount > 0);
 }

@@ -23,6 +23,11 @@ struct CleanupReviewOptions {
     // commit, after the recovery branch was made, so it is refused whenever there is something
     // to commit.
     bool allowsStart(const CleanupPlan& plan) const;
+    // The reason allowsStart refuses: something to commit and a blank message.
+    bool lacksCommitMessage(const CleanupPlan& plan) const;
+    // Untracked files left out of the commit stay in the worktree, and git refuses to remove a
+    // worktree that holds any: the run would preserve the work and keep the worktree.
+    bool leavesUntrackedFiles(const CleanupPlan& plan) const;
 
     bool operator==(const CleanupReviewOptions&) const = default;
 };

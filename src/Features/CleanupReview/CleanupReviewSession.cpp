@@ -167,6 +167,16 @@ bool CleanupReviewSession::canStart() const
     return m_canStart;
 }
 
+QString CleanupReviewSession::commitMessageHint() const
+{
+    return m_plan && m_options.lacksCommitMessage(*m_plan) ? CleanupReviewText::commitMessageHint() : QString();
+}
+
+QString CleanupReviewSession::untrackedWarning() const
+{
+    return m_plan && m_options.leavesUntrackedFiles(*m_plan) ? CleanupReviewText::untrackedWarning() : QString();
+}
+
 QVariantList CleanupReviewSession::foundRows() const
 {
     return CleanupReviewText::foundRows(m_worktree);

@@ -114,4 +114,15 @@ QString partialNote(const CleanupReceipt& receipt, bool pushed)
                           "The worktree was left in place.");
 }
 
+QString commitMessageHint()
+{
+    return QStringLiteral("Enter a commit message: the changes here are committed with it to the recovery branch.");
+}
+
+QString untrackedWarning()
+{
+    return QStringLiteral("Git refuses to remove a worktree that still has untracked files. With \u201cInclude untracked "
+                          "files\u201d off, the cleanup preserves the work but leaves the worktree in place.");
+}
+
 } // namespace CleanupReviewText

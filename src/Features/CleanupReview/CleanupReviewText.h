@@ -40,4 +40,9 @@ QString outcomeSymbol(CleanupOutcome outcome);
 // for any other receipt. `pushed`: the run got past its push.
 QString partialNote(const CleanupReceipt& receipt, bool pushed);
 
+// Beside the commit message while a blank one keeps "Preserve & Clean" disabled.
+QString commitMessageHint();
+// Before the run, while untracked files are left out of the commit.
+QString untrackedWarning();
+
 } // namespace CleanupReviewText

@@ -169,6 +169,33 @@ TEST(CleanupReviewOptionsTest, ABlankMessageStopsOnlyARunThatWouldCommit)
         options.includeUntracked = c.includeUntracked;
         options.commitMessage = c.message;
         EXPECT_EQ(options.allowsStart(plan), c.allowed);
+        EXPECT_EQ(options.lacksCommitMessage(plan), !c.allowed);
+    }
+}
+
+TEST(CleanupReviewOptionsTest, LeavingUntrackedFilesOutKeepsTheWorktree)
+{
+    struct Case {
+        const char* name;
+        QStringList untrackedPaths;
+        int untrackedCount;
+        bool includeUntracked;
+        bool leaves;
+    };
+    const QList<Case> cases = {
+        {"untracked, included", {"notes.txt"}, 1, true, false},
+        {"untracked, left out", {"notes.txt"}, 1, false, true},
+        {"only counted, left out", {}, 3, false, true},
+        {"none, left out", {}, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupPlan plan;
+        plan.worktree.status.untrackedPaths = c.untrackedPaths;
+        plan.worktree.status.untrackedCount = c.untrackedCount;
+        CleanupReviewOptions options;
+        options.includeUntracked = c.includeUntracked;
+        EXPECT_EQ(options.leavesUntrackedFiles(plan), c.leaves);
     }
 }
 
