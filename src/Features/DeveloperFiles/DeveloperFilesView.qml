@@ -97,6 +97,8 @@ Item {
                 icon.name: Icons.name("trash")
                 enabled: screen.selected.length > 0
                 onClicked: confirmation.open()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
         }
         Rectangle {

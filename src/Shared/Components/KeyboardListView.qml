@@ -20,6 +20,8 @@ ListView {
     signal toggleRequested(int index)
     signal selectAllRequested()
 
+    // No row is current until one is chosen: the first Down goes to the first row.
+    currentIndex: -1
     activeFocusOnTab: true
     keyNavigationEnabled: false
     highlightMoveDuration: 0
@@ -79,7 +81,8 @@ ListView {
     }
 
     Keys.onPressed: event => {
-        const start = list.selectedRow >= 0 && list.selectedRow < list.count ? list.selectedRow : list.currentIndex
+        // A single selection moves on from the selected row, a multiple one from the current row.
+        const start = list.multipleSelection ? list.currentIndex : list.selectedRow
         const valid = start >= 0 && start < list.count && list.canChoose(start)
         let target = -1
         switch (event.key) {
