@@ -25,6 +25,7 @@
 #include "Shared/Logging/Log.h"
 
 #include <QJSEngine>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -353,10 +354,21 @@ QVariant AppModel::largestWatchedFolderValue() const
 
 QFuture<void> AppModel::start()
 {
+    return beginStart().finished;
+}
+
+AppModel::StartUp AppModel::beginStart()
+{
     refreshLaunchAtLogin();
-    if (m_monitoring->hasMonitorTask())
-        return QtFuture::makeReadyFuture();
-    return m_integrations->configureGitServices()
+    if (m_monitoring->hasMonitorTask()) {
+        const QFuture<void> done = QtFuture::makeReadyFuture();
+        return {done, done};
+    }
+    // A future takes one continuation, so the caller's wait on `ready` gets a promise of its own.
+    auto ready = std::make_shared<QPromise<void>>();
+    ready->start();
+    StartUp startUp{ready->future(), {}};
+    startUp.finished = m_integrations->configureGitServices()
         .then(this, [this] { return refreshStorage(); })
         .unwrap()
         .then(this, [this] { return loadPersistedState(); })
@@ -366,12 +378,15 @@ QFuture<void> AppModel::start()
             return m_notifications->registerCategories();
         })
         .unwrap()
-        .then(this, [this] {
+        .then(this, [this, ready] {
             if (settings()->monitoringEnabled())
                 startMonitoring();
+            ready->finish();
+            // The gh checks can take seconds; nothing of the first appearance waits for them.
             return refreshIntegrations();
         })
         .unwrap();
+    return startUp;
 }
 
 QFuture<void> AppModel::refreshIntegrations()

@@ -187,8 +187,17 @@ public:
     // Start-up: does nothing while the capacity loop runs. Otherwise finds git (and gh), reads the
     // storage once, loads the stored state, installs the notification delegate, registers the
     // notification categories, starts monitoring when the settings allow it, and checks the
-    // integrations, in that order. Called each time the main window is shown.
+    // integrations, in that order. Called each time the main window is shown. Its future finishes
+    // once the integrations are checked.
     Q_INVOKABLE QFuture<void> start();
+    // The same start-up in two parts: `ready` once monitoring has started (the window's first
+    // appearance waits only for this), `finished` once the integrations check, which runs beside
+    // whatever follows, has ended too.
+    struct StartUp {
+        QFuture<void> ready;
+        QFuture<void> finished;
+    };
+    StartUp beginStart();
     Q_INVOKABLE QFuture<void> refreshIntegrations();
 
     Q_INVOKABLE void startMonitoring();

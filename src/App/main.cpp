@@ -2,6 +2,7 @@
 #include "App/AppServices.h"
 #include "App/InstanceActivation.h"
 #include "App/MainWindowActivator.h"
+#include "App/MainWindowClosing.h"
 #include "App/QmlWarningMonitor.h"
 #include "App/ShellRun.h"
 #include "App/SymbolIcons.h"
@@ -31,7 +32,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tallowmere"));
-    // The tray keeps the program running when its window is closed.
+    // The tray keeps the program running when its window is closed (MainWindowClosing decides).
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One instance per user: a second one would overwrite the first one's files.
@@ -41,9 +42,12 @@ int main(int argc, char* argv[])
         // Without a lock file the folder is not writable either, so nothing can be overwritten.
         qCWarning(Log::app).noquote() << outcome.error().description();
     } else if (*outcome == SingleInstanceGuard::Outcome::alreadyRunning) {
-        // Starting the program again brings the running one's window forward, even a closed one.
+        // Starting the program again brings the running one's window forward, even a closed one,
+        // as starting an application that runs already does; only when the running one cannot be
+        // reached is there anything to say.
+        if (InstanceActivation::requestShow())
+            return 0;
         std::fprintf(stderr, "%s\n", qUtf8Printable(SingleInstanceGuard::alreadyRunningMessage()));
-        InstanceActivation::requestShow();
         return 3;
     }
     const bool holdsInstanceLock = outcome && *outcome == SingleInstanceGuard::Outcome::acquired;
@@ -57,10 +61,8 @@ int main(int argc, char* argv[])
     // Shows the main window, also after it was closed (which only hides it), and brings it forward.
     QQuickWindow* mainWindow = nullptr;
     const auto showMainWindow = [&mainWindow] {
-        if (!mainWindow)
-            return;
-        mainWindow->show();
-        MainWindowActivator::bringForward(*mainWindow);
+        if (mainWindow)
+            MainWindowActivator::bringForward(*mainWindow);
     };
 
     // The one model of the run, built before QML asks for it; it lives until the engine is gone.
@@ -109,9 +111,12 @@ int main(int argc, char* argv[])
     if (holdsInstanceLock)
         activation.listen(showMainWindow);
 
-    // The storage status in the tray, when the desktop has one.
+    // The storage status in the tray, when the desktop has one. Closing the window hides it while
+    // the tray is there to come back through, and quits the program when it is not.
     TrayIcon tray(model, engine);
-    tray.show();
+    MainWindowClosing closing(*mainWindow, [&desktop] { desktop.quit(); });
+    QObject::connect(&tray, &TrayIcon::shownChanged, &closing, &MainWindowClosing::setHasTray);
+    closing.setHasTray(tray.show());
 
     // Hidden runs for tests and the screenshot script (see ShellRun).
     ShellRun run(*mainWindow, monitor);

@@ -24,7 +24,7 @@ constexpr EnumerationTable table{std::array{
     Row{cleanMerged, "cleanMerged", D::safeToClean, "Its commits are already reachable from the remote default branch."},
     Row{remotelyPreserved, "remotelyPreserved", D::preservedRemotely, "Every commit here exists on the remote."},
     Row{openPullRequest, "openPullRequest", D::preservedRemotely, "The branch is pushed and has a pull request."},
-    Row{committedButUnpushed, "committedButUnpushed", D::preserveFirst, "It has commits that exist only on this Mac."},
+    Row{committedButUnpushed, "committedButUnpushed", D::preserveFirst, "It has commits that exist only on this computer."},
     Row{dirtyTrackedChanges, "dirtyTrackedChanges", D::preserveFirst, "Tracked files were edited but not committed."},
     Row{untrackedChanges, "untrackedChanges", D::preserveFirst, "It contains new files that Git is not tracking."},
     Row{detachedWithUniqueCommits, "detachedWithUniqueCommits", D::preserveFirst,

@@ -33,7 +33,7 @@ TEST(WorktreeSafety, EveryVerdictHasOneDispositionAndItsCaseNameAsRawValue)
 
     EXPECT_EQ(explanation(WorktreeSafety::mainWorktree),
               "This is the repository's main checkout. Tallowmere never removes it.");
-    EXPECT_EQ(explanation(WorktreeSafety::committedButUnpushed), "It has commits that exist only on this Mac.");
+    EXPECT_EQ(explanation(WorktreeSafety::committedButUnpushed), "It has commits that exist only on this computer.");
     EXPECT_EQ(disposition(WorktreeSafety::openPullRequest), SafetyDisposition::preservedRemotely);
     EXPECT_EQ(disposition(WorktreeSafety::unsupportedRemote), SafetyDisposition::needsReview);
     EXPECT_EQ(disposition(WorktreeSafety::detachedWithUniqueCommits), SafetyDisposition::preserveFirst);

@@ -2,6 +2,7 @@
 
 #include "App/AppModel.h"
 #include "App/StorageModel.h"
+#include "Features/CleanupReview/CleanupModel.h"
 #include "Doubles/ModelDoubles.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "Models/WorktreeSafety.h"
@@ -70,6 +71,12 @@ void ViewFixture::settle()
 void ViewFixture::setStorage(double availableBytes, double totalBytes)
 {
     m_model.storageArea().setStorage(m_doubles.snapshot(qint64(availableBytes), qint64(totalBytes)));
+}
+
+void ViewFixture::setActiveCleanup(const QString& stage)
+{
+    const auto known = fromRaw<CleanupStage>(stage);
+    m_model.cleanupArea().setActiveCleanup(known ? std::optional(CleanupProgress{*known, std::nullopt}) : std::nullopt);
 }
 
 void ViewFixture::clearStorage()

@@ -32,6 +32,8 @@ public:
     Q_INVOKABLE void setSizing(int completed, int total);
     Q_INVOKABLE void clearSizing();
     Q_INVOKABLE void setRefreshingWorktrees(bool refreshing);
+    // A cleanup running at `stage` (raw value); empty: none.
+    Q_INVOKABLE void setActiveCleanup(const QString& stage);
     // What the capacity reader was asked and which commands ran since the last reset, in order.
     Q_INVOKABLE QStringList events() const;
 

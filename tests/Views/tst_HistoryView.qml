@@ -256,6 +256,7 @@ Item {
             select(screen, ids[0])
             const reveal = findChild(screen, "revealVaultFilesButton")
             verify(reveal.visible)
+            compare(reveal.text, "Show in Files")
             mouseClick(reveal)
             compare(DesktopServices.calls, ["reveal /vault/A/.env|/vault/A/config/local.json|/vault/A/notes.md"])
         }

@@ -59,7 +59,7 @@ Item {
             compare(findChild(view, "ghPrivacy").text,
                     "Tallowmere uses your existing GitHub CLI session. It never reads or stores your token.")
             compare(findChild(view, "gitPathField").placeholderText, "/usr/bin/git")
-            compare(findChild(view, "ghPathField").placeholderText, "/opt/homebrew/bin/gh")
+            compare(findChild(view, "ghPathField").placeholderText, "/usr/bin/gh")
             compare(findChild(view, "recheckButton").text, "Recheck integrations")
             compare(findChild(view, "gitSection").title, "Git")
             compare(findChild(view, "githubSection").title, "GitHub CLI")
@@ -126,7 +126,10 @@ Item {
         }
 
         function test_pathFieldsEditTheOverridesWithoutACheck() {
-            const view = showPane(() => AppModel.gitStatusMessage === null)
+            // The pane's own check configures git once; it must be over before the typing starts.
+            configurations.clear()
+            const view = showPane(() => configurations.count > 0 && AppModel.gitStatusMessage === null)
+            ViewFixture.settle()
             const field = findChild(view, "gitPathField")
             compare(field.text, "")
             // Absent: no override stored.

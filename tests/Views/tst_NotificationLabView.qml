@@ -49,7 +49,7 @@ Item {
         function test_permissionRowsAndTheBlockingNoticeOnlyWhenDenied() {
             const view = makeView()
             compare(findChild(view, "statusRow").label, "Status")
-            compare(findChild(view, "deliveredRow").label, "In Notification Center")
+            compare(findChild(view, "deliveredRow").label, "Open on the desktop")
             compare(findChild(view, "pendingRow").label, "Scheduled")
             compare(valueOf(view, "deliveredRow").text, "0")
             compare(valueOf(view, "pendingRow").text, "0")
@@ -60,6 +60,9 @@ Item {
             click(findChild(view, "refreshStatusButton"))
             tryCompare(valueOf(view, "statusRow"), "text", "Denied")
             compare(findChild(view, "blockedNotice").visible, true)
+            compare(findChild(view, "blockedNoticeText").text,
+                    "No notification server answers on the session bus, so Tallowmere's notifications are off. "
+                    + "Start your desktop's notification server (or a daemon such as dunst), then refresh the status.")
             // The model's own refusal notice waits for a refused delivery.
             compare(findChild(view, "refusedNotice").visible, false)
         }
@@ -73,6 +76,10 @@ Item {
                 titles.push(picker.textAt(i))
             compare(titles, ["Immediately", "3 seconds", "5 seconds", "10 seconds", "30 seconds"])
             compare(picker.currentText, "5 seconds")
+            compare(findChild(view, "delayNote").text,
+                    "Tallowmere holds a delayed notification and hands it to the desktop's notification server when it is due, "
+                    + "so it still arrives after you minimise or hide the window; it is dropped if Tallowmere quits first. "
+                    + "Useful for seeing the banner exactly as it appears in normal use.")
             picker.currentIndex = 0
             picker.activated(0)
             compare(view.lab.delaySeconds, 0)
@@ -94,7 +101,7 @@ Item {
             const view = makeView()
             view.lab.delaySeconds = 0
             click(findChild(row(view, "storage.critical"), "sendButton"))
-            tryCompare(findChild(view, "lastAction"), "text", "Sent Critical threshold crossed. 1 in Notification Center.")
+            tryCompare(findChild(view, "lastAction"), "text", "Sent Critical threshold crossed. 1 open on the desktop.")
             compare(findChild(view, "lastActionSection").visible, true)
             compare(valueOf(view, "deliveredRow").text, "1")
             compare(findChild(view, "countdownRow").visible, false)
@@ -121,7 +128,7 @@ Item {
         function test_cancelWithdrawsWhatIsScheduled() {
             const view = makeView()
             click(findChild(view, "sendAllSixButton"))
-            tryCompare(findChild(view, "lastAction"), "text", "Sent all six. 0 in Notification Center.")
+            tryCompare(findChild(view, "lastAction"), "text", "Sent all six. 0 open on the desktop.")
             compare(valueOf(view, "pendingRow").text, "6")
             compare(findChild(view, "countdownText").text, "Six notifications in 5.0s")
             click(findChild(view, "cancelCountdownButton"))
@@ -147,6 +154,9 @@ Item {
             tryVerify(() => lastAction(view).startsWith("Cleanup failed, work is safe failed: "))
             tryCompare(findChild(view, "blockedNotice"), "visible", true)
             compare(findChild(view, "refusedNotice").visible, true)
+            compare(findChild(view, "refusedNoticeText").text,
+                    "Delivery was refused: no notification server answered. Start one, "
+                    + "or turn notifications on in your desktop's notification settings.")
             compare(findChild(view, "countdownRow").visible, false)
         }
     }

@@ -102,6 +102,20 @@ Item {
             compare(critical.displayText, "10%")
         }
 
+        function test_aPercentageCriticalLevelAboveTheWarningLevelSaysWhatIsInForce() {
+            settings.thresholdMode = "percentage"
+            settings.warningPercentage = 0.1
+            settings.criticalPercentage = 0.05
+            const view = makeView()
+            const inForce = findChild(view, "criticalPercentageInForce")
+            verify(!inForce.visible)
+            settings.criticalPercentage = 0.2
+            verify(inForce.visible)
+            compare(inForce.text, "Not below the warning level, so half of it is in force: 5%.")
+            settings.thresholdMode = "absolute"
+            verify(!inForce.visible)
+        }
+
         function test_growthFractionPicker() {
             settings.growthRelativeFraction = 0.3
             const view = makeView()
@@ -125,15 +139,33 @@ Item {
             compare(critical.text, "20")
             compare(findChild(view, "currentThresholds").text,
                     "Warn below " + Format.bytes(42949672960) + ", critical below " + Format.bytes(21474836480))
+            // The fields hold gibibytes and say so; the line beside them is the decimal figure.
+            for (const name of ["warningBytesField", "criticalBytesField", "growthBytesField"]) {
+                compare(findChild(findChild(view, name), "gigabyteUnit").text, "GiB")
+                compare(gigabyteInput(view, name).placeholderText, "GiB")
+                compare(gigabyteInput(view, name).Accessible.name, "GiB")
+            }
+            const inForce = findChild(view, "criticalBytesInForce")
+            verify(!inForce.visible)
+
+            // A critical level above the warning level is not the one in force, and the form says so.
+            typeInto(critical, "60")
+            compare(settings.criticalAbsoluteBytes, 64424509440)
+            verify(inForce.visible)
+            compare(inForce.text, "Not below the warning level, so half of it is in force: 20 GiB.")
+            compare(findChild(view, "currentThresholds").text,
+                    "Warn below " + Format.bytes(42949672960) + ", critical below " + Format.bytes(21474836480))
 
             typeInto(critical, "1.5")
             compare(settings.criticalAbsoluteBytes, 1610612736)
             compare(critical.text, "1.5")
+            verify(!inForce.visible)
 
             typeInto(warning, "-5")
             compare(settings.warningAbsoluteBytes, -5368709120)
             // Critical is not below warning: it becomes half of warning, never below zero.
             compare(findChild(view, "currentThresholds").text, "Warn below " + Format.bytes(0) + ", critical below " + Format.bytes(0))
+            compare(inForce.text, "Not below the warning level, so no critical level is in force.")
 
             typeInto(critical, "abc")
             compare(settings.criticalAbsoluteBytes, 1610612736)
@@ -235,7 +267,7 @@ Item {
             verify(!settings.notificationsEnabled)
             verify(!toggle.checked)
             verify(findChild(view, "notificationsDenied").visible)
-            compare(findChild(view, "notificationsDenied").text, "Notifications are turned off in System Settings.")
+            compare(findChild(view, "notificationsDenied").text, "No notification server answers on the session bus, so notifications are off.")
 
             SettingsFixture.setGrantsNotifications(true)
             mouseClick(toggle)

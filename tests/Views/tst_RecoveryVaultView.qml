@@ -156,6 +156,7 @@ Item {
         function test_revealShowsTheStoredCopy() {
             const ids = archiveTwo()
             const screen = makeScreen()
+            compare(findChild(entryRow(screen, ids.local), "revealButton").text, "Show in Files")
             click(screen, ids.local, "revealButton")
             const stored = HistoryFixture.storedPathOf(ids.local)
             verify(stored.endsWith("/config/local.json"))

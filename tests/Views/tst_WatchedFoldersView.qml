@@ -212,6 +212,7 @@ Item {
             const screen = makeScreen()
             const two = row(screen, "two")
             compare(text(two, "rowScanned"), "Scanned Never")
+            compare(findChild(two, "revealButton").text, "Show in Files")
             mouseClick(findChild(two, "revealButton"))
             compare(DesktopServices.calls, ["reveal " + paths[1]])
 

@@ -92,9 +92,9 @@ Item {
             verify(!findChild(screen, "scanButton").enabled)
 
             ViewFixture.setRefreshingWorktrees(false)
-            WorktreeFixture.setRefreshError("Git was not found on this Mac.")
+            WorktreeFixture.setRefreshError("Git was not found on this computer.")
             compare(findChild(state, "emptyStateTitle").text, "No worktrees found yet")
-            compare(findChild(state, "emptyStateMessage").text, "Git was not found on this Mac.")
+            compare(findChild(state, "emptyStateMessage").text, "Git was not found on this computer.")
             const action = findChild(state, "emptyStateAction")
             verify(action.visible)
             compare(action.text, "Scan now")
@@ -346,6 +346,8 @@ Item {
             const screen = makeScreen()
             select(screen, "feature")
             const path = findChild(screen, "detailPath").text
+            compare(findChild(screen, "revealButton").text, "Show in Files")
+            compare(findChild(screen, "terminalButton").text, "Open in Terminal")
             mouseClick(findChild(screen, "revealButton"))
             compare(DesktopServices.calls, ["reveal " + path])
             mouseClick(findChild(screen, "terminalButton"))

@@ -138,7 +138,7 @@ ScrollView {
             Button {
                 objectName: "revealVaultFilesButton"
                 visible: pane.detail.recoveryVaultPaths.length > 0
-                text: "Reveal vault files"
+                text: "Show in Files"
                 onClicked: DesktopServices.reveal(pane.detail.recoveryVaultPaths)
             }
         }

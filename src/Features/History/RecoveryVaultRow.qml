@@ -76,7 +76,7 @@ Control {
             Layout.fillWidth: true
             LinkButton {
                 objectName: "revealButton"
-                text: "Reveal"
+                text: "Show in Files"
                 onClicked: row.reveal()
             }
             LinkButton {

@@ -82,7 +82,7 @@ ScrollView {
                 label: "Custom gh path"
                 PathField {
                     objectName: "ghPathField"
-                    placeholderText: "/opt/homebrew/bin/gh"
+                    placeholderText: "/usr/bin/gh"
                     value: AppModel.settings.gitHubCLIPathOverride
                     onEdited: path => AppModel.settings.gitHubCLIPathOverride = path
                 }

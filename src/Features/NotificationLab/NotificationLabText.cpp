@@ -111,7 +111,7 @@ CountdownFrame countdownFrame(const std::optional<QString>& label, const QDateTi
 
 QString sentMessage(const QString& label, int delivered)
 {
-    return QStringLiteral("Sent %1. %2 in Notification Center.").arg(label, QString::number(delivered));
+    return QStringLiteral("Sent %1. %2 open on the desktop.").arg(label, QString::number(delivered));
 }
 
 QString scheduledMessage(const QString& label, double delaySeconds)
@@ -126,7 +126,7 @@ QString failedMessage(const QString& label, const QString& failure)
 
 QString sentAllSixMessage(int delivered)
 {
-    return QStringLiteral("Sent all six. %1 in Notification Center.").arg(delivered);
+    return QStringLiteral("Sent all six. %1 open on the desktop.").arg(delivered);
 }
 
 QString someFailedMessage(const QString& firstFailure)

@@ -154,7 +154,7 @@ ScrollView {
             }
             CountRow {
                 objectName: "deliveredRow"
-                label: "In Notification Center"
+                label: "Open on the desktop"
                 valueText: String(lab.deliveredCount)
             }
             CountRow {
@@ -173,7 +173,8 @@ ScrollView {
                     Layout.alignment: Qt.AlignTop
                 }
                 Label {
-                    text: "macOS is blocking notifications for Tallowmere. Enable them in System Settings \u203A Notifications \u203A Tallowmere."
+                    objectName: "blockedNoticeText"
+                    text: "No notification server answers on the session bus, so Tallowmere's notifications are off. Start your desktop's notification server (or a daemon such as dunst), then refresh the status."
                     font: Theme.callout
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -211,7 +212,8 @@ ScrollView {
                     Layout.alignment: Qt.AlignTop
                 }
                 Label {
-                    text: "Delivery was refused. Enable notifications for Tallowmere in System Settings."
+                    objectName: "refusedNoticeText"
+                    text: "Delivery was refused: no notification server answered. Start one, or turn notifications on in your desktop's notification settings."
                     font: Theme.callout
                     color: Theme.secondaryText
                     wrapMode: Text.Wrap
@@ -243,7 +245,8 @@ ScrollView {
                 }
             }
             Note {
-                text: "A delay is scheduled through macOS, so it still fires after you minimise or hide the window. Useful for seeing the banner exactly as it appears in normal use."
+                objectName: "delayNote"
+                text: "Tallowmere holds a delayed notification and hands it to the desktop's notification server when it is due, so it still arrives after you minimise or hide the window; it is dropped if Tallowmere quits first. Useful for seeing the banner exactly as it appears in normal use."
             }
             RowLayout {
                 objectName: "countdownRow"

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tallowmere
 
-// A byte count edited as gigabytes of 2^30 bytes. Showing a count never writes it: only text the
+// A byte count edited as gibibytes (GiB, 2^30 bytes). Showing a count never writes it: only text the
 // user typed and then committed (Return, or leaving the field) is stored, and text that is no
 // number changes nothing.
 RowLayout {
@@ -18,7 +18,7 @@ RowLayout {
         id: input
         objectName: "gigabyteInput"
         property bool edited: false
-        placeholderText: "GB"
+        placeholderText: "GiB"
         implicitWidth: 80
         horizontalAlignment: TextInput.AlignRight
         selectByMouse: true
@@ -33,10 +33,11 @@ RowLayout {
                 field.committed(value)
             text = Qt.binding(() => PreferenceValues.gibibytesText(field.bytes))
         }
-        Accessible.name: "GB"
+        Accessible.name: "GiB"
     }
     Label {
-        text: "GB"
+        objectName: "gigabyteUnit"
+        text: "GiB"
         color: Theme.secondaryText
     }
 }

@@ -1,6 +1,7 @@
 #include "Features/Preferences/PreferenceValues.h"
 
 #include "Models/ThresholdMode.h"
+#include "Models/StorageThresholds.h"
 #include "Models/ThresholdPreset.h"
 #include "Services/Storage/ThresholdRecommendationService.h"
 #include "Services/Updates/AppVersion.h"
@@ -78,6 +79,32 @@ QVariant PreferenceValues::bytesFromGibibytesText(const QString& text)
     if (!ok || !std::isfinite(value))
         return QVariant::fromValue(nullptr);
     return QVariant::fromValue(Bytes::gibibytes(value));
+}
+
+namespace {
+const QString notBelowWarning = QStringLiteral("Not below the warning level, so ");
+const QString noCriticalLevel = QStringLiteral("no critical level is in force.");
+} // namespace
+
+QString PreferenceValues::criticalBytesInForceNote(qint64 warningBytes, qint64 criticalBytes)
+{
+    const StorageThresholds inForce = StorageThresholds{warningBytes, criticalBytes}.normalized();
+    if (inForce.criticalBytes == criticalBytes)
+        return {};
+    if (inForce.criticalBytes < 1)
+        return notBelowWarning + noCriticalLevel;
+    return notBelowWarning + QStringLiteral("half of it is in force: ") + gibibytesText(inForce.criticalBytes)
+        + QStringLiteral(" GiB.");
+}
+
+QString PreferenceValues::criticalPercentageInForceNote(double warningFraction, double criticalFraction)
+{
+    if (!std::isfinite(warningFraction) || !std::isfinite(criticalFraction) || criticalFraction < warningFraction)
+        return {};
+    if (!(warningFraction > 0))
+        return criticalFraction > 0 ? notBelowWarning + noCriticalLevel : QString();
+    return notBelowWarning + QStringLiteral("half of it is in force: ") + ByteFormatting::percentString(warningFraction / 2)
+        + QStringLiteral(".");
 }
 
 qint64 PreferenceValues::stepped(qint64 value, qint64 step, qint64 minimum, qint64 maximum)

@@ -39,6 +39,11 @@ public:
     // A gibibyte text the user typed, as bytes (halves away from zero), or null when the text
     // is no number.
     Q_INVOKABLE static QVariant bytesFromGibibytesText(const QString& text);
+    // Why the critical limit in force differs from the one entered: the program never takes a
+    // critical limit at or above the warning limit, and takes half the warning limit instead.
+    // Empty while the entered limit is the one in force.
+    Q_INVOKABLE static QString criticalBytesInForceNote(qint64 warningBytes, qint64 criticalBytes);
+    Q_INVOKABLE static QString criticalPercentageInForceNote(double warningFraction, double criticalFraction);
     // One press of a stepper: the value moved by `step` (down when negative) and kept in range.
     Q_INVOKABLE static qint64 stepped(qint64 value, qint64 step, qint64 minimum, qint64 maximum);
     // Why the smart recommendation is what it is for a volume of this size.

@@ -66,6 +66,16 @@ ScrollView {
                     onPicked: fraction => view.settings.criticalPercentage = fraction
                 }
             }
+            Label {
+                objectName: "criticalPercentageInForce"
+                visible: view.settings.thresholdMode === "percentage" && text.length > 0
+                text: PreferenceValues.criticalPercentageInForceNote(view.settings.warningPercentage,
+                                                                     view.settings.criticalPercentage)
+                font: Theme.callout
+                color: Theme.orange
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
             LabeledRow {
                 objectName: "warningBytesRow"
                 visible: view.settings.thresholdMode === "absolute"
@@ -85,6 +95,16 @@ ScrollView {
                     bytes: view.settings.criticalAbsoluteBytes
                     onCommitted: count => view.settings.criticalAbsoluteBytes = count
                 }
+            }
+            Label {
+                objectName: "criticalBytesInForce"
+                visible: view.settings.thresholdMode === "absolute" && text.length > 0
+                text: PreferenceValues.criticalBytesInForceNote(view.settings.warningAbsoluteBytes,
+                                                                view.settings.criticalAbsoluteBytes)
+                font: Theme.callout
+                color: Theme.orange
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
             }
             LabeledRow {
                 label: "Currently"
@@ -153,7 +173,7 @@ ScrollView {
             SymbolLabel {
                 objectName: "notificationsDenied"
                 visible: AppModel.notificationAuthorizationDenied
-                text: "Notifications are turned off in System Settings."
+                text: "No notification server answers on the session bus, so notifications are off."
                 symbolName: "bell.slash"
                 tint: Theme.secondaryText
                 textColor: Theme.secondaryText

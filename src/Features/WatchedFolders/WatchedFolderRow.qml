@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Tallowmere
 
 // One watched folder: its name and path over its size and change (a spinner while it is being
-// sized), its level, when it was scanned and the scan's problem, with Reveal and Rescan, and the
+// sized), its level, when it was scanned and the scan's problem, with Show in Files and Rescan, and the
 // largest items of this run's scan behind a disclosure.
 // An item rather than a control: a control reports its own accessible role, not the one set here.
 Item {
@@ -140,7 +140,7 @@ Item {
             }
             LinkStyleButton {
                 objectName: "revealButton"
-                text: "Reveal"
+                text: "Show in Files"
                 onClicked: DesktopServices.reveal([row.path])
             }
             LinkStyleButton {

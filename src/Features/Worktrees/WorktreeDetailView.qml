@@ -293,7 +293,7 @@ ScrollView {
             RowLayout {
                 Button {
                     objectName: "revealButton"
-                    text: "Reveal in Finder"
+                    text: "Show in Files"
                     onClicked: DesktopServices.reveal([pane.detail.path])
                 }
                 Button {

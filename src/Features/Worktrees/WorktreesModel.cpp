@@ -55,7 +55,7 @@ QFuture<void> WorktreesModel::refreshWorktrees(bool includeSizes)
 {
     const std::shared_ptr<WorktreeCatalog> catalog = m_services.catalog;
     if (!catalog) {
-        setWorktreeRefreshError(m_gitStatus().value_or(QStringLiteral("Git was not found on this Mac.")));
+        setWorktreeRefreshError(m_gitStatus().value_or(QStringLiteral("Git was not found on this computer.")));
         return QtFuture::makeReadyFuture();
     }
     if (m_isRefreshingWorktrees)

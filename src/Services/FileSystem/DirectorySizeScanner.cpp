@@ -263,6 +263,7 @@ Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& path, std:
     result.fileCount = totals->fileCount;
     result.permissionErrorPaths = std::move(totals->unreadablePaths);
     result.holdsGitRepository = totals->holdsGitRepository;
+    result.leftOutOtherDevices = totals->leftOutOtherDevices;
     result.duration = std::chrono::steady_clock::now() - started;
     result.scannedAt = clock.now();
     return result;

@@ -1,5 +1,6 @@
 #include "Services/Git/RepositoryDiscoveryService.h"
 
+#include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QFile>
@@ -8,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,8 @@
 
 namespace {
 
-struct WalkEntry {
-    std::string path;
-    int depth = 0;
-};
+// A depth with fewer folders than this per thread is not worth starting a thread for.
+constexpr std::size_t FoldersPerThread = 16;
 
 bool isSkippedName(std::string_view name)
 {
@@ -41,9 +40,10 @@ std::string childPath(const std::string& parent, const char* name)
     return path;
 }
 
-// A folder's listing as read with getdents64: which visible sub-folders it has and whether it
-// holds an entry named ".git". Reading the records ourselves spares the status call per folder
-// that asking for ".git" would take, and the extra calls of a directory stream.
+// A folder's listing as read with getdents64: which visible sub-folders it has (their names; the
+// visit makes them paths) and whether it holds an entry named ".git". Reading the records
+// ourselves spares the status call per folder that asking for ".git" would take, and the extra
+// calls of a directory stream.
 struct Listing {
     std::vector<std::string> childFolders;
     bool hasGitEntry = false;
@@ -87,47 +87,67 @@ bool readListing(int folder, Listing& listing)
     }
 }
 
+struct FolderVisit {
+    Listing listing;
+    bool hasGitEntry = false;
+};
+
+// Looks at one folder: whether it holds ".git" and, when `listed`, which sub-folders it has.
+FolderVisit visitFolder(const std::string& path, bool listed)
+{
+    FolderVisit visit;
+    // Opening follows symbolic links (a root may be a link to a folder) and fails for anything
+    // that is not a folder. A folder that may be searched but not read is still tested for
+    // ".git"; it just cannot be listed.
+    const int folder = ::open(path.c_str(), (listed ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (folder >= 0) {
+        // A listing read to its end answers for ".git" too.
+        if (!(listed && readListing(folder, visit.listing)) && !visit.listing.hasGitEntry) {
+            struct stat status {};
+            visit.hasGitEntry = ::fstatat(folder, ".git", &status, 0) == 0;
+        } else {
+            visit.hasGitEntry = visit.listing.hasGitEntry;
+        }
+        ::close(folder);
+        // Made here, where folders are looked at side by side, rather than where the findings
+        // are taken one after another.
+        for (std::string& child : visit.listing.childFolders)
+            child = childPath(path, child.c_str());
+        return visit;
+    }
+    struct stat status {};
+    if (errno == ENOENT || errno == ENOTDIR || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return visit;
+    visit.hasGitEntry = ::stat(childPath(path, ".git").c_str(), &status) == 0;
+    return visit;
+}
+
 } // namespace
 
-QStringList RepositoryDiscoveryService::scanForRepositories(const QString& root, int maxDepth)
+QStringList RepositoryDiscoveryService::scanForRepositories(const QString& root, int maxDepth, std::size_t threads)
 {
     QStringList repositories;
-    std::deque<WalkEntry> queue;
-    queue.push_back({QFile::encodeName(StandardizedPath::of(root)).toStdString(), 0});
+    // The walk goes one depth at a time: the folders of a depth are visited side by side, and
+    // their findings are taken in the order of the folders, which is the order of a queue.
+    std::vector<std::string> level{QFile::encodeName(StandardizedPath::of(root)).toStdString()};
+    std::vector<FolderVisit> visits;
+    for (int depth = 0; !level.empty(); ++depth) {
+        const bool listed = depth < maxDepth;
+        visits.assign(level.size(), FolderVisit{});
+        const std::size_t walkers = std::min(std::max<std::size_t>(threads, 1),
+                                             (level.size() + FoldersPerThread - 1) / FoldersPerThread);
+        runInParallel(level.size(), walkers, [&](std::size_t index) { visits[index] = visitFolder(level[index], listed); });
 
-    while (!queue.empty()) {
-        const WalkEntry entry = std::move(queue.front());
-        queue.pop_front();
-        const bool listed = entry.depth < maxDepth;
-        // Opening follows symbolic links (a root may be a link to a folder) and fails for
-        // anything that is not a folder. A folder that may be searched but not read is still
-        // tested for ".git"; it just cannot be listed.
-        const int folder = ::open(entry.path.c_str(), (listed ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-        bool hasGitEntry = false;
-        Listing listing;
-        if (folder >= 0) {
-            // A listing read to its end answers for ".git" too.
-            if (!(listed && readListing(folder, listing)) && !listing.hasGitEntry) {
-                struct stat status {};
-                hasGitEntry = ::fstatat(folder, ".git", &status, 0) == 0;
-            } else {
-                hasGitEntry = listing.hasGitEntry;
-            }
-            ::close(folder);
-        } else {
-            struct stat status {};
-            if (errno == ENOENT || errno == ENOTDIR || ::stat(entry.path.c_str(), &status) != 0
-                || !S_ISDIR(status.st_mode))
+        std::vector<std::string> next;
+        for (std::size_t index = 0; index < level.size(); ++index) {
+            FolderVisit& visit = visits[index];
+            if (visit.hasGitEntry) {
+                repositories.append(QFile::decodeName(QByteArray::fromStdString(level[index])));
                 continue;
-            hasGitEntry = ::stat(childPath(entry.path, ".git").c_str(), &status) == 0;
+            }
+            std::ranges::move(visit.listing.childFolders, std::back_inserter(next));
         }
-
-        if (hasGitEntry) {
-            repositories.append(QFile::decodeName(QByteArray::fromStdString(entry.path)));
-        } else {
-            for (const std::string& child : listing.childFolders)
-                queue.push_back({childPath(entry.path, child.c_str()), entry.depth + 1});
-        }
+        level = std::move(next);
     }
     return repositories;
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "Services/Git/RepositoryDiscovering.h"
+#include "Shared/Foundation/ParallelWork.h"
 
 #include <QSet>
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
-// Walks watched folders breadth-first down to a depth limit and takes every folder holding an
-// entry named ".git" (a folder in a clone, a file in a linked worktree or a submodule checkout)
-// as a repository, without looking inside it. Below a root it never enters hidden folders,
+// Walks watched folders breadth-first down to a depth limit, the folders of one depth side by
+// side (one thread per 16 of them, at most one per core), and takes every folder holding an entry
+// named ".git" (a folder in a clone, a file in a linked worktree or a submodule checkout) as a
+// repository, without looking inside it. Below a root it never enters hidden folders,
 // symbolic links or the bulky folders named in `skippedDirectoryNames`; a folder that cannot be
 // listed is passed over. Reads only the file system: no commands, no state, no log.
 class RepositoryDiscoveryService final : public RepositoryDiscovering {
@@ -24,6 +27,8 @@ public:
 
     // The repositories beneath one root: the root itself (standardized) when it holds ".git",
     // else the folders found down to `maxDepth` levels below it, every folder of one depth
-    // before those of the next, each named as its parent's path plus its own name.
-    static QStringList scanForRepositories(const QString& root, int maxDepth);
+    // before those of the next, each named as its parent's path plus its own name. The result
+    // does not depend on `threads`.
+    static QStringList scanForRepositories(const QString& root, int maxDepth,
+                                           std::size_t threads = parallelWorkThreads());
 };

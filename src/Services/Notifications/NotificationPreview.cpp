@@ -19,7 +19,7 @@ namespace NotificationPreview {
 NotificationRequestPayload payload(NotificationKind kind, const NotificationPreviewValues& values)
 {
     const QString free = values.storage ? ByteFormatting::string(values.storage->availableCapacity) : QStringLiteral("12.4 GB");
-    const QString volume = values.storage ? values.storage->volumeName : QStringLiteral("Macintosh HD");
+    const QString volume = values.storage ? values.storage->volumeName : QStringLiteral("/");
     // A sample that claims nothing is reclaimable would show little; it never reads below 3 GiB.
     const QString reclaimable = ByteFormatting::string(std::max(values.estimatedReclaimableBytes, reclaimableFloor));
     const QString folder = values.largestFolderName.value_or(QStringLiteral("Code"));

@@ -45,9 +45,9 @@ std::optional<QString> UpdateService::configurationProblem(const QVariantMap& me
     const bool hasFeed = feedURL(metadata).has_value();
     const bool hasKey = publicKey(metadata).has_value();
     if (!hasFeed && !hasKey)
-        return QStringLiteral("No appcast feed or signing key is configured yet, so Tallowmere cannot check for updates.");
+        return QStringLiteral("This build has no update feed or signing key, so Tallowmere cannot check for updates.");
     if (!hasFeed)
-        return QStringLiteral("No appcast feed URL is configured (") + BuildMetadata::updateFeedURLKey + QStringLiteral(").");
+        return QStringLiteral("No update feed URL is configured (") + BuildMetadata::updateFeedURLKey + QStringLiteral(").");
     if (!hasKey)
         return QStringLiteral("No update signing key is configured (") + BuildMetadata::updatePublicKeyKey
             + QStringLiteral("). Updates would be unverifiable, so checking is disabled.");

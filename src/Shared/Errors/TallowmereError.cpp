@@ -56,7 +56,7 @@ QString TallowmereError::errorDescription() const
                 + ByteFormatting::string(e.availableBytes) + S(" is free.");
         },
         [](const RecoveryVaultFailure& e) { return S("The Recovery Vault could not store the files. ") + e.message; },
-        [](const GitNotInstalled&) { return S("Git was not found on this Mac."); },
+        [](const GitNotInstalled&) { return S("Git was not found on this computer."); },
         [](const GitHubCLINotInstalled&) { return S("The GitHub CLI (gh) was not found."); },
         [](const Offline&) { return S("Tallowmere could not reach the network."); },
         [](const NothingToCommit&) { return S("There was nothing to preserve."); },
@@ -76,7 +76,7 @@ std::optional<QString> TallowmereError::recoverySuggestion() const
         [](const UnsupportedRemote&) -> R { return S("Preservation requires a writable Git remote. You can still review this worktree manually."); },
         [](const PermissionDenied& e) -> R {
             return S("Grant access to ") + e.path
-                + S(", or remove it from Watched Folders. If it lives in a protected location, Full Disk Access is required.");
+                + S(", or remove it from Watched Folders.");
         },
         [](const PathMissing&) -> R { return removeStale; },
         [](const StalePath&) -> R { return removeStale; },
@@ -96,12 +96,12 @@ std::optional<QString> TallowmereError::recoverySuggestion() const
         [](const PullRequestCreationFailed&) -> R { return S("Your work is already pushed. Open the branch on GitHub and create the PR manually."); },
         [](const WorktreeRemovalFailed& e) -> R { return S("Nothing was deleted. Inspect it manually, then run: git worktree remove ") + e.path; },
         [](const InsufficientTemporaryStorage&) -> R { return S("Free some space, or deselect large local-only files."); },
-        [](const RecoveryVaultFailure&) -> R { return S("Nothing was deleted. Check that Application Support is writable."); },
-        [](const GitNotInstalled&) -> R { return S("Install the Xcode Command Line Tools with: xcode-select --install"); },
-        [](const GitHubCLINotInstalled&) -> R { return S("Install it with: brew install gh \u2014 or set a custom path in Integrations."); },
+        [](const RecoveryVaultFailure&) -> R { return S("Nothing was deleted. Check that Tallowmere's data folder is writable."); },
+        [](const GitNotInstalled&) -> R { return S("Install it with: sudo apt install git"); },
+        [](const GitHubCLINotInstalled&) -> R { return S("Install it with: sudo apt install gh \u2014 or set a custom path in Integrations."); },
         [](const Offline&) -> R { return S("Reconnect and refresh. Local scanning keeps working offline."); },
         [](const NothingToCommit&) -> R { return S("This worktree may already be safe to clean."); },
-        [](const NotificationPermissionDenied&) -> R { return S("Enable notifications in System Settings \u203A Notifications."); },
+        [](const NotificationPermissionDenied&) -> R { return S("Turn notifications on in your desktop's notification settings, or start a notification server if none is running."); },
         [](const Cancelled&) -> R { return std::nullopt; },
     }, m_case);
 }

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"isScanningDeveloperFiles", SIGNAL(isScanningDeveloperFilesChanged()),
                    [](AppModel& m) { m.developerFilesArea().setIsScanningDeveloperFiles(true); }},
         ChangeCase{"gitStatusMessage", SIGNAL(gitStatusMessageChanged()),
-                   [](AppModel& m) { m.integrationsArea().setGitStatusMessage(QStringLiteral("Git was not found on this Mac.")); }},
+                   [](AppModel& m) { m.integrationsArea().setGitStatusMessage(QStringLiteral("Git was not found on this computer.")); }},
         ChangeCase{"githubStatus", SIGNAL(githubStatusChanged()),
                    [](AppModel& m) {
                        GitHubIntegrationStatus status;

@@ -169,6 +169,13 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
         stages.append(model.activeCleanup());
     });
     QSignalSpy quits(&model, &AppModel::readyToQuit);
+    // What has reached the desktop and the receipt file by the time the program may end.
+    std::optional<std::size_t> shownAtQuit;
+    std::optional<std::size_t> storedAtQuit;
+    QObject::connect(&model, &AppModel::readyToQuit, [&] {
+        shownAtQuit = doubles.notifications->inner.shownRequests().size();
+        storedAtQuit = model.services().receiptStore->all().size();
+    });
     doubles.settings->setNotificationsEnabled(true);
 
     QFuture<std::optional<CleanupReceipt>> run = model.execute(model.makePlan(*worktree));
@@ -188,6 +195,9 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     EXPECT_FALSE(stages.last());
     EXPECT_FALSE(model.activeCleanup());
     EXPECT_EQ(quits.size(), 1);
+    // The program ends only after the run's receipt is stored and its notification is out.
+    EXPECT_EQ(shownAtQuit, std::optional<std::size_t>(1));
+    EXPECT_EQ(storedAtQuit, std::optional<std::size_t>(1));
     ASSERT_TRUE(model.lastReceipt());
     EXPECT_EQ(model.lastReceipt()->id, receipt.id);
     ASSERT_FALSE(model.receipts().isEmpty());

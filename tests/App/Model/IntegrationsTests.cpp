@@ -66,7 +66,7 @@ TEST_F(Integrations, AnOverrideThatIsNoExecutableIsPassedOverQuietly)
         EXPECT_FALSE(model.gitStatusMessage());
         local.removeGit();
         ASSERT_TRUE(await(model.refreshIntegrations()));
-        EXPECT_EQ(model.gitStatusMessage(), QStringLiteral("Git was not found on this Mac."));
+        EXPECT_EQ(model.gitStatusMessage(), QStringLiteral("Git was not found on this computer."));
     }
 }
 

@@ -126,7 +126,7 @@ TEST_F(NotificationLabTest, DelayChoicesRowsAndSamples)
     EXPECT_EQ(row(0)["kind"], "storage.warning");
     // No storage reading yet: the sample's own values.
     EXPECT_EQ(row(0)["sample"],
-              QStringLiteral("\u201CStorage running low\u201D \u2014 12.4 GB free on Macintosh HD. 3.22 GB looks reclaimable."));
+              QStringLiteral("\u201CStorage running low\u201D \u2014 12.4 GB free on /. 3.22 GB looks reclaimable."));
     EXPECT_EQ(row(0)["actions"], "Actions: Review cleanup, Snooze 1 hour, Snooze 1 day, Ignore this incident");
     EXPECT_EQ(row(3)["section"], "Watched folders");
     EXPECT_EQ(row(3)["detail"], "More than 5 GB or 25% growth inside 24 hours.");
@@ -173,7 +173,7 @@ TEST_F(NotificationLabTest, SendingAtOnceReportsTheRefreshedCountWithoutACountdo
     lab.setDelaySeconds(0);
     ASSERT_TRUE(await(model->sendPreviewNotification(NotificationKind::cleanupFailed, 0)));
     lab.send(QStringLiteral("storage.warning"), labWarningTitle);
-    ASSERT_TRUE(lastActionBecomes("Sent Warning threshold crossed. 2 in Notification Center."));
+    ASSERT_TRUE(lastActionBecomes("Sent Warning threshold crossed. 2 open on the desktop."));
     EXPECT_FALSE(lab.counting());
     EXPECT_EQ(lab.deliveredCount(), 2);
     EXPECT_EQ(server().shownRequests().back().identifier, "storage.warning");
@@ -241,7 +241,7 @@ TEST_F(NotificationLabTest, CancelWithdrawsEveryScheduledNotification)
 {
     makeLab();
     lab.sendAllSix();
-    ASSERT_TRUE(lastActionBecomes("Sent all six. 0 in Notification Center."));
+    ASSERT_TRUE(lastActionBecomes("Sent all six. 0 open on the desktop."));
     ASSERT_TRUE(readsCounts(0, 6));
     ASSERT_TRUE(lab.counting());
     lab.cancelCountdown();
@@ -269,7 +269,7 @@ TEST_F(NotificationLabTest, SendAllSixSchedulesTwoSecondsApartAndReportsTheFirst
         const auto before = server().shownRequests().size();
         lab.setDelaySeconds(c.delay);
         lab.sendAllSix();
-        ASSERT_TRUE(lastActionBecomes("Sent all six. 0 in Notification Center."));
+        ASSERT_TRUE(lastActionBecomes("Sent all six. 0 open on the desktop."));
         ASSERT_TRUE(readsCounts(0, 6));
         EXPECT_EQ(server().shownRequests().size(), before); // all six wait
         EXPECT_EQ(lab.countdownText(), c.countdownText);

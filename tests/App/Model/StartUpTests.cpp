@@ -117,7 +117,7 @@ TEST_F(StartUp, WithoutGitNoGitServiceIsBuiltAndGhIsNeverAsked)
     QSignalSpy rebuilt(&model, &AppModel::gitServicesChanged);
     ASSERT_TRUE(await(model.start()));
 
-    EXPECT_EQ(model.gitStatusMessage(), QStringLiteral("Git was not found on this Mac."));
+    EXPECT_EQ(model.gitStatusMessage(), QStringLiteral("Git was not found on this computer."));
     EXPECT_FALSE(model.services().gitRunner);
     EXPECT_FALSE(model.services().catalog);
     EXPECT_FALSE(model.services().coordinator);
@@ -151,7 +151,7 @@ TEST_F(StartUp, GitGoneLaterDropsTheGitServicesButKeepsGitHub)
     doubles.removeGit();
     ASSERT_TRUE(await(model.refreshIntegrations()));
 
-    EXPECT_EQ(model.gitStatusMessage(), QStringLiteral("Git was not found on this Mac."));
+    EXPECT_EQ(model.gitStatusMessage(), QStringLiteral("Git was not found on this computer."));
     EXPECT_FALSE(model.services().catalog);
     EXPECT_FALSE(model.services().coordinator);
     EXPECT_EQ(model.services().githubService, github);

@@ -131,7 +131,7 @@ TEST_F(StorageNotificationsTest, SamplesCarryLiveValuesAndTheirDelayAndTheCenter
     doubles.settings->setNotificationsEnabled(false); // samples are sent all the same
     ASSERT_TRUE(await(model->sendPreviewNotification(NotificationKind::storageCritical, 0.5)));
     auto request = doubles.notifications->inner.shownRequests().back();
-    EXPECT_EQ(request.body, "12.4 GB free on Macintosh HD. 3.22 GB looks reclaimable.");
+    EXPECT_EQ(request.body, "12.4 GB free on /. 3.22 GB looks reclaimable.");
     EXPECT_EQ(request.delay, 0.5);
 
     read(100 * GB);

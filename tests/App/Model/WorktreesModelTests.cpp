@@ -97,7 +97,7 @@ TEST_F(WorktreeCommands, WithoutGitTheListStaysAndTheReasonShows)
     ASSERT_TRUE(await(model.refreshWorktrees(true)));
     EXPECT_EQ(model.worktrees().size(), 1);
     ASSERT_TRUE(model.worktreeRefreshError());
-    EXPECT_EQ(*model.worktreeRefreshError(), model.gitStatusMessage().value_or(QStringLiteral("Git was not found on this Mac.")));
+    EXPECT_EQ(*model.worktreeRefreshError(), model.gitStatusMessage().value_or(QStringLiteral("Git was not found on this computer.")));
 }
 
 TEST_F(WorktreeCommands, SizingCountsUpInListOrderAndAReplacedRunNeverClearsTheNewOne)

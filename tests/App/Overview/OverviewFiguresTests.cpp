@@ -87,10 +87,10 @@ TEST(OverviewFigures, HeroWithoutAReading)
 TEST(OverviewFigures, HeroWithAReading)
 {
     const QDateTime full(QDate(2026, 3, 14), QTime(12, 0), QTimeZone::utc());
-    const auto shown = hero(snapshot(-5, 0, "Macintosh HD"), 0, -3 * GiB, full, 0, 0);
+    const auto shown = hero(snapshot(-5, 0, "/home"), 0, -3 * GiB, full, 0, 0);
     EXPECT_TRUE(shown.hasSnapshot);
     EXPECT_EQ(shown.freeText, ByteFormatting::string(0));
-    EXPECT_EQ(shown.volumeLine, "of " + ByteFormatting::string(0) + " on Macintosh HD");
+    EXPECT_EQ(shown.volumeLine, "of " + ByteFormatting::string(0) + " on /home");
     EXPECT_EQ(shown.capacityAccessibilityValue, ByteFormatting::percentString(1.0));
     EXPECT_TRUE(shown.showsTrend);
     EXPECT_EQ(shown.trendDelta, -3 * GiB);

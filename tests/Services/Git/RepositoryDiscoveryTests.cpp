@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -23,6 +26,15 @@ QStringList relative(const QStringList& paths, const QString& root)
 // Run as nobody: prints each repository found beneath the first argument.
 const bool registered = UnprivilegedChild::add(QStringLiteral("discover"), [](const QStringList& arguments) {
     for (const QString& path : RepositoryDiscoveryService().discoverRepositories({arguments.at(0)}, 4))
+        std::printf("%s\n", qUtf8Printable(path));
+    return 0;
+});
+
+// Run as nobody: prints each repository the walk on the first argument's threads finds beneath the
+// second argument.
+const bool registeredWithThreads = UnprivilegedChild::add(QStringLiteral("discover-on-threads"), [](const QStringList& arguments) {
+    const auto threads = static_cast<std::size_t>(arguments.at(0).toUInt());
+    for (const QString& path : RepositoryDiscoveryService::scanForRepositories(arguments.at(1), 4, threads))
         std::printf("%s\n", qUtf8Printable(path));
     return 0;
 });
@@ -168,6 +180,82 @@ TEST_F(Discovery, UnreadableFoldersArePassedOver)
     const QStringList found = relative(outcome.output.split('\n', Qt::SkipEmptyParts), root);
     EXPECT_EQ(QSet<QString>(found.begin(), found.end()),
               (QSet<QString>{"listable/first", "search-only-repo", "z-after/last"}));
+}
+
+// Wide enough that every depth below the root is walked by several threads: repositories at each
+// depth and beyond the limit, linked worktrees, links, hidden and skipped folders, a dangling
+// ".git", and folders nobody may list (closed, or only searchable).
+TEST_F(Discovery, SeveralThreadsFindWhatOneThreadFinds)
+{
+    for (int top = 0; top < 24; ++top) {
+        const QString topName = QStringLiteral("t%1").arg(top);
+        for (int middle = 0; middle < 10; ++middle) {
+            const QString middleName = QStringLiteral("%1/m%2").arg(topName).arg(middle);
+            if ((top + middle) % 7 == 0) {
+                repository(middleName);
+                repository(middleName + "/inner");
+                continue;
+            }
+            for (int leaf = 0; leaf < (top + middle) % 4 + 1; ++leaf) {
+                const QString leafName = QStringLiteral("%1/l%2").arg(middleName).arg(leaf);
+                if ((top * 10 + middle + leaf) % 5 == 0)
+                    repository(leafName);
+                else if ((top * 10 + middle + leaf) % 5 == 1)
+                    worktree(leafName + "/linked");
+                else if ((top * 10 + middle + leaf) % 5 == 2)
+                    repository(leafName + "/a/too-deep");
+                else
+                    folder.makeFolder(leafName + "/empty");
+            }
+        }
+        repository(topName + "/.hidden/repo");
+        repository(topName + "/node_modules/repo");
+        ASSERT_TRUE(QFile::link(folder.filePath(topName + "/m1"), folder.filePath(topName + "/link")));
+        folder.makeFolder(topName + "/m2/dangling");
+        ASSERT_TRUE(QFile::link(folder.filePath("nowhere"), folder.filePath(topName + "/m2/dangling/.git")));
+    }
+    UnprivilegedChild::openWayTo("/", folder.filePath("x"));
+    QProcess::execute(QStringLiteral("/usr/bin/chmod"), {QStringLiteral("-R"), QStringLiteral("a+rX"), root});
+    const QStringList closed{"t5/m4", "t9", "t13/m6/l0"};
+    const QStringList searchOnly{"t7/m2", "t14/m0", "t20/m3/l3"};
+    for (const QString& path : closed)
+        QFile::setPermissions(folder.filePath(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& path : searchOnly)
+        QFile::setPermissions(folder.filePath(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+
+    const auto discoverAsNobody = [&](std::size_t threads) {
+        const auto outcome = UnprivilegedChild::run("discover-on-threads", {QString::number(threads), root});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+        return relative(outcome.output.split('\n', Qt::SkipEmptyParts), root);
+    };
+    const QStringList single = relative(RepositoryDiscoveryService::scanForRepositories(root, 4, 1), root);
+    const QStringList singleAsNobody = discoverAsNobody(1);
+    for (const std::size_t threads : {2u, 8u, 32u}) {
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_EQ(relative(RepositoryDiscoveryService::scanForRepositories(root, 4, threads), root), single) << threads;
+            EXPECT_EQ(discoverAsNobody(threads), singleAsNobody) << threads;
+        }
+    }
+
+    // Shallower repositories come first; what nobody may not list is left out, except a
+    // searchable folder's own ".git".
+    const auto depth = [](const QString& path) { return path.count('/'); };
+    EXPECT_TRUE(std::ranges::is_sorted(single, {}, depth));
+    EXPECT_TRUE(std::ranges::is_sorted(singleAsNobody, {}, depth));
+    EXPECT_GT(singleAsNobody.size(), 150);
+    EXPECT_TRUE(single.contains("t9/m5") && single.contains("t20/m3/l3/linked") && single.contains("t14/m0"));
+    EXPECT_TRUE(singleAsNobody.contains("t14/m0") && singleAsNobody.contains("t4/m3"));
+    for (const QString& path : singleAsNobody) {
+        EXPECT_FALSE(path.startsWith("t9/") || path.startsWith("t5/m4/") || path.startsWith("t13/m6/l0/")) << path.toStdString();
+        EXPECT_FALSE(path.startsWith("t7/m2/") || path.startsWith("t20/m3/l3/")) << path.toStdString();
+    }
+    for (const QString& path : single)
+        EXPECT_FALSE(path.contains("too-deep") || path.contains("inner") || path.contains("dangling") || path.contains("link/")
+                     || path.contains(".hidden") || path.contains("node_modules"))
+            << path.toStdString();
+    EXPECT_EQ(QSet<QString>(singleAsNobody.begin(), singleAsNobody.end()).size(), singleAsNobody.size());
+
+    QProcess::execute(QStringLiteral("/usr/bin/chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwX"), root});
 }
 
 } // namespace

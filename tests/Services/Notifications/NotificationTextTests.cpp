@@ -19,7 +19,7 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 };
 
-StorageSnapshot snapshot(qint64 available, const QString& volume = QStringLiteral("Macintosh HD"))
+StorageSnapshot snapshot(qint64 available, const QString& volume = QStringLiteral("/home"))
 {
     return {.volumePath = "/", .volumeName = volume, .totalCapacity = 500'000'000'000, .availableCapacity = available,
         .measuredAt = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc())};
@@ -39,7 +39,7 @@ TEST_F(NotificationTextTest, StorageIncidentNamesItsLevelFreeSpaceAndWhatLooksRe
 {
     const auto warning = NotificationPayloads::storageIncident(StorageLevel::warning, snapshot(38'200'000'000), 12'400'000'000);
     EXPECT_EQ(warning, (NotificationRequestPayload{NotificationKind::storageWarning, "Storage running low",
-                           "38.2 GB free on Macintosh HD. 12.4 GB looks reclaimable.", "storage.warning", {}, std::nullopt}));
+                           "38.2 GB free on /home. 12.4 GB looks reclaimable.", "storage.warning", {}, std::nullopt}));
 
     const auto critical = NotificationPayloads::storageIncident(StorageLevel::critical, snapshot(-5, "Data"), -1);
     EXPECT_EQ(critical, (NotificationRequestPayload{NotificationKind::storageCritical, "Storage critically low",
@@ -84,8 +84,8 @@ void expectPreviews(const NotificationPreviewValues& values, const std::vector<P
 TEST_F(NotificationTextTest, PreviewsWithoutLiveValuesUseTheSamples)
 {
     expectPreviews({}, {
-        {NotificationKind::storageWarning, "Storage running low", "12.4 GB free on Macintosh HD. 3.22 GB looks reclaimable.", "storage.warning"},
-        {NotificationKind::storageCritical, "Storage critically low", "12.4 GB free on Macintosh HD. 3.22 GB looks reclaimable.", "storage.critical"},
+        {NotificationKind::storageWarning, "Storage running low", "12.4 GB free on /. 3.22 GB looks reclaimable.", "storage.warning"},
+        {NotificationKind::storageCritical, "Storage critically low", "12.4 GB free on /. 3.22 GB looks reclaimable.", "storage.critical"},
         {NotificationKind::watchedFolderThreshold, "Code is large", "~45.1 GB on disk.", "folder.threshold.preview"},
         {NotificationKind::growthAnomaly, "Code is growing fast", "+6.44 GB in the last 24 hours.", "folder.growth.preview"},
         {NotificationKind::cleanupCompleted, "Cleanup complete", "Reclaimed about 2.15 GB from checkout-service.", "cleanup.preview.completed"},

@@ -51,8 +51,8 @@ const QString publicKey = QStringLiteral("base64-public-key");
 TEST(UpdateService, ConfigurationProblemNamesWhatIsMissing)
 {
     const QString signingText = "No update signing key is configured (TALLOWMERE_UPDATE_PUBLIC_KEY). Updates would be unverifiable, so checking is disabled.";
-    const QString feedText = "No appcast feed URL is configured (TALLOWMERE_UPDATE_FEED_URL).";
-    const QString neitherText = "No appcast feed or signing key is configured yet, so Tallowmere cannot check for updates.";
+    const QString feedText = "No update feed URL is configured (TALLOWMERE_UPDATE_FEED_URL).";
+    const QString neitherText = "This build has no update feed or signing key, so Tallowmere cannot check for updates.";
     const std::vector<std::pair<QVariantMap, std::optional<QString>>> cases{
         {{}, neitherText},
         {{{feedKey, feed}, {keyKey, ""}}, signingText},
