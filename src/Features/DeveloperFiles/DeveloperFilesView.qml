@@ -193,6 +193,9 @@ Item {
                     removalError: listRow.removalError === null ? "" : listRow.removalError
                     accessibilityLabel: listRow.accessibilityLabel
                     Accessible.selected: listRow.isSelected
+                    // Pressed, as clicked, it is selected alone; toggled, it joins or leaves the selection.
+                    Accessible.onPressAction: screen.choose(listRow.index, listRow.id, Qt.NoModifier)
+                    Accessible.onToggleAction: screen.choose(listRow.index, listRow.id, Qt.ControlModifier)
                 }
             }
         }

@@ -87,6 +87,7 @@ Item {
                     outcomeSymbol: listRow.outcomeSymbol
                     dateText: listRow.dateText
                     Accessible.selected: listRow.isSelected
+                    Accessible.onPressAction: selectionModel.selection = listRow.receiptID
                 }
             }
         }

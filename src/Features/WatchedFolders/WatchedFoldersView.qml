@@ -161,6 +161,7 @@ Item {
                     largestItems: listRow.largestItems
                     accessibilityLabel: listRow.accessibilityLabel
                     Accessible.selected: listRow.isSelected
+                    Accessible.onPressAction: screen.selection = listRow.id
                 }
             }
         }

@@ -78,6 +78,7 @@ Item {
                 color: Theme.secondaryText
                 size: 11
                 Accessible.ignored: false
+                Accessible.role: Accessible.Graphic
                 Accessible.name: "Pinned"
             }
             Item {

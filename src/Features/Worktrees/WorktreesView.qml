@@ -250,6 +250,7 @@ Item {
                                 lastActivityText: listRow.lastActivityText
                                 accessibilityLabel: listRow.accessibilityLabel
                                 Accessible.selected: listRow.isSelected
+                                Accessible.onPressAction: sections.selection = listRow.worktreeID
                             }
                         }
                         Component {
