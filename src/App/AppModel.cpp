@@ -22,6 +22,7 @@
 #include "Services/Notifications/NotificationCenterDelegate.h"
 #include "Services/Storage/StorageTrend.h"
 #include "Services/Storage/ThresholdRecommendationService.h"
+#include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
 #include <QJSEngine>
@@ -68,15 +69,16 @@ AppModel::AppModel(const AppServices& services, QObject* parent)
                                                CleanupModel::Hooks{
                                                    [this] { return githubStatus(); },
                                                    [this] { return gitStatusMessage(); },
-                                                   [this] {
-                                                       return refreshStorage().then(this, [this] { return refreshWorktrees(false); }).unwrap();
+                                                   [this](const QStringList& touchedPaths) {
+                                                       return refreshAfterRemoval(touchedPaths, true);
                                                    },
                                                    [this](const NotificationRequestPayload& payload) {
                                                        return m_notifications->deliver(payload);
                                                    },
                                                }))
     , m_developerFiles(std::make_unique<DeveloperFilesModel>(
-          *m_services, [this] { return watchedFolders(); }, [this] { return refreshStorage(); }))
+          *m_services, [this] { return watchedFolders(); },
+          [this](const QStringList& removedPaths) { return refreshAfterRemoval(removedPaths, false); }))
     , m_integrations(std::make_unique<IntegrationsModel>(*m_services))
     , m_updates(new UpdatesModel(m_services->updates, this))
     , m_incidentHandler(std::make_shared<ModelIncidentHandler>(this))
@@ -134,6 +136,7 @@ void AppModel::forwardAreaSignals()
     connect(m_monitoring.get(), &MonitoringModel::storagePollDue, this, [this] { refreshStorage(); });
     connect(m_monitoring.get(), &MonitoringModel::reconciliationDue, this, [this] { scanAllFolders(false); });
     connect(m_monitoring.get(), &MonitoringModel::sizingCancelRequested, m_worktrees.get(), &WorktreesModel::cancelSizing);
+    connect(m_monitoring.get(), &MonitoringModel::paused, m_watchedFolders.get(), &WatchedFoldersModel::cancelDeferredRescans);
     connect(m_watchedFolders.get(), &WatchedFoldersModel::watchedFoldersChanged, this, &AppModel::watchedFoldersChanged);
     connect(m_watchedFolders.get(), &WatchedFoldersModel::folderScanResultsChanged, this, &AppModel::folderScanResultsChanged);
     connect(m_watchedFolders.get(), &WatchedFoldersModel::scanningFolderIDsChanged, this, &AppModel::scanningFolderIDsChanged);
@@ -515,6 +518,29 @@ QFuture<void> AppModel::importFolders(const QStringList& paths)
     for (const QString& path : paths)
         added = added.then(this, [this, path] { return addWatchedFolder(path); }).unwrap();
     return added.then(this, [this] { return refreshWorktrees(true); }).unwrap();
+}
+
+// After a removal.
+
+QFuture<void> AppModel::refreshAfterRemoval(const QStringList& touchedPaths, bool relistWorktrees)
+{
+    // What held a touched path holds less now: no cached size of it may answer again.
+    for (const QString& path : touchedPaths) {
+        for (const QString& folder : StandardizedPath::selfAndAncestors(path))
+            m_services->scanner->invalidate(folder);
+    }
+    // The folders are walked once the listing's git commands are over, so no index being
+    // rewritten meanwhile lands in their figures.
+    return refreshStorage()
+        .then(this,
+              [this, touchedPaths, relistWorktrees] {
+                  if (relistWorktrees)
+                      return m_worktrees->refreshAfterRemoval(touchedPaths);
+                  m_worktrees->sizeHolding(touchedPaths);
+                  return QtFuture::makeReadyFuture();
+              })
+        .unwrap()
+        .then(this, [this, touchedPaths] { m_watchedFolders->rescanFoldersHolding(touchedPaths); });
 }
 
 // Worktrees.

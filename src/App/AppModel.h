@@ -333,6 +333,12 @@ private:
     QVariantList worktreesNeedingAttentionValue() const;
     QVariant largestWatchedFolderValue() const;
 
+    // After a cleanup (`relistWorktrees`) or a move to the Trash: drops the cached sizes of the
+    // touched paths and of every folder above them, reads storage, lists the worktrees again when
+    // asked, then sizes afresh the worktrees and the watched folders that held a touched path.
+    // The future ends once those sizings have started.
+    QFuture<void> refreshAfterRemoval(const QStringList& touchedPaths, bool relistWorktrees);
+
     void forwardAreaSignals();
     // What the areas take from each other: live values, the folder list, alerts and changes.
     void wireAreaInputs();

@@ -4,7 +4,6 @@
 #include "Features/CleanupReview/CleanupNotification.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Cleanup/PlanDefaults.h"
-#include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
 #include <QPointer>
@@ -118,8 +117,7 @@ QFuture<std::optional<CleanupReceipt>> CleanupModel::execute(const CleanupPlan& 
                   setVaultEntries(listOf(reloaded.vaultEntries));
                   if (m_openRuns.empty())
                       setActiveCleanup(std::nullopt);
-                  m_services.scanner->invalidate(StandardizedPath::of(plan.worktree.path));
-                  return m_hooks.refreshAfterRun();
+                  return m_hooks.refreshAfterRun({plan.worktree.path, plan.worktree.repositoryRoot});
               })
         .unwrap()
         .then(this,

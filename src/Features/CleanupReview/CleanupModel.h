@@ -30,8 +30,10 @@ public:
     struct Hooks {
         std::function<GitHubIntegrationStatus()> githubStatus;
         std::function<std::optional<QString>()> gitStatus;
-        // Reads storage again, then lists the worktrees again without sizing them.
-        std::function<QFuture<void>()> refreshAfterRun;
+        // Reads storage again and lists the worktrees again, then sizes afresh what held the
+        // touched paths (the worktree and its repository's main folder, whose Git storage the
+        // run changed).
+        std::function<QFuture<void>(const QStringList& touchedPaths)> refreshAfterRun;
         std::function<QFuture<std::optional<QString>>(const NotificationRequestPayload&)> deliver;
     };
 

@@ -3,16 +3,15 @@
 #include "App/ChangeTest.h"
 #include "Shared/Logging/Log.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
-DeveloperFilesModel::DeveloperFilesModel(ModelServices& services, FolderSource folders, RefreshStorage refreshStorage,
+DeveloperFilesModel::DeveloperFilesModel(ModelServices& services, FolderSource folders, AfterRemoval afterRemoval,
                                          QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_folders(std::move(folders))
-    , m_refreshStorage(std::move(refreshStorage))
+    , m_afterRemoval(std::move(afterRemoval))
     , m_list(new CleanupCandidateListModel(this))
 {
     connect(m_list, &RowListModel::rowsChanged, this, &DeveloperFilesModel::developerCandidatesChanged);
@@ -53,14 +52,12 @@ QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate
 {
     using Failures = QHash<QString, QString>;
     return QtConcurrent::run(&m_services.servicePool,
-                             [service = m_services.candidateService, scanner = m_services.scanner, candidates] {
+                             [service = m_services.candidateService, candidates] {
                                  Failures failures;
                                  for (const CleanupCandidate& candidate : candidates) {
                                      const Result<void> removed = service->remove(candidate);
-                                     if (removed) {
-                                         scanner->invalidate(QFileInfo(candidate.path).path());
+                                     if (removed)
                                          continue;
-                                     }
                                      const QString error = removed.error().description();
                                      qCCritical(Log::cleanup).noquote()
                                          << QStringLiteral("Removing %1 failed: %2").arg(candidate.title, error);
@@ -72,9 +69,12 @@ QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate
               [this, candidates](const Failures& failures) {
                   // What could not be moved is still on disk: it stays listed, marked with the error.
                   QSet<QString> removed;
+                  QStringList removedPaths;
                   for (const CleanupCandidate& candidate : candidates) {
-                      if (!failures.contains(candidate.id()))
+                      if (!failures.contains(candidate.id())) {
                           removed.insert(candidate.id());
+                          removedPaths.append(candidate.path);
+                      }
                   }
                   QList<CleanupCandidate> kept;
                   for (const CleanupCandidate& candidate : developerCandidates()) {
@@ -87,7 +87,7 @@ QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate
                   errors.insert(failures);
                   setDeveloperCandidates(kept);
                   m_list->setRemovalErrors(errors);
-                  return m_refreshStorage();
+                  return m_afterRemoval(removedPaths);
               })
         .unwrap();
 }

@@ -18,10 +18,11 @@ public:
     // The watched folders as the model holds them when a search starts.
     using FolderSource = std::function<QList<WatchedFolder>()>;
 
-    // Takes a fresh storage reading.
-    using RefreshStorage = std::function<QFuture<void>()>;
+    // After a move to the Trash, with the paths moved: takes a fresh storage reading and sizes
+    // afresh what held them.
+    using AfterRemoval = std::function<QFuture<void>(const QStringList& removedPaths)>;
 
-    DeveloperFilesModel(ModelServices& services, FolderSource folders, RefreshStorage refreshStorage, QObject* parent = nullptr);
+    DeveloperFilesModel(ModelServices& services, FolderSource folders, AfterRemoval afterRemoval, QObject* parent = nullptr);
 
     CleanupCandidateListModel* list() const { return m_list; }
     const QList<CleanupCandidate>& developerCandidates() const { return m_list->rows(); }
@@ -44,7 +45,7 @@ signals:
 private:
     ModelServices& m_services;
     FolderSource m_folders;
-    RefreshStorage m_refreshStorage;
+    AfterRemoval m_afterRemoval;
     CleanupCandidateListModel* m_list;
     bool m_isScanningDeveloperFiles = false;
 };

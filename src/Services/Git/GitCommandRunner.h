@@ -59,6 +59,12 @@ public:
     // When the drivers cannot be read, every command of the copy fails with that reason and
     // none is started.
     GitCommandRunner forReadOnlyQueries(const QString& directory, std::stop_token stop = {}) const;
+    // The same copy, asked once for every worktree of `directory`'s repository that has no
+    // "config.worktree" of its own: they read the same files. Absent, so that each worktree asks
+    // its own, when the settings include a file conditionally (the condition may name a Git
+    // directory or a branch, which differ between worktrees) or when the drivers cannot be read.
+    std::optional<GitCommandRunner> forReadOnlyQueriesOfRepository(const QString& directory,
+                                                                   std::stop_token stop = {}) const;
 
     const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
     const QString& gitPath() const { return m_gitPath; }
@@ -66,6 +72,8 @@ public:
 private:
     Result<CommandResult> execute(const QStringList& arguments, const QString& directory, Seconds timeout,
                                   bool usesNetwork, std::optional<QByteArray> input, std::stop_token stop) const;
+    std::optional<GitCommandRunner> readOnlyQueries(const QString& directory, bool sharedByWorktrees,
+                                                    std::stop_token stop) const;
     static Result<CommandResult> checked(const QStringList& arguments, Result<CommandResult> result);
 
     std::shared_ptr<ProcessRunning> m_runner;

@@ -29,6 +29,10 @@ TEST(StandardizedPath, ResolvesDotsAndDropsTrailingSeparators)
     EXPECT_TRUE(StandardizedPath::isSameOrDescendant("/a/b", "/a/b"));
     EXPECT_FALSE(StandardizedPath::isSameOrDescendant("/a/bc", "/a/b"));
     EXPECT_TRUE(StandardizedPath::isSameOrDescendant("/x", "/"));
+    EXPECT_EQ(StandardizedPath::selfAndAncestors("/a/b/../c/"), (QStringList{"/a/c", "/a", "/"}));
+    EXPECT_EQ(StandardizedPath::selfAndAncestors("/"), QStringList{"/"});
+    EXPECT_EQ(StandardizedPath::selfAndAncestors("a/b"), (QStringList{"a/b", "a"}));
+    EXPECT_TRUE(StandardizedPath::selfAndAncestors("").isEmpty());
 }
 
 TEST(StandardizedPath, NeverResolvesSymbolicLinks)
