@@ -1,12 +1,19 @@
 #pragma once
 
+#include "Shared/Foundation/Clock.h"
+
 #include <QAbstractListModel>
 #include <QList>
+
+#include <memory>
 
 // The base of the model's list models: rows are core values, and a new list is applied with the
 // change test every view relies on. An equal list changes nothing; the same keys in the same
 // order update the changed rows in place (so sizing a worktree keeps the selection and the scroll
 // position); anything else resets the list.
+//
+// Texts relative to now ("Scanned 5 min. ago") are measured from the list's clock, read afresh for
+// every text; `advanceRelativeTimes()` announces them changed, so texts on screen move on.
 class RowListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -38,10 +45,24 @@ public:
         return -1;
     }
 
+    // The system clock until the owner gives the model's own.
+    void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
+    const std::shared_ptr<Clock>& clock() const { return m_clock; }
+    QDateTime now() const { return m_clock->now(); }
+    // Time has moved on: every row's relative texts are announced as changed.
+    void advanceRelativeTimes()
+    {
+        const QList<int> roles = relativeTimeRoles();
+        if (!roles.isEmpty() && count() > 0)
+            emit dataChanged(index(0), index(count() - 1), roles);
+        emit relativeTimesAdvanced();
+    }
+
 signals:
     void countChanged();
     // After any change of the rows, whichever way it was applied.
     void rowsChanged();
+    void relativeTimesAdvanced();
 
 private:
     int roleNamed(const QString& roleName) const
@@ -57,6 +78,9 @@ private:
     int m_revision = 0;
 
 protected:
+    // The roles whose texts are relative to now; none by default.
+    virtual QList<int> relativeTimeRoles() const { return {}; }
+
     // Applies `next` to `rows`; `key` names a row across lists. Returns whether anything changed.
     template <class Row, class Key> bool applyRows(QList<Row>& rows, const QList<Row>& next, Key key)
     {
@@ -83,4 +107,7 @@ protected:
         emit rowsChanged();
         return true;
     }
+
+private:
+    std::shared_ptr<Clock> m_clock = SystemClock::shared();
 };

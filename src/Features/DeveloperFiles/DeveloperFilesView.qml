@@ -5,7 +5,8 @@ import Tallowmere
 
 // The rebuildable build output the model last found beneath the watched folders. The user selects
 // any number of rows and moves them to the Trash after a confirmation; nothing is deleted outright.
-// Discovery starts only from the Scan buttons.
+// Discovery starts only from the Scan buttons; until one has ended, the empty list says that
+// nothing was looked for yet.
 Item {
     id: screen
     // The identifiers (paths) of the selected rows.
@@ -120,7 +121,8 @@ Item {
         EmptyStateView {
             objectName: "emptyState"
             visible: screen.contentState === "empty"
-            title: AppModel.isScanningDeveloperFiles ? "Looking for build output…" : "No recognised build output"
+            title: AppModel.isScanningDeveloperFiles ? "Looking for build output…"
+                 : AppModel.hasDiscoveredDeveloperFiles ? "No recognised build output" : "Not scanned yet"
             message: Format.productName + " only offers directories it recognises, such as node_modules or DerivedData. Unknown folders are never listed here."
             symbolName: "hammer"
             actionTitle: AppModel.isScanningDeveloperFiles ? "" : "Scan"

@@ -255,7 +255,7 @@ ScrollView {
                 label: "Last checked"
                 Label {
                     objectName: "lastChecked"
-                    text: Format.relativeDate(view.updates.lastUpdateCheckDate)
+                    text: Format.relativeDate(view.updates.lastUpdateCheckDate, AppModel.now)
                     color: Theme.secondaryText
                 }
             }
