@@ -21,7 +21,7 @@ public:
     virtual std::vector<RecoveryVaultEntry> entries() = 0;
     // Copies `files`, found relative to the worktree folder `from`, into the vault folder of
     // `receiptID`, indexes them and returns exactly the entries added (files no longer there are
-    // left out). A retention of less than one day gives entries without an expiry.
+    // left out). A folder among them stands for every file beneath it, each an entry of its own. A retention of less than one day gives entries without an expiry.
     virtual Result<std::vector<RecoveryVaultEntry>> archive(const QList<IgnoredEntry>& files, const QString& from,
                                                             const QString& repositoryName, const QUuid& receiptID,
                                                             int retentionDays) = 0;
