@@ -27,6 +27,8 @@ public:
     CleanupCandidateListModel* list() const { return m_list; }
     const QList<CleanupCandidate>& developerCandidates() const { return m_list->rows(); }
     bool isScanningDeveloperFiles() const { return m_isScanningDeveloperFiles; }
+    // From a removal's start until what held the removed folders is being sized afresh.
+    bool isRemovingCandidates() const { return m_removals > 0; }
     const QHash<QString, QString>& removalErrors() const { return m_list->removalErrors(); }
     void setDeveloperCandidates(const QList<CleanupCandidate>& value);
     void setIsScanningDeveloperFiles(bool value);
@@ -48,4 +50,5 @@ private:
     AfterRemoval m_afterRemoval;
     CleanupCandidateListModel* m_list;
     bool m_isScanningDeveloperFiles = false;
+    int m_removals = 0;
 };
