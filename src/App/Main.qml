@@ -73,4 +73,8 @@ ApplicationWindow {
         id: root
         anchors.fill: parent
     }
+
+    OpenFailureAlert {
+        objectName: "openFailureAlert"
+    }
 }

@@ -58,6 +58,12 @@ void ShellRun::setPanelOpener(std::function<QQuickWindow*()> openPanel)
     m_openPanel = std::move(openPanel);
 }
 
+bool ShellRun::isRequested()
+{
+    return qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1 || !qEnvironmentVariable("TALLOWMERE_SCREENSHOT").isEmpty()
+        || !qEnvironmentVariable("TALLOWMERE_STARTUP_REPORT").isEmpty();
+}
+
 bool ShellRun::startFromEnvironment()
 {
     const QString section = qEnvironmentVariable("TALLOWMERE_SECTION");

@@ -51,6 +51,8 @@ public:
     void setListedWorktrees(std::function<int()> listedWorktrees);
     // Starts the run the environment asks for; false when it names no section of the window.
     bool startFromEnvironment();
+    // Whether the environment asks for a hidden run; such runs leave the window's kept state alone.
+    static bool isRequested();
 
 private:
     void visitNextSection();

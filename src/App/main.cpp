@@ -1,8 +1,10 @@
+#include "App/AccessibleButtons.h"
 #include "App/AppModel.h"
 #include "App/AppServices.h"
 #include "App/InstanceActivation.h"
 #include "App/MainWindowActivator.h"
 #include "App/MainWindowClosing.h"
+#include "App/MainWindowState.h"
 #include "App/QmlWarningMonitor.h"
 #include "App/ShellRun.h"
 #include "App/SymbolIcons.h"
@@ -13,6 +15,7 @@
 #include "Features/DeveloperFiles/DeveloperFilesModel.h"
 #include "Persistence/SettingsStore.h"
 #include "Persistence/SingleInstanceGuard.h"
+#include "Persistence/WindowStateStore.h"
 #include "Shared/Logging/Log.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(TallowmerePlugin)
 
@@ -87,6 +91,8 @@ int main(int argc, char* argv[])
     SystemFolderImporter folderImporter;
     FolderImporter::setInstance(&folderImporter);
 
+    // Before any button is made, so assistive tools can press each one.
+    AccessibleButtons::install();
     QQmlApplicationEngine engine;
     QmlWarningMonitor monitor(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -96,6 +102,14 @@ int main(int argc, char* argv[])
     mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!mainWindow)
         return 1;
+    // The window comes back where it was left, on the section it showed; hidden runs (tests, the
+    // screenshots, the benchmark) start from the defaults and keep nothing.
+    WindowStateStore windowStateStore;
+    std::optional<MainWindowState> windowState;
+    if (!ShellRun::isRequested()) {
+        windowState.emplace(*mainWindow, windowStateStore);
+        windowState->restore();
+    }
     // The notification lab is in no sidebar: this option (or Ctrl+Shift+N in the window) opens it.
     // Other arguments are left alone, as before.
     QCommandLineParser arguments;
