@@ -42,7 +42,11 @@ QString Format::percent(double fraction) const { return ByteFormatting::percentS
 QString Format::absoluteDate(const QVariant& date) const { return DateFormatting::absolute(dateOf(date)); }
 QString Format::productName() const { return Brand::appName; }
 
-QString Format::relativeDate(const QVariant& date) const { return DateFormatting::relative(dateOf(date)); }
+QString Format::relativeDate(const QVariant& date, const QVariant& now) const
+{
+    const std::optional<QDateTime> from = dateOf(now);
+    return DateFormatting::relative(dateOf(date), from.value_or(QDateTime::currentDateTimeUtc()));
+}
 
 QString Format::localPath(const QUrl& url) const { return url.isLocalFile() ? url.toLocalFile() : QString(); }
 

@@ -1,3 +1,4 @@
+#include "App/AccessibleButtons.h"
 #include "App/AppModel.h"
 #include "App/AppServices.h"
 #include "App/InstanceActivation.h"
@@ -89,6 +90,8 @@ int main(int argc, char* argv[])
     SystemFolderImporter folderImporter;
     FolderImporter::setInstance(&folderImporter);
 
+    // Before any button is made, so assistive tools can press each one.
+    AccessibleButtons::install();
     QQmlApplicationEngine engine;
     QmlWarningMonitor monitor(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

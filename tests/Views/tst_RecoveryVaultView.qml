@@ -153,6 +153,15 @@ Item {
             verify(!findChild(notes, "expirySpacer").visible)
         }
 
+        function test_theArchiveTimeMovesOnWhileShown() {
+            const ids = archiveTwo()
+            const screen = makeScreen()
+            ViewFixture.passMinutes(1)
+            compare(findChild(entryRow(screen, ids.env), "rowArchived").text, "orbit \u00B7 archived 1 min. ago")
+            ViewFixture.passMinutes(2)
+            compare(findChild(entryRow(screen, ids.env), "rowArchived").text, "orbit \u00B7 archived 3 min. ago")
+        }
+
         function test_revealShowsTheStoredCopy() {
             const ids = archiveTwo()
             const screen = makeScreen()

@@ -27,6 +27,11 @@ void DeveloperFilesModel::setIsScanningDeveloperFiles(bool value)
     assignIfChanged(m_isScanningDeveloperFiles, value, this, &DeveloperFilesModel::isScanningDeveloperFilesChanged);
 }
 
+void DeveloperFilesModel::setHasDiscoveredDeveloperFiles(bool value)
+{
+    assignIfChanged(m_hasDiscoveredDeveloperFiles, value, this, &DeveloperFilesModel::hasDiscoveredDeveloperFilesChanged);
+}
+
 QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
 {
     if (m_isScanningDeveloperFiles)
@@ -44,6 +49,7 @@ QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
                 setDeveloperCandidates(QList<CleanupCandidate>(found->begin(), found->end()));
             else
                 qCWarning(Log::cleanup).noquote() << "Finding developer files failed:" << found.error().description();
+            setHasDiscoveredDeveloperFiles(true);
             setIsScanningDeveloperFiles(false);
         });
 }
