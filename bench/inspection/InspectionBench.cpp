@@ -1,15 +1,21 @@
 // Times the full inspection of the linked worktrees of one generated repository against one
-// plain `git status` in each of them.
+// plain `git status` in each of them, run one after another.
 //
 //   tallowmere_bench_inspection [repetitions]
 //
-// The repository (made afresh in a temporary folder on every run) has a bare repository as its
-// origin, a few hundred committed files, and 20 linked worktrees: some pushed with an upstream,
-// some ahead, some with untracked files, each with ignored files (.env, node_modules, build
-// output). Every repetition uses a new size scanner, so each inspection measures its worktree.
-// Prints the processes and the milliseconds per worktree, where the time goes by query, and
-// last `ratio <inspection time per worktree / time of one plain git status on the same worktree>`.
+// The repository (made afresh in a temporary folder on every run, see BenchmarkRepositories.h)
+// has a bare repository as its origin, a few hundred committed files, and 20 linked worktrees:
+// some pushed with an upstream, some ahead, some with untracked files, each with ignored files
+// (.env, node_modules, build output). The worktrees are inspected as the catalog inspects them:
+// what they share asked once, then side by side on one thread per core (at most 8); the same
+// once more on one thread, for comparison. Every repetition uses a new size scanner, so each
+// inspection measures its worktree. Prints the processes and the milliseconds per worktree, where
+// the time goes by query, and last `ratio <inspection time per worktree / time of one plain git
+// status on the same worktree>`.
 #include "../BenchSupport.h"
+#include "Services/Git/SharedRepositoryFacts.h"
+#include "Shared/Foundation/ParallelWork.h"
+#include "Support/BenchmarkRepositories.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/FileSystemActivityDetector.h"
 #include "Services/Git/GitWorktreeInspector.h"
@@ -40,12 +46,8 @@ using Bench::fail;
 
 using namespace std::chrono_literals;
 
-constexpr int WorktreeCount = 20;
-constexpr int CommittedFolders = 20;
-constexpr int FilesPerFolder = 15;
+constexpr int WorktreeCount = BenchmarkRepositories::InspectionWorktrees;
 const QString GitPath = QStringLiteral("/usr/bin/git");
-
-
 
 void git(const QString& directory, const QStringList& arguments)
 {
@@ -64,64 +66,6 @@ void git(const QString& directory, const QStringList& arguments)
     if (!process.waitForFinished(120'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         fail(QStringLiteral("git %1 failed in %2: %3")
                  .arg(arguments.join(QLatin1Char(' ')), directory, QString::fromUtf8(process.readAllStandardError())));
-}
-
-void write(const QString& path, const QByteArray& contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(contents) != contents.size())
-        fail(QStringLiteral("cannot write ") + path);
-}
-
-void commitNewFile(const QString& worktree, const QString& name)
-{
-    write(worktree + QLatin1Char('/') + name, name.toUtf8() + '\n');
-    git(worktree, {QStringLiteral("add"), QStringLiteral("--"), name});
-    git(worktree, {QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"), name});
-}
-
-// The repository and its worktrees; returns the linked worktrees' folders.
-QStringList makeRepository(const QString& root)
-{
-    const QString remote = root + QStringLiteral("/remote.git");
-    const QString seed = root + QStringLiteral("/seed");
-    const QString project = root + QStringLiteral("/project");
-    QDir().mkpath(remote);
-    git(remote, {QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("--bare"), QStringLiteral("--initial-branch=main")});
-    QDir().mkpath(seed);
-    git(seed, {QStringLiteral("init"), QStringLiteral("--quiet"), QStringLiteral("--initial-branch=main")});
-    write(seed + QStringLiteral("/.gitignore"), ".env\nnode_modules/\nbuild/\n*.log\n");
-    for (int folder = 0; folder < CommittedFolders; ++folder)
-        for (int file = 0; file < FilesPerFolder; ++file)
-            write(QStringLiteral("%1/src/module%2/file%3.txt").arg(seed).arg(folder).arg(file),
-                  QByteArray(200 + 37 * file, 'a' + char(folder % 26)));
-    git(seed, {QStringLiteral("add"), QStringLiteral("--all")});
-    git(seed, {QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("initial")});
-    git(seed, {QStringLiteral("push"), QStringLiteral("--quiet"), remote, QStringLiteral("main")});
-    git(root, {QStringLiteral("clone"), QStringLiteral("--quiet"), remote, project});
-
-    QStringList worktrees;
-    for (int index = 0; index < WorktreeCount; ++index) {
-        const QString name = QStringLiteral("wt-%1").arg(index, 2, 10, QLatin1Char('0'));
-        const QString path = root + QStringLiteral("/worktrees/") + name;
-        git(project, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"), QStringLiteral("-b"), name,
-                      path, QStringLiteral("main")});
-        commitNewFile(path, name + QStringLiteral(".txt"));
-        if (index % 2 == 0)
-            git(path, {QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("--set-upstream"),
-                       QStringLiteral("origin"), name});
-        if (index % 4 == 0)
-            commitNewFile(path, name + QStringLiteral("-more.txt"));
-        if (index % 3 == 0)
-            write(path + QStringLiteral("/notes.txt"), "untracked\n");
-        write(path + QStringLiteral("/.env"), "TOKEN=1\n");
-        write(path + QStringLiteral("/build/out.log"), QByteArray(4096, 'b'));
-        for (int file = 0; file < 30; ++file)
-            write(QStringLiteral("%1/node_modules/pkg%2/index.js").arg(path).arg(file), QByteArray(512, 'n'));
-        worktrees << path;
-    }
-    return worktrees;
 }
 
 // The real runner, with the time each kind of query took.
@@ -163,7 +107,7 @@ int main(int argc, char** argv)
     if (!root.isValid())
         fail(QStringLiteral("cannot make a temporary folder"));
     out() << "making a repository with " << WorktreeCount << " linked worktrees in " << root.path() << Qt::endl;
-    const QStringList worktrees = makeRepository(root.path());
+    const QStringList worktrees = BenchmarkRepositories::makeInspectionRepository(root.path(), git);
     const QString project = root.path() + QStringLiteral("/project");
 
     auto runner = std::make_shared<TimedRunner>();
@@ -180,45 +124,48 @@ int main(int argc, char** argv)
     if (entries.size() != WorktreeCount)
         fail(QStringLiteral("git lists %1 linked worktrees").arg(entries.size()));
 
-    std::vector<double> inspectionMilliseconds;
-    quint64 processes = 0;
+    // Asks what the worktrees share, then inspects them on `threads` threads; returns the
+    // milliseconds per worktree and the processes started.
     QMap<WorktreeSafety, int> verdicts;
-    for (int repetition = 0; repetition < repetitions; ++repetition) {
+    const auto inspectAll = [&](std::size_t threads, bool countVerdicts) {
         const GitWorktreeInspector inspector(gitRunner, std::make_shared<DirectorySizeScanner>(2, 600s), detector);
         const quint64 startedBefore = SystemProcessRunner::startedProcessCount();
         QElapsedTimer timer;
         timer.start();
-        for (const GitWorktreeEntry& entry : entries) {
-            const Worktree worktree = inspector.inspect(entry, project, WorktreeInspectionOptions{});
+        const auto shared = inspector.shareRepository(*listed);
+        if (!shared)
+            fail(QStringLiteral("the worktrees share nothing"));
+        std::vector<Worktree> inspected(static_cast<std::size_t>(entries.size()));
+        runInParallel(inspected.size(), threads, [&](std::size_t index) {
+            inspected[index] = inspector.inspectInRepository(entries.at(static_cast<qsizetype>(index)), project,
+                                                             WorktreeInspectionOptions{}, shared.get());
+        });
+        const double milliseconds = double(timer.nsecsElapsed()) / 1e6 / WorktreeCount;
+        for (const Worktree& worktree : inspected) {
             if (worktree.inspectionError)
-                fail(entry.path + QStringLiteral(": ") + *worktree.inspectionError);
-            if (repetition == 0)
+                fail(worktree.path + QStringLiteral(": ") + *worktree.inspectionError);
+            if (countVerdicts)
                 ++verdicts[worktree.safety];
         }
-        inspectionMilliseconds.push_back(double(timer.nsecsElapsed()) / 1e6 / WorktreeCount);
-        processes = SystemProcessRunner::startedProcessCount() - startedBefore;
+        return std::pair(milliseconds, SystemProcessRunner::startedProcessCount() - startedBefore);
+    };
+
+    const std::size_t threads = parallelWorkThreads();
+    std::vector<double> inspectionMilliseconds;
+    std::vector<double> oneThreadMilliseconds;
+    quint64 processes = 0;
+    for (int repetition = 0; repetition < repetitions; ++repetition) {
+        const auto [milliseconds, started] = inspectAll(threads, repetition == 0);
+        inspectionMilliseconds.push_back(milliseconds);
+        processes = started;
     }
     const QMap<QString, double> byQuery = runner->milliseconds();
+    for (int repetition = 0; repetition < repetitions; ++repetition)
+        oneThreadMilliseconds.push_back(inspectAll(1, false).first);
 
-    // One plain `git status` in each worktree, with the environment every query gets.
-    SystemProcessRunner plain;
     std::vector<double> statusMilliseconds;
-    for (int repetition = 0; repetition < repetitions; ++repetition) {
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString& worktree : worktrees) {
-            CommandInvocation invocation;
-            invocation.executablePath = GitPath;
-            invocation.arguments = {QStringLiteral("status")};
-            invocation.currentDirectory = worktree;
-            invocation.environment = CommandEnvironment::noninteractive();
-            invocation.timeout = 60s;
-            const auto result = plain.run(invocation);
-            if (!result || result->exitCode != 0)
-                fail(QStringLiteral("git status failed in ") + worktree);
-        }
-        statusMilliseconds.push_back(double(timer.nsecsElapsed()) / 1e6 / WorktreeCount);
-    }
+    for (int repetition = 0; repetition < repetitions; ++repetition)
+        statusMilliseconds.push_back(Bench::gitStatusOneAfterAnother(GitPath, worktrees) / WorktreeCount);
 
     const double inspection = median(inspectionMilliseconds);
     const double status = median(statusMilliseconds);
@@ -229,8 +176,12 @@ int main(int argc, char** argv)
     out() << "milliseconds per worktree by query (mean over " << repetitions << " repetitions):" << Qt::endl;
     for (auto it = byQuery.cbegin(); it != byQuery.cend(); ++it)
         out() << "  git " << it.key() << ": " << QString::number(it.value() / repetitions / WorktreeCount, 'f', 1) << Qt::endl;
-    out() << "processes per worktree " << QString::number(double(processes) / WorktreeCount, 'f', 1) << Qt::endl;
-    out() << "milliseconds per worktree " << QString::number(inspection, 'f', 1) << Qt::endl;
+    out() << "processes per worktree " << QString::number(double(processes) / WorktreeCount, 'f', 2)
+          << " (what the worktrees share asked once, then git status, and rev-list where HEAD and its upstream differ)"
+          << Qt::endl;
+    out() << "milliseconds per worktree on one thread " << QString::number(median(oneThreadMilliseconds), 'f', 1) << Qt::endl;
+    out() << "milliseconds per worktree side by side (" << threads << " threads) " << QString::number(inspection, 'f', 1)
+          << Qt::endl;
     out() << "git status milliseconds per worktree " << QString::number(status, 'f', 1) << Qt::endl;
     out() << "ratio " << QString::number(inspection / status, 'f', 1) << Qt::endl;
     return 0;

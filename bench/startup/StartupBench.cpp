@@ -10,17 +10,21 @@
 // of the process, the arrival of its "first-frame" line; the program also reports when it has
 // listed every worktree and its resident memory then, the bare window its resident memory at its
 // first frame. One run of each comes first and is not counted, so both find the same warm file
-// cache. Prints every run, the medians, `memory ratio <program / bare window>` and last
+// cache. After each pair of runs it times one plain `git status` in each of the 210 worktrees, one
+// after another. Prints every run, the medians, `listing ratio <time until every worktree is
+// listed / time of the 210 git status runs>`, `memory ratio <program / bare window>` and last
 // `ratio <program's first frame / bare window's first frame>`.
 #include "../BenchSupport.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Shared/Foundation/ApplicationSupport.h"
+#include "Support/BenchmarkRepositories.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -34,8 +38,10 @@ using Bench::fail;
 using Bench::median;
 using Bench::out;
 
-constexpr int Repositories = 10;
-constexpr int WorktreesPerRepository = 20;
+using namespace std::chrono_literals;
+
+constexpr int Repositories = BenchmarkRepositories::StartupRepositories;
+constexpr int WorktreesPerRepository = BenchmarkRepositories::StartupWorktreesPerRepository;
 // The main worktree of each repository is listed too.
 constexpr int ListedWorktrees = Repositories * (WorktreesPerRepository + 1);
 
@@ -57,27 +63,6 @@ void writeFile(const QString& path, const QByteArray& contents)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
         fail(QStringLiteral("cannot write ") + path);
-}
-
-// The watched folder's repositories and their linked worktrees under `home`.
-void makeRepositories(const QString& home)
-{
-    for (int repository = 0; repository < Repositories; ++repository) {
-        const QString name = QStringLiteral("service-%1").arg(repository, 2, 10, QLatin1Char('0'));
-        const QString path = home + QStringLiteral("/src/") + name;
-        QDir().mkpath(path);
-        git(path, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
-        for (int file = 0; file < 20; ++file)
-            writeFile(path + QStringLiteral("/src/module-%1.txt").arg(file), QByteArray(4096, 'a' + static_cast<char>(file % 26)));
-        writeFile(path + QStringLiteral("/.gitignore"), "build/\n");
-        git(path, {QStringLiteral("add"), QStringLiteral(".")});
-        git(path, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")});
-        for (int worktree = 0; worktree < WorktreesPerRepository; ++worktree) {
-            const QString branch = QStringLiteral("feature/task-%1").arg(worktree);
-            git(path, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"), branch,
-                       home + QStringLiteral("/worktrees/") + name + QStringLiteral("/task-%1").arg(worktree)});
-        }
-    }
 }
 
 struct Run {
@@ -143,6 +128,8 @@ QString megabytes(double value)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // One debug line per git status would bury the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("com.tallowmere.app.git.debug=false"));
     if (argc < 3)
         fail(QStringLiteral("usage: tallowmere_bench_startup <tallowmere> <bare window> [repetitions]"));
     const QString program = QString::fromLocal8Bit(argv[1]);
@@ -169,7 +156,9 @@ int main(int argc, char** argv)
 
     QElapsedTimer preparation;
     preparation.start();
-    makeRepositories(home);
+    const QStringList worktrees = BenchmarkRepositories::makeStartupRepositories(home, git);
+    if (worktrees.size() != ListedWorktrees)
+        fail(QStringLiteral("made %1 worktrees").arg(worktrees.size()));
     if (!ApplicationSupport::ensureDirectory(ApplicationSupport::directory()) || !WatchedFolderStore().add(home + QStringLiteral("/src")))
         fail(QStringLiteral("cannot watch the folder"));
     writeFile(config + QStringLiteral("/Tallowmere/Tallowmere.json"), "{\"hasCompletedOnboarding\": true}\n");
@@ -184,7 +173,7 @@ int main(int argc, char** argv)
 
     (void)run(program, programEnvironment);
     (void)run(bareWindow, environment);
-    std::vector<double> programFrames, programListed, programMemory, bareFrames, bareMemory;
+    std::vector<double> programFrames, programListed, programMemory, bareFrames, bareMemory, statusSweeps;
     for (int repetition = 1; repetition <= repetitions; ++repetition) {
         const Run tallowmere = run(program, programEnvironment);
         const Run bare = run(bareWindow, environment);
@@ -193,10 +182,13 @@ int main(int argc, char** argv)
         programMemory.push_back(tallowmere.residentMb);
         bareFrames.push_back(bare.firstFrameMs);
         bareMemory.push_back(bare.residentMb);
+        const double statusSweep = Bench::gitStatusOneAfterAnother(QStringLiteral("/usr/bin/git"), worktrees);
+        statusSweeps.push_back(statusSweep);
         out() << "run " << repetition << ": tallowmere first frame " << milliseconds(tallowmere.firstFrameMs) << ", "
               << ListedWorktrees << " worktrees listed " << milliseconds(tallowmere.listedMs.value_or(0)) << ", resident "
               << megabytes(tallowmere.residentMb) << "; bare window first frame " << milliseconds(bare.firstFrameMs)
-              << ", resident " << megabytes(bare.residentMb) << Qt::endl;
+              << ", resident " << megabytes(bare.residentMb) << "; " << ListedWorktrees << " git status one after another "
+              << milliseconds(statusSweep) << Qt::endl;
     }
     const double frame = median(programFrames);
     const double bareFrame = median(bareFrames);
@@ -206,6 +198,10 @@ int main(int argc, char** argv)
           << milliseconds(median(programListed)) << ", resident " << megabytes(memory) << Qt::endl;
     out() << "bare Qt Quick window (median of " << repetitions << "): first frame " << milliseconds(bareFrame)
           << ", resident " << megabytes(bareResident) << Qt::endl;
+    const double sweep = median(statusSweeps);
+    out() << ListedWorktrees << " git status one after another (median of " << repetitions << "): " << milliseconds(sweep)
+          << Qt::endl;
+    out() << "listing ratio " << QString::number(median(programListed) / sweep, 'f', 2) << Qt::endl;
     out() << "memory ratio " << QString::number(memory / bareResident, 'f', 2) << Qt::endl;
     out() << "ratio " << QString::number(frame / bareFrame, 'f', 2) << Qt::endl;
     return 0;

@@ -3,6 +3,7 @@
 #include "App/ModelIncidentHandler.h"
 #include "App/MonitoringModel.h"
 #include "App/NotificationsModel.h"
+#include "App/RelativeTimeTicker.h"
 #include "App/StorageModel.h"
 #include "App/SummaryValues.h"
 #include "App/Values/CleanupProgressValue.h"
@@ -22,9 +23,11 @@
 #include "Services/Notifications/NotificationCenterDelegate.h"
 #include "Services/Storage/StorageTrend.h"
 #include "Services/Storage/ThresholdRecommendationService.h"
+#include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
 #include <QJSEngine>
+#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -67,22 +70,30 @@ AppModel::AppModel(const AppServices& services, QObject* parent)
                                                CleanupModel::Hooks{
                                                    [this] { return githubStatus(); },
                                                    [this] { return gitStatusMessage(); },
-                                                   [this] {
-                                                       return refreshStorage().then(this, [this] { return refreshWorktrees(false); }).unwrap();
+                                                   [this](const QStringList& touchedPaths) {
+                                                       return refreshAfterRemoval(touchedPaths, true);
                                                    },
                                                    [this](const NotificationRequestPayload& payload) {
                                                        return m_notifications->deliver(payload);
                                                    },
                                                }))
     , m_developerFiles(std::make_unique<DeveloperFilesModel>(
-          *m_services, [this] { return watchedFolders(); }, [this] { return refreshStorage(); }))
+          *m_services, [this] { return watchedFolders(); },
+          [this](const QStringList& removedPaths) { return refreshAfterRemoval(removedPaths, false); }))
     , m_integrations(std::make_unique<IntegrationsModel>(*m_services))
     , m_updates(new UpdatesModel(m_services->updates, this))
+    , m_relativeTimes(new RelativeTimeTicker(this))
     , m_incidentHandler(std::make_shared<ModelIncidentHandler>(this))
 {
     forwardAreaSignals();
     wireAreaInputs();
     wireDerivedValues();
+    for (RowListModel* list : std::initializer_list<RowListModel*>{watchedFolderList(), worktreeList(), vaultEntryList(),
+                                                                    developerCandidateList()}) {
+        list->setClock(m_services->clock);
+        m_relativeTimes->follow(list);
+    }
+    connect(m_relativeTimes, &RelativeTimeTicker::ticked, this, &AppModel::nowChanged);
 }
 
 AppModel::~AppModel()
@@ -91,6 +102,7 @@ AppModel::~AppModel()
         s_instance = nullptr;
     // Every loop first, then the event stream and its debouncer.
     m_worktrees->cancelSizing();
+    m_watchedFolders->cancelDeferredRescans();
     m_monitoring->stopAll();
     m_services->servicePool.waitForDone();
     m_services->cleanupPool.waitForDone();
@@ -133,6 +145,7 @@ void AppModel::forwardAreaSignals()
     connect(m_monitoring.get(), &MonitoringModel::storagePollDue, this, [this] { refreshStorage(); });
     connect(m_monitoring.get(), &MonitoringModel::reconciliationDue, this, [this] { scanAllFolders(false); });
     connect(m_monitoring.get(), &MonitoringModel::sizingCancelRequested, m_worktrees.get(), &WorktreesModel::cancelSizing);
+    connect(m_monitoring.get(), &MonitoringModel::paused, m_watchedFolders.get(), &WatchedFoldersModel::cancelDeferredRescans);
     connect(m_watchedFolders.get(), &WatchedFoldersModel::watchedFoldersChanged, this, &AppModel::watchedFoldersChanged);
     connect(m_watchedFolders.get(), &WatchedFoldersModel::folderScanResultsChanged, this, &AppModel::folderScanResultsChanged);
     connect(m_watchedFolders.get(), &WatchedFoldersModel::scanningFolderIDsChanged, this, &AppModel::scanningFolderIDsChanged);
@@ -154,6 +167,8 @@ void AppModel::forwardAreaSignals()
     connect(m_developerFiles.get(), &DeveloperFilesModel::developerCandidatesChanged, this, &AppModel::developerCandidatesChanged);
     connect(m_developerFiles.get(), &DeveloperFilesModel::isScanningDeveloperFilesChanged, this,
             &AppModel::isScanningDeveloperFilesChanged);
+    connect(m_developerFiles.get(), &DeveloperFilesModel::hasDiscoveredDeveloperFilesChanged, this,
+            &AppModel::hasDiscoveredDeveloperFilesChanged);
     connect(m_integrations.get(), &IntegrationsModel::gitStatusMessageChanged, this, &AppModel::gitStatusMessageChanged);
     connect(m_integrations.get(), &IntegrationsModel::githubStatusChanged, this, &AppModel::githubStatusChanged);
     connect(m_integrations.get(), &IntegrationsModel::gitServicesChanged, this, &AppModel::gitServicesChanged);
@@ -218,6 +233,7 @@ const QList<CleanupReceipt>& AppModel::receipts() const { return m_cleanup->rece
 const QList<RecoveryVaultEntry>& AppModel::vaultEntries() const { return m_cleanup->vaultEntries(); }
 const QList<CleanupCandidate>& AppModel::developerCandidates() const { return m_developerFiles->developerCandidates(); }
 bool AppModel::isScanningDeveloperFiles() const { return m_developerFiles->isScanningDeveloperFiles(); }
+bool AppModel::hasDiscoveredDeveloperFiles() const { return m_developerFiles->hasDiscoveredDeveloperFiles(); }
 const std::optional<QString>& AppModel::gitStatusMessage() const { return m_integrations->gitStatusMessage(); }
 const GitHubIntegrationStatus& AppModel::githubStatus() const { return m_integrations->githubStatus(); }
 const std::optional<CleanupProgress>& AppModel::activeCleanup() const { return m_cleanup->activeCleanup(); }
@@ -281,6 +297,11 @@ QString AppModel::menuBarAccessibilityValue() const
 QString AppModel::menuBarSymbolName() const
 {
     return SummaryValues::menuBarSymbolName(storageLevel());
+}
+
+QDateTime AppModel::now() const
+{
+    return m_services->clock->now();
 }
 
 // QML's view of the state.
@@ -353,10 +374,21 @@ QVariant AppModel::largestWatchedFolderValue() const
 
 QFuture<void> AppModel::start()
 {
+    return beginStart().finished;
+}
+
+AppModel::StartUp AppModel::beginStart()
+{
     refreshLaunchAtLogin();
-    if (m_monitoring->hasMonitorTask())
-        return QtFuture::makeReadyFuture();
-    return m_integrations->configureGitServices()
+    if (m_monitoring->hasMonitorTask()) {
+        const QFuture<void> done = QtFuture::makeReadyFuture();
+        return {done, done};
+    }
+    // A future takes one continuation, so the caller's wait on `ready` gets a promise of its own.
+    auto ready = std::make_shared<QPromise<void>>();
+    ready->start();
+    StartUp startUp{ready->future(), {}};
+    startUp.finished = m_integrations->configureGitServices()
         .then(this, [this] { return refreshStorage(); })
         .unwrap()
         .then(this, [this] { return loadPersistedState(); })
@@ -366,12 +398,15 @@ QFuture<void> AppModel::start()
             return m_notifications->registerCategories();
         })
         .unwrap()
-        .then(this, [this] {
+        .then(this, [this, ready] {
             if (settings()->monitoringEnabled())
                 startMonitoring();
+            ready->finish();
+            // The gh checks can take seconds; nothing of the first appearance waits for them.
             return refreshIntegrations();
         })
         .unwrap();
+    return startUp;
 }
 
 QFuture<void> AppModel::refreshIntegrations()
@@ -502,6 +537,29 @@ QFuture<void> AppModel::importFolders(const QStringList& paths)
     return added.then(this, [this] { return refreshWorktrees(true); }).unwrap();
 }
 
+// After a removal.
+
+QFuture<void> AppModel::refreshAfterRemoval(const QStringList& touchedPaths, bool relistWorktrees)
+{
+    // What held a touched path holds less now: no cached size of it may answer again.
+    for (const QString& path : touchedPaths) {
+        for (const QString& folder : StandardizedPath::selfAndAncestors(path))
+            m_services->scanner->invalidate(folder);
+    }
+    // The folders are walked once the listing's git commands are over, so no index being
+    // rewritten meanwhile lands in their figures.
+    return refreshStorage()
+        .then(this,
+              [this, touchedPaths, relistWorktrees] {
+                  if (relistWorktrees)
+                      return m_worktrees->refreshAfterRemoval(touchedPaths);
+                  m_worktrees->sizeHolding(touchedPaths);
+                  return QtFuture::makeReadyFuture();
+              })
+        .unwrap()
+        .then(this, [this, touchedPaths] { m_watchedFolders->rescanFoldersHolding(touchedPaths); });
+}
+
 // Worktrees.
 
 QFuture<void> AppModel::refreshWorktrees(bool includeSizes) { return m_worktrees->refreshWorktrees(includeSizes); }
@@ -544,7 +602,9 @@ QFuture<void> AppModel::restoreVaultEntry(const QString& entryID, const QString&
 {
     if (const std::optional<RecoveryVaultEntry> entry = vaultEntryWithID(vaultEntries(), entryID))
         return restoreVaultEntry(*entry, to).then([](const Result<void>&) {});
-    emit vaultRestoreFinished(entryID, QStringLiteral("This file is no longer in the Recovery Vault."));
+    const QString error = QStringLiteral("The file could not be restored. It is no longer in the Recovery Vault.");
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("Restoring from the Recovery Vault failed: %1").arg(error);
+    emit vaultRestoreFinished(entryID, error);
     return QtFuture::makeReadyFuture();
 }
 

@@ -1,14 +1,11 @@
 #include "App/AppServices.h"
 
-#include "App/DesktopFolderOpener.h"
+#include "App/DesktopServicesRevealer.h"
 #include "App/MainWindowActivator.h"
-#include "Services/Notifications/FileManagerRevealer.h"
 #include "Services/Notifications/SystemNotificationService.h"
 #include "Services/Permissions/LaunchAtLoginService.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "Services/Storage/SystemVolumeCapacityReader.h"
-
-#include <QDBusConnection>
 
 AppServices AppServices::system(SettingsStore* settings)
 {
@@ -19,7 +16,6 @@ AppServices AppServices::system(SettingsStore* settings)
     services.notifications = std::make_shared<SystemNotificationService>();
     services.launchAtLogin = std::make_shared<LaunchAtLoginService>();
     services.applicationActivator = std::make_shared<MainWindowActivator>();
-    services.fileRevealer = std::make_shared<FileManagerRevealer>(QDBusConnection::sessionBus(),
-                                                                  std::make_shared<DesktopFolderOpener>());
+    services.fileRevealer = std::make_shared<DesktopServicesRevealer>();
     return services;
 }

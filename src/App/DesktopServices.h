@@ -21,6 +21,8 @@ public:
 
     // main and the view tests register the instance that QML gets.
     static void setInstance(DesktopServices* services);
+    // The registered instance; null before one is.
+    static DesktopServices* instance() { return s_instance; }
     static DesktopServices* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     // Clears the clipboard, then puts `text` on it as plain text.
@@ -37,6 +39,11 @@ public:
 
     // Whether `url` is one that openUrl passes to the browser: http or https with a host.
     static bool isWebAddress(const QString& url);
+
+signals:
+    // Nothing could show or open what the user asked for (no file manager, no terminal): `title`
+    // says what failed, `message` what was tried. The main window shows it as an alert.
+    void openFailed(const QString& title, const QString& message);
 
 private:
     static inline DesktopServices* s_instance = nullptr;

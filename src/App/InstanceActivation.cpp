@@ -54,8 +54,10 @@ bool InstanceActivation::listen(std::function<void()> show)
             connect(socket, &QLocalSocket::disconnected, this, [this, socket, received] {
                 received->append(socket->read(maximumRequestBytes - received->size()));
                 socket->deleteLater();
-                if (*received == request && m_show)
+                if (*received == request && m_show) {
+                    qCInfo(Log::app) << "A second start asked for the window";
                     m_show();
+                }
             });
         }
     });

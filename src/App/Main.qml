@@ -73,4 +73,8 @@ ApplicationWindow {
         anchors.fill: parent
         showsSection: window.firstFrameShown
     }
+
+    OpenFailureAlert {
+        objectName: "openFailureAlert"
+    }
 }

@@ -11,7 +11,14 @@ bool MainWindowActivator::canBecomeMain(const QWindow& window)
 
 void MainWindowActivator::activateApp()
 {
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (QWindow* window : windows) {
+        if (window->objectName() == mainWindowName && window->type() == Qt::Window) {
+            bringForward(*window);
+            return;
+        }
+    }
+    for (QWindow* window : windows) {
         if (!canBecomeMain(*window))
             continue;
         bringForward(*window);
@@ -21,6 +28,8 @@ void MainWindowActivator::activateApp()
 
 void MainWindowActivator::bringForward(QWindow& window)
 {
+    if (!window.isVisible())
+        window.show();
     if (window.windowStates() & Qt::WindowMinimized)
         window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
     window.raise();

@@ -55,6 +55,7 @@ void MonitoringModel::pauseMonitoring()
         m_eventMonitor->stop();
     m_watching = false;
     setIsMonitoring(false);
+    emit paused();
 }
 
 void MonitoringModel::toggleMonitoring()

@@ -59,6 +59,8 @@ signals:
     void pathsInvalidated(const QSet<QString>& paths);
     // While pausing, after the loops were cancelled and before the event stream stops.
     void sizingCancelRequested();
+    // Once paused: what waits for a later moment is dropped too.
+    void paused();
 
 private:
     void startReconciliation();

@@ -28,6 +28,11 @@ SystemDesktopServices::SystemDesktopServices(std::function<void()> showMainWindo
     : DesktopServices(parent), m_showMainWindow(std::move(showMainWindow)), m_quit(std::move(quit)),
       m_revealer(std::make_unique<FileManagerRevealer>(QDBusConnection::sessionBus(), std::make_shared<DesktopFolderOpener>()))
 {
+    connect(m_revealer.get(), &FileManagerRevealer::nothingShown, this, [this](const QString& item, const QString& folder) {
+        emit openFailed(QStringLiteral("Could not show \u201c%1\u201d").arg(QFileInfo(item).fileName()),
+                        QStringLiteral("No file manager answered (%1), and no application opened the folder \u201c%2\u201d.")
+                            .arg(FileManagerRevealer::serviceName, folder));
+    });
 }
 
 SystemDesktopServices::~SystemDesktopServices() = default;
@@ -61,20 +66,30 @@ std::optional<QString> SystemDesktopServices::terminalProgram(const QString& ter
 
 bool SystemDesktopServices::openTerminal(const QString& folder)
 {
+    const QString title = QStringLiteral("Could not open a terminal");
     if (!QFileInfo(folder).isDir()) {
         qCWarning(Log::app) << "Not opening a terminal in" << folder << "as it is not a folder";
+        emit openFailed(title, QStringLiteral("\u201c%1\u201d is not a folder.").arg(folder));
         return false;
     }
-    const auto program = terminalProgram(qEnvironmentVariable("TERMINAL"), [](const QString& name) {
+    const QString terminalVariable = qEnvironmentVariable("TERMINAL");
+    const auto program = terminalProgram(terminalVariable, [](const QString& name) {
         return QStandardPaths::findExecutable(name);
     });
     if (!program) {
-        qCWarning(Log::app) << "No terminal program found";
+        QStringList tried;
+        if (!terminalVariable.trimmed().isEmpty())
+            tried.append(QStringLiteral("$TERMINAL (%1)").arg(terminalVariable.trimmed()));
+        tried.append(commonTerminals);
+        const QString triedText = tried.join(QStringLiteral(", "));
+        qCWarning(Log::app).noquote() << QStringLiteral("No terminal program found; tried %1").arg(triedText);
+        emit openFailed(title, QStringLiteral("No terminal program was found. Tried %1.").arg(triedText));
         return false;
     }
     // The folder is the working folder, never part of a command line.
     if (!QProcess::startDetached(*program, {}, folder)) {
         qCWarning(Log::app) << "Could not start" << *program;
+        emit openFailed(title, QStringLiteral("\u201c%1\u201d could not be started.").arg(*program));
         return false;
     }
     return true;

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 namespace {
-// Qt announces no tray that starts after the program, so its arrival is polled for.
+// Qt announces no tray that starts after the program or stops before it, so both are polled for.
 constexpr int trayPollMilliseconds = 5000;
 // A click that closed the panel by taking its focus comes this soon after.
 constexpr qint64 reopenGuardMilliseconds = 300;
@@ -31,7 +31,7 @@ TrayIcon::TrayIcon(AppModel& model, QQmlEngine& engine, QObject* parent)
             togglePanel();
     });
     m_trayPoll.setInterval(trayPollMilliseconds);
-    connect(&m_trayPoll, &QTimer::timeout, this, &TrayIcon::show);
+    connect(&m_trayPoll, &QTimer::timeout, this, &TrayIcon::followTray);
     updateIcon();
 }
 
@@ -42,13 +42,25 @@ TrayIcon::~TrayIcon()
 
 bool TrayIcon::show()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_trayPoll.start();
-        return false;
+    m_trayPoll.start();
+    followTray();
+    return isShown();
+}
+
+void TrayIcon::followTray()
+{
+    const bool available = m_trayCheck ? m_trayCheck() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (available == isShown())
+        return;
+    if (available) {
+        m_icon->show();
+    } else {
+        if (m_panel)
+            m_panel->hide();
+        m_icon->hide();
     }
-    m_trayPoll.stop();
-    m_icon->show();
-    return true;
+    qCInfo(Log::app) << (available ? "A tray appeared; showing the icon" : "The tray went away; hiding the icon");
+    emit shownChanged(available);
 }
 
 bool TrayIcon::isShown() const

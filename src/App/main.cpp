@@ -1,7 +1,10 @@
+#include "App/AccessibleButtons.h"
 #include "App/AppModel.h"
 #include "App/AppServices.h"
 #include "App/InstanceActivation.h"
 #include "App/MainWindowActivator.h"
+#include "App/MainWindowClosing.h"
+#include "App/MainWindowState.h"
 #include "App/QmlWarningMonitor.h"
 #include "App/ShellRun.h"
 #include "App/SymbolIcons.h"
@@ -9,8 +12,10 @@
 #include "App/SystemFolderImporter.h"
 #include "App/Theme.h"
 #include "App/TrayIcon.h"
+#include "Features/DeveloperFiles/DeveloperFilesModel.h"
 #include "Persistence/SettingsStore.h"
 #include "Persistence/SingleInstanceGuard.h"
+#include "Persistence/WindowStateStore.h"
 #include "Shared/Logging/Log.h"
 
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(TallowmerePlugin)
 
@@ -31,7 +37,7 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tallowmere"));
-    // The tray keeps the program running when its window is closed.
+    // The tray keeps the program running when its window is closed (MainWindowClosing decides).
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One instance per user: a second one would overwrite the first one's files.
@@ -41,9 +47,12 @@ int main(int argc, char* argv[])
         // Without a lock file the folder is not writable either, so nothing can be overwritten.
         qCWarning(Log::app).noquote() << outcome.error().description();
     } else if (*outcome == SingleInstanceGuard::Outcome::alreadyRunning) {
-        // Starting the program again brings the running one's window forward, even a closed one.
+        // Starting the program again brings the running one's window forward, even a closed one,
+        // as starting an application that runs already does; only when the running one cannot be
+        // reached is there anything to say.
+        if (InstanceActivation::requestShow())
+            return 0;
         std::fprintf(stderr, "%s\n", qUtf8Printable(SingleInstanceGuard::alreadyRunningMessage()));
-        InstanceActivation::requestShow();
         return 3;
     }
     const bool holdsInstanceLock = outcome && *outcome == SingleInstanceGuard::Outcome::acquired;
@@ -56,10 +65,8 @@ int main(int argc, char* argv[])
     // Shows the main window, also after it was closed (which only hides it), and brings it forward.
     QQuickWindow* mainWindow = nullptr;
     const auto showMainWindow = [&mainWindow] {
-        if (!mainWindow)
-            return;
-        mainWindow->show();
-        MainWindowActivator::bringForward(*mainWindow);
+        if (mainWindow)
+            MainWindowActivator::bringForward(*mainWindow);
     };
 
     // The one model of the run, built before QML asks for it; it lives until the engine is gone.
@@ -83,6 +90,8 @@ int main(int argc, char* argv[])
     SystemFolderImporter folderImporter;
     FolderImporter::setInstance(&folderImporter);
 
+    // Before any button is made, so assistive tools can press each one.
+    AccessibleButtons::install();
     QQmlApplicationEngine engine;
     QmlWarningMonitor monitor(engine);
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -92,6 +101,14 @@ int main(int argc, char* argv[])
     mainWindow = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
     if (!mainWindow)
         return 1;
+    // The window comes back where it was left, on the section it showed; hidden runs (tests, the
+    // screenshots, the benchmark) start from the defaults and keep nothing.
+    WindowStateStore windowStateStore;
+    std::optional<MainWindowState> windowState;
+    if (!ShellRun::isRequested()) {
+        windowState.emplace(*mainWindow, windowStateStore);
+        windowState->restore();
+    }
     // The notification lab is in no sidebar: this option (or Ctrl+Shift+N in the window) opens it.
     // Other arguments are left alone, as before.
     QCommandLineParser arguments;
@@ -108,18 +125,21 @@ int main(int argc, char* argv[])
     if (holdsInstanceLock)
         activation.listen(showMainWindow);
 
-    // The storage status in the tray, when the desktop has one.
+    // The storage status in the tray, when the desktop has one. Closing the window hides it while
+    // the tray is there to come back through, and quits the program when it is not.
     TrayIcon tray(model, engine);
+    MainWindowClosing closing(*mainWindow, [&desktop] { desktop.quit(); });
+    QObject::connect(&tray, &TrayIcon::shownChanged, &closing, &MainWindowClosing::setHasTray);
     // What the first frame can do without waits for it: the section's view (the window shows its
     // frame, sidebar and title at once), the window icon, whose look-up reads the icon theme, and
     // the tray, which asks the session bus for a host.
     QObject::connect(
         mainWindow, &QQuickWindow::frameSwapped, &tray,
-        [&tray, mainWindow] {
+        [&tray, &closing, mainWindow] {
             mainWindow->setProperty("firstFrameShown", true);
             QApplication::setWindowIcon(
                 QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
-            tray.show();
+            closing.setHasTray(tray.show());
         },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 
@@ -127,7 +147,7 @@ int main(int argc, char* argv[])
     ShellRun run(*mainWindow, monitor);
     run.setBusyCheck([&model] {
         return model.isRefreshingWorktrees() || model.sizingProgress().has_value() || !model.scanningFolderIDs().isEmpty()
-            || model.isScanningDeveloperFiles();
+            || model.isScanningDeveloperFiles() || model.developerFilesArea().isRemovingCandidates();
     });
     run.setListedWorktrees([&model] { return model.isRefreshingWorktrees() ? -1 : static_cast<int>(model.worktrees().size()); });
     run.setPanelOpener([&tray] {

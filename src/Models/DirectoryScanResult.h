@@ -24,6 +24,8 @@ struct DirectoryScanResult {
     // Whether an entry named ".git" lies anywhere beneath `url`: a repository of its own, whose
     // history exists nowhere else, may lie inside a folder Git otherwise ignores.
     bool holdsGitRepository = false;
+    // Whether the walk left out something beneath `path` on another device (a mount point).
+    bool leftOutOtherDevices = false;
     // At most twelve top-level children, largest first.
     std::vector<ChildSize> largestChildren;
     // How long the walk took; zero for a single file.

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,9 +16,10 @@ public:
     QString filePath(const QString& relative) const { return m_dir.filePath(relative); }
 
     // Writes a file (making its folders), returning its absolute path.
-    QString write(const QString& relative, const QByteArray& contents) const
+    QString write(const QString& relative, const QByteArray& contents) const { return writeAt(filePath(relative), contents); }
+    // Writes a file at an absolute path (making its folders), returning the path.
+    static QString writeAt(const QString& target, const QByteArray& contents)
     {
-        const QString target = filePath(relative);
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile file(target);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -1,7 +1,9 @@
 #include "ViewFixture.h"
 
 #include "App/AppModel.h"
+#include "App/RelativeTimeTicker.h"
 #include "App/StorageModel.h"
+#include "Features/CleanupReview/CleanupModel.h"
 #include "Doubles/ModelDoubles.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "Models/WorktreeSafety.h"
@@ -72,6 +74,12 @@ void ViewFixture::setStorage(double availableBytes, double totalBytes)
     m_model.storageArea().setStorage(m_doubles.snapshot(qint64(availableBytes), qint64(totalBytes)));
 }
 
+void ViewFixture::setActiveCleanup(const QString& stage)
+{
+    const auto known = fromRaw<CleanupStage>(stage);
+    m_model.cleanupArea().setActiveCleanup(known ? std::optional(CleanupProgress{*known, std::nullopt}) : std::nullopt);
+}
+
 void ViewFixture::clearStorage()
 {
     m_model.storageArea().setStorage(std::nullopt);
@@ -110,6 +118,12 @@ void ViewFixture::setWorktrees(const QVariantList& worktrees)
 void ViewFixture::setSizing(int completed, int total)
 {
     m_model.worktreesArea().setSizingProgress(SizingProgress{completed, total});
+}
+
+void ViewFixture::passMinutes(int minutes)
+{
+    m_doubles.clock->advance(std::chrono::minutes(minutes));
+    m_model.relativeTimes().tick();
 }
 
 void ViewFixture::clearSizing()

@@ -174,6 +174,56 @@ Item {
             compare(AppModel.activeCleanup, null)
         }
 
+        // While a blank message keeps "Preserve & Clean" disabled, the sheet says why beside the field.
+        function test_aBlankCommitMessageSaysWhyTheStartIsDisabled() {
+            const sheet = reviewOf("dirty")
+            const review = pane(sheet)
+            const hint = findChild(review, "commitMessageHint")
+            verify(!hint.visible)
+            mouseClick(findChild(review, "commitMessageField"))
+            keySequence(StandardKey.SelectAll)
+            keyClick(Qt.Key_Space)
+            verify(!part(sheet, "startButton").enabled)
+            verify(hint.visible)
+            compare(hint.text, "Enter a commit message: the changes here are committed with it to the recovery branch.")
+            keyClick(Qt.Key_A)
+            verify(part(sheet, "startButton").enabled)
+            verify(!hint.visible)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+        }
+
+        // Untracked files left out stay in the worktree, and git will not remove it: said before the run.
+        function test_leavingUntrackedFilesOutWarnsThatTheWorktreeStays() {
+            const id = WorktreeFixture.addScratchWorktree("untracked-left")
+            verify(id.length > 0)
+            const sheet = openSheet(id)
+            tryCompare(sheet.session, "phase", "review", 30000)
+            const review = pane(sheet)
+            const warning = findChild(review, "untrackedWarning")
+            verify(!warning.visible)
+            mouseClick(findChild(review, "includeUntrackedToggle"))
+            verify(!sheet.session.includeUntracked)
+            verify(warning.visible)
+            compare(warning.text, "Git refuses to remove a worktree that still has untracked files. With \u201cInclude untracked "
+                    + "files\u201d off, the cleanup preserves the work but leaves the worktree in place.")
+            mouseClick(findChild(review, "includeUntrackedToggle"))
+            verify(!warning.visible)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+        }
+
+        // Without untracked files the switch warns of nothing.
+        function test_noUntrackedFilesNoWarning() {
+            const sheet = reviewOf("dirty")
+            const review = pane(sheet)
+            mouseClick(findChild(review, "includeUntrackedToggle"))
+            verify(!sheet.session.includeUntracked)
+            verify(!findChild(review, "untrackedWarning").visible)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+        }
+
         function test_reviewWithNothingToPreserve() {
             const sheet = reviewOf("feature")
             const review = pane(sheet)
@@ -201,8 +251,13 @@ Item {
             compare(part(sheet, "runningCaution").text, "Cancelling now could leave work half-preserved.")
 
             tryVerify(() => WorktreeFixture.isHoldingGit(), 30000)
+            // Looked up afresh: each stage the run reports rebuilds the rows, and the report of the
+            // push may reach the sheet after git was already held.
+            tryVerify(() => {
+                const row = findChild(sheet.contentItem, "stage_pushing")
+                return row !== null && row.rowState === "inProgress"
+            }, 30000)
             const pushing = part(sheet, "stage_pushing")
-            tryCompare(pushing, "rowState", "inProgress")
             compare(findChild(pushing, "stageDetail").text, "origin")
             verify(findChild(pushing, "stageDetail").visible)
             compare(part(sheet, "stage_committing").rowState, "done")

@@ -126,7 +126,10 @@ Item {
         }
 
         function test_pathFieldsEditTheOverridesWithoutACheck() {
-            const view = showPane(() => AppModel.gitStatusMessage === null)
+            // The pane's own check configures git once; it must be over before the typing starts.
+            configurations.clear()
+            const view = showPane(() => configurations.count > 0 && AppModel.gitStatusMessage === null)
+            ViewFixture.settle()
             const field = findChild(view, "gitPathField")
             compare(field.text, "")
             // Absent: no override stored.

@@ -291,6 +291,29 @@ Item {
             verify(!findChild(screen, "unpinNote").visible)
         }
 
+        // A pin the model could not store is said in the detail of that worktree, until the next press.
+        function test_aFailedPinIsShownInTheDetail() {
+            const id = WorktreeFixture.idOf("feature")
+            WorktreeFixture.setPinned(id, false)
+            const screen = makeScreen()
+            select(screen, "feature")
+            const failure = findChild(screen, "pinFailure")
+            verify(!failure.visible)
+            AppModel.pinChangeFailed(id, "The disk is full.")
+            verify(failure.visible)
+            compare(failure.text, "Could not pin this worktree: The disk is full.")
+            // Another worktree's detail does not show it.
+            select(screen, "project")
+            verify(!findChild(screen, "pinFailure").visible)
+            select(screen, "feature")
+
+            WorktreeFixture.setPinned(id, true)
+            AppModel.pinChangeFailed(id, "The disk is full.")
+            compare(findChild(screen, "pinFailure").text, "Could not unpin this worktree: The disk is full.")
+            mouseClick(findChild(screen, "pinButton"))
+            verify(!findChild(screen, "pinFailure").visible)
+        }
+
         function test_detailShowsTheGitFacts() {
             const screen = makeScreen()
             select(screen, "detached")

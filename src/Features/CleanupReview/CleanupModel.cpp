@@ -4,7 +4,6 @@
 #include "Features/CleanupReview/CleanupNotification.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Cleanup/PlanDefaults.h"
-#include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
 #include <QPointer>
@@ -88,6 +87,7 @@ QFuture<std::optional<CleanupReceipt>> CleanupModel::execute(const CleanupPlan& 
         return QtFuture::makeReadyFuture(std::optional<CleanupReceipt>{});
     const quint64 run = ++m_nextRun;
     m_openRuns.insert(run);
+    ++m_unsettledRuns;
     setActiveCleanup(CleanupProgress{CleanupStage::preparing, std::nullopt});
 
     QPointer<CleanupModel> self(this);
@@ -117,9 +117,7 @@ QFuture<std::optional<CleanupReceipt>> CleanupModel::execute(const CleanupPlan& 
                   setVaultEntries(listOf(reloaded.vaultEntries));
                   if (m_openRuns.empty())
                       setActiveCleanup(std::nullopt);
-                  m_services.scanner->invalidate(StandardizedPath::of(plan.worktree.path));
-                  quitIfIdle();
-                  return m_hooks.refreshAfterRun();
+                  return m_hooks.refreshAfterRun({plan.worktree.path, plan.worktree.repositoryRoot});
               })
         .unwrap()
         .then(this,
@@ -129,7 +127,12 @@ QFuture<std::optional<CleanupReceipt>> CleanupModel::execute(const CleanupPlan& 
                   return m_hooks.deliver(CleanupNotification::of(*receipt)).then([](const std::optional<QString>&) {});
               })
         .unwrap()
-        .then([receipt] { return std::optional<CleanupReceipt>(*receipt); });
+        .then(this,
+              [this, receipt] {
+                  --m_unsettledRuns;
+                  quitIfIdle();
+                  return std::optional<CleanupReceipt>(*receipt);
+              });
 }
 
 QFuture<void> CleanupModel::removeVaultEntry(const RecoveryVaultEntry& entry)
@@ -162,7 +165,7 @@ QFuture<Result<void>> CleanupModel::restoreVaultEntry(const RecoveryVaultEntry& 
 
 void CleanupModel::requestQuit()
 {
-    if (!m_activeCleanup) {
+    if (m_unsettledRuns == 0 && !m_activeCleanup) {
         emit readyToQuit();
         return;
     }
@@ -171,6 +174,6 @@ void CleanupModel::requestQuit()
 
 void CleanupModel::quitIfIdle()
 {
-    if (m_isQuitPending && !m_activeCleanup)
+    if (m_isQuitPending && m_unsettledRuns == 0 && !m_activeCleanup)
         emit readyToQuit();
 }

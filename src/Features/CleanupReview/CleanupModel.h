@@ -30,8 +30,10 @@ public:
     struct Hooks {
         std::function<GitHubIntegrationStatus()> githubStatus;
         std::function<std::optional<QString>()> gitStatus;
-        // Reads storage again, then lists the worktrees again without sizing them.
-        std::function<QFuture<void>()> refreshAfterRun;
+        // Reads storage again and lists the worktrees again, then sizes afresh what held the
+        // touched paths (the worktree and its repository's main folder, whose Git storage the
+        // run changed).
+        std::function<QFuture<void>(const QStringList& touchedPaths)> refreshAfterRun;
         std::function<QFuture<std::optional<QString>>(const NotificationRequestPayload&)> deliver;
     };
 
@@ -59,8 +61,8 @@ public:
     QFuture<Result<void>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
 
     bool isQuitPending() const { return m_isQuitPending; }
-    // Quits at once, or once the running cleanup has ended: a run killed half-way could leave a
-    // push or a worktree removal unfinished.
+    // Quits at once, or once the running cleanup has ended and its receipt and notification are
+    // out: a run killed half-way could leave a push or a worktree removal unfinished.
     void requestQuit();
 
 signals:
@@ -81,6 +83,9 @@ private:
     // The runs whose `execute` has not returned: progress of any other run is dropped.
     std::set<quint64> m_openRuns;
     quint64 m_nextRun = 0;
+    // The runs not yet settled: receipts reloaded and the notification handed to the desktop. The
+    // program quits only once none is left, so nothing of a finished run is lost with it.
+    int m_unsettledRuns = 0;
     bool m_isQuitPending = false;
     CleanupReceiptListModel* m_receipts;
     RecoveryVaultEntryListModel* m_vaultEntries;

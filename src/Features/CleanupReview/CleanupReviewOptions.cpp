@@ -5,12 +5,8 @@ CleanupPlan CleanupReviewOptions::applied(CleanupPlan plan, bool gitHubSignedIn)
     const Worktree& worktree = plan.worktree;
     plan.untrackedPathsToCommit = includeUntracked ? worktree.status.untrackedPaths : QStringList{};
     plan.filesToArchive.clear();
-    if (includeSensitiveInVault) {
-        for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries()) {
-            if (!entry.isDirectory)
-                plan.filesToArchive.append(entry);
-        }
-    }
+    if (includeSensitiveInVault)
+        plan.filesToArchive = worktree.sensitiveIgnoredEntries();
     plan.createPullRequest = createPullRequest && gitHubSignedIn;
     plan.commitMessage = commitMessage;
     return plan;
@@ -18,5 +14,16 @@ CleanupPlan CleanupReviewOptions::applied(CleanupPlan plan, bool gitHubSignedIn)
 
 bool CleanupReviewOptions::allowsStart(const CleanupPlan& plan) const
 {
-    return applied(plan, false).pathsToCommit().isEmpty() || !commitMessage.trimmed().isEmpty();
+    return !lacksCommitMessage(plan);
+}
+
+bool CleanupReviewOptions::lacksCommitMessage(const CleanupPlan& plan) const
+{
+    return !applied(plan, false).pathsToCommit().isEmpty() && commitMessage.trimmed().isEmpty();
+}
+
+bool CleanupReviewOptions::leavesUntrackedFiles(const CleanupPlan& plan) const
+{
+    const GitStatusSummary& status = plan.worktree.status;
+    return !includeUntracked && (!status.untrackedPaths.isEmpty() || status.untrackedCount > 0);
 }

@@ -14,15 +14,20 @@ struct CleanupReviewOptions {
     QString commitMessage = CleanupPlan::defaultCommitMessage;
 
     // The plan the run gets: the untracked files of the reviewed worktree (or none), every
-    // sensitive ignored file that is not a folder for the Recovery Vault (or none; sizes are the
-    // vault's to judge), a pull request only while GitHub is signed in, and the message exactly as
-    // typed. Everything else stays as the plan had it.
+    // sensitive ignored entry for the Recovery Vault, folders included (or none; sizes are the
+    // vault's to judge, file by file), a pull request only while GitHub is signed in, and the
+    // message exactly as typed. Everything else stays as the plan had it.
     CleanupPlan applied(CleanupPlan plan, bool gitHubSignedIn) const;
 
     // Whether the run may start with these choices: a blank message would stop the run at its
     // commit, after the recovery branch was made, so it is refused whenever there is something
     // to commit.
     bool allowsStart(const CleanupPlan& plan) const;
+    // The reason allowsStart refuses: something to commit and a blank message.
+    bool lacksCommitMessage(const CleanupPlan& plan) const;
+    // Untracked files left out of the commit stay in the worktree, and git refuses to remove a
+    // worktree that holds any: the run would preserve the work and keep the worktree.
+    bool leavesUntrackedFiles(const CleanupPlan& plan) const;
 
     bool operator==(const CleanupReviewOptions&) const = default;
 };

@@ -90,6 +90,15 @@ ScrollView {
                     checked: pane.session.includeUntracked
                     onToggled: pane.session.includeUntracked = checked
                 }
+                SymbolLabel {
+                    objectName: "untrackedWarning"
+                    visible: pane.session.untrackedWarning.length > 0
+                    text: pane.session.untrackedWarning
+                    symbolName: "exclamationmark.triangle"
+                    tint: Theme.orange
+                    font: Theme.callout
+                    Layout.fillWidth: true
+                }
                 Switch {
                     objectName: "pullRequestToggle"
                     text: "Open a draft pull request"
@@ -119,8 +128,18 @@ ScrollView {
                         text: pane.session.commitMessage
                         onTextEdited: pane.session.commitMessage = text
                         Accessible.name: "Commit message"
+                        Accessible.description: pane.session.commitMessageHint
                         Layout.fillWidth: true
                     }
+                }
+                Label {
+                    objectName: "commitMessageHint"
+                    visible: pane.session.commitMessageHint.length > 0
+                    text: pane.session.commitMessageHint
+                    font: Theme.caption
+                    color: Theme.orange
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
                 }
             }
 

@@ -13,6 +13,8 @@
 
 CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent), m_model(AppModel::instance())
 {
+    connect(this, &CleanupReviewSession::worktreeChanged, this, &CleanupReviewSession::disappearingLinesChanged);
+    connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     if (m_model)
         connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
 }
@@ -20,6 +22,7 @@ CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent), m
 CleanupReviewSession::CleanupReviewSession(AppModel& model, const Worktree& worktree, QObject* parent)
     : QObject(parent), m_model(&model), m_worktree(worktree)
 {
+    connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
 }
 
@@ -164,6 +167,16 @@ bool CleanupReviewSession::canStart() const
     return m_canStart;
 }
 
+QString CleanupReviewSession::commitMessageHint() const
+{
+    return m_plan && m_options.lacksCommitMessage(*m_plan) ? CleanupReviewText::commitMessageHint() : QString();
+}
+
+QString CleanupReviewSession::untrackedWarning() const
+{
+    return m_plan && m_options.leavesUntrackedFiles(*m_plan) ? CleanupReviewText::untrackedWarning() : QString();
+}
+
 QVariantList CleanupReviewSession::foundRows() const
 {
     return CleanupReviewText::foundRows(m_worktree);
@@ -178,7 +191,7 @@ QVariantList CleanupReviewSession::sensitiveLines() const
 
 QVariantList CleanupReviewSession::disappearingLines() const
 {
-    return CleanupReviewText::disappearingLines(m_worktree);
+    return CleanupReviewText::disappearingLines(m_worktree, m_options.includeSensitiveInVault);
 }
 
 QVariantList CleanupReviewSession::stageRows() const

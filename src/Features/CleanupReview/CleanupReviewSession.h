@@ -49,11 +49,16 @@ class CleanupReviewSession : public QObject {
     Q_PROPERTY(QString commitMessage READ commitMessage WRITE setCommitMessage NOTIFY optionsChanged)
     // "Preserve & Clean" may be pressed: a plan is held and a commit would get a message.
     Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
+    // Why it may not: empty unless the commit message is blank with something to commit.
+    Q_PROPERTY(QString commitMessageHint READ commitMessageHint NOTIFY canStartChanged)
+    // Empty unless untracked files are left out, so git will refuse to remove the worktree.
+    Q_PROPERTY(QString untrackedWarning READ untrackedWarning NOTIFY optionsChanged)
 
     // The review's lists, from the worktree as handed over (see CleanupReviewText).
     Q_PROPERTY(QVariantList foundRows READ foundRows NOTIFY worktreeChanged)
     Q_PROPERTY(QVariantList sensitiveLines READ sensitiveLines NOTIFY worktreeChanged)
-    Q_PROPERTY(QVariantList disappearingLines READ disappearingLines NOTIFY worktreeChanged)
+    // Sensitive entries join the rebuildable and unknown ones when the Recovery Vault is not chosen.
+    Q_PROPERTY(QVariantList disappearingLines READ disappearingLines NOTIFY disappearingLinesChanged)
 
     // The checklist: each {stage, title, state ("done", "inProgress", "pending"), accessibilityValue,
     // detail (empty unless in progress)}, following the model's active cleanup.
@@ -109,6 +114,8 @@ public:
     QString commitMessage() const { return m_options.commitMessage; }
     void setCommitMessage(const QString& value);
     bool canStart() const;
+    QString commitMessageHint() const;
+    QString untrackedWarning() const;
     QVariantList foundRows() const;
     QVariantList sensitiveLines() const;
     QVariantList disappearingLines() const;
@@ -126,6 +133,7 @@ signals:
     void planChanged();
     void reportChanged();
     void optionsChanged();
+    void disappearingLinesChanged();
     void canStartChanged();
     void stageRowsChanged();
     void receiptChanged();

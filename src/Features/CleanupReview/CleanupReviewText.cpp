@@ -48,8 +48,10 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
     QVariantList lines;
     for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries()) {
         QString text = bullet + entry.name + separator + ByteFormatting::string(entry.sizeBytes);
-        if (entry.isDirectory)
-            text += separator + QStringLiteral("folder, not copied");
+        if (entry.isDirectory && entry.fileCount)
+            text += separator + QStringLiteral("folder of ") + QString::number(*entry.fileCount) + QStringLiteral(" file(s)");
+        else if (entry.isDirectory)
+            text += separator + QStringLiteral("folder");
         else if (entry.sizeBytes > vaultMaximumFileBytes)
             text += separator + QStringLiteral("too large for the Recovery Vault");
         lines.append(line(entry, text));
@@ -57,11 +59,11 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
     return lines;
 }
 
-QVariantList disappearingLines(const Worktree& worktree)
+QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault)
 {
     QVariantList lines;
     for (const IgnoredEntry& entry : worktree.ignoredEntries) {
-        if (entry.classification == IgnoredEntryClass::sensitive)
+        if (entry.classification == IgnoredEntryClass::sensitive && sensitiveGoToVault)
             continue;
         QString text = bullet + entry.name + separator + ByteFormatting::estimatedString(entry.sizeBytes);
         if (entry.classification == IgnoredEntryClass::rebuildable) {
@@ -110,6 +112,17 @@ QString partialNote(const CleanupReceipt& receipt, bool pushed)
         return QStringLiteral("Your work was pushed. The worktree was left in place.");
     return QStringLiteral("Your work was committed to the recovery branch in this repository, but not pushed. "
                           "The worktree was left in place.");
+}
+
+QString commitMessageHint()
+{
+    return QStringLiteral("Enter a commit message: the changes here are committed with it to the recovery branch.");
+}
+
+QString untrackedWarning()
+{
+    return QStringLiteral("Git refuses to remove a worktree that still has untracked files. With \u201cInclude untracked "
+                          "files\u201d off, the cleanup preserves the work but leaves the worktree in place.");
 }
 
 } // namespace CleanupReviewText

@@ -3,16 +3,15 @@
 #include "App/ChangeTest.h"
 #include "Shared/Logging/Log.h"
 
-#include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
-DeveloperFilesModel::DeveloperFilesModel(ModelServices& services, FolderSource folders, RefreshStorage refreshStorage,
+DeveloperFilesModel::DeveloperFilesModel(ModelServices& services, FolderSource folders, AfterRemoval afterRemoval,
                                          QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_folders(std::move(folders))
-    , m_refreshStorage(std::move(refreshStorage))
+    , m_afterRemoval(std::move(afterRemoval))
     , m_list(new CleanupCandidateListModel(this))
 {
     connect(m_list, &RowListModel::rowsChanged, this, &DeveloperFilesModel::developerCandidatesChanged);
@@ -26,6 +25,11 @@ void DeveloperFilesModel::setDeveloperCandidates(const QList<CleanupCandidate>& 
 void DeveloperFilesModel::setIsScanningDeveloperFiles(bool value)
 {
     assignIfChanged(m_isScanningDeveloperFiles, value, this, &DeveloperFilesModel::isScanningDeveloperFilesChanged);
+}
+
+void DeveloperFilesModel::setHasDiscoveredDeveloperFiles(bool value)
+{
+    assignIfChanged(m_hasDiscoveredDeveloperFiles, value, this, &DeveloperFilesModel::hasDiscoveredDeveloperFilesChanged);
 }
 
 QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
@@ -45,6 +49,7 @@ QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
                 setDeveloperCandidates(QList<CleanupCandidate>(found->begin(), found->end()));
             else
                 qCWarning(Log::cleanup).noquote() << "Finding developer files failed:" << found.error().description();
+            setHasDiscoveredDeveloperFiles(true);
             setIsScanningDeveloperFiles(false);
         });
 }
@@ -52,15 +57,14 @@ QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
 QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate>& candidates)
 {
     using Failures = QHash<QString, QString>;
+    ++m_removals;
     return QtConcurrent::run(&m_services.servicePool,
-                             [service = m_services.candidateService, scanner = m_services.scanner, candidates] {
+                             [service = m_services.candidateService, candidates] {
                                  Failures failures;
                                  for (const CleanupCandidate& candidate : candidates) {
                                      const Result<void> removed = service->remove(candidate);
-                                     if (removed) {
-                                         scanner->invalidate(QFileInfo(candidate.path).path());
+                                     if (removed)
                                          continue;
-                                     }
                                      const QString error = removed.error().description();
                                      qCCritical(Log::cleanup).noquote()
                                          << QStringLiteral("Removing %1 failed: %2").arg(candidate.title, error);
@@ -72,9 +76,12 @@ QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate
               [this, candidates](const Failures& failures) {
                   // What could not be moved is still on disk: it stays listed, marked with the error.
                   QSet<QString> removed;
+                  QStringList removedPaths;
                   for (const CleanupCandidate& candidate : candidates) {
-                      if (!failures.contains(candidate.id()))
+                      if (!failures.contains(candidate.id())) {
                           removed.insert(candidate.id());
+                          removedPaths.append(candidate.path);
+                      }
                   }
                   QList<CleanupCandidate> kept;
                   for (const CleanupCandidate& candidate : developerCandidates()) {
@@ -87,7 +94,8 @@ QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate
                   errors.insert(failures);
                   setDeveloperCandidates(kept);
                   m_list->setRemovalErrors(errors);
-                  return m_refreshStorage();
+                  return m_afterRemoval(removedPaths);
               })
-        .unwrap();
+        .unwrap()
+        .then(this, [this] { --m_removals; });
 }

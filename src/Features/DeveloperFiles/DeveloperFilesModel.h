@@ -18,17 +18,24 @@ public:
     // The watched folders as the model holds them when a search starts.
     using FolderSource = std::function<QList<WatchedFolder>()>;
 
-    // Takes a fresh storage reading.
-    using RefreshStorage = std::function<QFuture<void>()>;
+    // After a move to the Trash, with the paths moved: takes a fresh storage reading and sizes
+    // afresh what held them.
+    using AfterRemoval = std::function<QFuture<void>(const QStringList& removedPaths)>;
 
-    DeveloperFilesModel(ModelServices& services, FolderSource folders, RefreshStorage refreshStorage, QObject* parent = nullptr);
+    DeveloperFilesModel(ModelServices& services, FolderSource folders, AfterRemoval afterRemoval, QObject* parent = nullptr);
 
     CleanupCandidateListModel* list() const { return m_list; }
     const QList<CleanupCandidate>& developerCandidates() const { return m_list->rows(); }
     bool isScanningDeveloperFiles() const { return m_isScanningDeveloperFiles; }
+    // From a removal's start until what held the removed folders is being sized afresh.
+    bool isRemovingCandidates() const { return m_removals > 0; }
+    // Whether a discovery of this run has ended, found something or not: before it, an empty list
+    // says only that nothing was looked for yet.
+    bool hasDiscoveredDeveloperFiles() const { return m_hasDiscoveredDeveloperFiles; }
     const QHash<QString, QString>& removalErrors() const { return m_list->removalErrors(); }
     void setDeveloperCandidates(const QList<CleanupCandidate>& value);
     void setIsScanningDeveloperFiles(bool value);
+    void setHasDiscoveredDeveloperFiles(bool value);
 
     // Returns at once while a search runs. Otherwise asks the candidate service for the build
     // output beneath the enabled watched folders and keeps the result.
@@ -40,11 +47,14 @@ public:
 signals:
     void developerCandidatesChanged();
     void isScanningDeveloperFilesChanged();
+    void hasDiscoveredDeveloperFilesChanged();
 
 private:
     ModelServices& m_services;
     FolderSource m_folders;
-    RefreshStorage m_refreshStorage;
+    AfterRemoval m_afterRemoval;
     CleanupCandidateListModel* m_list;
     bool m_isScanningDeveloperFiles = false;
+    int m_removals = 0;
+    bool m_hasDiscoveredDeveloperFiles = false;
 };

@@ -71,6 +71,10 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
+            QuitPendingNotice {
+                objectName: "quitPendingNotice"
+                Layout.fillWidth: true
+            }
             Label {
                 objectName: "sectionTitle"
                 text: Sections.title(root.selection)

@@ -68,7 +68,8 @@ void RootViewState::startAndAppear()
 {
     if (!m_model)
         return;
-    m_model->start().then(this, [this] { appear(); });
+    // The integrations check goes on beside the appearance (the first refresh, the first-run sheet).
+    m_model->beginStart().ready.then(this, [this] { appear(); });
 }
 
 void RootViewState::onboardingDismissed()

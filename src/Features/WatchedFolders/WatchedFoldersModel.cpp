@@ -8,7 +8,11 @@
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -35,6 +39,11 @@ struct ScanOutcome {
 WatchedFoldersModel::WatchedFoldersModel(ModelServices& services, QObject* parent)
     : QObject(parent), m_services(services), m_list(new WatchedFolderListModel(this))
 {
+}
+
+WatchedFoldersModel::~WatchedFoldersModel()
+{
+    cancelDeferredRescans();
 }
 
 void WatchedFoldersModel::setWatchedFolders(const QList<WatchedFolder>& value)
@@ -100,6 +109,7 @@ QFuture<void> WatchedFoldersModel::removeWatchedFolder(const QUuid& id)
            })
         .then(this, [this, id](const std::vector<WatchedFolder>& folders) {
             setWatchedFolders(listOf(folders));
+            m_deferredRescans.erase(id);
             auto results = m_folderScanResults;
             results.remove(id);
             setFolderScanResults(results);
@@ -120,6 +130,8 @@ QFuture<void> WatchedFoldersModel::scan(const WatchedFolder& folder, bool force)
 {
     if (m_scanningFolderIDs.contains(folder.id))
         return QtFuture::makeReadyFuture();
+    // A rescan waiting for the folder's interval to end is replaced by this one.
+    m_deferredRescans.erase(folder.id);
     auto scanning = m_scanningFolderIDs;
     scanning.insert(folder.id);
     setScanningFolderIDs(scanning);
@@ -185,9 +197,70 @@ QFuture<void> WatchedFoldersModel::handleInvalidatedPaths(const QSet<QString>& p
 {
     const double rescanInterval = double(m_services.settings->rescanIntervalMinutes()) * 60.0;
     const std::vector<WatchedFolder> folders(m_watchedFolders.cbegin(), m_watchedFolders.cend());
+    const QDateTime now = m_services.clock->now();
+    for (const auto& [folder, due] : ChangedFolderRescan::foldersHeldBack(folders, paths, rescanInterval, now))
+        deferRescan(folder.id, due);
     return scanInTurn(std::make_shared<std::vector<WatchedFolder>>(
-                          ChangedFolderRescan::foldersToRescan(folders, paths, rescanInterval, m_services.clock->now())),
+                          ChangedFolderRescan::foldersToRescan(folders, paths, rescanInterval, now)),
         true);
+}
+
+QFuture<void> WatchedFoldersModel::rescanFoldersHolding(const QStringList& removedPaths)
+{
+    const QDateTime now = m_services.clock->now();
+    auto due = std::make_shared<std::vector<WatchedFolder>>();
+    for (const WatchedFolder& folder : std::as_const(m_watchedFolders)) {
+        if (!folder.isEnabled || folder.isSnoozed(now))
+            continue;
+        if (std::any_of(removedPaths.cbegin(), removedPaths.cend(),
+                        [&](const QString& path) { return StandardizedPath::isSameOrDescendant(path, folder.path); }))
+            due->push_back(folder);
+    }
+    return scanInTurn(due, true);
+}
+
+void WatchedFoldersModel::cancelDeferredRescans()
+{
+    // Each wait is stopped first, so the threads end side by side rather than one after another.
+    for (auto& [id, deferred] : m_deferredRescans)
+        deferred.wait->cancel();
+    m_deferredRescans.clear();
+}
+
+void WatchedFoldersModel::deferRescan(const QUuid& id, const QDateTime& due)
+{
+    if (m_deferredRescans.contains(id))
+        return;
+    const quint64 ticket = ++m_lastDeferredTicket;
+    QPointer<WatchedFoldersModel> self(this);
+    m_deferredRescans[id] = DeferredRescan{
+        ticket, std::make_unique<LoopTask>([self, id, ticket, due, clock = m_services.clock](std::stop_token stop) {
+            for (qint64 left = clock->now().msecsTo(due); left > 0; left = clock->now().msecsTo(due)) {
+                if (!clock->sleep(std::chrono::milliseconds(left), stop))
+                    return;
+            }
+            QMetaObject::invokeMethod(
+                self, [self, id, ticket] {
+                    if (self)
+                        self->runDeferredRescan(id, ticket);
+                },
+                Qt::QueuedConnection);
+        })};
+}
+
+void WatchedFoldersModel::runDeferredRescan(const QUuid& id, quint64 ticket)
+{
+    const auto found = m_deferredRescans.find(id);
+    if (found == m_deferredRescans.end() || found->second.ticket != ticket)
+        return;
+    m_deferredRescans.erase(found);
+    const QDateTime now = m_services.clock->now();
+    for (const WatchedFolder& folder : std::as_const(m_watchedFolders)) {
+        if (folder.id == id && folder.isEnabled && !folder.isSnoozed(now)) {
+            scan(folder, true);
+            return;
+        }
+    }
 }
 
 QFuture<void> WatchedFoldersModel::scanInTurn(std::shared_ptr<std::vector<WatchedFolder>> folders, bool force)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/LoopTask.h"
 #include "App/ModelServices.h"
 #include "Features/WatchedFolders/WatchedFolderListModel.h"
 #include "Models/WatchedFolder.h"
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,6 +25,7 @@ class WatchedFoldersModel final : public QObject {
 
 public:
     WatchedFoldersModel(ModelServices& services, QObject* parent = nullptr);
+    ~WatchedFoldersModel() override;
 
     WatchedFolderListModel* list() const { return m_list; }
     const QList<WatchedFolder>& watchedFolders() const { return m_watchedFolders; }
@@ -43,7 +46,14 @@ public:
     // Sizes every enabled, not snoozed folder of the list as it is now, one after another.
     QFuture<void> scanAllFolders(bool force);
     // After file-system changes: sizes afresh, one after another, the folders the changes concern.
+    // A folder sized within the rescan interval gets one rescan for when its interval ends instead.
     QFuture<void> handleInvalidatedPaths(const QSet<QString>& paths);
+    // After something beneath them was removed: sizes afresh, one after another, every enabled, not
+    // snoozed folder that held one of `removedPaths`, whenever it was sized last.
+    QFuture<void> rescanFoldersHolding(const QStringList& removedPaths);
+    // Drops the rescans waiting for their folder's interval to end (monitoring paused).
+    void cancelDeferredRescans();
+    bool hasDeferredRescan(const QUuid& id) const { return m_deferredRescans.contains(id); }
 
 signals:
     void watchedFoldersChanged();
@@ -57,10 +67,21 @@ signals:
 private:
     void updateList();
     QFuture<void> scanInTurn(std::shared_ptr<std::vector<WatchedFolder>> folders, bool force);
+    // One rescan of the folder at `due`, unless one is waiting already; any scan of the folder
+    // that starts first takes its place.
+    void deferRescan(const QUuid& id, const QDateTime& due);
+    void runDeferredRescan(const QUuid& id, quint64 ticket);
+
+    struct DeferredRescan {
+        quint64 ticket = 0;
+        std::unique_ptr<LoopTask> wait;
+    };
 
     ModelServices& m_services;
     WatchedFolderListModel* m_list;
     QList<WatchedFolder> m_watchedFolders;
     QHash<QUuid, DirectoryScanResult> m_folderScanResults;
     QSet<QUuid> m_scanningFolderIDs;
+    std::map<QUuid, DeferredRescan> m_deferredRescans;
+    quint64 m_lastDeferredTicket = 0;
 };

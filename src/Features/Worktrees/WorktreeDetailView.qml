@@ -11,6 +11,18 @@ ScrollView {
     required property worktreeDetail detail
     signal preserveAndClean()
 
+    // The last pin or unpin that could not be stored, shown while its worktree is the one shown
+    // and until the next press.
+    property string pinFailureID: ""
+    property string pinFailure: ""
+    Connections {
+        target: AppModel
+        function onPinChangeFailed(worktreeID, error) {
+            pane.pinFailureID = worktreeID
+            pane.pinFailure = error
+        }
+    }
+
     contentWidth: availableWidth
     ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
@@ -307,8 +319,21 @@ ScrollView {
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: "Pinned worktrees are never cleaned automatically"
-                    onClicked: AppModel.togglePin(pane.detail.id)
+                    onClicked: {
+                        pane.pinFailureID = ""
+                        AppModel.togglePin(pane.detail.id)
+                    }
                 }
+            }
+            SymbolLabel {
+                objectName: "pinFailure"
+                visible: pane.pinFailureID.length > 0 && pane.pinFailureID === pane.detail.id
+                text: (pane.detail.isPinned ? "Could not unpin this worktree: " : "Could not pin this worktree: ")
+                    + pane.pinFailure
+                symbolName: "exclamationmark.triangle"
+                tint: Theme.orange
+                font: Theme.callout
+                Layout.fillWidth: true
             }
         }
 
@@ -361,6 +386,8 @@ ScrollView {
                 }
                 Button {
                     objectName: "preserveAndCleanButton"
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     visible: pane.detail.cleanupKind === "preserve"
                     enabled: pane.detail.canPreserveAndClean
                     text: "Preserve && Clean…"

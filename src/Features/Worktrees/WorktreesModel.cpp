@@ -5,8 +5,32 @@
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+// A refresh without sizing finds a size only where the scanner holds a fresh one (sized within its
+// cache lifetime, and unchanged since); a worktree sized before keeps the size it showed, still
+// an estimate, rather than reading 0 until the next sizing.
+QList<Worktree> keepingKnownSizes(QList<Worktree> found, const QList<Worktree>& shown)
+{
+    QHash<QString, qint64> known;
+    for (const Worktree& row : shown) {
+        if (row.sizeBytes > 0)
+            known.insert(row.id(), row.sizeBytes);
+    }
+    for (Worktree& row : found) {
+        if (row.sizeBytes == 0 && row.sizeIsEstimated)
+            row.sizeBytes = known.value(row.id(), 0);
+    }
+    return found;
+}
+
+} // namespace
 
 WorktreesModel::WorktreesModel(ModelServices& services, FolderSource folders, GitStatusSource gitStatus, QObject* parent)
     : QObject(parent)
@@ -83,7 +107,7 @@ QFuture<void> WorktreesModel::refreshWorktrees(bool includeSizes)
                                  return catalog->refresh(roots, options);
                              })
         .then(this, [this, includeSizes](const QList<Worktree>& found) {
-            setWorktrees(found);
+            setWorktrees(keepingKnownSizes(found, worktrees()));
             setLastWorktreeRefresh(m_services.clock->now());
             setWorktreeRefreshError(std::nullopt);
             qCInfo(Log::git).noquote() << QStringLiteral("Discovered %1 worktree(s) across %2 project(s)")
@@ -95,13 +119,49 @@ QFuture<void> WorktreesModel::refreshWorktrees(bool includeSizes)
         });
 }
 
+QFuture<void> WorktreesModel::refreshAfterRemoval(const QStringList& touchedPaths)
+{
+    // The refresh cancels a sizing pass under way; its rest is sized then, from the cache where
+    // it can be.
+    const bool wasSizing = hasSizingTask();
+    return refreshWorktrees(false).then(this, [this, touchedPaths, wasSizing] {
+        if (wasSizing)
+            startSizing(false);
+        else
+            sizeHolding(touchedPaths);
+    });
+}
+
+void WorktreesModel::sizeHolding(const QStringList& touchedPaths)
+{
+    // A pass under way would lose what it has not reached yet: it starts again over the whole
+    // list, from the cache where it can.
+    if (m_sizingTask) {
+        startSizing(false);
+        return;
+    }
+    QStringList paths;
+    for (const Worktree& worktree : worktrees()) {
+        if (std::any_of(touchedPaths.cbegin(), touchedPaths.cend(),
+                        [&](const QString& touched) { return StandardizedPath::isSameOrDescendant(touched, worktree.path); }))
+            paths.append(worktree.path);
+    }
+    if (!paths.isEmpty())
+        size(paths, true);
+}
+
 void WorktreesModel::startSizing(bool force)
 {
-    if (m_sizingTask)
-        m_sizingTask->cancel();
     QStringList paths;
     for (const Worktree& worktree : worktrees())
         paths.append(worktree.path);
+    size(paths, force);
+}
+
+void WorktreesModel::size(const QStringList& paths, bool force)
+{
+    if (m_sizingTask)
+        m_sizingTask->cancel();
     if (paths.isEmpty()) {
         setSizingProgress(std::nullopt);
         return;

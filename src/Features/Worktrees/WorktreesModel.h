@@ -52,6 +52,13 @@ public:
     QFuture<void> refreshWorktrees(bool includeSizes);
     // Replaces any running sizing by one over the current list, one worktree after another.
     void startSizing(bool force);
+    // After something was removed at or beneath `touchedPaths` (their sizes already dropped from
+    // the scanner's cache): lists the worktrees again, keeping the sizes shown, then sizes afresh
+    // those that hold a touched path.
+    QFuture<void> refreshAfterRemoval(const QStringList& touchedPaths);
+    // Sizes afresh the worktrees that hold one of `touchedPaths`; with a sizing pass under way,
+    // the whole list again from the cache instead.
+    void sizeHolding(const QStringList& touchedPaths);
     void cancelSizing();
     // Attaches the pull requests of the current worktrees.
     QFuture<void> refreshRemoteState();
@@ -67,6 +74,8 @@ signals:
     void pinChangeFailed(const QString& worktreeID, const QString& error);
 
 private:
+    // Replaces any running sizing by one over `paths`, one after another.
+    void size(const QStringList& paths, bool force);
     void applySize(quint64 generation, const QString& path, std::optional<qint64> sizeBytes, int completed, int total);
     void finishSizing(quint64 generation, int total);
 

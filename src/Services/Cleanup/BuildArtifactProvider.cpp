@@ -6,6 +6,7 @@
 #include "Services/Git/GitPathLocator.h"
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Shared/Logging/Log.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,24 @@ bool liesWhereRemovedItemsAreKept(const QString& folder, const QStringList& plac
                        [&](const QString& place) { return StandardizedPath::isSameOrDescendant(path, place); });
 }
 
+// Why a sized match must not be offered, or nothing. A repository deeper down (a vendored
+// checkout, a CMake "_deps" clone, an editable install under ".venv") has history that exists
+// nowhere else, and Git's answer for the outer work tree says nothing about it. A walk that could
+// not go everywhere (unreadable folders, another volume mounted inside) cannot tell whether such a
+// repository lies in the part it missed.
+QString reasonToWithhold(const DirectoryScanResult& scanned)
+{
+    if (scanned.holdsGitRepository)
+        return QStringLiteral("a Git repository lies beneath it");
+    if (!scanned.permissionErrorPaths.isEmpty())
+        return QStringLiteral("its size walk could not read %1 item(s) beneath it, the first %2")
+            .arg(scanned.permissionErrorPaths.size())
+            .arg(scanned.permissionErrorPaths.first());
+    if (scanned.leftOutOtherDevices)
+        return QStringLiteral("another volume is mounted beneath it, which its size walk left out");
+    return {};
+}
+
 } // namespace
 
 const std::vector<BuildArtifactProvider::Recognised>& BuildArtifactProvider::recognised()
@@ -191,7 +210,8 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
 
     // The scanner walks two folders at once; keeping both of its slots busy halves the wait.
     std::vector<qint64> sizes(untracked->size(), 0);
-    std::vector<char> holdsRepository(untracked->size(), 0);
+    // Why a match is not offered; empty for one that is.
+    std::vector<QString> withheld(untracked->size());
     std::mutex cancellationMutex;
     std::optional<Failure> cancellation;
     runInParallel(untracked->size(), ConcurrentSizings, [&](std::size_t index) {
@@ -200,13 +220,16 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
             if (cancellation)
                 return;
         }
-        if (const auto scanned = scanner.size(untracked->at(qsizetype(index)), true, stop)) {
+        const auto scanned = scanner.size(untracked->at(qsizetype(index)), true, stop);
+        if (scanned) {
             sizes[index] = scanned->totalBytes;
-            holdsRepository[index] = scanned->holdsGitRepository;
+            withheld[index] = reasonToWithhold(*scanned);
         } else if (scanned.error().isCancellation()) {
             std::lock_guard lock(cancellationMutex);
             if (!cancellation)
                 cancellation = scanned.error();
+        } else {
+            withheld[index] = QStringLiteral("its size walk failed: ") + scanned.error().description();
         }
     });
     if (cancellation)
@@ -221,11 +244,10 @@ Result<std::vector<CleanupCandidate>> BuildArtifactProvider::discover(const QStr
         const auto identity = FileIdentity::of(match);
         if (!identity)
             continue; // gone since it was found
-        // A repository deeper down (a vendored checkout, a CMake "_deps" clone, an editable
-        // install under ".venv") has history that exists nowhere else, and Git's answer for the
-        // outer work tree says nothing about it.
-        if (holdsRepository[std::size_t(index)])
+        if (const QString& reason = withheld[std::size_t(index)]; !reason.isEmpty()) {
+            qCInfo(Log::cleanup).noquote() << QStringLiteral("Build output at %1 is not offered: %2.").arg(match, reason);
             continue;
+        }
         const qint64 size = sizes[std::size_t(index)];
         candidates.push_back(CleanupCandidate{
             .path = match,

@@ -10,8 +10,9 @@
 
 // Offers folders that tools regenerate (installed npm dependencies, a Cargo build directory, ...)
 // beneath the watched folders, recognised by their folder name alone. Only folders beneath which
-// Git tracks nothing, and which hold no repository of their own at any depth, are offered; removal
-// moves the folder to the Trash after checking it again.
+// Git tracks nothing, which hold no repository of their own at any depth, and whose size walk went
+// everywhere beneath them (no failure, nothing unreadable, no other volume mounted inside) are
+// offered; the others are logged. Removal moves the folder to the Trash after checking it again.
 class BuildArtifactProvider final : public CleanupProviding {
 public:
     // One recognised folder name and its texts.

@@ -15,8 +15,18 @@
 // less than a missed one.
 namespace ChangedFolderRescan {
 
+// A changed folder held back by the interval, and when its interval ends.
+struct HeldBack {
+    WatchedFolder folder;
+    QDateTime due;
+};
+
 // In the order of `folders`.
 std::vector<WatchedFolder> foldersToRescan(const std::vector<WatchedFolder>& folders, const QSet<QString>& changedPaths,
+    double rescanIntervalSeconds, const QDateTime& now);
+// The changed folders that `foldersToRescan` passes over only because they were sized within the
+// interval, in the order of `folders`, each with the end of its interval.
+std::vector<HeldBack> foldersHeldBack(const std::vector<WatchedFolder>& folders, const QSet<QString>& changedPaths,
     double rescanIntervalSeconds, const QDateTime& now);
 
 } // namespace ChangedFolderRescan

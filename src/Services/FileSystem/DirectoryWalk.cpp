@@ -189,6 +189,7 @@ public:
     qint64 totalBytes = 0;
     qint64 fileCount = 0;
     bool holdsGitRepository = false;
+    bool leftOutOtherDevices = false;
     std::vector<DirectoryWalk::Child> children; // the root's thread only
     std::vector<qint64> childBytes;             // by top-level child, for the other threads
     std::vector<Report> reports;
@@ -301,8 +302,10 @@ private:
     // or Cut when the entry lies on another device and is left out with everything beneath it.
     int count(const Frame& frame, const char* name, const struct stat& status, bool isDirectory)
     {
-        if (status.st_dev != m_shared.rootDevice)
+        if (status.st_dev != m_shared.rootDevice) {
+            leftOutOtherDevices = true;
             return Cut;
+        }
         const qint64 bytes = static_cast<qint64>(status.st_blocks) * 512;
         totalBytes += bytes;
         if (!isDirectory)
@@ -513,12 +516,14 @@ Result<DirectoryWalk::Totals> DirectoryWalk::run(int rootFd, const QByteArray& r
     totals.totalBytes = rootWalker->totalBytes;
     totals.fileCount = rootWalker->fileCount;
     totals.holdsGitRepository = rootWalker->holdsGitRepository;
+    totals.leftOutOtherDevices = rootWalker->leftOutOtherDevices;
     totals.children = std::move(rootWalker->children);
     std::vector<Report> reports = std::move(rootWalker->reports);
     for (const auto& walker : finished) {
         totals.totalBytes += walker->totalBytes;
         totals.fileCount += walker->fileCount;
         totals.holdsGitRepository = totals.holdsGitRepository || walker->holdsGitRepository;
+        totals.leftOutOtherDevices = totals.leftOutOtherDevices || walker->leftOutOtherDevices;
         for (std::size_t index = 0; index < walker->childBytes.size() && index < totals.children.size(); ++index)
             totals.children[index].bytes += walker->childBytes[index];
         reports.insert(reports.end(), walker->reports.begin(), walker->reports.end());

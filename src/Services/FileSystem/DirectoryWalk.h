@@ -40,6 +40,9 @@ public:
         // Whether an entry named ".git" (a repository's own folder, or the file of a linked
         // worktree or submodule) lies anywhere beneath the root.
         bool holdsGitRepository = false;
+        // Whether something beneath the root lies on another device (a mount point) and was left
+        // out with everything beneath it: what is there is neither counted nor known.
+        bool leftOutOtherDevices = false;
     };
 
     // Walks the folder open at `rootFd` (which the walk takes over and closes) on up to `threads`

@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <chrono>
+#include <functional>
 
 GitCommandRunner::GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QString gitPath)
     : m_runner(std::move(runner)), m_gitPath(std::move(gitPath))
@@ -82,19 +83,36 @@ bool GitCommandRunner::succeeds(const QStringList& arguments, const QString& dir
 
 GitCommandRunner GitCommandRunner::forReadOnlyQueries(const QString& directory, std::stop_token stop) const
 {
+    return *readOnlyQueries(directory, nullptr, std::move(stop));
+}
+
+std::optional<GitCommandRunner> GitCommandRunner::forReadOnlyQueriesOfRepository(
+    const QString& directory, const std::function<bool(const QString&)>& sameInEveryWorktree, std::stop_token stop) const
+{
+    return readOnlyQueries(directory, &sameInEveryWorktree, std::move(stop));
+}
+
+std::optional<GitCommandRunner> GitCommandRunner::readOnlyQueries(
+    const QString& directory, const std::function<bool(const QString&)>* sameInEveryWorktree, std::stop_token stop) const
+{
+    const bool sharedByWorktrees = sameInEveryWorktree != nullptr;
     using namespace std::chrono_literals;
     // Each setting with its scope: what the repository's own files define (and include) is
-    // "local" or "worktree"; the user's own settings and the environment's are left alone.
+    // "local" or "worktree"; the user's own settings and the environment's are left alone. For
+    // every worktree at once the conditional includes are asked too: one whose condition may come
+    // out otherwise in another worktree may hold different settings (a driver among them) there.
     const QStringList arguments{QStringLiteral("config"),    QStringLiteral("--includes"),
                                 QStringLiteral("--show-scope"), QStringLiteral("--null"),
                                 QStringLiteral("--name-only"), QStringLiteral("--get-regexp"),
-                                QStringLiteral("^filter\\.")};
+                                sharedByWorktrees ? QStringLiteral("^(filter|includeif)\\.") : QStringLiteral("^filter\\.")};
     GitCommandRunner copy = *this;
     const auto result = run(arguments, directory, 20s, false, std::move(stop));
     // git config exits 1 when nothing matches.
     if (result && result->exitCode == 1 && result->standardOutput.isEmpty())
         return copy;
     if (auto checkedResult = checked(arguments, result); !checkedResult) {
+        if (sharedByWorktrees)
+            return std::nullopt;
         copy.m_refusal = checkedResult.error();
         return copy;
     }
@@ -103,12 +121,23 @@ GitCommandRunner GitCommandRunner::forReadOnlyQueries(const QString& directory, 
     const QList<QByteArray> fields = result->standardOutput.split('\0');
     QStringList drivers;
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        // "includeif.<condition>.path"; the condition may itself hold dots.
+        if (fields[i + 1].startsWith("includeif.")) {
+            const QString key = QString::fromUtf8(fields[i + 1]);
+            const qsizetype lastDot = key.lastIndexOf(QLatin1Char('.'));
+            const qsizetype prefix = QStringLiteral("includeif.").size();
+            if (key.toUtf8() != fields[i + 1] || lastDot <= prefix || !(*sameInEveryWorktree)(key.mid(prefix, lastDot - prefix)))
+                return std::nullopt;
+            continue;
+        }
         const QString scope = QString::fromUtf8(fields[i]);
         if (userScopes.contains(scope))
             continue;
         const QString key = QString::fromUtf8(fields[i + 1]);
         // A name that does not survive as text could not be switched off by name.
         if (key.toUtf8() != fields[i + 1]) {
+            if (sharedByWorktrees)
+                return std::nullopt;
             copy.m_refusal = Failure(TallowmereError::repositoryUnreadable(
                 directory, QStringLiteral("Its configuration names a filter driver that cannot be switched off, "
                                           "so no query was run.")));

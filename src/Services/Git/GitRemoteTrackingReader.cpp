@@ -258,11 +258,7 @@ RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folde
         return countAgainstLocalBase();
 
     const QString& head = *worktree.headSHA;
-    state.headIsRemotelyPreserved = query({QStringLiteral("for-each-ref"), QStringLiteral("--count=1"),
-                                           QStringLiteral("--format=%(refname)"), QStringLiteral("--contains"), head,
-                                           QStringLiteral("refs/remotes/")},
-                                          folder)
-                                        .has_value();
+    state.headIsRemotelyPreserved = remoteTrackingRefContains(folder, head);
     if (!state.defaultBranch)
         return countAgainstLocalBase();
     const QString remoteBase = chosen->name + QLatin1Char('/') + *state.defaultBranch;
@@ -271,6 +267,14 @@ RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folde
     // Nothing on HEAD that the base lacks: HEAD is the base or one of its ancestors.
     state.reachableFromDefaultBranch = state.uniqueCommitCount == 0;
     return state;
+}
+
+bool GitRemoteTrackingReader::remoteTrackingRefContains(const QString& folder, const QString& commit) const
+{
+    return query({QStringLiteral("for-each-ref"), QStringLiteral("--count=1"), QStringLiteral("--format=%(refname)"),
+                  QStringLiteral("--contains"), commit, QStringLiteral("refs/remotes/")},
+                 folder)
+        .has_value();
 }
 
 std::optional<std::pair<int, int>> GitRemoteTrackingReader::parseTrack(const QString& track)

@@ -32,6 +32,8 @@ public:
     std::optional<QString> defaultBranch(const QString& folder, const QString& remote) const;
     // "main", else "master", when that local branch exists.
     std::optional<QString> localBaseRef(const QString& folder) const;
+    // Whether some remote-tracking ref contains `commit`; one `for-each-ref --contains`.
+    bool remoteTrackingRefContains(const QString& folder, const QString& commit) const;
     // Commits on HEAD that `base` lacks; nothing runs without a base.
     std::optional<int> uniqueCommitCount(const QString& folder, const std::optional<QString>& base) const;
 

@@ -3,6 +3,7 @@
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/GitRemoteTrackingReader.h"
 #include "Services/Git/IgnoredEntryGatherer.h"
+#include "Services/Git/SharedRepositoryFacts.h"
 #include "Services/Git/WorktreeRevParse.h"
 #include "Services/Git/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/FilePath.h"
@@ -78,6 +79,19 @@ Result<QList<GitWorktreeEntry>> GitWorktreeInspector::listWorktrees(const QStrin
 Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QString& repositoryRoot,
                                        const WorktreeInspectionOptions& options, std::stop_token stop) const
 {
+    return inspectInRepository(entry, repositoryRoot, options, nullptr, std::move(stop));
+}
+
+std::shared_ptr<const SharedRepositoryFacts> GitWorktreeInspector::shareRepository(const QList<GitWorktreeEntry>& entries,
+                                                                                   std::stop_token stop) const
+{
+    return SharedRepositoryFacts::ask(m_git, entries, std::move(stop));
+}
+
+Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry, const QString& repositoryRoot,
+                                                   const WorktreeInspectionOptions& options,
+                                                   const SharedRepositoryFacts* shared, std::stop_token stop) const
+{
     Worktree worktree = initialRecord(entry, repositoryRoot, options);
     const QString& folder = entry.path;
     std::optional<GitCommandRunner> git;
@@ -98,12 +112,13 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
 
     // The repository under inspection is outside input: its own configuration must not make
     // a query start a program.
-    git = m_git.forReadOnlyQueries(folder, stop);
+    const WorktreeRevParse* member = shared ? shared->member(folder) : nullptr;
+    git = member ? shared->git() : m_git.forReadOnlyQueries(folder, stop);
     // The worktree's own Git directory: a linked worktree's unfinished operation lives in its
     // private directory and does not show in the others.
     std::optional<QString> gitDir;
     std::optional<QString> headRef;
-    if (const auto revParse = WorktreeRevParse::read(*git, folder, QueryTimeout, stop)) {
+    if (const auto revParse = member ? std::optional(*member) : WorktreeRevParse::read(*git, folder, QueryTimeout, stop)) {
         worktree.gitCommonDir = absolutePath(revParse->commonDirectory, folder);
         gitDir = revParse->gitDirectory;
         if (!entry.head)
@@ -137,9 +152,14 @@ Worktree GitWorktreeInspector::inspect(const GitWorktreeEntry& entry, const QStr
             worktree.submodulesDirty = GitPorcelainParser::submodulesNeedReview(*submodules);
     }
 
-    const GitRemoteTrackingReader remotes(*git, stop);
-    worktree.remotes = remotes.listedRemotes(folder);
-    worktree.tracking = remotes.listedTracking(folder, worktree, headRef);
+    if (member) {
+        worktree.remotes = shared->remotes();
+        worktree.tracking = shared->tracking(folder, worktree, member->headRef, stop);
+    } else {
+        const GitRemoteTrackingReader remotes(*git, stop);
+        worktree.remotes = remotes.listedRemotes(folder);
+        worktree.tracking = remotes.listedTracking(folder, worktree, headRef);
+    }
 
     if (options.includeIgnoredEntries)
         worktree.ignoredEntries = IgnoredEntryGatherer(*m_scanner, stop).ignoredEntries(folder, worktree.status.ignoredPaths);

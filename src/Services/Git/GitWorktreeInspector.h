@@ -18,7 +18,7 @@
 //
 // Immutable after creation and usable from any thread. Within one inspection every git command
 // runs in the entry's own folder, one after another. Nothing is kept between calls except what
-// the shared scanner caches.
+// the shared scanner caches and what a caller hands back from `shareRepository`.
 class GitWorktreeInspector final : public WorktreeInspecting {
 public:
     GitWorktreeInspector(GitCommandRunner git, std::shared_ptr<DirectoryScanning> scanner,
@@ -28,6 +28,13 @@ public:
                                                   std::stop_token stop = {}) const override;
     Worktree inspect(const GitWorktreeEntry& entry, const QString& repositoryRoot,
                      const WorktreeInspectionOptions& options, std::stop_token stop = {}) const override;
+    // A member of the shared facts asks git only for its status (and the submodules' when it may
+    // have some) and, when HEAD and its upstream differ, the ahead and behind counts.
+    std::shared_ptr<const SharedRepositoryFacts> shareRepository(const QList<GitWorktreeEntry>& entries,
+                                                                 std::stop_token stop = {}) const override;
+    Worktree inspectInRepository(const GitWorktreeEntry& entry, const QString& repositoryRoot,
+                                 const WorktreeInspectionOptions& options, const SharedRepositoryFacts* shared,
+                                 std::stop_token stop = {}) const override;
 
     // The unfinished operation that the marker files directly inside `gitDirectory` show. A
     // rebase outranks a merge, which outranks a cherry-pick, a revert and a bisection.

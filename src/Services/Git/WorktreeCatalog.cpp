@@ -1,11 +1,18 @@
 #include "Services/Git/WorktreeCatalog.h"
 
 #include "Services/Git/WorktreeSafetyClassifier.h"
+#include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <ranges>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,6 +47,57 @@ void sortWorktrees(QList<Worktree>& worktrees)
     for (auto& [key, worktree] : keyed)
         worktrees.append(std::move(worktree));
 }
+
+// Runs tasks on up to `threads` threads (the calling one among them) until none is left. A task
+// may add tasks; those run before the ones waiting (in the order added), so with one thread the
+// work runs in the order a plain loop over the first tasks and what they add would run it.
+class OrderedWork {
+public:
+    using Task = std::function<void()>;
+
+    explicit OrderedWork(std::vector<Task> tasks) : m_waiting(std::make_move_iterator(tasks.begin()), std::make_move_iterator(tasks.end())) {}
+
+    void addFirst(std::vector<Task> tasks)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting.insert(m_waiting.begin(), std::make_move_iterator(tasks.begin()), std::make_move_iterator(tasks.end()));
+        }
+        m_changed.notify_all();
+    }
+
+    void run(std::size_t threads)
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t helper = 1; helper < threads; ++helper)
+            helpers.emplace_back([this] { drain(); });
+        drain();
+    }
+
+private:
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_waiting.empty() || m_running == 0; });
+            if (m_waiting.empty())
+                return;
+            Task task = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            ++m_running;
+            lock.unlock();
+            task();
+            lock.lock();
+            --m_running;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Task> m_waiting;
+    std::size_t m_running = 0;
+};
 
 } // namespace
 
@@ -78,29 +136,62 @@ QList<Worktree> WorktreeCatalog::refresh(const QStringList& roots, const Refresh
     inspection.includeIgnoredEntries = true;
     inspection.pinnedPaths = options.pinnedPaths;
 
-    QList<Worktree> worktrees;
-    for (const QString& repositoryRoot : repositoryRoots) {
-        if (stop.stop_requested())
-            break;
-        const auto entries = m_inspector->listWorktrees(repositoryRoot, stop);
-        if (!entries)
-            continue;
-        // Every worktree names the main worktree as its repository root, also when the folder
-        // found was a linked worktree.
-        const auto main = std::ranges::find_if(*entries, &GitWorktreeEntry::isMain);
-        const QString inspectionRoot = main != entries->end() ? main->path : repositoryRoot;
-        for (const GitWorktreeEntry& entry : *entries) {
+    // Each repository is listed and what its worktrees share asked; then its worktrees are
+    // inspected, side by side with each other and with the next repositories' listings. Every
+    // result has its place, so the list comes out as one inspection after another would make it.
+    struct Repository {
+        QList<GitWorktreeEntry> entries;
+        QString inspectionRoot;
+        std::shared_ptr<const SharedRepositoryFacts> shared;
+        std::vector<std::optional<Worktree>> inspected;
+    };
+    std::vector<Repository> repositories(static_cast<std::size_t>(repositoryRoots.size()));
+    std::vector<OrderedWork::Task> listings;
+    std::optional<OrderedWork> work;
+    for (std::size_t index = 0; index < repositories.size(); ++index) {
+        listings.emplace_back([&, index] {
             if (stop.stop_requested())
-                break;
-            Worktree worktree = m_inspector->inspect(entry, inspectionRoot, inspection, stop);
-            // A stop during the inspection ended its queries early: its facts are not to be
-            // trusted, so it is left out like the worktrees not reached.
-            if (stop.stop_requested())
-                break;
-            worktrees.append(std::move(worktree));
-        }
+                return;
+            Repository& repository = repositories[index];
+            // at(), never operator[]: a non-const QList access may detach, which threads must not race on.
+            const QString& repositoryRoot = repositoryRoots.at(static_cast<qsizetype>(index));
+            const auto entries = m_inspector->listWorktrees(repositoryRoot, stop);
+            if (!entries)
+                return;
+            // Every worktree names the main worktree as its repository root, also when the
+            // folder found was a linked worktree.
+            const auto main = std::ranges::find_if(*entries, &GitWorktreeEntry::isMain);
+            repository.inspectionRoot = main != entries->end() ? main->path : repositoryRoot;
+            repository.entries = *entries;
+            repository.inspected.resize(static_cast<std::size_t>(entries->size()));
+            repository.shared = m_inspector->shareRepository(repository.entries, stop);
+            std::vector<OrderedWork::Task> inspections;
+            for (std::size_t entry = 0; entry < repository.inspected.size(); ++entry) {
+                inspections.emplace_back([&, &repository = repository, entry] {
+                    if (stop.stop_requested())
+                        return;
+                    Worktree worktree = m_inspector->inspectInRepository(repository.entries.at(static_cast<qsizetype>(entry)),
+                                                                         repository.inspectionRoot, inspection,
+                                                                         repository.shared.get(), stop);
+                    // A stop during the inspection ended its queries early: its facts are not to
+                    // be trusted, so it is left out like the worktrees not reached.
+                    if (stop.stop_requested())
+                        return;
+                    repository.inspected[entry] = std::move(worktree);
+                });
+            }
+            work->addFirst(std::move(inspections));
+        });
     }
+    work.emplace(std::move(listings));
+    work->run(options.maxParallelInspections > 0 ? static_cast<std::size_t>(options.maxParallelInspections)
+                                                 : parallelWorkThreads());
 
+    QList<Worktree> worktrees;
+    for (Repository& repository : repositories)
+        for (std::optional<Worktree>& worktree : repository.inspected)
+            if (worktree)
+                worktrees.append(std::move(*worktree));
     sortWorktrees(worktrees);
     return worktrees;
 }

@@ -18,9 +18,11 @@
 // beneath them. Folders that share one Git common directory (a main worktree and its linked
 // worktrees) make one repository, which is listed and inspected once, wherever its worktrees lie.
 //
-// Holds nothing but its collaborators, so calls from any thread may overlap. Within one call every
-// command, listing, inspection and lookup runs after the one before. Reports no errors: what
-// cannot be read is left out, and problems of one worktree are recorded in that worktree.
+// Holds nothing but its collaborators, so calls from any thread may overlap. Within one call the
+// repositories' listings and the worktrees' inspections run side by side on threads of the
+// call's own (`RefreshOptions::maxParallelInspections`); what the worktrees of one repository
+// share is asked once, right after its listing. Reports no errors: what cannot be read is left
+// out, and problems of one worktree are recorded in that worktree.
 class WorktreeCatalog {
 public:
     struct RefreshOptions {
@@ -30,15 +32,18 @@ public:
         QSet<QString> pinnedPaths;
         // How far below a watched folder repositories are looked for.
         int maxDepth = 4;
+        // How many listings and inspections run side by side; 0: one per core, at most 8.
+        int maxParallelInspections = 0;
     };
 
     WorktreeCatalog(std::shared_ptr<const RepositoryDiscovering> discovery,
                     std::shared_ptr<const WorktreeInspecting> inspector, GitCommandRunner git);
 
     // Every worktree of the repositories beneath `roots`, sorted by repository name (plain code
-    // point order), the main worktree first, then the largest first. A requested stop is looked
-    // for before each repository's listing and each inspection; the worktrees inspected by then
-    // are returned, sorted.
+    // point order), the main worktree first, then the largest first: the same list, in the same
+    // order, whatever the number of threads. A requested stop is looked for before each
+    // repository's listing and each inspection, and after each inspection; the worktrees whose
+    // inspection had ended by then are returned, sorted.
     QList<Worktree> refresh(const QStringList& roots, const RefreshOptions& options, std::stop_token stop = {}) const;
     // With the default options.
     QList<Worktree> refresh(const QStringList& roots) const;

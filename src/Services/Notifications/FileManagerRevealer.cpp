@@ -43,7 +43,9 @@ void FileManagerRevealer::revealAll(const QStringList& paths)
             return;
         qCInfo(Log::notifications) << "No file manager revealed the folder (" << finished->error().name() << "); opening its parent";
         const QString parent = QFileInfo(item).dir().path();
-        if (!m_fallback || !m_fallback->openFolder(parent))
-            qCWarning(Log::notifications) << "Could not open" << parent;
+        if (m_fallback && m_fallback->openFolder(parent))
+            return;
+        qCWarning(Log::notifications) << "Nothing showed" << item << ": no file manager answered and nothing opened" << parent;
+        emit nothingShown(item, parent);
     });
 }

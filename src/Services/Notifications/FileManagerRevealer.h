@@ -10,8 +10,8 @@
 
 // Reveals an item through the desktop's file manager service (org.freedesktop.FileManager1,
 // ShowItems), which opens the parent folder with the item selected. When no file manager answers,
-// the parent folder is opened instead. The request does not block: the answer is awaited on this
-// object's thread.
+// the parent folder is opened instead; when that fails too, `nothingShown` says so. The request
+// does not block: the answer is awaited on this object's thread.
 class FileManagerRevealer final : public QObject, public FileRevealing {
     Q_OBJECT
 
@@ -25,6 +25,10 @@ public:
     void reveal(const QString& path) override;
     // Several items at once, in one request; without a file manager the first item's folder opens.
     void revealAll(const QStringList& paths);
+
+signals:
+    // Neither the file manager nor the folder's default application showed `item`.
+    void nothingShown(const QString& item, const QString& folder);
 
 private:
     QDBusConnection m_connection;

@@ -19,3 +19,17 @@ bool StandardizedPath::isSameOrDescendant(const QString& path, const QString& an
         return child.startsWith(QLatin1Char('/'));
     return child.startsWith(parent + QLatin1Char('/'));
 }
+
+QStringList StandardizedPath::selfAndAncestors(const QString& path)
+{
+    QStringList folders;
+    QString current = of(path);
+    while (!current.isEmpty()) {
+        folders.append(current);
+        const qsizetype slash = current.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || current == QLatin1String("/"))
+            break;
+        current = slash == 0 ? QStringLiteral("/") : current.left(slash);
+    }
+    return folders;
+}

@@ -161,6 +161,8 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     ASSERT_TRUE(await(model.refreshWorktrees(false)));
     const Worktree* worktree = row(model, feature);
     ASSERT_TRUE(worktree);
+    // Listed without sizes: the plan carries none, so the run measures the folder before removing it.
+    EXPECT_EQ(worktree->sizeBytes, 0);
 
     QList<std::optional<CleanupProgress>> stages;
     bool offGuiThread = false;
@@ -169,6 +171,13 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
         stages.append(model.activeCleanup());
     });
     QSignalSpy quits(&model, &AppModel::readyToQuit);
+    // What has reached the desktop and the receipt file by the time the program may end.
+    std::optional<std::size_t> shownAtQuit;
+    std::optional<std::size_t> storedAtQuit;
+    QObject::connect(&model, &AppModel::readyToQuit, [&] {
+        shownAtQuit = doubles.notifications->inner.shownRequests().size();
+        storedAtQuit = model.services().receiptStore->all().size();
+    });
     doubles.settings->setNotificationsEnabled(true);
 
     QFuture<std::optional<CleanupReceipt>> run = model.execute(model.makePlan(*worktree));
@@ -188,6 +197,9 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     EXPECT_FALSE(stages.last());
     EXPECT_FALSE(model.activeCleanup());
     EXPECT_EQ(quits.size(), 1);
+    // The program ends only after the run's receipt is stored and its notification is out.
+    EXPECT_EQ(shownAtQuit, std::optional<std::size_t>(1));
+    EXPECT_EQ(storedAtQuit, std::optional<std::size_t>(1));
     ASSERT_TRUE(model.lastReceipt());
     EXPECT_EQ(model.lastReceipt()->id, receipt.id);
     ASSERT_FALSE(model.receipts().isEmpty());
@@ -200,7 +212,8 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, NotificationKind::cleanupCompleted);
     EXPECT_EQ(shown[0].title, QStringLiteral("Cleanup complete"));
-    EXPECT_EQ(shown[0].body, QStringLiteral("Reclaimed about %1 from project.").arg(ByteFormatting::string(std::max<qint64>(receipt.reclaimedBytes, 0))));
+    EXPECT_GT(receipt.reclaimedBytes, 0);
+    EXPECT_EQ(shown[0].body, QStringLiteral("Reclaimed about %1 from project.").arg(ByteFormatting::string(receipt.reclaimedBytes)));
     EXPECT_EQ(shown[0].identifier, QStringLiteral("cleanup.") + receipt.id.toString(QUuid::WithoutBraces).toUpper());
 }
 
@@ -265,11 +278,16 @@ TEST_F(CleanupCommands, RestoreOutcomesReachTheViewOnlyOnceSettled)
         QString error; // empty: the restore succeeds
         QByteArray contentsAfter;
     };
+    // Each failure names the file and says why; none speaks of storing.
     const QList<Case> cases = {
         {"restored", env, fixture.sandbox.filePath(QStringLiteral("restored/.env")), QString(), "TOKEN=1\n"},
-        {"target exists", env, taken, QStringLiteral("taken already exists."), "mine\n"},
+        {"target exists", env, taken, QStringLiteral(".env could not be restored. taken already exists."), "mine\n"},
         {"stored copy missing", lost, fixture.sandbox.filePath(QStringLiteral("restored/local.json")),
-         QStringLiteral("The stored copy is missing."), QByteArray()},
+         QStringLiteral("config/local.json could not be restored. The stored copy is missing."), QByteArray()},
+        {"no place chosen", env, QString(), QStringLiteral(".env could not be restored. No place to restore it to was chosen."),
+         QByteArray()},
+        {"relative place", env, QStringLiteral("restored/.env"),
+         QStringLiteral(".env could not be restored. No place to restore it to was chosen."), QByteArray()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +306,7 @@ TEST_F(CleanupCommands, RestoreOutcomesReachTheViewOnlyOnceSettled)
         EXPECT_EQ(bool(restore.result()), c.error.isEmpty());
         ASSERT_EQ(outcomes.size(), 1);
         EXPECT_EQ(outcomes[0][0], c.entry.id.toString(QUuid::WithoutBraces));
-        EXPECT_TRUE(outcomes[0][1].contains(c.error)) << outcomes[0][1].toStdString();
+        EXPECT_EQ(outcomes[0][1], c.error);
         EXPECT_EQ(outcomes[0][1].isEmpty(), c.error.isEmpty());
         EXPECT_EQ(onDiskAtSignal, c.contentsAfter);
     }
@@ -321,7 +339,8 @@ TEST_F(CleanupCommands, VaultCommandsOfTheViewsNameTheEntryByIdentifier)
     ASSERT_TRUE(await(model.restoreVaultEntry(unknown, fixture.sandbox.filePath(QStringLiteral("restored/other")))));
     ASSERT_EQ(outcomes.size(), 2);
     EXPECT_EQ(outcomes[0], (QStringList{env, QString()}));
-    EXPECT_EQ(outcomes[1], (QStringList{unknown, QStringLiteral("This file is no longer in the Recovery Vault.")}));
+    EXPECT_EQ(outcomes[1],
+              (QStringList{unknown, QStringLiteral("The file could not be restored. It is no longer in the Recovery Vault.")}));
     QFile restored(target);
     ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
     EXPECT_EQ(restored.readAll(), "TOKEN=1\n");

@@ -5,9 +5,13 @@
 #include "Features/WatchedFolders/WatchedFoldersModel.h"
 #include "Features/Worktrees/WorktreesModel.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Support/FakeGitHubCLI.h"
 
 #include <QPromise>
 #include <QSignalSpy>
+
+#include <atomic>
+#include <future>
 
 namespace {
 
@@ -199,4 +203,48 @@ TEST_F(RootViewStateTest, DismissingTheSheetHidesItUntilTheNextAppearance)
     EXPECT_FALSE(root.showOnboarding());
     root.appear();
     EXPECT_TRUE(root.showOnboarding());
+}
+
+// The gh checks can take seconds: the first-run sheet and the first worktree refresh go ahead while
+// they run, and the checks still end with the status known.
+TEST_F(RootViewStateTest, TheFirstAppearanceDoesNotWaitForTheGitHubChecks)
+{
+    FakeGitHubCLI gh;
+    gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
+    gh.answer(QStringLiteral("auth-status"), {{}, FakeGitHubCLI::signedInStatus(QStringLiteral("github.com")), 0});
+    doubles.useGitHubCLI(gh.executablePath());
+    struct Case {
+        const char* name;
+        bool storedFolder;
+    };
+    for (const Case c : {Case{"first launch: the sheet", false}, Case{"stored folders: the refresh", true}}) {
+        SCOPED_TRACE(c.name);
+        auto released = std::make_shared<std::promise<void>>();
+        std::shared_future<void> release = released->get_future().share();
+        auto ghWaiting = std::make_shared<std::atomic<bool>>(false);
+        doubles.runner->setGate([release, ghWaiting, ghPath = gh.executablePath()](const CommandInvocation& invocation) {
+            if (invocation.executablePath != ghPath)
+                return;
+            *ghWaiting = true;
+            release.wait_for(std::chrono::seconds(30));
+        });
+        RootViewState& root = makeState();
+        QList<bool> refreshes;
+        root.setWorktreeRefresh([&](bool includeSizes) {
+            refreshes.append(includeSizes);
+            return QtFuture::makeReadyFuture();
+        });
+        if (c.storedFolder) {
+            ASSERT_TRUE(model->services().folderStore->add(doubles.homeFolder()));
+        }
+
+        root.startAndAppear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ghWaiting->load(); }, 20000));
+        const auto appeared = [&] { return c.storedFolder ? !refreshes.isEmpty() : root.showOnboarding(); };
+        EXPECT_TRUE(QTest::qWaitFor(appeared, 20000));
+        EXPECT_FALSE(model->githubStatus().isInstalled);
+
+        released->set_value();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->githubStatus().isInstalled; }, 20000));
+    }
 }

@@ -1,5 +1,6 @@
 #include "App/DesktopFolderOpener.h"
 #include "App/MainWindowActivator.h"
+#include "Services/Notifications/NotificationCenterDelegate.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -33,7 +34,7 @@ TEST(MainWindowActivator, BringsTheFirstOpenMainWindowForward)
     EXPECT_EQ(QGuiApplication::topLevelWindows().size(), windowsBefore);
 }
 
-TEST(MainWindowActivator, WithoutAnOpenWindowNothingOpens)
+TEST(MainWindowActivator, WithoutAMainWindowNothingOpens)
 {
     QWindow closed;
     QWindow panel;
@@ -44,6 +45,39 @@ TEST(MainWindowActivator, WithoutAnOpenWindowNothingOpens)
     QTest::qWait(50);
     EXPECT_FALSE(closed.isVisible());
     EXPECT_EQ(QGuiApplication::topLevelWindows().size(), windowsBefore);
+}
+
+struct IgnoringModel final : IncidentHandling {
+    void snoozeIncident(qint64) override {}
+    void ignoreCurrentIncident() override {}
+};
+
+// Closing the main window only hides it; a click on a notification or its "Review cleanup" shows it
+// again, in front of any other window, and opens no other.
+TEST(MainWindowActivator, ANotificationBringsBackAClosedMainWindow)
+{
+    for (const QString& action : {NotificationResponse::defaultActionIdentifier, QStringLiteral("action.review")}) {
+        SCOPED_TRACE(action.toStdString());
+        QWindow other;
+        other.show();
+        QWindow closedDialog;
+        QWindow main;
+        main.setObjectName(MainWindowActivator::mainWindowName);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        main.close();
+        ASSERT_FALSE(main.isVisible());
+        const auto windowsBefore = QGuiApplication::topLevelWindows().size();
+
+        const auto model = std::make_shared<IgnoringModel>();
+        const auto delegate = std::make_shared<NotificationCenterDelegate>(model, std::make_shared<MainWindowActivator>(), nullptr);
+        delegate->didReceive(NotificationResponse{action, {}});
+
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &main; }, 2000));
+        EXPECT_FALSE(closedDialog.isVisible());
+        EXPECT_EQ(QGuiApplication::topLevelWindows().size(), windowsBefore);
+    }
 }
 
 class UrlRecorder : public QObject {

@@ -4,8 +4,11 @@
 #include "Features/Root/SidebarSection.h"
 #include "Models/SafetyDisposition.h"
 #include "Models/StorageLevel.h"
+#include "Support/TemporaryFolder.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QSignalSpy>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMap>
@@ -142,6 +145,48 @@ TEST(DesktopServices, TerminalChoice)
     for (const auto& c : cases)
         EXPECT_EQ(SystemDesktopServices::terminalProgram(c.terminalVariable, find), c.chosen) << c.terminalVariable;
     EXPECT_EQ(SystemDesktopServices::terminalProgram("", [](const QString&) { return QString(); }), std::nullopt);
+}
+
+// A terminal that cannot be opened is said, with what was tried, for the window's alert.
+TEST(DesktopServices, ATerminalThatCannotOpenSaysWhatWasTried)
+{
+    TemporaryFolder folder;
+    const QString emptyBin = folder.makeFolder(QStringLiteral("bin"));
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray terminal = qgetenv("TERMINAL");
+    qputenv("PATH", QFile::encodeName(emptyBin));
+    struct Case {
+        const char* name;
+        QString folder;
+        QByteArray terminalVariable;
+        QString message;
+    };
+    const QString tried = QStringLiteral("x-terminal-emulator, gnome-terminal, konsole, xfce4-terminal, kitty, alacritty, foot, xterm");
+    const QList<Case> cases{
+        {"not a folder", folder.filePath(QStringLiteral("missing")), {},
+         QStringLiteral("\u201c%1\u201d is not a folder.").arg(folder.filePath(QStringLiteral("missing")))},
+        {"no terminal", folder.path(), {}, QStringLiteral("No terminal program was found. Tried %1.").arg(tried)},
+        {"no terminal, $TERMINAL names one", folder.path(), "my-term",
+         QStringLiteral("No terminal program was found. Tried $TERMINAL (my-term), %1.").arg(tried)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.terminalVariable.isEmpty())
+            qunsetenv("TERMINAL");
+        else
+            qputenv("TERMINAL", c.terminalVariable);
+        SystemDesktopServices services({});
+        QSignalSpy failed(&services, &DesktopServices::openFailed);
+        EXPECT_FALSE(services.openTerminal(c.folder));
+        ASSERT_EQ(failed.size(), 1);
+        EXPECT_EQ(failed[0][0].toString(), QStringLiteral("Could not open a terminal"));
+        EXPECT_EQ(failed[0][1].toString(), c.message);
+    }
+    qputenv("PATH", path);
+    if (terminal.isNull())
+        qunsetenv("TERMINAL");
+    else
+        qputenv("TERMINAL", terminal);
 }
 
 TEST(DesktopServices, CopyReplacesTheClipboard)

@@ -1,5 +1,6 @@
 #include "App/AppModel.h"
 #include "App/MainWindowActivator.h"
+#include "App/MainWindowClosing.h"
 #include "App/StorageModel.h"
 #include "App/SymbolIcons.h"
 #include "App/Theme.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,65 @@ TEST_F(TrayIconTest, ClickThatClosedThePanelByTakingItsFocusDoesNotReopenIt)
     panel->hide();
     tray.togglePanel();
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(TrayIconTest, FollowsATrayThatComesAndGoes)
+{
+    bool available = false;
+    TrayIcon tray(model, engine);
+    tray.setTrayCheck([&] { return available; });
+    QSignalSpy shown(&tray, &TrayIcon::shownChanged);
+    EXPECT_FALSE(tray.show());
+
+    available = true;
+    tray.followTray();
+    EXPECT_TRUE(tray.isShown());
+    tray.togglePanel();
+    ASSERT_NE(tray.panel(), nullptr);
+    ASSERT_TRUE(tray.panel()->isVisible());
+
+    // Gone: the icon and its panel go with it.
+    available = false;
+    tray.followTray();
+    EXPECT_FALSE(tray.isShown());
+    EXPECT_FALSE(tray.panel()->isVisible());
+    tray.followTray();
+    ASSERT_EQ(shown.count(), 2);
+    EXPECT_TRUE(shown[0][0].toBool());
+    EXPECT_FALSE(shown[1][0].toBool());
+}
+
+// Without a tray, closing the window quits, as Quit does (after a running cleanup); with one it
+// only hides the window; a tray that goes away while the window is closed brings the window back.
+TEST_F(TrayIconTest, ClosingTheMainWindowQuitsWithoutATrayAndHidesWithOne)
+{
+    bool available = false;
+    TrayIcon tray(model, engine);
+    tray.setTrayCheck([&] { return available; });
+    QWindow main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    MainWindowClosing closing(main, [this] { model.requestQuit(); });
+    QObject::connect(&tray, &TrayIcon::shownChanged, &closing, &MainWindowClosing::setHasTray);
+    closing.setHasTray(tray.show());
+    QSignalSpy quit(&model, &AppModel::readyToQuit);
+
+    main.close();
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_TRUE(main.isVisible());
+
+    available = true;
+    tray.followTray();
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(quit.count(), 1);
+
+    available = false;
+    tray.followTray();
+    EXPECT_TRUE(main.isVisible());
+    main.close();
+    EXPECT_EQ(quit.count(), 2);
+    EXPECT_TRUE(main.isVisible());
 }
 
 TEST(Theme, FollowsPaletteAndFontChangesOfTheApplication)

@@ -5,17 +5,26 @@
 #include "Support/CandidatePaths.h"
 #include "Support/GitSandbox.h"
 #include "Support/ScopedEnvironmentVariable.h"
+#include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/UnprivilegedChild.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,7 +176,7 @@ TEST_F(BuildOutputInRepositories, OnlyFoldersGitTracksNothingInAreOfferedAskingG
     // One `git var -l`; the indexes of app, app/nested and app-feature are read directly;
     // app/deps/build, a repository of its own, needs no question.
     EXPECT_EQ(processes, 1u);
-    // Largest first; the unsized ones follow with 0 bytes.
+    // Largest first; those the scanner finds empty follow with 0 bytes.
     ASSERT_EQ(found->size(), 6u);
     EXPECT_EQ((*found)[0].path, app + "/node_modules");
     EXPECT_EQ((*found)[0].sizeBytes, 5000);
@@ -280,6 +289,106 @@ TEST(BuildArtifactProvider, AWatchedFolderThatLinksIntoARepositoryIsCheckedWhere
     ASSERT_TRUE(found);
     // Offered where it really lies: a removal refuses any path that passes through a link.
     EXPECT_EQ(pathsOf(*found), QStringList{app + "/web/build"});
+}
+
+// Discovers build output beneath `root` with the real scanner, as an ordinary user, so unreadable
+// folders really are unreadable: one match that is complete, one with an unreadable folder inside,
+// one that cannot be opened at all. Prints "offered <path>" per candidate, then the log lines.
+int reportWithheldBuildOutput(const QString& root)
+{
+    TemporaryFolder::writeAt(root + "/app/node_modules/left-pad/index.js", "generated");
+    TemporaryFolder::writeAt(root + "/app/dist/bundle.js", "generated");
+    const QString hidden = root + "/app/dist/vendored";
+    TemporaryFolder::writeAt(hidden + "/.git/HEAD", "ref: refs/heads/main\n");
+    const QString closed = root + "/app/build";
+    TemporaryFolder::writeAt(closed + "/out.o", "generated");
+    ::chmod(QFile::encodeName(hidden).constData(), 0);
+    ::chmod(QFile::encodeName(closed).constData(), 0);
+
+    LogCapture log("com.tallowmere.app.cleanup");
+    DirectorySizeScanner scanner(2, 600s, std::make_shared<SystemClock>());
+    const auto found = BuildArtifactProvider(std::nullopt).discover({root}, scanner);
+    ::chmod(QFile::encodeName(hidden).constData(), 0700);
+    ::chmod(QFile::encodeName(closed).constData(), 0700);
+    if (!found)
+        return 2;
+    for (const CleanupCandidate& candidate : *found)
+        std::printf("offered %s %lld\n", qUtf8Printable(candidate.path), static_cast<long long>(candidate.sizeBytes));
+    for (const QString& message : log.messages())
+        std::printf("%s\n", qUtf8Printable(message));
+    return 0;
+}
+
+const bool withheldBuildOutputRegistered = UnprivilegedChild::add(
+    "withheld-build-output", [](const QStringList& arguments) { return reportWithheldBuildOutput(arguments.at(0)); });
+
+TEST(BuildArtifactProvider, BuildOutputWhoseSizeWalkFailedOrMissedSomethingIsWithheldWithALogLine)
+{
+    TemporaryFolder folder;
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                             | QFile::WriteOther | QFile::ExeOther);
+    UnprivilegedChild::openWayTo("/", folder.filePath("x"));
+    const QString root = folder.path();
+
+    const auto outcome = UnprivilegedChild::run("withheld-build-output", {root});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    const QStringList lines = outcome.output.split('\n', Qt::SkipEmptyParts);
+    // Only the folder the walk saw completely is offered, with its size.
+    const QStringList offered = lines.filter(QRegularExpression("^offered "));
+    ASSERT_EQ(offered.size(), 1) << outcome.output.toStdString();
+    EXPECT_TRUE(offered[0].startsWith("offered " + root + "/app/node_modules ")) << offered[0].toStdString();
+    EXPECT_FALSE(offered[0].endsWith(" 0"));
+    // Each withheld folder is named in the log with the reason.
+    EXPECT_TRUE(lines.contains("Build output at " + root
+                               + "/app/dist is not offered: its size walk could not read 1 item(s) beneath it, the first "
+                               + root + "/app/dist/vendored."))
+        << outcome.output.toStdString();
+    EXPECT_TRUE(lines.contains("Build output at " + root + "/app/build is not offered: its size walk failed: "
+                               + TallowmereError::permissionDenied(root + "/app/build").errorDescription() + "."))
+        << outcome.output.toStdString();
+}
+
+// Mounts a file system of its own at a folder for the test's lifetime, where the system allows it.
+class ScopedTmpfsMount {
+public:
+    explicit ScopedTmpfsMount(const QString& at) : m_at(QFile::encodeName(at))
+    {
+        m_mounted = ::mount("tmpfs", m_at.constData(), "tmpfs", 0, "size=1m") == 0;
+        m_error = m_mounted ? 0 : errno;
+    }
+    ~ScopedTmpfsMount()
+    {
+        if (m_mounted)
+            ::umount2(m_at.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    int error() const { return m_error; }
+
+private:
+    QByteArray m_at;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
+TEST(BuildArtifactProvider, BuildOutputWithAnotherVolumeMountedInsideIsWithheld)
+{
+    TemporaryFolder folder;
+    folder.write("app/target/debug/app", "generated");
+    const QString mountPoint = folder.makeFolder("app/target/cache");
+    folder.write("app/.venv/bin/python", "generated");
+    const ScopedTmpfsMount mount(mountPoint);
+    if (!mount.mounted())
+        GTEST_SKIP() << "this system lets the tests mount nothing: " << std::strerror(mount.error());
+    TemporaryFolder::writeAt(mountPoint + "/checkout/.git/HEAD", "ref: refs/heads/main\n");
+
+    LogCapture log("com.tallowmere.app.cleanup");
+    DirectorySizeScanner scanner(2, 600s, std::make_shared<SystemClock>());
+    const auto found = BuildArtifactProvider(std::nullopt).discover({folder.path()}, scanner);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(pathsOf(*found), QStringList{folder.filePath("app/.venv")});
+    EXPECT_EQ(log.messages(), QStringList{"Build output at " + folder.filePath("app/target")
+                                          + " is not offered: another volume is mounted beneath it, which its size "
+                                            "walk left out."});
 }
 
 class TrashFixture : public ::testing::Test {

@@ -49,6 +49,7 @@ TEST_F(DerivedDataFixture, OffersEveryVisibleProjectFolderWhateverTheRoots)
     ASSERT_TRUE(QFile::link(elsewhere.path(), provider.derivedDataFolder() + "/Linked-ghi"));
     StaticDirectoryScanner scanner;
     scanner.sizes.insert(app, 100);
+    scanner.failing.insert(tool);
 
     const auto withoutRoots = provider.discover({}, scanner);
     ASSERT_TRUE(withoutRoots);

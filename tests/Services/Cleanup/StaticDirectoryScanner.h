@@ -3,22 +3,25 @@
 #include "Services/FileSystem/DirectoryScanning.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <mutex>
 
-// A scanner that answers from a table: a listed path gets its size, any other path fails as
-// an unreadable folder would. Records every request with its cache flag.
+// A scanner that answers from a table: a listed path gets its size, a path in `failing` fails as
+// an unreadable folder would, and any other path is an empty folder (0 bytes, walked completely).
+// Records every request with its cache flag.
 class StaticDirectoryScanner final : public DirectoryScanning {
 public:
     QHash<QString, qint64> sizes;
+    QSet<QString> failing;
 
     Result<DirectoryScanResult> size(const QString& path, bool useCache, std::stop_token) override
     {
         std::lock_guard lock(m_mutex);
         m_requests.append(path);
         m_allUsedCache = m_allUsedCache && useCache;
-        if (!sizes.contains(path))
+        if (failing.contains(path))
             return std::unexpected(Failure(TallowmereError::permissionDenied(path)));
         DirectoryScanResult result;
         result.path = path;

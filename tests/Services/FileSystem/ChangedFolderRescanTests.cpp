@@ -54,6 +54,15 @@ TEST(ChangedFolderRescan, RescansChangedFoldersNotSizedWithinTheInterval)
         EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, changed, interval, now)),
             (QStringList{"/w/never", "/w/recent", "/w/exactly", "/w/old", "/w/snooze-over"}));
     EXPECT_TRUE(ChangedFolderRescan::foldersToRescan(folders, {}, 0, now).empty());
+
+    // What the interval alone holds back, with the moment its interval ends.
+    const auto heldBack = ChangedFolderRescan::foldersHeldBack(folders, changed, 1800, now);
+    ASSERT_EQ(heldBack.size(), 1u);
+    EXPECT_EQ(heldBack[0].folder.path, QStringLiteral("/w/recent"));
+    EXPECT_EQ(heldBack[0].due, now.addSecs(20 * 60));
+    for (const double interval : {0.0, -60.0})
+        EXPECT_TRUE(ChangedFolderRescan::foldersHeldBack(folders, changed, interval, now).empty());
+    EXPECT_TRUE(ChangedFolderRescan::foldersHeldBack(folders, {}, 1800, now).empty());
 }
 
 TEST(ChangedFolderRescan, APlainPrefixCountsForEveryFolderItBeginsWith)

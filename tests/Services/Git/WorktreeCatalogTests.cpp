@@ -15,13 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 
 namespace {
 
 using namespace std::chrono_literals;
 
 // Lists worktrees through git; an inspection is a cheap record with the size a test chose. Records
-// what it was asked, and can fail the listing of chosen repositories.
+// what it was asked (calls may come from several threads), and can fail the listing of chosen
+// repositories.
 class StubInspector final : public WorktreeInspecting {
 public:
     explicit StubInspector(GitCommandRunner git) : m_real(std::move(git), nullptr, nullptr) {}
@@ -32,18 +34,24 @@ public:
     mutable QStringList listed;
     mutable QList<std::pair<QString, QString>> inspected; // worktree, repository root
     mutable QList<WorktreeInspectionOptions> options;
+    mutable QSet<QString> endedBeforeStop; // inspections that ended before a stop was asked for
+    mutable std::mutex mutex;
 
     Result<QList<GitWorktreeEntry>> listWorktrees(const QString& repositoryRoot, std::stop_token stop = {}) const override
     {
-        listed.append(repositoryRoot);
+        {
+            std::lock_guard lock(mutex);
+            listed.append(repositoryRoot);
+        }
         if (failingListings.contains(StandardizedPath::of(repositoryRoot)))
             return std::unexpected(Failure(TallowmereError::commandFailed("git worktree list --porcelain -z", 128, "broken")));
         return m_real.listWorktrees(repositoryRoot, std::move(stop));
     }
 
     Worktree inspect(const GitWorktreeEntry& entry, const QString& repositoryRoot,
-                     const WorktreeInspectionOptions& inspectionOptions, std::stop_token = {}) const override
+                     const WorktreeInspectionOptions& inspectionOptions, std::stop_token stop = {}) const override
     {
+        std::lock_guard lock(mutex);
         inspected.append({entry.path, repositoryRoot});
         options.append(inspectionOptions);
         Worktree worktree;
@@ -53,6 +61,8 @@ public:
         worktree.isMain = entry.isMain;
         worktree.sizeBytes = sizes.value(StandardizedPath::of(entry.path));
         onInspect(static_cast<int>(inspected.size()));
+        if (!stop.stop_requested())
+            endedBeforeStop.insert(entry.path);
         return worktree;
     }
 
@@ -188,16 +198,52 @@ TEST_F(Catalog, CancellationReturnsWhatWasInspectedSorted)
     EXPECT_TRUE(catalog.refresh({sandbox()}, {}, cancelled.get_token()).isEmpty());
     EXPECT_TRUE(inspector->listed.isEmpty());
 
-    // Stopped during the second inspection: only the first, fully inspected, is returned, and
-    // no other repository is listed.
+    // One inspection at a time, stopped during the second inspection: only the first, fully
+    // inspected, is returned, and no other repository is listed.
     std::stop_source stop;
     inspector->onInspect = [&](int count) {
         if (count == 2)
             stop.request_stop();
     };
-    const auto worktrees = catalog.refresh({fixture.repository, fixture.sandbox.filePath("seed")}, {}, stop.get_token());
+    const auto worktrees =
+        catalog.refresh({fixture.repository, fixture.sandbox.filePath("seed")}, {.maxParallelInspections = 1}, stop.get_token());
     EXPECT_EQ(paths(worktrees), QStringList{"project"});
     EXPECT_EQ(inspector->listed, QStringList{fixture.repository});
+}
+
+TEST_F(Catalog, SideBySideCancellationLeavesOutEveryUnfinishedInspection)
+{
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        fixture.addWorktree(name);
+    // The third inspection to end asks for the stop: it and every inspection not ended before
+    // the stop are left out.
+    std::stop_source stop;
+    inspector->onInspect = [&](int count) {
+        if (count == 3)
+            stop.request_stop();
+    };
+    const auto worktrees = catalog.refresh({fixture.repository}, {.maxParallelInspections = 4}, stop.get_token());
+    EXPECT_LE(worktrees.size(), 2);
+    for (const Worktree& worktree : worktrees)
+        EXPECT_TRUE(inspector->endedBeforeStop.contains(worktree.path)) << worktree.path.toStdString();
+}
+
+TEST_F(Catalog, SideBySideInspectionsGiveTheSameListInTheSameOrder)
+{
+    fixture.addWorktree("a");
+    fixture.addWorktree("b");
+    fixture.sandbox.commitFile(fixture.addWorktree("c"), "c.txt", "c\n");
+    const QString other = clone("other/project");
+    fixture.sandbox.git(other, {"worktree", "add", "--quiet", "-b", "d", "--", fixture.sandbox.filePath("other-d"), "main"});
+    clone("alpha");
+    auto scanner = std::make_shared<DirectorySizeScanner>(2, 600s, std::make_shared<SystemClock>());
+    auto real = std::make_shared<GitWorktreeInspector>(git, scanner, std::make_shared<FileSystemActivityDetector>());
+    WorktreeCatalog realCatalog(std::make_shared<RepositoryDiscoveryService>(), real, git);
+
+    const auto oneAtATime = realCatalog.refresh({sandbox()}, {.includeSizes = false, .maxParallelInspections = 1});
+    ASSERT_EQ(oneAtATime.size(), 8);
+    for (const int threads : {2, 8})
+        EXPECT_EQ(realCatalog.refresh({sandbox()}, {.includeSizes = false, .maxParallelInspections = threads}), oneAtATime);
 }
 
 TEST_F(Catalog, InspectionOptionsFollowTheRefreshOptions)

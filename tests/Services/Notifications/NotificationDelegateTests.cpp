@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -37,10 +38,12 @@ struct RecordingRevealer final : FileRevealing {
 
 struct RecordingFolderOpener final : FolderOpening {
     QStringList opened;
+    // False: no application opens folders.
+    bool opens = true;
     bool openFolder(const QString& path) override
     {
         opened.append(path);
-        return true;
+        return opens;
     }
 };
 
@@ -305,6 +308,19 @@ TEST_F(FileManagerRevealerTest, WithoutAFileManagerOpensTheParentFolder)
     FileManagerRevealer revealer(bus.connect(), opener);
     revealer.reveal("/home/me/My Projects/app");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opener->opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opener->opened, QStringList{"/home/me/My Projects"});
+}
+
+TEST_F(FileManagerRevealerTest, SaysSoWhenNeitherTheFileManagerNorTheFolderOpens)
+{
+    ASSERT_TRUE(bus.isRunning());
+    opener->opens = false;
+    FileManagerRevealer revealer(bus.connect(), opener);
+    QSignalSpy nothing(&revealer, &FileManagerRevealer::nothingShown);
+    revealer.reveal("/home/me/My Projects/app");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !nothing.isEmpty(); }, 5000));
+    EXPECT_EQ(nothing[0][0].toString(), QStringLiteral("/home/me/My Projects/app"));
+    EXPECT_EQ(nothing[0][1].toString(), QStringLiteral("/home/me/My Projects"));
     EXPECT_EQ(opener->opened, QStringList{"/home/me/My Projects"});
 }
 

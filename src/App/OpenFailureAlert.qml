@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Controls
+import Tallowmere
+
+// Says so when nothing could show or open what was asked for (no file manager, no terminal),
+// naming what was tried; the desktop services report it.
+Dialog {
+    id: alert
+    property string message
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(460, parent ? parent.width - 40 : 460)
+    modal: true
+    standardButtons: Dialog.Ok
+
+    Connections {
+        target: DesktopServices
+        function onOpenFailed(title, message) {
+            alert.title = title
+            alert.message = message
+            // A notification's "Open folder" can fail while the window is closed.
+            DesktopServices.showMainWindow()
+            alert.open()
+        }
+    }
+
+    Label {
+        objectName: "openFailureMessage"
+        width: parent.width
+        text: alert.message
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tallowmere
+import TallowmereTesting
+
+Item {
+    id: host
+    width: 1080
+    height: 720
+
+    Component {
+        id: alertComponent
+        OpenFailureAlert {}
+    }
+
+    ViewTestCase {
+        name: "OpenFailureAlert"
+
+        function init() {
+            failOnWarnings()
+            DesktopServices.clear()
+        }
+
+        // What the desktop services could not open comes up as an alert in the main window, shown
+        // for it when it was closed.
+        function test_aFailureToOpenIsSaidWithWhatWasTried() {
+            const alert = createTemporaryObject(alertComponent, host)
+            verify(!alert.opened)
+            DesktopServices.openFailed("Could not open a terminal",
+                                       "No terminal program was found. Tried x-terminal-emulator, xterm.")
+            tryVerify(() => alert.opened)
+            compare(alert.title, "Could not open a terminal")
+            compare(findChild(alert, "openFailureMessage").text,
+                    "No terminal program was found. Tried x-terminal-emulator, xterm.")
+            compare(DesktopServices.calls, ["showMainWindow"])
+            alert.accept()
+            tryVerify(() => !alert.visible)
+        }
+    }
+}
