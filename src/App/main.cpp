@@ -1,4 +1,5 @@
 #include "App/AccessibleButtons.h"
+#include "App/AfterFirstFrame.h"
 #include "App/AppModel.h"
 #include "App/AppServices.h"
 #include "App/InstanceActivation.h"
@@ -131,17 +132,13 @@ int main(int argc, char* argv[])
     MainWindowClosing closing(*mainWindow, [&desktop] { desktop.quit(); });
     QObject::connect(&tray, &TrayIcon::shownChanged, &closing, &MainWindowClosing::setHasTray);
     // What the first frame can do without waits for it: the section's view (the window shows its
-    // frame, sidebar and title at once), the window icon, whose look-up reads the icon theme, and
-    // the tray, which asks the session bus for a host.
-    QObject::connect(
-        mainWindow, &QQuickWindow::frameSwapped, &tray,
-        [&tray, &closing, mainWindow] {
-            mainWindow->setProperty("firstFrameShown", true);
-            QApplication::setWindowIcon(
-                QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
-            closing.setHasTray(tray.show());
-        },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // frame, menu, sidebar and title at once), the window icon, whose look-up reads the icon theme,
+    // and the tray, which asks the session bus for a host.
+    afterFirstFrame(*mainWindow, [&tray, &closing, mainWindow] {
+        mainWindow->setProperty("firstFrameShown", true);
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
+        closing.setHasTray(tray.show());
+    });
 
     // Hidden runs for tests and the screenshot script (see ShellRun).
     ShellRun run(*mainWindow, monitor);
