@@ -3,6 +3,7 @@
 #include "App/ModelIncidentHandler.h"
 #include "App/MonitoringModel.h"
 #include "App/NotificationsModel.h"
+#include "App/RelativeTimeTicker.h"
 #include "App/StorageModel.h"
 #include "App/SummaryValues.h"
 #include "App/Values/CleanupProgressValue.h"
@@ -81,11 +82,18 @@ AppModel::AppModel(const AppServices& services, QObject* parent)
           [this](const QStringList& removedPaths) { return refreshAfterRemoval(removedPaths, false); }))
     , m_integrations(std::make_unique<IntegrationsModel>(*m_services))
     , m_updates(new UpdatesModel(m_services->updates, this))
+    , m_relativeTimes(new RelativeTimeTicker(this))
     , m_incidentHandler(std::make_shared<ModelIncidentHandler>(this))
 {
     forwardAreaSignals();
     wireAreaInputs();
     wireDerivedValues();
+    for (RowListModel* list : std::initializer_list<RowListModel*>{watchedFolderList(), worktreeList(), vaultEntryList(),
+                                                                    developerCandidateList()}) {
+        list->setClock(m_services->clock);
+        m_relativeTimes->follow(list);
+    }
+    connect(m_relativeTimes, &RelativeTimeTicker::ticked, this, &AppModel::nowChanged);
 }
 
 AppModel::~AppModel()
@@ -94,6 +102,7 @@ AppModel::~AppModel()
         s_instance = nullptr;
     // Every loop first, then the event stream and its debouncer.
     m_worktrees->cancelSizing();
+    m_watchedFolders->cancelDeferredRescans();
     m_monitoring->stopAll();
     m_services->servicePool.waitForDone();
     m_services->cleanupPool.waitForDone();
@@ -158,6 +167,8 @@ void AppModel::forwardAreaSignals()
     connect(m_developerFiles.get(), &DeveloperFilesModel::developerCandidatesChanged, this, &AppModel::developerCandidatesChanged);
     connect(m_developerFiles.get(), &DeveloperFilesModel::isScanningDeveloperFilesChanged, this,
             &AppModel::isScanningDeveloperFilesChanged);
+    connect(m_developerFiles.get(), &DeveloperFilesModel::hasDiscoveredDeveloperFilesChanged, this,
+            &AppModel::hasDiscoveredDeveloperFilesChanged);
     connect(m_integrations.get(), &IntegrationsModel::gitStatusMessageChanged, this, &AppModel::gitStatusMessageChanged);
     connect(m_integrations.get(), &IntegrationsModel::githubStatusChanged, this, &AppModel::githubStatusChanged);
     connect(m_integrations.get(), &IntegrationsModel::gitServicesChanged, this, &AppModel::gitServicesChanged);
@@ -222,6 +233,7 @@ const QList<CleanupReceipt>& AppModel::receipts() const { return m_cleanup->rece
 const QList<RecoveryVaultEntry>& AppModel::vaultEntries() const { return m_cleanup->vaultEntries(); }
 const QList<CleanupCandidate>& AppModel::developerCandidates() const { return m_developerFiles->developerCandidates(); }
 bool AppModel::isScanningDeveloperFiles() const { return m_developerFiles->isScanningDeveloperFiles(); }
+bool AppModel::hasDiscoveredDeveloperFiles() const { return m_developerFiles->hasDiscoveredDeveloperFiles(); }
 const std::optional<QString>& AppModel::gitStatusMessage() const { return m_integrations->gitStatusMessage(); }
 const GitHubIntegrationStatus& AppModel::githubStatus() const { return m_integrations->githubStatus(); }
 const std::optional<CleanupProgress>& AppModel::activeCleanup() const { return m_cleanup->activeCleanup(); }
@@ -285,6 +297,11 @@ QString AppModel::menuBarAccessibilityValue() const
 QString AppModel::menuBarSymbolName() const
 {
     return SummaryValues::menuBarSymbolName(storageLevel());
+}
+
+QDateTime AppModel::now() const
+{
+    return m_services->clock->now();
 }
 
 // QML's view of the state.
@@ -585,7 +602,9 @@ QFuture<void> AppModel::restoreVaultEntry(const QString& entryID, const QString&
 {
     if (const std::optional<RecoveryVaultEntry> entry = vaultEntryWithID(vaultEntries(), entryID))
         return restoreVaultEntry(*entry, to).then([](const Result<void>&) {});
-    emit vaultRestoreFinished(entryID, QStringLiteral("This file is no longer in the Recovery Vault."));
+    const QString error = QStringLiteral("The file could not be restored. It is no longer in the Recovery Vault.");
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("Restoring from the Recovery Vault failed: %1").arg(error);
+    emit vaultRestoreFinished(entryID, error);
     return QtFuture::makeReadyFuture();
 }
 

@@ -46,6 +46,7 @@ class MonitoringModel;
 class NotificationCenterDelegate;
 class NotificationsModel;
 class QJSEngine;
+class RelativeTimeTicker;
 class QQmlEngine;
 class StorageModel;
 class WatchedFoldersModel;
@@ -86,6 +87,7 @@ class AppModel : public QObject {
     Q_PROPERTY(RecoveryVaultEntryListModel* vaultEntries READ vaultEntryList CONSTANT)
     Q_PROPERTY(CleanupCandidateListModel* developerCandidates READ developerCandidateList CONSTANT)
     Q_PROPERTY(bool isScanningDeveloperFiles READ isScanningDeveloperFiles NOTIFY isScanningDeveloperFilesChanged)
+    Q_PROPERTY(bool hasDiscoveredDeveloperFiles READ hasDiscoveredDeveloperFiles NOTIFY hasDiscoveredDeveloperFilesChanged)
     // A quit was asked for while a cleanup runs: the app quits when the cleanup finishes.
     Q_PROPERTY(bool isQuitPending READ isQuitPending NOTIFY isQuitPendingChanged)
     Q_PROPERTY(QVariant gitStatusMessage READ gitStatusMessageValue NOTIFY gitStatusMessageChanged)
@@ -117,6 +119,9 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariant largestWatchedFolder READ largestWatchedFolderValue NOTIFY largestWatchedFolderChanged)
     Q_PROPERTY(QString menuBarAccessibilityValue READ menuBarAccessibilityValue NOTIFY menuBarAccessibilityValueChanged)
     Q_PROPERTY(QString menuBarSymbolName READ menuBarSymbolName NOTIFY menuBarSymbolNameChanged)
+    // What texts relative to now are measured from: the model's clock, read afresh on every read;
+    // notifies at least once a minute, so such texts move on while shown.
+    Q_PROPERTY(QDateTime now READ now NOTIFY nowChanged)
 
 public:
     // Builds what the model owns for the run; reads no file, runs nothing, starts no thread.
@@ -151,6 +156,7 @@ public:
     const QList<RecoveryVaultEntry>& vaultEntries() const;
     const QList<CleanupCandidate>& developerCandidates() const;
     bool isScanningDeveloperFiles() const;
+    bool hasDiscoveredDeveloperFiles() const;
     const std::optional<QString>& gitStatusMessage() const;
     const GitHubIntegrationStatus& githubStatus() const;
     const std::optional<CleanupProgress>& activeCleanup() const;
@@ -171,6 +177,7 @@ public:
     std::optional<WatchedFolder> largestWatchedFolder() const;
     QString menuBarAccessibilityValue() const;
     QString menuBarSymbolName() const;
+    QDateTime now() const;
 
     // The areas and the services, for the views' controllers and for tests.
     StorageModel& storageArea() const { return *m_storage; }
@@ -181,6 +188,7 @@ public:
     CleanupModel& cleanupArea() const { return *m_cleanup; }
     DeveloperFilesModel& developerFilesArea() const { return *m_developerFiles; }
     IntegrationsModel& integrationsArea() const { return *m_integrations; }
+    RelativeTimeTicker& relativeTimes() const { return *m_relativeTimes; }
     const ModelServices& services() const { return *m_services; }
     const std::shared_ptr<NotificationCenterDelegate>& notificationDelegate() const { return m_notificationDelegate; }
 
@@ -277,6 +285,7 @@ signals:
     void vaultEntriesChanged();
     void developerCandidatesChanged();
     void isScanningDeveloperFilesChanged();
+    void hasDiscoveredDeveloperFilesChanged();
     void candidatesRemoved();
     void gitStatusMessageChanged();
     void githubStatusChanged();
@@ -304,6 +313,7 @@ signals:
     void largestWatchedFolderChanged();
     void menuBarAccessibilityValueChanged();
     void menuBarSymbolNameChanged();
+    void nowChanged();
 
 private:
     // QML's view of the state.
@@ -362,6 +372,7 @@ private:
     std::unique_ptr<DeveloperFilesModel> m_developerFiles;
     std::unique_ptr<IntegrationsModel> m_integrations;
     UpdatesModel* m_updates;
+    RelativeTimeTicker* m_relativeTimes;
     std::shared_ptr<ModelIncidentHandler> m_incidentHandler;
     std::shared_ptr<NotificationCenterDelegate> m_notificationDelegate;
     bool m_launchAtLoginEnabled = false;

@@ -13,6 +13,8 @@ QJsonObject IgnoredEntry::toJson() const
     };
     if (modifiedAt)
         object.insert(QStringLiteral("modifiedAt"), Json::dateString(*modifiedAt));
+    if (fileCount)
+        object.insert(QStringLiteral("fileCount"), *fileCount);
     return object;
 }
 
@@ -25,6 +27,7 @@ std::optional<IgnoredEntry> IgnoredEntry::fromJson(const QJsonObject& object)
     entry.isDirectory = reader.boolean(QStringLiteral("isDirectory"));
     entry.sizeBytes = reader.int64(QStringLiteral("sizeBytes"));
     entry.modifiedAt = reader.optionalDate(QStringLiteral("modifiedAt"));
+    entry.fileCount = reader.optionalInt64(QStringLiteral("fileCount"));
     entry.classification =
         reader.enumeration<IgnoredEntryClass>(QStringLiteral("classification"), fromRaw<IgnoredEntryClass>);
     if (!reader.ok())

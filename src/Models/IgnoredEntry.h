@@ -20,12 +20,15 @@ struct IgnoredEntry {
     // Content modification date, absent when unknown.
     std::optional<QDateTime> modifiedAt;
     IgnoredEntryClass classification = IgnoredEntryClass::unknown;
+    // For a sensitive folder, the files beneath it, as measured with its size; absent otherwise.
+    std::optional<qint64> fileCount;
 
     QString id() const { return relativePath; }
 
     bool operator==(const IgnoredEntry&) const = default;
 
-    // Keys are the field names; `modifiedAt` is left out when absent; the class is its raw value.
+    // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent; the class is
+    // its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the class is unknown.
     static std::optional<IgnoredEntry> fromJson(const QJsonObject& object);

@@ -36,7 +36,7 @@ FolderViewFixture::~FolderViewFixture() = default;
 
 void FolderViewFixture::setFolders(const QVariantList& folders)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_model.services().clock->now();
     QList<WatchedFolder> list;
     QHash<QUuid, DirectoryScanResult> results;
     QSet<QUuid> scanning;
@@ -114,7 +114,7 @@ QStringList FolderViewFixture::storedPaths() const
 
 void FolderViewFixture::setCandidates(const QVariantList& candidates)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_model.services().clock->now();
     QList<CleanupCandidate> list;
     for (const QVariant& entry : candidates) {
         const QVariantMap map = entry.toMap();
@@ -138,6 +138,11 @@ void FolderViewFixture::setScanningDeveloperFiles(bool scanning)
 {
     m_model.developerFilesArea().setIsScanningDeveloperFiles(scanning);
     m_scanningSetByTest = scanning;
+}
+
+void FolderViewFixture::setDeveloperFilesDiscovered(bool discovered)
+{
+    m_model.developerFilesArea().setHasDiscoveredDeveloperFiles(discovered);
 }
 
 QString FolderViewFixture::makeBuildOutput()
@@ -191,4 +196,5 @@ void FolderViewFixture::restore()
     m_model.developerFilesArea().setDeveloperCandidates({});
     m_model.developerFilesArea().list()->setRemovalErrors({});
     m_model.developerFilesArea().setIsScanningDeveloperFiles(false);
+    m_model.developerFilesArea().setHasDiscoveredDeveloperFiles(false);
 }

@@ -38,6 +38,8 @@ public:
     // Candidates that no discovery made, as {name, folder, size, rebuiltBy, modifiedMinutesAgo}.
     Q_INVOKABLE void setCandidates(const QVariantList& candidates);
     Q_INVOKABLE void setScanningDeveloperFiles(bool scanning);
+    // Whether a discovery of this run has ended; `restore()` makes it none.
+    Q_INVOKABLE void setDeveloperFilesDiscovered(bool discovered);
     // A project with a real node_modules folder, stored and shown as watched, for a discovery to
     // find. Returns the node_modules folder's path.
     Q_INVOKABLE QString makeBuildOutput();

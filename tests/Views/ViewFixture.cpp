@@ -1,6 +1,7 @@
 #include "ViewFixture.h"
 
 #include "App/AppModel.h"
+#include "App/RelativeTimeTicker.h"
 #include "App/StorageModel.h"
 #include "Features/CleanupReview/CleanupModel.h"
 #include "Doubles/ModelDoubles.h"
@@ -117,6 +118,12 @@ void ViewFixture::setWorktrees(const QVariantList& worktrees)
 void ViewFixture::setSizing(int completed, int total)
 {
     m_model.worktreesArea().setSizingProgress(SizingProgress{completed, total});
+}
+
+void ViewFixture::passMinutes(int minutes)
+{
+    m_doubles.clock->advance(std::chrono::minutes(minutes));
+    m_model.relativeTimes().tick();
 }
 
 void ViewFixture::clearSizing()

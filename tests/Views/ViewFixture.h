@@ -32,6 +32,9 @@ public:
     Q_INVOKABLE void setSizing(int completed, int total);
     Q_INVOKABLE void clearSizing();
     Q_INVOKABLE void setRefreshingWorktrees(bool refreshing);
+    // Moves the model's clock on by `minutes`, then ticks the relative times as the model's timer
+    // does, so texts relative to now can be seen to move on without waiting.
+    Q_INVOKABLE void passMinutes(int minutes);
     // A cleanup running at `stage` (raw value); empty: none.
     Q_INVOKABLE void setActiveCleanup(const QString& stage);
     // What the capacity reader was asked and which commands ran since the last reset, in order.

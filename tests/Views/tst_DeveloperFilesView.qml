@@ -83,13 +83,19 @@ Item {
 
         function test_emptyStateFollowsTheDiscovery_data() {
             return [
-                { tag: "idle", scanning: false, title: "No recognised build output", action: "Scan", scanEnabled: true },
-                { tag: "discovering", scanning: true, title: "Looking for build output\u2026", action: null, scanEnabled: false },
+                { tag: "never discovered", scanning: false, discovered: false, title: "Not scanned yet", action: "Scan", scanEnabled: true },
+                { tag: "discovered, nothing found", scanning: false, discovered: true, title: "No recognised build output",
+                  action: "Scan", scanEnabled: true },
+                { tag: "first discovery", scanning: true, discovered: false, title: "Looking for build output\u2026", action: null,
+                  scanEnabled: false },
+                { tag: "discovering again", scanning: true, discovered: true, title: "Looking for build output\u2026", action: null,
+                  scanEnabled: false },
             ]
         }
         function test_emptyStateFollowsTheDiscovery(data) {
             FolderFixture.setFolders([{ name: "src" }])
             FolderFixture.setScanningDeveloperFiles(data.scanning)
+            FolderFixture.setDeveloperFilesDiscovered(data.discovered)
             const screen = makeScreen()
             const state = findChild(screen, "emptyState")
             verify(state.visible)
@@ -114,8 +120,7 @@ Item {
             compare(text(first, "rowSize"), Format.estimatedBytes(3e9))
             compare(text(first, "rowFolder"), "/src/web")
             compare(text(first, "rowWhatItIs"), "Installed npm dependencies")
-            compare(text(first, "rowRebuiltBy"), "Rebuilt by npm install, pnpm install, or yarn \u00b7 last changed "
-                    + Format.relativeDate(new Date(Date.now() - 90 * 60000)))
+            compare(text(first, "rowRebuiltBy"), "Rebuilt by npm install, pnpm install, or yarn \u00b7 last changed 1 hr. ago")
             verify(!findChild(first, "rowRemovalError").visible)
 
             // Without a command: three lines and no date.
@@ -127,6 +132,16 @@ Item {
             const third = rowAt(screen, 2)
             compare(text(third, "rowRebuiltBy"), "Rebuilt by the project's build command \u00b7 last changed Never")
             compare(text(third, "rowSize"), Format.estimatedBytes(0))
+        }
+
+        function test_theChangeTimeMovesOnWhileShown() {
+            FolderFixture.setFolders([{ name: "src" }])
+            FolderFixture.setCandidates([{ name: "dist", folder: "/src/site", size: 1e6, rebuiltBy: "npm run build",
+                                           modifiedMinutesAgo: 3 }])
+            const screen = makeScreen()
+            compare(text(rowAt(screen, 0), "rowRebuiltBy"), "Rebuilt by npm run build \u00b7 last changed 3 min. ago")
+            ViewFixture.passMinutes(1)
+            compare(text(rowAt(screen, 0), "rowRebuiltBy"), "Rebuilt by npm run build \u00b7 last changed 4 min. ago")
         }
 
         function test_confirmationCountsTheSelection() {
@@ -195,6 +210,9 @@ Item {
             const screen = makeScreen()
             const state = findChild(screen, "emptyState")
             verify(state.visible)
+            // Appearing looked for nothing, and the screen does not claim there is nothing.
+            compare(findChild(state, "emptyStateTitle").text, "Not scanned yet")
+            verify(!AppModel.hasDiscoveredDeveloperFiles)
             mouseClick(findChild(state, "emptyStateAction"))
             tryCompare(AppModel.developerCandidates, "count", 1, 20000)
             tryVerify(() => !AppModel.isScanningDeveloperFiles)

@@ -247,7 +247,30 @@ Item {
             fuzzyCompare(critical.at(1).y, 50e9 / gib, 1e-9)
             compare(warning.color, Theme.orange)
             compare(critical.color, Theme.red)
-            compare(chart.axisY(line).titleText, "GB free")
+            compare(chart.axisY(line).titleText, "GiB free")
+            // The time axis: one tick on each local midnight of the week, each day once and none
+            // left out, inside the plot and left to right.
+            const ticks = chart.figures.trendTimeTicks
+            verify(ticks.length >= 6 && ticks.length <= 8, ticks.length)
+            const labels = []
+            let previous = -1
+            for (let i = 0; i < ticks.length; ++i) {
+                const tick = findChild(chart, "timeTick_" + i)
+                verify(tick !== null, "tick " + i)
+                const label = findChild(tick, "timeTickLabel")
+                verify(label.visible && label.text.length > 0)
+                compare(label.text, ticks[i].label)
+                labels.push(label.text)
+                verify(tick.at > previous, "tick " + i + " at " + tick.at)
+                previous = tick.at
+                verify(tick.at >= chart.plotArea.x - 0.5 && tick.at <= chart.plotArea.x + chart.plotArea.width + 0.5)
+                verify(label.y >= chart.plotArea.y + chart.plotArea.height)
+                const day = new Date(ticks[i].x)
+                compare([day.getHours(), day.getMinutes(), day.getSeconds()], [0, 0, 0])
+                if (i > 0)
+                    compare(Math.round((ticks[i].x - ticks[i - 1].x) / 86400000), 1)
+            }
+            compare(new Set(labels).size, labels.length)
             // "Warning" sits above its rule, "Critical" below its own.
             const warningLabel = findChild(chart, "warningLabel")
             const criticalLabel = findChild(chart, "criticalLabel")
@@ -306,8 +329,10 @@ Item {
             const bars = chart.barSeries
             // The largest project on top: categories run from the bottom row up.
             compare(bars.axisY.categories, ["tool", "app"])
-            compare(chart.barSeries.at(0).values, [2, 8])
-            compare(chart.barSeries.at(1).values, [0, 1])
+            // Decimal gigabytes, as the rows' sizes read.
+            compare(bars.axisX.titleText, "GB")
+            compare(chart.barSeries.at(0).values, [2 * gib / 1e9, 8 * gib / 1e9])
+            compare(chart.barSeries.at(1).values, [0, gib / 1e9])
             const rows = findChild(card, "projectRows")
             const listed = childrenNamed(rows, "projectRow")
             compare(listed.length, 3)
@@ -318,6 +343,22 @@ Item {
             compare(findChild(listed[0], "projectTotal").text, Format.estimatedBytes(5 * gib))
             ViewFixture.clearSizing()
             compare(findChild(card, "sizingProgress").visible, false)
+        }
+
+        function test_projectsOfAFewMegabytesGetAMegabyteAxis() {
+            ViewFixture.setWorktrees([
+                { root: "/src/site", name: "", safety: "mainWorktree", size: 13.7e6, main: true },
+                { root: "/src/tool", name: "", safety: "mainWorktree", size: 4e6, main: true },
+            ])
+            const view = makeView()
+            const chart = findChild(findChild(view, "projectsCard"), "projectsChartLoader").item
+            verify(chart !== null)
+            const axis = chart.barSeries.axisX
+            compare(axis.titleText, "MB")
+            compare(axis.max, 20)
+            compare(axis.tickCount, 5)
+            compare(axis.labelFormat, "%.0f")
+            compare(chart.barSeries.at(0).values, [4, 13.7])
         }
 
         function test_projectChartHeightGrowsPastFiveProjects() {

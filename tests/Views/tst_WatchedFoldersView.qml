@@ -207,6 +207,16 @@ Item {
             compare(repeater.itemAt(data.shown - 1).objectName, "largestItem_item-" + data.shown)
         }
 
+        function test_theScanTimeMovesOnWhileShown() {
+            FolderFixture.setFolders([{ name: "ticking", size: 1e9, scannedMinutesAgo: 5 }])
+            const screen = makeScreen()
+            compare(text(row(screen, "ticking"), "rowScanned"), "Scanned 5 min. ago")
+            ViewFixture.passMinutes(2)
+            compare(text(row(screen, "ticking"), "rowScanned"), "Scanned 7 min. ago")
+            ViewFixture.passMinutes(60)
+            compare(text(row(screen, "ticking"), "rowScanned"), "Scanned 1 hr. ago")
+        }
+
         function test_rowButtonsRevealAndRescanTheirFolder() {
             const paths = FolderFixture.watchFolders(["one", "two"])
             const screen = makeScreen()

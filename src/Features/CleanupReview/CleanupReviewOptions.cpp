@@ -5,12 +5,8 @@ CleanupPlan CleanupReviewOptions::applied(CleanupPlan plan, bool gitHubSignedIn)
     const Worktree& worktree = plan.worktree;
     plan.untrackedPathsToCommit = includeUntracked ? worktree.status.untrackedPaths : QStringList{};
     plan.filesToArchive.clear();
-    if (includeSensitiveInVault) {
-        for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries()) {
-            if (!entry.isDirectory)
-                plan.filesToArchive.append(entry);
-        }
-    }
+    if (includeSensitiveInVault)
+        plan.filesToArchive = worktree.sensitiveIgnoredEntries();
     plan.createPullRequest = createPullRequest && gitHubSignedIn;
     plan.commitMessage = commitMessage;
     return plan;

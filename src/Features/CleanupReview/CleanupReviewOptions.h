@@ -14,9 +14,9 @@ struct CleanupReviewOptions {
     QString commitMessage = CleanupPlan::defaultCommitMessage;
 
     // The plan the run gets: the untracked files of the reviewed worktree (or none), every
-    // sensitive ignored file that is not a folder for the Recovery Vault (or none; sizes are the
-    // vault's to judge), a pull request only while GitHub is signed in, and the message exactly as
-    // typed. Everything else stays as the plan had it.
+    // sensitive ignored entry for the Recovery Vault, folders included (or none; sizes are the
+    // vault's to judge, file by file), a pull request only while GitHub is signed in, and the
+    // message exactly as typed. Everything else stays as the plan had it.
     CleanupPlan applied(CleanupPlan plan, bool gitHubSignedIn) const;
 
     // Whether the run may start with these choices: a blank message would stop the run at its

@@ -13,6 +13,8 @@
 
 CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent), m_model(AppModel::instance())
 {
+    connect(this, &CleanupReviewSession::worktreeChanged, this, &CleanupReviewSession::disappearingLinesChanged);
+    connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     if (m_model)
         connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
 }
@@ -20,6 +22,7 @@ CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent), m
 CleanupReviewSession::CleanupReviewSession(AppModel& model, const Worktree& worktree, QObject* parent)
     : QObject(parent), m_model(&model), m_worktree(worktree)
 {
+    connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
 }
 
@@ -188,7 +191,7 @@ QVariantList CleanupReviewSession::sensitiveLines() const
 
 QVariantList CleanupReviewSession::disappearingLines() const
 {
-    return CleanupReviewText::disappearingLines(m_worktree);
+    return CleanupReviewText::disappearingLines(m_worktree, m_options.includeSensitiveInVault);
 }
 
 QVariantList CleanupReviewSession::stageRows() const

@@ -57,7 +57,8 @@ class CleanupReviewSession : public QObject {
     // The review's lists, from the worktree as handed over (see CleanupReviewText).
     Q_PROPERTY(QVariantList foundRows READ foundRows NOTIFY worktreeChanged)
     Q_PROPERTY(QVariantList sensitiveLines READ sensitiveLines NOTIFY worktreeChanged)
-    Q_PROPERTY(QVariantList disappearingLines READ disappearingLines NOTIFY worktreeChanged)
+    // Sensitive entries join the rebuildable and unknown ones when the Recovery Vault is not chosen.
+    Q_PROPERTY(QVariantList disappearingLines READ disappearingLines NOTIFY disappearingLinesChanged)
 
     // The checklist: each {stage, title, state ("done", "inProgress", "pending"), accessibilityValue,
     // detail (empty unless in progress)}, following the model's active cleanup.
@@ -132,6 +133,7 @@ signals:
     void planChanged();
     void reportChanged();
     void optionsChanged();
+    void disappearingLinesChanged();
     void canStartChanged();
     void stageRowsChanged();
     void receiptChanged();

@@ -48,8 +48,10 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
     QVariantList lines;
     for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries()) {
         QString text = bullet + entry.name + separator + ByteFormatting::string(entry.sizeBytes);
-        if (entry.isDirectory)
-            text += separator + QStringLiteral("folder, not copied");
+        if (entry.isDirectory && entry.fileCount)
+            text += separator + QStringLiteral("folder of ") + QString::number(*entry.fileCount) + QStringLiteral(" file(s)");
+        else if (entry.isDirectory)
+            text += separator + QStringLiteral("folder");
         else if (entry.sizeBytes > vaultMaximumFileBytes)
             text += separator + QStringLiteral("too large for the Recovery Vault");
         lines.append(line(entry, text));
@@ -57,11 +59,11 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
     return lines;
 }
 
-QVariantList disappearingLines(const Worktree& worktree)
+QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault)
 {
     QVariantList lines;
     for (const IgnoredEntry& entry : worktree.ignoredEntries) {
-        if (entry.classification == IgnoredEntryClass::sensitive)
+        if (entry.classification == IgnoredEntryClass::sensitive && sensitiveGoToVault)
             continue;
         QString text = bullet + entry.name + separator + ByteFormatting::estimatedString(entry.sizeBytes);
         if (entry.classification == IgnoredEntryClass::rebuildable) {

@@ -19,14 +19,15 @@ QString blockedMessage(const CleanupPreflightReport& report);
 // "1 · What Tallowmere found": the verdict and the counts as the worktree was reviewed.
 QVariantList foundRows(const Worktree& worktree);
 
-// One line per sensitive ignored entry, each saying when the Recovery Vault will not take it: a
-// folder is never copied, and a file over the vault's limit would stop the run after the push.
+// One line per sensitive ignored entry: a folder with the number of files beneath it (each is
+// copied on its own), a file over the vault's limit marked as such (it would stop the run after
+// the push).
 QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes);
 
-// "3 · What disappears": every ignored entry that is neither sensitive (listed above) nor kept,
-// in the worktree's order: rebuildable ones with how they are rebuilt, and the unknown ones
-// (local databases, notes) that the removal deletes too.
-QVariantList disappearingLines(const Worktree& worktree);
+// "3 · What disappears": every ignored entry that is not kept, in the worktree's order: rebuildable
+// ones with how they are rebuilt, the unknown ones (local databases, notes) that the removal
+// deletes too, and, unless they go to the Recovery Vault, the sensitive ones.
+QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault = true);
 
 // "Where your work is": recovery branch, commit, pull request and vault rows when present, then
 // what was reclaimed.

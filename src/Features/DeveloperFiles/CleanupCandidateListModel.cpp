@@ -24,7 +24,7 @@ QVariant CleanupCandidateListModel::data(const QModelIndex& index, int role) con
     case RemovalIsRecoverableRole: return candidate.removalIsRecoverable;
     case RemovalErrorRole: return QmlValue::of(m_removalErrors.contains(candidate.id()) ? std::optional<QString>(m_removalErrors.value(candidate.id())) : std::nullopt);
     case FolderPathRole: return DeveloperFileRowText::folder(candidate);
-    case RebuiltByLineRole: return DeveloperFileRowText::rebuiltBy(candidate, QDateTime::currentDateTimeUtc());
+    case RebuiltByLineRole: return DeveloperFileRowText::rebuiltBy(candidate, now());
     case AccessibilityLabelRole: return DeveloperFileRowText::accessibilityLabel(candidate);
     default: return {};
     }

@@ -46,6 +46,9 @@ public:
     void setRemovalErrors(const QHash<QString, QString>& errors);
     const QHash<QString, QString>& removalErrors() const { return m_removalErrors; }
 
+protected:
+    QList<int> relativeTimeRoles() const override { return {RebuiltByLineRole}; }
+
 private:
     QList<CleanupCandidate> m_rows;
     QHash<QString, QString> m_removalErrors;

@@ -27,6 +27,11 @@ void DeveloperFilesModel::setIsScanningDeveloperFiles(bool value)
     assignIfChanged(m_isScanningDeveloperFiles, value, this, &DeveloperFilesModel::isScanningDeveloperFilesChanged);
 }
 
+void DeveloperFilesModel::setHasDiscoveredDeveloperFiles(bool value)
+{
+    assignIfChanged(m_hasDiscoveredDeveloperFiles, value, this, &DeveloperFilesModel::hasDiscoveredDeveloperFilesChanged);
+}
+
 QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
 {
     if (m_isScanningDeveloperFiles)
@@ -44,6 +49,7 @@ QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
                 setDeveloperCandidates(QList<CleanupCandidate>(found->begin(), found->end()));
             else
                 qCWarning(Log::cleanup).noquote() << "Finding developer files failed:" << found.error().description();
+            setHasDiscoveredDeveloperFiles(true);
             setIsScanningDeveloperFiles(false);
         });
 }
@@ -51,6 +57,7 @@ QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
 QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate>& candidates)
 {
     using Failures = QHash<QString, QString>;
+    ++m_removals;
     return QtConcurrent::run(&m_services.servicePool,
                              [service = m_services.candidateService, candidates] {
                                  Failures failures;
@@ -89,5 +96,6 @@ QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate
                   m_list->setRemovalErrors(errors);
                   return m_afterRemoval(removedPaths);
               })
-        .unwrap();
+        .unwrap()
+        .then(this, [this] { --m_removals; });
 }

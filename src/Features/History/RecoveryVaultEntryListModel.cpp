@@ -34,7 +34,7 @@ QVariant RecoveryVaultEntryListModel::data(const QModelIndex& index, int role) c
     case ExpiresAtRole: return QmlValue::of(entry.expiresAt);
     case FileNameRole: return entry.relativePath.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
     case ArchivedTextRole:
-        return entry.repositoryName + QStringLiteral(" \u00B7 archived ") + DateFormatting::relative(entry.archivedAt);
+        return entry.repositoryName + QStringLiteral(" \u00B7 archived ") + DateFormatting::relative(entry.archivedAt, now());
     case ExpiresTextRole:
         return entry.expiresAt ? QStringLiteral("Expires ") + DateFormatting::absolute(entry.expiresAt) : QString();
     default: return {};

@@ -43,6 +43,9 @@ public:
     const QList<RecoveryVaultEntry>& rows() const { return m_rows; }
     bool setRows(const QList<RecoveryVaultEntry>& rows);
 
+protected:
+    QList<int> relativeTimeRoles() const override { return {ArchivedTextRole}; }
+
 private:
     QList<RecoveryVaultEntry> m_rows;
 };

@@ -3,9 +3,11 @@ import QtQuick.Controls
 import QtCharts
 import Tallowmere
 
-// The week's free space as a filled line in gigabytes, with the warning rule (dashed 4-3, orange,
+// The week's free space as a filled line in gibibytes, with the warning rule (dashed 4-3, orange,
 // labelled above) and the critical rule (dashed 2-3, red, labelled below). A change in the number
-// of points animates unless motion is reduced; anything else redraws at once.
+// of points animates unless motion is reduced; anything else redraws at once. The time axis's
+// ticks are drawn here: Qt Charts spaces a date axis's ticks evenly between its ends, so they fell
+// between days (a day twice, or one left out); these fall on whole days, or hours.
 ChartView {
     id: chart
     required property OverviewModel figures
@@ -23,21 +25,22 @@ ChartView {
     margins.left: 0
     margins.right: 4
     margins.top: 6
-    margins.bottom: 0
+    margins.bottom: tickMetrics.height + 4
     animationOptions: ChartView.NoAnimation
     Accessible.role: Accessible.Chart
     Accessible.name: "Free space over time"
     Accessible.description: figures.trendAccessibilityValue
 
+    FontMetrics {
+        id: tickMetrics
+        font: Theme.caption2
+    }
     DateTimeAxis {
         id: timeAxis
         min: chart.figures.trendStart
         max: chart.figures.trendEnd
-        format: "MMM d"
-        tickCount: 5
-        labelsFont: Theme.caption2
-        labelsColor: Theme.secondaryText
-        gridLineColor: Theme.faded(Theme.separator, 0.5)
+        labelsVisible: false
+        gridVisible: false
         lineVisible: false
     }
     ValueAxis {
@@ -46,7 +49,7 @@ ChartView {
         max: chart.figures.trendAxisMaximum
         tickCount: chart.figures.trendAxisTickCount
         labelFormat: chart.figures.trendAxisLabelFormat
-        titleText: "GB free"
+        titleText: "GiB free"
         titleFont: Theme.caption2
         titleBrush: Theme.secondaryText
         labelsFont: Theme.caption2
@@ -112,6 +115,39 @@ ChartView {
         rule: criticalRule
         level: chart.figures.criticalGib
         above: false
+    }
+
+    Repeater {
+        objectName: "timeTicks"
+        model: chart.figures.trendTimeTicks
+        delegate: Item {
+            id: tick
+            required property var modelData
+            required property int index
+            readonly property real at: {
+                chart.plotArea
+                chart.figures.trendPoints
+                return chart.mapToPosition(Qt.point(modelData.x, 0), freeLine).x
+            }
+            objectName: "timeTick_" + index
+
+            Rectangle {
+                objectName: "timeTickLine"
+                x: tick.at
+                y: chart.plotArea.y
+                width: 1
+                height: chart.plotArea.height
+                color: Theme.faded(Theme.separator, 0.5)
+            }
+            Label {
+                objectName: "timeTickLabel"
+                text: tick.modelData.label
+                x: Math.max(0, Math.min(chart.width - width, tick.at - width / 2))
+                y: chart.plotArea.y + chart.plotArea.height + 2
+                font: Theme.caption2
+                color: Theme.secondaryText
+            }
+        }
     }
 
     function redraw() {

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -120,6 +121,57 @@ AxisTicks niceAxisTicks(double maximum)
     return {count, QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f")};
 }
 
+QList<TimeTick> timeTicks(const QDateTime& start, const QDateTime& end, const QTimeZone& zone, int maximumTicks)
+{
+    QList<TimeTick> ticks;
+    if (!start.isValid() || !end.isValid() || end < start || maximumTicks < 1 || !zone.isValid())
+        return ticks;
+    const QLocale locale;
+    const auto add = [&ticks](const QDateTime& at, const QString& label) {
+        // A clock set back repeats an hour; its second showing is left out.
+        if (ticks.isEmpty() || ticks.last().label != label)
+            ticks.append({static_cast<double>(at.toMSecsSinceEpoch()), label});
+    };
+
+    if (start.secsTo(end) >= 24 * 3600) {
+        QList<QDateTime> midnights;
+        const QDate last = end.toTimeZone(zone).date();
+        for (QDate day = start.toTimeZone(zone).date(); day <= last; day = day.addDays(1)) {
+            // Where a day starts with a clock set forward, its first moment.
+            const QDateTime midnight(day, QTime(0, 0), zone);
+            if (midnight >= start && midnight <= end)
+                midnights.append(midnight);
+        }
+        const qsizetype every = (midnights.size() + maximumTicks - 1) / maximumTicks;
+        for (qsizetype i = 0; i < midnights.size(); i += every)
+            add(midnights[i], locale.toString(midnights[i].toTimeZone(zone).date(), QStringLiteral("MMM d")));
+        return ticks;
+    }
+
+    // Every whole five minutes of local time in the span, then the smallest round step that fits.
+    static constexpr std::array<int, 10> stepMinutes{5, 10, 15, 30, 60, 120, 180, 240, 360, 720};
+    QDateTime at = start.addMSecs((60'000 - start.toMSecsSinceEpoch() % 60'000) % 60'000);
+    while (at.toTimeZone(zone).time().minute() % 5 != 0)
+        at = at.addSecs(60);
+    QList<QDateTime> candidates;
+    for (; at <= end; at = at.addSecs(5 * 60))
+        candidates.append(at);
+    for (const int step : stepMinutes) {
+        QList<QDateTime> chosen;
+        for (const QDateTime& candidate : std::as_const(candidates)) {
+            const QTime local = candidate.toTimeZone(zone).time();
+            if ((local.hour() * 60 + local.minute()) % step == 0)
+                chosen.append(candidate);
+        }
+        if (chosen.size() > maximumTicks && step != stepMinutes.back())
+            continue;
+        for (const QDateTime& tick : std::as_const(chosen))
+            add(tick, locale.toString(tick.toTimeZone(zone).time(), QLocale::ShortFormat));
+        break;
+    }
+    return ticks;
+}
+
 QString trendAccessibilityValue(const std::vector<StorageHistorySample>& series)
 {
     if (series.empty())
@@ -147,8 +199,24 @@ Trend trend(const std::vector<StorageHistorySample>& history, const std::vector<
     // Some room above the highest value, so the top rule and its label stay inside the plot.
     trend.axisMaximum = niceAxisMaximum(highest * 1.1);
     trend.axisTicks = niceAxisTicks(trend.axisMaximum);
+    if (!series.empty())
+        trend.timeTicks = timeTicks(series.front().date, series.back().date);
     trend.accessibilityValue = trendAccessibilityValue(series);
     return trend;
+}
+
+ByteUnit byteUnitFor(double bytes)
+{
+    static const std::array<ByteUnit, 5> units{{
+        {QStringLiteral("KB"), 1e3}, {QStringLiteral("MB"), 1e6}, {QStringLiteral("GB"), 1e9},
+        {QStringLiteral("TB"), 1e12}, {QStringLiteral("PB"), 1e15},
+    }};
+    ByteUnit fitting = units.front();
+    for (const ByteUnit& unit : units) {
+        if (std::isfinite(bytes) && bytes >= unit.bytes)
+            fitting = unit;
+    }
+    return fitting;
 }
 
 int projectChartHeight(int projectsShown)
@@ -169,25 +237,32 @@ Projects projects(const QList<ProjectUsage>& projects, const std::optional<Sizin
     result.isEmpty = shown.isEmpty();
     result.chartedProjects = static_cast<int>(shown.size());
     result.chartHeight = projectChartHeight(result.chartedProjects);
+    // In bytes first; the unit is known once the largest row is.
     double highest = 0;
     for (const auto& project : shown) {
         const qint64 reclaimable = project.reclaimableBytes();
         const qint64 inUse = project.totalBytes() - reclaimable;
         // A bar cannot run left of zero; a row's length is what it holds.
-        const double inUseGib = std::max(0.0, gibibytes(inUse));
-        const double reclaimableGib = reclaimable > 0 ? gibibytes(reclaimable) : 0.0;
+        const double inUseBytes = std::max(0.0, static_cast<double>(inUse));
+        const double reclaimableBytes = std::max(0.0, static_cast<double>(reclaimable));
         auto row = std::find_if(result.chartRows.begin(), result.chartRows.end(),
                                 [&](const ProjectChartRow& existing) { return existing.name == project.name; });
         if (row == result.chartRows.end()) {
-            result.chartRows.append({project.name, inUseGib, reclaimableGib});
+            result.chartRows.append({project.name, inUseBytes, reclaimableBytes});
             row = result.chartRows.end() - 1;
         } else {
-            row->inUseGib += inUseGib;
-            row->reclaimableGib += reclaimableGib;
+            row->inUse += inUseBytes;
+            row->reclaimable += reclaimableBytes;
         }
-        highest = std::max(highest, row->inUseGib + row->reclaimableGib);
+        highest = std::max(highest, row->inUse + row->reclaimable);
     }
-    result.axisMaximum = niceAxisMaximum(highest);
+    const ByteUnit unit = byteUnitFor(highest);
+    for (ProjectChartRow& row : result.chartRows) {
+        row.inUse /= unit.bytes;
+        row.reclaimable /= unit.bytes;
+    }
+    result.axisUnit = unit.name;
+    result.axisMaximum = niceAxisMaximum(highest / unit.bytes);
     result.axisTicks = niceAxisTicks(result.axisMaximum);
     for (const auto& project : shown.mid(0, listed)) {
         const qint64 reclaimable = project.reclaimableBytes();

@@ -11,12 +11,14 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 #include <vector>
 
 // What the overview shows, computed from the model's values. Pure: no state, no Qt GUI types.
-// Byte counts in charts are gibibytes (bytes / 2^30).
+// The free-space chart counts gibibytes (bytes / 2^30), as the threshold fields do; the projects
+// chart counts in the decimal unit that fits its largest bar, as the byte texts beside it do.
 namespace OverviewFigures {
 
 double gibibytes(qint64 bytes);
@@ -76,6 +78,21 @@ struct AxisTicks {
 };
 AxisTicks niceAxisTicks(double maximum);
 
+// A tick of the free-space chart's time axis: where it falls (milliseconds since the epoch) and
+// what it says.
+struct TimeTick {
+    double x = 0;
+    QString label;
+    bool operator==(const TimeTick&) const = default;
+};
+// The ticks from `start` to `end`, both included, in `zone`: on each midnight ("MMM d") for a span
+// of a day or more, every first, second, ... day so that at most `maximumTicks` are shown; for a
+// shorter span on whole hours, or minutes, with the smallest round step (5, 10, 15 or 30 minutes,
+// 1, 2, 3, 4, 6 or 12 hours) that keeps to `maximumTicks`, labelled with the locale's short time.
+// Each label once, none left out between the first and the last.
+QList<TimeTick> timeTicks(const QDateTime& start, const QDateTime& end, const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                          int maximumTicks = 8);
+
 struct Trend {
     // Shown once the whole history holds two samples, whatever the chart window holds.
     QString subtitle;
@@ -90,6 +107,8 @@ struct Trend {
     // The top of the free-space axis: above every point and both rules.
     double axisMaximum = 0;
     AxisTicks axisTicks;
+    // The time axis, from the first point to the last.
+    QList<TimeTick> timeTicks;
     QString accessibilityValue;
     bool operator==(const Trend&) const = default;
 };
@@ -101,12 +120,21 @@ QString trendAccessibilityValue(const std::vector<StorageHistorySample>& series)
 double niceAxisMaximum(double value);
 
 // The projects card.
+// The bars count in the chart's unit (`Projects::axisUnit`).
 struct ProjectChartRow {
     QString name;
-    double inUseGib = 0;
-    double reclaimableGib = 0;
+    double inUse = 0;
+    double reclaimable = 0;
     bool operator==(const ProjectChartRow&) const = default;
 };
+// The decimal unit a byte count is best read in, as ByteFormatting names it: the largest of KB,
+// MB, GB, TB and PB that the count reaches (KB below that).
+struct ByteUnit {
+    QString name;
+    double bytes = 1000;
+    bool operator==(const ByteUnit&) const = default;
+};
+ByteUnit byteUnitFor(double bytes);
 struct ProjectListRow {
     QString id;
     QString name;
@@ -123,6 +151,8 @@ struct Projects {
     // The number of projects the chart shows (eight at most), which sets its height.
     int chartedProjects = 0;
     int chartHeight = 150;
+    // The byte axis: its unit fits the largest bar, and its top is a round number of that unit.
+    QString axisUnit = QStringLiteral("GB");
     double axisMaximum = 0;
     AxisTicks axisTicks;
     // The five largest, one row each, same names included.

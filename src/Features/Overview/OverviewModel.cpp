@@ -87,6 +87,14 @@ QDateTime OverviewModel::trendEnd() const
     return m_trend.points.isEmpty() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(qint64(m_trend.points.last().x()));
 }
 
+QVariantList OverviewModel::trendTimeTicks() const
+{
+    QVariantList ticks;
+    for (const auto& tick : m_trend.timeTicks)
+        ticks.append(QVariantMap{{QStringLiteral("x"), tick.x}, {QStringLiteral("label"), tick.label}});
+    return ticks;
+}
+
 QStringList OverviewModel::projectChartNames() const
 {
     QStringList names;
@@ -99,7 +107,7 @@ QVariantList OverviewModel::projectChartInUse() const
 {
     QVariantList values;
     for (const auto& row : m_projects.chartRows)
-        values.prepend(row.inUseGib);
+        values.prepend(row.inUse);
     return values;
 }
 
@@ -107,7 +115,7 @@ QVariantList OverviewModel::projectChartReclaimable() const
 {
     QVariantList values;
     for (const auto& row : m_projects.chartRows)
-        values.prepend(row.reclaimableGib);
+        values.prepend(row.reclaimable);
     return values;
 }
 

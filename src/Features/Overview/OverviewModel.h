@@ -51,6 +51,8 @@ class OverviewModel : public QObject {
     Q_PROPERTY(double trendAxisMaximum READ trendAxisMaximum NOTIFY trendChanged)
     Q_PROPERTY(int trendAxisTickCount READ trendAxisTickCount NOTIFY trendChanged)
     Q_PROPERTY(QString trendAxisLabelFormat READ trendAxisLabelFormat NOTIFY trendChanged)
+    // The time axis's ticks, each {x (milliseconds since the epoch), label}, oldest first.
+    Q_PROPERTY(QVariantList trendTimeTicks READ trendTimeTicks NOTIFY trendChanged)
     Q_PROPERTY(QString trendAccessibilityValue READ trendAccessibilityValue NOTIFY trendChanged)
 
     // The projects card. The chart's lists run from the bottom row up (the largest project on top).
@@ -58,6 +60,8 @@ class OverviewModel : public QObject {
     Q_PROPERTY(QStringList projectChartNames READ projectChartNames NOTIFY projectsChanged)
     Q_PROPERTY(QVariantList projectChartInUse READ projectChartInUse NOTIFY projectsChanged)
     Q_PROPERTY(QVariantList projectChartReclaimable READ projectChartReclaimable NOTIFY projectsChanged)
+    // The unit of the byte axis and of the bars' values ("MB", "GB").
+    Q_PROPERTY(QString projectAxisUnit READ projectAxisUnit NOTIFY projectsChanged)
     Q_PROPERTY(double projectAxisMaximum READ projectAxisMaximum NOTIFY projectsChanged)
     Q_PROPERTY(int projectAxisTickCount READ projectAxisTickCount NOTIFY projectsChanged)
     Q_PROPERTY(QString projectAxisLabelFormat READ projectAxisLabelFormat NOTIFY projectsChanged)
@@ -106,12 +110,14 @@ public:
     double trendAxisMaximum() const { return m_trend.axisMaximum; }
     int trendAxisTickCount() const { return m_trend.axisTicks.count; }
     QString trendAxisLabelFormat() const { return m_trend.axisTicks.labelFormat; }
+    QVariantList trendTimeTicks() const;
     QString trendAccessibilityValue() const { return m_trend.accessibilityValue; }
 
     bool hasProjects() const { return !m_projects.isEmpty; }
     QStringList projectChartNames() const;
     QVariantList projectChartInUse() const;
     QVariantList projectChartReclaimable() const;
+    QString projectAxisUnit() const { return m_projects.axisUnit; }
     double projectAxisMaximum() const { return m_projects.axisMaximum; }
     int projectAxisTickCount() const { return m_projects.axisTicks.count; }
     QString projectAxisLabelFormat() const { return m_projects.axisTicks.labelFormat; }

@@ -3,7 +3,7 @@ import QtCharts
 import Tallowmere
 
 // One horizontal bar per project name, largest on top: the bytes in use, then the reclaimable
-// bytes stacked after them, in gigabytes.
+// bytes stacked after them, in the decimal unit that fits the largest bar (up to a round maximum).
 ChartView {
     id: chart
     required property OverviewModel figures
@@ -43,7 +43,7 @@ ChartView {
             max: chart.figures.projectAxisMaximum
             tickCount: chart.figures.projectAxisTickCount
             labelFormat: chart.figures.projectAxisLabelFormat
-            titleText: "GB"
+            titleText: chart.figures.projectAxisUnit
             titleFont: Theme.caption2
             titleBrush: Theme.secondaryText
             labelsFont: Theme.caption2

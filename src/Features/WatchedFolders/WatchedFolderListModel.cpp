@@ -55,7 +55,7 @@ QVariant WatchedFolderListModel::data(const QModelIndex& index, int role) const
     case ValueRole: return QVariant::fromValue(WatchedFolderValue(folder));
     case RowSizeTextRole: return WatchedFolderRowText::size(folder);
     case RowChangeTextRole: return WatchedFolderRowText::change(folder);
-    case ScannedTextRole: return WatchedFolderRowText::scanned(folder, QDateTime::currentDateTimeUtc());
+    case ScannedTextRole: return WatchedFolderRowText::scanned(folder, now());
     case LargestItemsRole: return WatchedFolderRowText::largestItems(row.scanResult);
     case AccessibilityLabelRole: return WatchedFolderRowText::accessibilityLabel(folder);
     default: return {};

@@ -64,6 +64,9 @@ public:
     Q_INVOKABLE bool contains(const QString& id) const;
     bool setRows(const QList<Row>& rows);
 
+protected:
+    QList<int> relativeTimeRoles() const override { return {ScannedTextRole}; }
+
 private:
     QList<Row> m_rows;
 };

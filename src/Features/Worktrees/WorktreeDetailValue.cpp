@@ -38,7 +38,7 @@ QVariantList WorktreeDetailValue::gitStateRows() const
     if (m_worktree.operationInProgress)
         rows.append(row(QStringLiteral("In progress"), displayName(*m_worktree.operationInProgress), plain));
     rows.append(row(QStringLiteral("Size"), ByteFormatting::estimatedString(m_worktree.sizeBytes), digits));
-    rows.append(row(QStringLiteral("Last activity"), DateFormatting::relative(m_worktree.lastActivity), plain));
+    rows.append(row(QStringLiteral("Last activity"), DateFormatting::relative(m_worktree.lastActivity, m_now), plain));
     rows.append(row(QStringLiteral("Source"), title(m_worktree.source), plain));
     return rows;
 }

@@ -3,6 +3,7 @@
 #include "App/Values/WorktreeValue.h"
 #include "Models/Worktree.h"
 
+#include <QDateTime>
 #include <QtQml/qqmlregistration.h>
 #include <QVariantList>
 
@@ -42,7 +43,11 @@ class WorktreeDetailValue {
 
 public:
     WorktreeDetailValue() = default;
-    explicit WorktreeDetailValue(Worktree worktree) : m_worktree(std::move(worktree)) {}
+    // `now` is what "Last activity" is measured from.
+    explicit WorktreeDetailValue(Worktree worktree, QDateTime now = QDateTime::currentDateTimeUtc())
+        : m_worktree(std::move(worktree)), m_now(std::move(now))
+    {
+    }
 
     WorktreeValue worktree() const { return WorktreeValue(m_worktree); }
     QString id() const { return m_worktree.id(); }
@@ -68,4 +73,5 @@ public:
 
 private:
     Worktree m_worktree;
+    QDateTime m_now;
 };

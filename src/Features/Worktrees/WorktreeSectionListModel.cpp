@@ -62,6 +62,11 @@ void WorktreeSectionListModel::rebuild()
     updateSelected();
 }
 
+QDateTime WorktreeSectionListModel::relativeNow() const
+{
+    return m_source ? m_source->now() : now();
+}
+
 void WorktreeSectionListModel::updateSelected()
 {
     std::optional<Worktree> found;
@@ -84,9 +89,16 @@ void WorktreeSectionListModel::setSource(WorktreeListModel* source)
     if (m_source == source)
         return;
     disconnect(m_sourceConnection);
+    disconnect(m_timesConnection);
     m_source = source;
-    if (source)
+    if (source) {
         m_sourceConnection = connect(source, &RowListModel::rowsChanged, this, &WorktreeSectionListModel::rebuild);
+        m_timesConnection = connect(source, &RowListModel::relativeTimesAdvanced, this, [this] {
+            advanceRelativeTimes();
+            if (m_selected)
+                emit selectedChanged();
+        });
+    }
     emit sourceChanged();
     rebuild();
 }
@@ -131,7 +143,7 @@ void WorktreeSectionListModel::setSelection(const QString& selection)
 
 WorktreeDetailValue WorktreeSectionListModel::selected() const
 {
-    return WorktreeDetailValue(m_selected.value_or(Worktree{}));
+    return WorktreeDetailValue(m_selected.value_or(Worktree{}), relativeNow());
 }
 
 std::optional<Worktree> WorktreeSectionListModel::selectedWorktree() const
@@ -174,7 +186,7 @@ QVariant WorktreeSectionListModel::data(const QModelIndex& index, int role) cons
         return isWorktree ? toRaw(::disposition(worktree.safety)) : isProject ? QString() : toRaw(row.disposition);
     case IsAgentRole: return isWorktree && worktree.source == WorktreeSource::claude;
     case PullRequestTextRole: return isWorktree ? WorktreeListText::pullRequest(worktree) : QString();
-    case LastActivityTextRole: return isWorktree ? DateFormatting::relative(worktree.lastActivity) : QString();
+    case LastActivityTextRole: return isWorktree ? DateFormatting::relative(worktree.lastActivity, relativeNow()) : QString();
     case TitleRole:
         return isProject ? project.name : row.kind == Kind::dispositionHeader ? title(row.disposition) : QString();
     case TotalTextRole: return isProject ? ByteFormatting::estimatedString(project.totalBytes()) : QString();

@@ -114,12 +114,18 @@ signals:
     void selectionChanged();
     void selectedChanged();
 
+protected:
+    QList<int> relativeTimeRoles() const override { return {LastActivityTextRole}; }
+
 private:
+    // The source's clock: the model's own once the model owns the source.
+    QDateTime relativeNow() const;
     void rebuild();
     void updateSelected();
 
     QPointer<WorktreeListModel> m_source;
     QMetaObject::Connection m_sourceConnection;
+    QMetaObject::Connection m_timesConnection;
     QString m_grouping = QStringLiteral("project");
     QString m_dispositionFilter;
     QString m_searchText;

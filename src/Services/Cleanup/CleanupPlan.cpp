@@ -12,7 +12,9 @@ CleanupPlan CleanupPlan::makeDefault(const Worktree& worktree, const PlanDefault
         if (entry.classification != IgnoredEntryClass::sensitive)
             continue;
         plan.excludedSensitiveFiles.append(entry);
-        if (settings.preserveSmallLocalFiles && !entry.isDirectory && entry.sizeBytes <= settings.maxVaultFileBytes)
+        // A folder's files are judged one by one by the vault, which stops the run on one it
+        // cannot take: deleting the folder with the worktree would lose them all.
+        if (settings.preserveSmallLocalFiles && (entry.isDirectory || entry.sizeBytes <= settings.maxVaultFileBytes))
             plan.filesToArchive.append(entry);
     }
     plan.commitMessage = defaultCommitMessage;

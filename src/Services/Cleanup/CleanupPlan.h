@@ -19,7 +19,8 @@ struct CleanupPlan {
     QStringList trackedPathsToCommit;
     // Untracked files to commit, relative to the worktree folder.
     QStringList untrackedPathsToCommit;
-    // Ignored files copied into the Recovery Vault before removal.
+    // Ignored files copied into the Recovery Vault before removal; a folder stands for every file
+    // beneath it.
     QList<IgnoredEntry> filesToArchive;
     // Ignored entries that look sensitive: never part of the preservation commit.
     QList<IgnoredEntry> excludedSensitiveFiles;

@@ -1,6 +1,7 @@
 #include "Services/Cleanup/FileItem.h"
 
 #include "Services/Cleanup/ResolvedPath.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QFile>
@@ -17,13 +18,13 @@ namespace FileItem {
 bool exists(const QString& path)
 {
     struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return ::lstat(PathBytes::encode(path).constData(), &status) == 0;
 }
 
 Result<void> remove(const QString& path)
 {
     std::error_code error;
-    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    std::filesystem::remove_all(std::filesystem::path(PathBytes::encode(path).toStdString()), error);
     if (error)
         return std::unexpected(failure(QStringLiteral("Could not delete"), path, error.value()));
     return {};
@@ -41,7 +42,7 @@ Result<void> makePrivateFolders(const QString& base, const QString& path)
     QString current = root;
     for (const QString& component : target.mid(root.size() + 1).split(QLatin1Char('/'))) {
         current += QLatin1Char('/') + component;
-        const QByteArray encoded = QFile::encodeName(current);
+        const QByteArray encoded = PathBytes::encode(current);
         if (::mkdir(encoded.constData(), 0700) == 0)
             continue;
         const int error = errno;

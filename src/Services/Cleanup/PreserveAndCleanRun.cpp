@@ -1,6 +1,7 @@
 #include "Services/Cleanup/PreserveAndCleanRun.h"
 
 #include "Services/Cleanup/DraftPullRequestText.h"
+#include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Shared/Logging/Log.h"
 
 #include <QSet>
@@ -105,7 +106,9 @@ CleanupReceipt PreserveAndCleanRun::run()
     const auto done = preserveArchiveAndRemove(preflight);
     if (done)
         return finish(Ending::completed, std::nullopt);
-    const QString summary = done.error().description();
+    QString summary = done.error().description();
+    if (m_worktreeNote)
+        summary += QLatin1Char(' ') + *m_worktreeNote;
     if (m_removalVerified) {
         return finish(Ending::removedButRemoteUnverified,
                       QStringLiteral("The worktree was removed, but its preserved work could not be verified on the "
@@ -141,6 +144,11 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
     report(CleanupStage::removingWorktree);
     if (auto unchanged = m_services.preRemovalCheck.assertUnchangedExceptPreservation(m_plan); !unchanged)
         return unchanged;
+    // A plan made before the worktree was sized would record nothing reclaimed.
+    if (m_plan.worktree.sizeBytes <= 0) {
+        if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
+            m_measuredBytes = measured->totalBytes;
+    }
     if (auto removed = m_services.steps.removeWorktree(m_plan); !removed)
         return removed;
 
@@ -163,6 +171,7 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     // Nothing may be committed or pushed that the preflight did not see.
     if (m_services.preflight.fingerprint(m_plan.worktree) != *preflight.fingerprint)
         return std::unexpected(Failure(TallowmereError::worktreeChangedAfterReview(path)));
+    const bool branchExisted = m_services.steps.recoveryBranchExists(m_plan);
     const auto branch = m_services.steps.createRecoveryBranch(m_plan);
     if (!branch)
         return std::unexpected(branch.error());
@@ -170,12 +179,9 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
 
     const QStringList paths = m_plan.pathsToCommit();
     if (!paths.isEmpty()) {
-        report(CleanupStage::staging, fileCount(paths.size()));
-        if (auto staged = m_services.steps.stage(paths, path); !staged)
-            return staged;
-        report(CleanupStage::committing);
-        if (auto committed = m_services.steps.commit(m_plan); !committed)
-            return committed;
+        std::optional<IndexSnapshot> snapshot;
+        if (auto committed = stageAndCommit(paths, snapshot); !committed)
+            return returnToStart(committed.error(), branchExisted, snapshot);
     }
 
     m_preservedCommit = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, path, headTimeout);
@@ -197,6 +203,43 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         m_pullRequest = *opened;
     }
     return {};
+}
+
+Result<void> PreserveAndCleanRun::stageAndCommit(const QStringList& paths, std::optional<IndexSnapshot>& snapshot)
+{
+    const QString& path = m_plan.worktree.path;
+    report(CleanupStage::staging, fileCount(paths.size()));
+    auto taken = IndexSnapshot::take(m_services.git, path);
+    if (!taken)
+        return std::unexpected(taken.error());
+    snapshot = std::move(*taken);
+    if (auto staged = m_services.steps.stage(paths, path); !staged)
+        return staged;
+    report(CleanupStage::committing);
+    return m_services.steps.commit(m_plan);
+}
+
+Result<void> PreserveAndCleanRun::returnToStart(const Failure& failure, bool branchExisted,
+                                                const std::optional<IndexSnapshot>& snapshot)
+{
+    // Switched back first: the index goes back only once HEAD is known to be where it started.
+    if (auto back = m_services.steps.returnToStart(m_plan, branchExisted); !back) {
+        m_worktreeNote = QStringLiteral("The worktree could not be taken back to where it started (%1); it is on the "
+                                        "recovery branch %2, with its changes uncommitted.")
+                             .arg(back.error().description(), m_plan.recoveryBranch);
+        return std::unexpected(failure);
+    }
+    m_recoveryBranch.reset();
+    if (snapshot) {
+        if (auto restored = snapshot->restore(); !restored) {
+            m_worktreeNote = QStringLiteral("The worktree is back on its branch with its changes uncommitted, but what was "
+                                            "staged could not be restored (%1).")
+                                 .arg(restored.error().description());
+            return std::unexpected(failure);
+        }
+    }
+    m_worktreeNote = leftAsItWasText;
+    return std::unexpected(failure);
 }
 
 CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QString>& errorSummary)
@@ -241,7 +284,9 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
     receipt.recoveryVaultPaths = m_vaultPaths;
     // Set only once Git no longer lists the worktree and its folder is gone, whatever came after.
     receipt.removalSucceeded = m_removalVerified;
-    receipt.reclaimedBytes = m_removalVerified ? m_plan.worktree.sizeBytes : 0;
+    if (m_measuredBytes)
+        receipt.sizeBeforeBytes = *m_measuredBytes;
+    receipt.reclaimedBytes = m_removalVerified ? receipt.sizeBeforeBytes : 0;
     receipt.errorSummary = errorSummary;
     receipt.finalStage = finalStage;
     receipt.outcome = outcome;

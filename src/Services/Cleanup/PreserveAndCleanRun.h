@@ -8,6 +8,7 @@
 #include "Services/Cleanup/CleanupProgress.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
 #include "Services/Cleanup/DraftPullRequestOpener.h"
+#include "Services/Cleanup/IndexSnapshot.h"
 #include "Services/Cleanup/PreRemovalCheck.h"
 #include "Services/Cleanup/RecoveryVaultServicing.h"
 #include "Services/Git/GitCommandRunner.h"
@@ -22,9 +23,11 @@
 // caller holds the repository's claim.
 //
 // The stages run in a fixed order and the first failure ends the run. Nothing is removed unless
-// every earlier stage succeeded, and nothing done before a failure is undone: a failed run leaves
-// the worktree where it was, with all its files, and the receipt says how far it got. Used for
-// one run only.
+// every earlier stage succeeded, and what was done before a failure stays, with one exception: a
+// run that stops after putting the worktree on the recovery branch and before committing there
+// takes the worktree back to its own branch, its index as it was, and deletes the empty recovery
+// branch, so a later review sees the worktree as the user left it. A failed run leaves the
+// worktree with all its files, and the receipt says how far it got. Used for one run only.
 class PreserveAndCleanRun {
 public:
     using ProgressHandler = std::function<void(const CleanupProgress&)>;
@@ -54,6 +57,8 @@ public:
     // preserves nothing: removing it would lose that work.
     static inline const QString unpreservedWorkText = QStringLiteral(
         "The worktree now holds work that this cleanup would not preserve. Review it again before cleaning.");
+    // Added to the summary of a run that stopped before its commit and put the worktree back.
+    static inline const QString leftAsItWasText = QStringLiteral("The worktree was left as it was.");
 
 private:
     // How a run that got past its preflight ended.
@@ -62,6 +67,10 @@ private:
     // Preservation, archive, re-check, removal and its check; fails with the first error.
     Result<void> preserveArchiveAndRemove(const CleanupPreflightReport& report);
     Result<void> preserve(const CleanupPreflightReport& report);
+    // Stages and commits the reviewed files, keeping the index as it was in `snapshot` first.
+    Result<void> stageAndCommit(const QStringList& paths, std::optional<IndexSnapshot>& snapshot);
+    // Takes the worktree back from the recovery branch after `failure`, and returns `failure`.
+    Result<void> returnToStart(const Failure& failure, bool branchExisted, const std::optional<IndexSnapshot>& snapshot);
 
     CleanupReceipt finish(Ending ending, const std::optional<QString>& errorSummary);
     CleanupReceipt receipt(CleanupStage finalStage, CleanupOutcome outcome, const std::optional<QString>& errorSummary) const;
@@ -77,4 +86,8 @@ private:
     std::optional<PullRequestInfo> m_pullRequest;
     QStringList m_vaultPaths;
     bool m_removalVerified = false;
+    // What became of the worktree after a failure, when the error alone would not say.
+    std::optional<QString> m_worktreeNote;
+    // The worktree folder measured just before its removal, for a plan that carried no size.
+    std::optional<qint64> m_measuredBytes;
 };

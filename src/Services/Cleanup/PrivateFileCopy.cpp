@@ -1,6 +1,7 @@
 #include "Services/Cleanup/PrivateFileCopy.h"
 
 #include "Services/Cleanup/FileItem.h"
+#include "Shared/Foundation/PathBytes.h"
 
 #include <QFile>
 
@@ -19,7 +20,7 @@ namespace {
 constexpr mode_t privateFileMode = 0600;
 constexpr mode_t privateFolderMode = 0700;
 
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+QByteArray encoded(const QString& path) { return PathBytes::encode(path); }
 
 Failure copyFailure(const QString& source, const QString& destination, int error)
 {
@@ -129,7 +130,7 @@ Result<void> copyFolder(const QString& source, const QString& destination, const
     std::vector<QString> names;
     errno = 0;
     while (const dirent* child = ::readdir(folder.get())) {
-        const QString name = QFile::decodeName(child->d_name);
+        const QString name = PathBytes::decode(child->d_name);
         if (name != QLatin1String(".") && name != QLatin1String(".."))
             names.push_back(name);
         errno = 0;

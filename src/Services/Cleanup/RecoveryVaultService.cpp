@@ -7,17 +7,21 @@
 #include "Services/Storage/SystemVolumeCapacityReader.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Foundation/Json.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -64,6 +68,117 @@ Unexpected vaultFailure(const QString& message)
     return Unexpected(TallowmereError::recoveryVaultFailure(message));
 }
 
+// The permission bits of the file at `path`, as the copy read it: a link the copy followed is
+// followed, one it stored as a link has none to keep.
+std::optional<qint64> permissionBits(const QString& path, bool followLink)
+{
+    struct stat status {};
+    const QByteArray encoded = PathBytes::encode(path);
+    if ((followLink ? ::stat(encoded.constData(), &status) : ::lstat(encoded.constData(), &status)) != 0
+        || S_ISLNK(status.st_mode))
+        return std::nullopt;
+    return qint64(status.st_mode & 0777);
+}
+
+// The length of the stored copy of a file, not the space it takes on disk (which rounds up to
+// whole blocks); 0 for a link stored as a link, absent for anything else.
+std::optional<qint64> ownBytes(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(PathBytes::encode(path).constData(), &status) != 0)
+        return std::nullopt;
+    if (S_ISLNK(status.st_mode))
+        return 0;
+    return S_ISREG(status.st_mode) ? std::optional<qint64>(status.st_size) : std::nullopt;
+}
+
+// One thing an archiving call copies: a file or link it was given, or one found beneath a folder
+// it was given (which is then copied as it is, never followed).
+struct ArchivedItem {
+    IgnoredEntry file;
+    bool insideFolder = false;
+};
+
+QDateTime modificationDate(const struct stat& status)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000,
+                                          QTimeZone::utc());
+}
+
+// Adds every file and link beneath the folder `relativePath` of the worktree, by its path relative
+// to the worktree, in name order; folders are entered without following links, and pipes, sockets
+// and devices hold nothing to keep. A folder that cannot be listed fails: its files would be lost.
+Result<void> addFolderFiles(const QString& worktree, const QString& relativePath, const IgnoredEntry& folder,
+                            QList<ArchivedItem>& items)
+{
+    const QString path = worktree + QLatin1Char('/') + relativePath;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(PathBytes::encode(path).constData()), ::closedir);
+    if (!listing)
+        return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), path, errno).description());
+    QList<QByteArray> names;
+    errno = 0;
+    while (const dirent* child = ::readdir(listing.get())) {
+        const QByteArray name(child->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+        errno = 0;
+    }
+    if (errno != 0)
+        return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), path, errno).description());
+    std::sort(names.begin(), names.end());
+
+    for (const QByteArray& name : names) {
+        const QString childPath = relativePath + QLatin1Char('/') + PathBytes::decode(name);
+        struct stat status {};
+        if (::lstat(PathBytes::encode(worktree + QLatin1Char('/') + childPath).constData(), &status) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return vaultFailure(
+                FileItem::failure(QStringLiteral("Could not read"), worktree + QLatin1Char('/') + childPath, errno).description());
+        }
+        if (S_ISDIR(status.st_mode)) {
+            if (auto added = addFolderFiles(worktree, childPath, folder, items); !added)
+                return added;
+            continue;
+        }
+        if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+            continue;
+        IgnoredEntry file;
+        file.name = childPath;
+        file.relativePath = childPath;
+        file.sizeBytes = static_cast<qint64>(status.st_size);
+        file.modifiedAt = modificationDate(status);
+        file.classification = folder.classification;
+        items.append({file, true});
+    }
+    return {};
+}
+
+// The items of an archiving call: each file as given, each folder as the files beneath it.
+Result<QList<ArchivedItem>> archivedItems(const QList<IgnoredEntry>& files, const QString& worktree)
+{
+    QList<ArchivedItem> items;
+    for (const IgnoredEntry& file : files) {
+        if (!file.isDirectory || !isPlainRelativePath(file.relativePath)) {
+            items.append({file, false});
+            continue;
+        }
+        const QString relativePath = QDir::cleanPath(file.relativePath);
+        struct stat status {};
+        const QByteArray source = PathBytes::encode(worktree + QLatin1Char('/') + relativePath);
+        // Gone, or no longer a folder: judged as the file it now is.
+        if (::lstat(source.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            IgnoredEntry now = file;
+            now.isDirectory = false;
+            items.append({now, false});
+            continue;
+        }
+        if (auto added = addFolderFiles(worktree, relativePath, file, items); !added)
+            return Unexpected(added.error());
+    }
+    return items;
+}
+
 } // namespace
 
 RecoveryVaultService::RecoveryVaultService(qint64 maximumFileBytes, JsonFileStoreOptions options,
@@ -91,10 +206,15 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
     if (files.isEmpty())
         return std::vector<RecoveryVaultEntry>{};
 
-    // Missing files count too: the check runs before anything is looked at.
+    const QString worktree = StandardizedPath::of(from);
+    const auto items = archivedItems(files, worktree);
+    if (!items)
+        return Unexpected(items.error());
+
+    // Missing files count too: the check runs before anything is copied.
     qint64 totalBytes = 0;
-    for (const IgnoredEntry& file : files)
-        totalBytes = saturatingSum(totalBytes, std::max<qint64>(file.sizeBytes, 0));
+    for (const ArchivedItem& item : *items)
+        totalBytes = saturatingSum(totalBytes, std::max<qint64>(item.file.sizeBytes, 0));
     if (auto space = verifySpace(totalBytes); !space)
         return Unexpected(space.error());
 
@@ -105,18 +225,19 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
     if (auto made = FileItem::makePrivateFolders(m_vaultDirectory, callFolder); !made)
         return Unexpected(made.error());
 
-    const QString worktree = StandardizedPath::of(from);
     const std::optional<QDateTime> expiresAt = RecoveryVaultEntry::expiry(m_clock->now(), retentionDays);
     std::vector<RecoveryVaultEntry> added;
-    for (const IgnoredEntry& file : files) {
+    for (const ArchivedItem& item : *items) {
+        const IgnoredEntry& file = item.file;
         if (file.sizeBytes > m_maximumFileBytes)
             return vaultFailure(file.name + QStringLiteral(" is ") + ByteFormatting::string(file.sizeBytes)
                                 + QStringLiteral("; review it manually."));
-        const auto stored = archiveFile(file, worktree, callFolder, *resolvedVault);
+        const auto stored = archiveFile(file, item.insideFolder, worktree, callFolder, *resolvedVault);
         if (!stored)
             return Unexpected(stored.error());
         if (!*stored)
             continue;
+        const QString source = worktree + QLatin1Char('/') + QDir::cleanPath(file.relativePath);
         added.push_back(RecoveryVaultEntry{
             .schemaVersion = 1,
             .id = QUuid::createUuid(),
@@ -125,11 +246,12 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
             .originalWorktreePath = worktree,
             .relativePath = file.relativePath,
             .storedPath = **stored,
-            .sizeBytes = file.sizeBytes,
+            .sizeBytes = ownBytes(**stored).value_or(file.sizeBytes),
             .modifiedAt = file.modifiedAt,
             .reason = RecoveryVaultEntry::reasonFor(file.classification),
             .archivedAt = m_clock->now(),
             .expiresAt = expiresAt,
+            .mode = permissionBits(source, !item.insideFolder),
         });
     }
 
@@ -141,15 +263,16 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
     return added;
 }
 
-Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEntry& file, const QString& worktree,
-                                                                 const QString& callFolder, const QString& resolvedVault) const
+Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEntry& file, bool insideFolder,
+                                                                 const QString& worktree, const QString& callFolder,
+                                                                 const QString& resolvedVault) const
 {
     const QString outsideWorktree = file.name + QStringLiteral(" lies outside the worktree; review it manually.");
     if (!isPlainRelativePath(file.relativePath))
         return vaultFailure(outsideWorktree);
     const QString relativePath = QDir::cleanPath(file.relativePath);
     const QString source = worktree + QLatin1Char('/') + relativePath;
-    const QByteArray encodedSource = QFile::encodeName(source);
+    const QByteArray encodedSource = PathBytes::encode(source);
 
     struct stat status {};
     if (::lstat(encodedSource.constData(), &status) != 0) {
@@ -158,16 +281,18 @@ Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEn
             return std::optional<QString>{};
         return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), source, error).description());
     }
+    const auto resolvedWorktree = ResolvedPath::of(worktree);
     // A top-level link is followed, so the vault keeps the content the user reviewed, but only
     // when it leads to something inside the worktree; a dangling one holds nothing to keep.
-    const auto resolvedSource = ResolvedPath::of(source);
+    // Beneath an archived folder the item itself is copied (a link as a link), so only where it
+    // lies is checked.
+    const auto resolvedSource = insideFolder ? ResolvedPath::location(source) : ResolvedPath::of(source);
     if (!resolvedSource) {
         struct stat target {};
         if (S_ISLNK(status.st_mode) && ::stat(encodedSource.constData(), &target) != 0 && errno == ENOENT)
             return std::optional<QString>{};
         return vaultFailure(outsideWorktree);
     }
-    const auto resolvedWorktree = ResolvedPath::of(worktree);
     if (!resolvedWorktree || !ResolvedPath::isStrictlyInside(*resolvedSource, *resolvedWorktree))
         return vaultFailure(outsideWorktree);
 
@@ -211,21 +336,37 @@ Result<void> RecoveryVaultService::remove(const RecoveryVaultEntry& entry)
 Result<void> RecoveryVaultService::restore(const RecoveryVaultEntry& entry, const QString& to)
 {
     std::lock_guard lock(m_mutex);
+    const auto notRestored = [&](const QString& reason) {
+        return Unexpected(TallowmereError::recoveryVaultRestoreFailed(entry.relativePath, reason));
+    };
+    // A relative path would land wherever the program happens to run.
+    if (!to.startsWith(QLatin1Char('/')))
+        return notRestored(QStringLiteral("No place to restore it to was chosen."));
     const QString stored = StandardizedPath::of(entry.storedPath);
     if (!stored.startsWith(QLatin1Char('/')) || !FileItem::exists(stored))
-        return vaultFailure(QStringLiteral("The stored copy is missing."));
+        return notRestored(QStringLiteral("The stored copy is missing."));
 
     const QString destination = StandardizedPath::of(to);
     if (auto parent = ApplicationSupport::ensureDirectory(QFileInfo(destination).absolutePath()); !parent)
-        return Unexpected(parent.error());
+        return notRestored(parent.error().description());
     const QString alreadyExists = lastPathComponent(destination) + QStringLiteral(" already exists.");
     if (FileItem::exists(destination))
-        return vaultFailure(alreadyExists);
+        return notRestored(alreadyExists);
     if (auto copied = PrivateFileCopy::copy(stored, destination); !copied) {
         // Something appeared there after the check: the copy refused to replace it.
         if (const auto* platform = copied.error().platformError(); platform && platform->code == EEXIST)
-            return vaultFailure(alreadyExists);
-        return copied;
+            return notRestored(alreadyExists);
+        return notRestored(copied.error().description());
+    }
+    // The copy was made private; it gets back the permissions the file had (an entry archived
+    // before they were recorded stays private). A link is left as it is.
+    struct stat status {};
+    const QByteArray encoded = PathBytes::encode(destination);
+    if (entry.mode && ::lstat(encoded.constData(), &status) == 0 && !S_ISLNK(status.st_mode)
+        && ::chmod(encoded.constData(), mode_t(*entry.mode & 0777)) != 0) {
+        const int error = errno;
+        (void)FileItem::remove(destination);
+        return notRestored(FileItem::failure(QStringLiteral("Could not set the permissions of"), destination, error).description());
     }
     return {};
 }

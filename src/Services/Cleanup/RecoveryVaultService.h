@@ -10,11 +10,15 @@
 
 // The Recovery Vault on disk: the copies live in the "Recovery" folder of the application's
 // folder, one subfolder per archiving call named by its receipt identifier, each file under its
-// path relative to the worktree; "recovery-vault.json" beside that folder indexes them.
+// path relative to the worktree; "recovery-vault.json" beside that folder indexes them. A folder
+// given to archive is archived file by file: each file beneath it gets its own copy and entry,
+// under the limit and the free-space check like any other.
 //
-// The copies are private to the user (folders 0700, files 0600). Nothing is ever copied into,
-// or deleted from, a place whose resolved path lies outside the vault folder, nothing is
-// archived from outside the worktree, and a restore never replaces an existing file.
+// The copies are private to the user (folders 0700, files 0600); the index records each file's own
+// size and its permission bits, which a restore gives back. Nothing is ever copied into, or
+// deleted from, a place whose resolved path lies outside the vault folder, nothing is archived
+// from outside the worktree, and a restore never replaces an existing file. Every failed restore
+// is a `recoveryVaultRestoreFailed` naming the file and the reason.
 // Archive, remove and restore run one at a time.
 class RecoveryVaultService final : public RecoveryVaultServicing {
 public:
@@ -43,8 +47,9 @@ private:
     Result<void> verifySpace(qint64 bytes) const;
     // Creates the vault folder (0700) when missing and returns where it resolves to.
     Result<QString> resolvedVaultDirectory() const;
-    // Copies one file of an archiving call; absent when there was nothing to copy.
-    Result<std::optional<QString>> archiveFile(const IgnoredEntry& file, const QString& worktree,
+    // Copies one file of an archiving call; absent when there was nothing to copy. A file from
+    // `insideFolder` (an archived folder's) is copied as it is: a link as a link, never followed.
+    Result<std::optional<QString>> archiveFile(const IgnoredEntry& file, bool insideFolder, const QString& worktree,
                                                const QString& callFolder, const QString& resolvedVault) const;
 
     JsonFileStore<std::vector<RecoveryVaultEntry>> m_index;

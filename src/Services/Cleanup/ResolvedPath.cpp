@@ -1,5 +1,6 @@
 #include "Services/Cleanup/ResolvedPath.h"
 
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QFile>
@@ -12,10 +13,10 @@ std::optional<QString> of(const QString& path)
 {
     if (path.isEmpty())
         return std::nullopt;
-    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    char* resolved = ::realpath(PathBytes::encode(path).constData(), nullptr);
     if (resolved == nullptr)
         return std::nullopt;
-    QString result = QFile::decodeName(resolved);
+    QString result = PathBytes::decode(resolved);
     std::free(resolved);
     return result;
 }

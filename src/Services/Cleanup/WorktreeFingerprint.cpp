@@ -1,5 +1,6 @@
 #include "Services/Cleanup/WorktreeFingerprint.h"
 
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QCryptographicHash>
@@ -18,7 +19,7 @@ WorktreeFingerprint WorktreeFingerprint::make(const QString& repositoryRoot, con
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const auto feed = [&hash](const QString& text) {
-        hash.addData(text.toUtf8());
+        hash.addData(PathBytes::encode(text));
         hash.addData(QByteArrayView("\0", 1));
     };
     feed(StandardizedPath::of(repositoryRoot));

@@ -15,7 +15,8 @@ struct WorktreeFingerprint {
 
     // The SHA-256 of `output` as lower-case hexadecimal.
     static QString statusDigest(const QByteArray& output);
-    // Each text is fed as its UTF-8 bytes and one zero byte: root, path, HEAD, branch, status
+    // Each text is fed as its bytes (`PathBytes::encode`: UTF-8, or the bytes git reported for a
+    // name that is not UTF-8) and one zero byte: root, path, HEAD, branch, status
     // digest, then the ignored names in ascending order. Paths are standardized first.
     static WorktreeFingerprint make(const QString& repositoryRoot, const QString& worktreePath,
                                     const std::optional<QString>& headSHA, const std::optional<QString>& branch,

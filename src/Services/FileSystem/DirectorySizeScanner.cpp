@@ -1,6 +1,7 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 
 #include "Services/FileSystem/DirectoryWalk.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QFile>
@@ -216,7 +217,7 @@ Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& path, std:
 {
     const auto started = std::chrono::steady_clock::now();
     const QString root = StandardizedPath::of(path);
-    const QByteArray native = QFile::encodeName(root);
+    const QByteArray native = PathBytes::encode(root);
 
     struct stat status {};
     if (root.isEmpty())
@@ -257,7 +258,7 @@ Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& path, std:
     });
     const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
     for (auto child = children.begin(); child != largest; ++child)
-        result.largestChildren.push_back({prefix + QFile::decodeName(child->name), child->bytes, child->isDirectory});
+        result.largestChildren.push_back({prefix + PathBytes::decode(child->name), child->bytes, child->isDirectory});
 
     result.totalBytes = totals->totalBytes;
     result.fileCount = totals->fileCount;
@@ -272,7 +273,7 @@ Result<DirectoryScanResult> DirectorySizeScanner::scan(const QString& path, std:
 Result<qint64> DirectorySizeScanner::allocatedSize(const QString& path)
 {
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(PathBytes::encode(path).constData(), &status) != 0)
         return std::unexpected(fileSystemError(path, errno));
     return static_cast<qint64>(status.st_blocks) * 512;
 }

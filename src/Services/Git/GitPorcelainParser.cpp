@@ -1,5 +1,7 @@
 #include "Services/Git/GitPorcelainParser.h"
 
+#include "Shared/Foundation/PathBytes.h"
+
 #include <utility>
 
 namespace {
@@ -55,10 +57,10 @@ QStringList GitPorcelainParser::splitNulTerminated(const QByteArray& data)
     while (start < data.size()) {
         const qsizetype nul = data.indexOf('\0', start);
         if (nul < 0) {
-            fields.append(QString::fromUtf8(data.mid(start)));
+            fields.append(PathBytes::decode(QByteArrayView(data).sliced(start)));
             break;
         }
-        fields.append(QString::fromUtf8(data.mid(start, nul - start)));
+        fields.append(PathBytes::decode(QByteArrayView(data).sliced(start, nul - start)));
         start = nul + 1;
     }
     return fields;

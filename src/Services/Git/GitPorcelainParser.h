@@ -12,7 +12,8 @@
 // do not recognise they skip.
 namespace GitPorcelainParser {
 
-// The NUL-separated fields of `data`, each decoded as UTF-8 (invalid bytes become U+FFFD).
+// The NUL-separated fields of `data`, each decoded by `PathBytes::decode`, so a path keeps the
+// bytes git reported even when they are not UTF-8.
 // Two NULs in a row give an empty field; a trailing NUL adds none; an unterminated tail is a field.
 QStringList splitNulTerminated(const QByteArray& data);
 

@@ -3,6 +3,7 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/IgnoredFileClassifier.h"
 #include "Shared/Foundation/FilePath.h"
+#include "Shared/Foundation/PathBytes.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -27,13 +28,21 @@ QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, 
         // The entry itself, never what a symbolic link points to: a link named like a build
         // folder must not lead the sizing outside the worktree.
         struct stat status {};
-        if (::lstat(QFile::encodeName(path).constData(), &status) == 0) {
+        if (::lstat(PathBytes::encode(path).constData(), &status) == 0) {
             entry.isDirectory = S_ISDIR(status.st_mode);
             entry.modifiedAt = QDateTime::fromMSecsSinceEpoch(
                 qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000, QTimeZone::utc());
         }
         entry.classification = IgnoredFileClassifier::classify(relativePath);
-        entry.sizeBytes = sizeOf(path, entry.isDirectory, entry.classification);
+        if (entry.isDirectory && entry.classification == IgnoredEntryClass::sensitive) {
+            // Its files go to the Recovery Vault one by one: the review counts them.
+            const auto measured = m_scanner.size(path, true, m_stop);
+            entry.sizeBytes = measured ? measured->totalBytes : 0;
+            if (measured)
+                entry.fileCount = measured->fileCount;
+        } else {
+            entry.sizeBytes = sizeOf(path, entry.isDirectory, entry.classification);
+        }
         entries.append(entry);
     }
     std::ranges::stable_sort(entries, std::ranges::greater{}, &IgnoredEntry::sizeBytes);

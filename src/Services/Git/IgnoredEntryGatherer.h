@@ -15,7 +15,8 @@
 // folder, its size on disk and its modification date, largest first.
 // Rebuildable folders are never walked here (only a size the scanner already holds counts);
 // sensitive and unknown folders are measured through the scanner's cache, since their size
-// decides whether a clean verdict holds. Never fails: what cannot be read counts as a plain
+// decides whether a clean verdict holds; a sensitive folder keeps its file count too (its files
+// go to the Recovery Vault one by one). Never fails: what cannot be read counts as a plain
 // file of 0 bytes with no date.
 class IgnoredEntryGatherer {
 public:

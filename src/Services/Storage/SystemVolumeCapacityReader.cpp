@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <sys/statvfs.h>
@@ -24,6 +23,11 @@ qint64 byteCount(unsigned long long blocks, unsigned long long blockSize)
 
 } // namespace
 
+QString SystemVolumeCapacityReader::volumeDisplayName(const QString& label, const QString& mountPoint)
+{
+    return label.trimmed().isEmpty() ? mountPoint : label;
+}
+
 SystemVolumeCapacityReader::SystemVolumeCapacityReader(std::shared_ptr<Clock> clock) : m_clock(std::move(clock)) {}
 
 Result<StorageSnapshot> SystemVolumeCapacityReader::snapshot(const QString& path)
@@ -39,12 +43,11 @@ Result<StorageSnapshot> SystemVolumeCapacityReader::snapshot(const QString& path
     const unsigned long long blockSize = figures.f_frsize != 0 ? figures.f_frsize : figures.f_bsize;
 
     const QStorageInfo mount(path);
-    const QString root = mount.isValid() && !mount.rootPath().isEmpty() ? mount.rootPath() : path;
-    const QString name = mount.isValid() && !mount.name().isEmpty() ? mount.name() : QFileInfo(QDir::cleanPath(path)).fileName();
+    const QString root = mount.isValid() && !mount.rootPath().isEmpty() ? mount.rootPath() : QDir::cleanPath(path);
 
     return StorageSnapshot{
         .volumePath = root,
-        .volumeName = name,
+        .volumeName = volumeDisplayName(mount.isValid() ? mount.name() : QString(), root),
         .totalCapacity = byteCount(figures.f_blocks, blockSize),
         .availableCapacity = byteCount(figures.f_bavail, blockSize),
         .measuredAt = m_clock->now(),

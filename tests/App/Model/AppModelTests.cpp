@@ -2,6 +2,7 @@
 
 #include "App/MonitoringModel.h"
 #include "App/NotificationsModel.h"
+#include "App/RelativeTimeTicker.h"
 #include "App/StorageModel.h"
 #include "Features/CleanupReview/CleanupModel.h"
 #include "Features/DeveloperFiles/DeveloperFilesModel.h"
@@ -256,6 +257,38 @@ TEST_F(ModelTest, FolderRowsJoinEachFolderWithItsScanAndScanningState)
     ASSERT_EQ(children.size(), 1);
     EXPECT_EQ(children[0].toMap()[QStringLiteral("name")].toString(), QStringLiteral("big"));
     EXPECT_TRUE(list->data(list->index(0), WatchedFolderListModel::LastKnownSizeBytesRole).isNull());
+}
+
+TEST_F(ModelTest, RelativeTimesMoveOnAtLeastOnceAMinuteFromTheModelsClock)
+{
+    AppModel& model = makeModel();
+    const QTimer& timer = model.relativeTimes().timer();
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_FALSE(timer.isSingleShot());
+    // Late by the coarse timers' 5 % at most, a tick still comes within every minute.
+    EXPECT_LE(timer.intervalAsDuration() * 105 / 100, std::chrono::seconds(60));
+
+    WatchedFolder scanned = folder(QStringLiteral("src"), 1000);
+    scanned.lastScanAt = doubles.clock->now().addSecs(-5 * 60);
+    model.watchedFoldersArea().setWatchedFolders({scanned});
+    WatchedFolderListModel* folders = model.watchedFoldersArea().list();
+    EXPECT_EQ(folders->data(folders->index(0), WatchedFolderListModel::ScannedTextRole), QStringLiteral("Scanned 5 min. ago"));
+
+    QSignalSpy folderRows(folders, &QAbstractItemModel::dataChanged);
+    QSignalSpy now(&model, &AppModel::nowChanged);
+    QSignalSpy worktreeTimes(model.worktreesArea().list(), &RowListModel::relativeTimesAdvanced);
+    QSignalSpy vaultTimes(model.cleanupArea().vaultList(), &RowListModel::relativeTimesAdvanced);
+    QSignalSpy candidateTimes(model.developerFilesArea().list(), &RowListModel::relativeTimesAdvanced);
+    doubles.clock->advance(std::chrono::minutes(3));
+    // What the timer does when it fires.
+    ASSERT_TRUE(QMetaObject::invokeMethod(const_cast<QTimer*>(&timer), "timeout", Qt::DirectConnection));
+    EXPECT_EQ(folderRows.size(), 1);
+    EXPECT_EQ(folders->data(folders->index(0), WatchedFolderListModel::ScannedTextRole), QStringLiteral("Scanned 8 min. ago"));
+    EXPECT_EQ(now.size(), 1);
+    EXPECT_EQ(model.now(), doubles.clock->now());
+    EXPECT_EQ(worktreeTimes.size(), 1);
+    EXPECT_EQ(vaultTimes.size(), 1);
+    EXPECT_EQ(candidateTimes.size(), 1);
 }
 
 // Each derived value notifies when any input it reads changes.

@@ -122,11 +122,11 @@ TEST(CleanupReviewOptionsTest, TheOptionsReplaceThePlansChoices)
         bool pullRequest;
     };
     const QList<Case> cases = {
-        {"everything on", {true, true, true, "  padded  "}, true, {"notes.txt"}, {".env", "big.pem"}, true},
-        {"untracked off", {false, true, true, "m"}, true, {}, {".env", "big.pem"}, true},
+        {"everything on", {true, true, true, "  padded  "}, true, {"notes.txt"}, {".env", "secrets", "big.pem"}, true},
+        {"untracked off", {false, true, true, "m"}, true, {}, {".env", "secrets", "big.pem"}, true},
         {"vault off drops the plan's own selection", {true, false, true, "m"}, true, {"notes.txt"}, {}, true},
-        {"pull request without a signed-in host", {true, true, true, "m"}, false, {"notes.txt"}, {".env", "big.pem"}, false},
-        {"pull request off", {true, true, false, ""}, true, {"notes.txt"}, {".env", "big.pem"}, false},
+        {"pull request without a signed-in host", {true, true, true, "m"}, false, {"notes.txt"}, {".env", "secrets", "big.pem"}, false},
+        {"pull request off", {true, true, false, ""}, true, {"notes.txt"}, {".env", "secrets", "big.pem"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,6 +216,7 @@ TEST(CleanupReviewTextTest, TheReviewListsSayWhatHappensToEachEntry)
         reviewEntry("vendor-cache", IgnoredEntryClass::rebuildable, 100, true),
         reviewEntry("dump.pem", IgnoredEntryClass::sensitive, 2048),
     };
+    worktree.ignoredEntries[3].fileCount = 3;
 
     EXPECT_EQ(reviewRows(CleanupReviewText::foundRows(worktree)),
               (QStringList{"Safety=Needs review", "Tracked changes=5", "Untracked files=4", "Unpushed commits=5",
@@ -224,15 +225,27 @@ TEST(CleanupReviewTextTest, TheReviewListsSayWhatHappensToEachEntry)
     const QString s = QStringLiteral(" · ");
     EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024)),
               (QStringList{"• .env" + s + ByteFormatting::string(64),
-                           "• secrets" + s + ByteFormatting::string(512) + s + "folder, not copied",
+                           "• secrets" + s + ByteFormatting::string(512) + s + "folder of 3 file(s)",
                            "• dump.pem" + s + ByteFormatting::string(2048) + s + "too large for the Recovery Vault"}));
     EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 2048)).last(), "• dump.pem" + s + ByteFormatting::string(2048));
     EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024), "id"), (QStringList{".env", "secrets", "dump.pem"}));
+    Worktree uncounted = worktree;
+    uncounted.ignoredEntries[3].fileCount.reset();
+    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(uncounted, 1024)).value(1),
+              "• secrets" + s + ByteFormatting::string(512) + s + "folder");
 
     EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree)),
               (QStringList{"• node_modules" + s + ByteFormatting::estimatedString(4096) + " · rebuilt by npm install / pnpm install / yarn",
                            "• local.sqlite" + s + ByteFormatting::estimatedString(9000),
                            "• vendor-cache" + s + ByteFormatting::estimatedString(100)}));
+    // Without the Recovery Vault the sensitive entries, the folder's files among them, go too.
+    EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree, false)),
+              (QStringList{"• node_modules" + s + ByteFormatting::estimatedString(4096) + " · rebuilt by npm install / pnpm install / yarn",
+                           "• .env" + s + ByteFormatting::estimatedString(64),
+                           "• local.sqlite" + s + ByteFormatting::estimatedString(9000),
+                           "• secrets" + s + ByteFormatting::estimatedString(512),
+                           "• vendor-cache" + s + ByteFormatting::estimatedString(100),
+                           "• dump.pem" + s + ByteFormatting::estimatedString(2048)}));
 }
 
 TEST(CleanupReviewTextTest, TheReceiptShowsOnlyWhatTheRunLeftBehind)
@@ -415,6 +428,21 @@ TEST_F(CleanupReviewSessionTest, ThePlanAndOptionsComeBeforeThePreflightAndThePr
             EXPECT_EQ(session.phase(), CleanupReviewSession::Phase::blocked);
         }
     }
+}
+
+TEST_F(CleanupReviewSessionTest, TurningTheVaultOffListsTheSensitiveEntriesAmongWhatDisappears)
+{
+    AppModel& model = listedModel();
+    Worktree worktree;
+    worktree.ignoredEntries = {reviewEntry("secrets", IgnoredEntryClass::sensitive, 512, true),
+                               reviewEntry("node_modules", IgnoredEntryClass::rebuildable, 4096, true)};
+    CleanupReviewSession session(model, worktree);
+    QSignalSpy changed(&session, &CleanupReviewSession::disappearingLinesChanged);
+    EXPECT_EQ(reviewTexts(session.disappearingLines(), "id"), QStringList{"node_modules"});
+
+    session.setIncludeSensitiveInVault(false);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(reviewTexts(session.disappearingLines(), "id"), (QStringList{"secrets", "node_modules"}));
 }
 
 TEST_F(CleanupReviewSessionTest, StartingHandsTheChangedCopyToTheRunAndFinishesWithItsReceipt)

@@ -74,6 +74,38 @@ TEST_F(WorktreeSections, ProjectGroupingListsHeadersThenTheirWorktrees)
     EXPECT_EQ(sections.data(header, WorktreeSectionListModel::TotalTextRole), ByteFormatting::estimatedString(600));
 }
 
+TEST_F(WorktreeSections, LastActivityMovesOnWithTheSourcesClockInTheRowAndTheDetail)
+{
+    auto clock = std::make_shared<ManualClock>();
+    source.setClock(clock);
+    Worktree active = worktree(QStringLiteral("app"), QStringLiteral("main"), mainWorktree, 300, true);
+    active.lastActivity = clock->now().addSecs(-5 * 60);
+    source.setRows({active});
+    sections.setSelection(active.id());
+    const QModelIndex row = sections.index(1);
+    const auto detailActivity = [&] {
+        for (const QVariant& entry : sections.selected().gitStateRows()) {
+            if (entry.toMap().value("label") == QStringLiteral("Last activity"))
+                return entry.toMap().value("value").toString();
+        }
+        return QString();
+    };
+    EXPECT_EQ(sections.data(row, WorktreeSectionListModel::LastActivityTextRole), QStringLiteral("5 min. ago"));
+    EXPECT_EQ(detailActivity(), QStringLiteral("5 min. ago"));
+
+    QSignalSpy changed(&sections, &QAbstractItemModel::dataChanged);
+    QSignalSpy selected(&sections, &WorktreeSectionListModel::selectedChanged);
+    clock->advance(std::chrono::minutes(2));
+    source.advanceRelativeTimes();
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), sections.rowCount() - 1);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{WorktreeSectionListModel::LastActivityTextRole});
+    EXPECT_EQ(sections.data(row, WorktreeSectionListModel::LastActivityTextRole), QStringLiteral("7 min. ago"));
+    EXPECT_EQ(selected.size(), 1);
+    EXPECT_EQ(detailActivity(), QStringLiteral("7 min. ago"));
+}
+
 TEST_F(WorktreeSections, SearchAndFilterRecomputeTheHeadersFigures)
 {
     sections.setSearchText(QStringLiteral("WIP"));

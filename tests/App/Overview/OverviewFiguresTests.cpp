@@ -3,6 +3,7 @@
 #include "Models/WorktreeSafety.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
+#include <QLocale>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,104 @@ TEST(OverviewFigures, TrendPointsAreGibibytesAndTheAxisHoldsTheRules)
     EXPECT_EQ(shown.dayDelta, qint64(0));
 }
 
+QDateTime utc(int month, int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), QTimeZone::utc());
+}
+
+QString shortTime(int hour, int minute = 0)
+{
+    return QLocale().toString(QTime(hour, minute), QLocale::ShortFormat);
+}
+
+QStringList labelsOf(const QList<TimeTick>& ticks)
+{
+    QStringList labels;
+    for (const auto& tick : ticks)
+        labels.append(tick.label);
+    return labels;
+}
+
+TEST(OverviewFigures, TimeTicksFallOnWholeDaysOrHoursWithoutRepeatsOrGaps)
+{
+    const QTimeZone zone = QTimeZone::utc();
+    struct Case {
+        const char* name;
+        QDateTime start;
+        QDateTime end;
+        QStringList labels;
+        // The first tick and the spacing of all ticks, in minutes.
+        QDateTime first;
+        int spacingMinutes;
+    };
+    const Case cases[] = {
+        {"a week from mid-morning", utc(12, 8, 10), utc(12, 15, 10),
+         {"Dec 9", "Dec 10", "Dec 11", "Dec 12", "Dec 13", "Dec 14", "Dec 15"}, utc(12, 9, 0), 24 * 60},
+        {"a week from midnight to midnight", utc(12, 8, 0), utc(12, 15, 0),
+         {"Dec 8", "Dec 9", "Dec 10", "Dec 11", "Dec 12", "Dec 13", "Dec 14", "Dec 15"}, utc(12, 8, 0), 24 * 60},
+        {"a month, every fourth day", utc(11, 15, 12), utc(12, 15, 12),
+         {"Nov 16", "Nov 20", "Nov 24", "Nov 28", "Dec 2", "Dec 6", "Dec 10", "Dec 14"}, utc(11, 16, 0), 4 * 24 * 60},
+        {"six hours, hourly", utc(12, 15, 9, 10), utc(12, 15, 15, 10),
+         {shortTime(10), shortTime(11), shortTime(12), shortTime(13), shortTime(14), shortTime(15)}, utc(12, 15, 10), 60},
+        {"twenty hours, every third hour", utc(12, 15, 4, 30), utc(12, 16, 0, 30),
+         {shortTime(6), shortTime(9), shortTime(12), shortTime(15), shortTime(18), shortTime(21), shortTime(0)},
+         utc(12, 15, 6), 180},
+        {"half an hour, every five minutes", utc(12, 15, 9, 10), utc(12, 15, 9, 40),
+         {shortTime(9, 10), shortTime(9, 15), shortTime(9, 20), shortTime(9, 25), shortTime(9, 30), shortTime(9, 35),
+          shortTime(9, 40)},
+         utc(12, 15, 9, 10), 5},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QList<TimeTick> ticks = timeTicks(testCase.start, testCase.end, zone);
+        EXPECT_EQ(labelsOf(ticks), testCase.labels);
+        ASSERT_FALSE(ticks.isEmpty());
+        EXPECT_EQ(ticks.first().x, double(testCase.first.toMSecsSinceEpoch()));
+        for (qsizetype i = 1; i < ticks.size(); ++i)
+            EXPECT_EQ(ticks[i].x - ticks[i - 1].x, testCase.spacingMinutes * 60'000.0) << i;
+    }
+    EXPECT_TRUE(timeTicks(utc(12, 15, 10), utc(12, 15, 9), zone).isEmpty());
+    EXPECT_TRUE(timeTicks(QDateTime(), utc(12, 15, 9), zone).isEmpty());
+}
+
+TEST(OverviewFigures, TimeTicksKeepToLocalMidnightsAcrossAChangeOfTheClock)
+{
+    // Berlin sets its clocks forward on March 29, 2026: that day has 23 hours.
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    const QList<TimeTick> ticks = timeTicks(QDateTime(QDate(2026, 3, 25), QTime(12, 0), berlin),
+                                            QDateTime(QDate(2026, 4, 1), QTime(12, 0), berlin), berlin);
+    EXPECT_EQ(labelsOf(ticks), (QStringList{"Mar 26", "Mar 27", "Mar 28", "Mar 29", "Mar 30", "Mar 31", "Apr 1"}));
+    for (const auto& tick : ticks)
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(qint64(tick.x)).toTimeZone(berlin).time(), QTime(0, 0)) << tick.label.toStdString();
+}
+
+TEST(OverviewFigures, ByteUnitIsTheLargestDecimalUnitTheCountReaches)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0, "KB"}, {999, "KB"}, {1e3, "KB"}, {999'999, "KB"}, {1e6, "MB"}, {13.7e6, "MB"}, {2.5e9, "GB"},
+        {3e12, "TB"}, {9e18, "PB"}, {std::numeric_limits<double>::quiet_NaN(), "KB"},
+    };
+    for (const auto& [bytes, unit] : cases)
+        EXPECT_EQ(byteUnitFor(bytes).name, unit) << bytes;
+    EXPECT_EQ(byteUnitFor(13.7e6).bytes, 1e6);
+}
+
+TEST(OverviewFigures, ProjectsOfAFewMegabytesGetAMegabyteAxis)
+{
+    const QList<Worktree> worktrees{
+        worktree("/src/site", "main", 13'700'000, mainWorktree, true),
+        worktree("/src/tool", "main", 4'000'000, mainWorktree, true),
+    };
+    const auto shown = projects(ProjectUsage::rollUp(worktrees), std::nullopt);
+    EXPECT_EQ(shown.axisUnit, "MB");
+    ASSERT_EQ(shown.chartRows.size(), 2);
+    EXPECT_DOUBLE_EQ(shown.chartRows[0].inUse, 13.7);
+    EXPECT_DOUBLE_EQ(shown.chartRows[1].inUse, 4);
+    EXPECT_DOUBLE_EQ(shown.axisMaximum, 20);
+    EXPECT_EQ(shown.axisTicks, (AxisTicks{5, "%.0f"}));
+}
+
 TEST(OverviewFigures, TrendAccessibilityValue)
 {
     EXPECT_EQ(trendAccessibilityValue({}), "No data");
@@ -264,8 +363,10 @@ TEST(OverviewFigures, ProjectsLeaveMainAndPinnedOutOfReclaimable)
     };
     const auto shown = projects(ProjectUsage::rollUp(worktrees), std::nullopt);
     ASSERT_EQ(shown.chartRows.size(), 2);
-    EXPECT_EQ(shown.chartRows[0], (ProjectChartRow{"app", 14, 2}));
-    EXPECT_EQ(shown.chartRows[1], (ProjectChartRow{"lib", 1, 0}));
+    // Decimal gigabytes, the unit of the largest bar.
+    EXPECT_EQ(shown.axisUnit, "GB");
+    EXPECT_EQ(shown.chartRows[0], (ProjectChartRow{"app", double(14 * GiB) / 1e9, double(2 * GiB) / 1e9}));
+    EXPECT_EQ(shown.chartRows[1], (ProjectChartRow{"lib", double(GiB) / 1e9, 0}));
     EXPECT_EQ(shown.listRows[0].reclaimableText, ByteFormatting::estimatedString(2 * GiB) + " reclaimable");
     EXPECT_EQ(shown.listRows[0].totalText, ByteFormatting::estimatedString(16 * GiB));
     EXPECT_TRUE(shown.listRows[1].reclaimableText.isEmpty());
@@ -281,8 +382,8 @@ TEST(OverviewFigures, ProjectsOfTheSameNameShareAChartRowButNotAListRow)
     };
     const auto shown = projects(ProjectUsage::rollUp(worktrees), std::nullopt);
     ASSERT_EQ(shown.chartRows.size(), 2);
-    EXPECT_EQ(shown.chartRows[0], (ProjectChartRow{"app", 8, 1}));
-    EXPECT_EQ(shown.chartRows[1], (ProjectChartRow{"tool", 4, 0}));
+    EXPECT_EQ(shown.chartRows[0], (ProjectChartRow{"app", double(8 * GiB) / 1e9, double(GiB) / 1e9}));
+    EXPECT_EQ(shown.chartRows[1], (ProjectChartRow{"tool", double(4 * GiB) / 1e9, 0}));
     EXPECT_EQ(shown.chartedProjects, 3);
     ASSERT_EQ(shown.listRows.size(), 3);
     EXPECT_EQ(shown.listRows[0].name, "app");

@@ -56,8 +56,9 @@ TEST(CleanupPlan, DefaultPlanFollowsTheWorktreeAndSettings)
     for (const auto& entry : plan.filesToArchive)
         archived << entry.name;
     EXPECT_EQ(excluded, QStringList({".env", "id_rsa", ".secrets", ".npmrc"}));
-    // Exactly the limit is archived, one byte more is not, a folder never is.
-    EXPECT_EQ(archived, QStringList({".env", ".npmrc"}));
+    // Exactly the limit is archived, one byte more is not; a folder is, whatever its size (the
+    // vault judges its files one by one).
+    EXPECT_EQ(archived, QStringList({".env", ".secrets", ".npmrc"}));
     EXPECT_EQ(plan.commitMessage, "chore(tallowmere): preserve worktree before cleanup");
     EXPECT_EQ(plan.recoveryBranch, "tallowmere/recovery/My-Repo/20260504-030201");
     EXPECT_TRUE(plan.createPullRequest);

@@ -376,7 +376,8 @@ struct FailingStep {
     std::function<void(CleanupRunFixture&, CleanupPlan&)> arrange;
     // The stage reported last before `failed`.
     CleanupStage stage;
-    bool branchCreated;
+    // The run left the worktree on the recovery branch, which the receipt names.
+    bool branchKept;
     // A preserved commit was read before the failure.
     bool preserved;
     bool archived;
@@ -410,15 +411,19 @@ const FailingStep failingSteps[] = {
      [](CleanupRunFixture& f, CleanupPlan&) { f.git(f.repository, {"branch", "tallowmere/recovery/repo"}); },
      creatingRecoveryBranch, false, false, false,
      [](const CleanupRunFixture&) { return QString("git switch --create " + branch); }, false},
+    // Stopped before the commit: the worktree goes back to its branch and the empty recovery
+    // branch is deleted, so the receipt names none.
     {"ReviewedFileVanished",
      [](CleanupRunFixture&, CleanupPlan& plan) { plan.untrackedPathsToCommit.append("gone.txt"); },
-     staging, true, false, false, [](const CleanupRunFixture&) { return QString("gone.txt"); }, false},
+     staging, false, false, false, [](const CleanupRunFixture&) { return QString("gone.txt"); }, false},
     {"CommitHookRefuses",
      [](CleanupRunFixture& f, CleanupPlan&) {
          f.sandbox.installHook(f.repository + "/.git", "pre-commit", "#!/bin/sh\necho 'hook says no' >&2\nexit 1\n");
      },
-     committing, true, false, false,
-     [](const CleanupRunFixture&) { return describe(TallowmereError::commitHookFailed("hook says no")); }},
+     committing, false, false, false,
+     [](const CleanupRunFixture&) {
+         return describe(TallowmereError::commitHookFailed("hook says no")) + " " + PreserveAndCleanRun::leftAsItWasText;
+     }},
     {"RemoteRejectsThePush",
      [](CleanupRunFixture& f, CleanupPlan&) {
          f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'remote says no' >&2\nexit 1\n");
@@ -502,7 +507,7 @@ TEST_P(EveryFailingStep, StopsThereKeepsTheWorktreeAndStoresWhatItGot)
     EXPECT_EQ(receipt.outcome, step.preserved ? CleanupOutcome::partiallyCompleted : CleanupOutcome::failed);
     EXPECT_FALSE(receipt.removalSucceeded);
     EXPECT_EQ(receipt.reclaimedBytes, 0);
-    EXPECT_EQ(receipt.recoveryBranch, step.branchCreated ? std::optional<QString>(branch) : std::nullopt);
+    EXPECT_EQ(receipt.recoveryBranch, step.branchKept ? std::optional<QString>(branch) : std::nullopt);
     EXPECT_EQ(receipt.preservedCommitSHA.has_value(), step.preserved);
     if (receipt.preservedCommitSHA) {
         EXPECT_EQ(*receipt.preservedCommitSHA, f.head(f.worktree));
@@ -510,7 +515,7 @@ TEST_P(EveryFailingStep, StopsThereKeepsTheWorktreeAndStoresWhatItGot)
     EXPECT_EQ(receipt.recoveryVaultPaths.size(), step.archived ? 1 : 0);
     for (const QString& stored : receipt.recoveryVaultPaths)
         EXPECT_TRUE(QFileInfo::exists(stored)) << stored.toStdString();
-    if (!step.branchCreated) {
+    if (!step.branchKept) {
         EXPECT_EQ(f.currentBranch(), "feature");
         EXPECT_EQ(f.head(f.worktree), headBefore);
     }

@@ -43,7 +43,8 @@ TEST(GitPorcelainParser, SplitNulTerminated)
         {QByteArray(1, '\0'), {""}},
         {QByteArray("a\0\0b\0", 5), {"a", "", "b"}},
         {QByteArray("a\0b", 3), {"a", "b"}},
-        {QByteArray("x\xff" "y\0z", 5), {QString::fromUtf8("x\xEF\xBF\xBDy"), "z"}},
+        // A byte that is not UTF-8 is kept, so the path can go back to git as it came.
+        {QByteArray("x\xff" "y\0z", 5), {"x" + QString(QChar(0xDCFF)) + "y", "z"}},
     };
     for (const auto& [data, fields] : cases)
         EXPECT_EQ(splitNulTerminated(data), fields) << data.toHex().toStdString();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <tuple>
 
 namespace {
 
@@ -26,8 +27,23 @@ TEST(SystemVolumeCapacityReader, ReadsTheVolumeHoldingAFolder)
     EXPECT_LE(snapshot->availableCapacity, snapshot->totalCapacity);
     EXPECT_EQ(snapshot->volumePath, mount.rootPath());
     EXPECT_TRUE(StandardizedPath::isSameOrDescendant(nested, snapshot->volumePath));
-    EXPECT_EQ(snapshot->volumeName, mount.name().isEmpty() ? QString("inside") : mount.name());
+    // Named by its label, else by where it is mounted: never after the folder asked about.
+    EXPECT_EQ(snapshot->volumeName, mount.name().isEmpty() ? mount.rootPath() : mount.name());
+    EXPECT_NE(snapshot->volumeName, "inside");
     EXPECT_EQ(snapshot->measuredAt, clock->now());
+}
+
+TEST(SystemVolumeCapacityReader, NamesAVolumeByItsLabelElseItsMountPoint)
+{
+    const std::tuple<QString, QString, QString> cases[] = {
+        {"", "/", "/"},
+        {"", "/home", "/home"},
+        {"  ", "/home", "/home"},
+        {"Data", "/mnt/data", "Data"},
+        {"root", "/", "root"},
+    };
+    for (const auto& [label, mountPoint, name] : cases)
+        EXPECT_EQ(SystemVolumeCapacityReader::volumeDisplayName(label, mountPoint), name) << label.toStdString();
 }
 
 TEST(SystemVolumeCapacityReader, MissingPathFailsWithTheSystemError)

@@ -1,6 +1,7 @@
 #include "Shared/Foundation/Clock.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Foundation/NumericConversion.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Support/FileSizeLimit.h"
 #include "Support/TemporaryFolder.h"
@@ -193,6 +194,37 @@ TEST(Clock, SystemClockSleepEndsEarlyOnStop)
     std::stop_source stop;
     stop.request_stop();
     EXPECT_FALSE(clock.sleep(10s, stop.get_token()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(PathBytes, CarriesEveryByteOfANameThroughTextAndJson)
+{
+    const QByteArray cases[] = {
+        "plain/ascii.txt",
+        "caf\xc3\xa9.txt",           // valid UTF-8
+        "caf\xe9.txt",               // Latin-1
+        "\xff\xfe/\x80",             // no valid sequence at all
+        "\xe2\x82",                  // a sequence cut short at the end
+        "\xc0\xaf",                  // an overlong "/"
+        "\xed\xa0\x80",              // a surrogate written as UTF-8
+        "\xf0\x90\x82\x80 plane 1",  // U+10080: its UTF-16 low half lies in the escape range
+        "mixed \xe9\xc3\xa9\xe9",
+        "",
+    };
+    for (const QByteArray& bytes : cases) {
+        const QString text = PathBytes::decode(bytes);
+        EXPECT_EQ(PathBytes::encode(text), bytes) << bytes.toHex().toStdString();
+        const QByteArray json = QJsonDocument(QJsonObject{{"p", text}}).toJson();
+        EXPECT_EQ(PathBytes::encode(QJsonDocument::fromJson(json).object().value("p").toString()), bytes)
+            << bytes.toHex().toStdString();
+    }
+    // Valid text decodes as usual; an invalid byte never becomes a character another name could have.
+    EXPECT_EQ(PathBytes::decode("caf\xc3\xa9"), QString::fromUtf8("caf\xc3\xa9"));
+    EXPECT_NE(PathBytes::decode("caf\xe9"), PathBytes::decode("caf\xef\xbf\xbd"));
+    EXPECT_EQ(PathBytes::encode(QString::fromUtf8("caf\xc3\xa9")), QByteArray("caf\xc3\xa9"));
 }
 
 } // namespace
