@@ -2,12 +2,14 @@
 
 #include "App/AppModel.h"
 #include "App/QmlWarningMonitor.h"
+#include "App/ShownFigures.h"
 #include "App/Values/WorktreeValue.h"
 #include "Features/Root/SidebarSections.h"
 #include "Shared/Foundation/ResidentMemory.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -268,6 +270,14 @@ void ShellRun::takeScreenshot()
         QCoreApplication::exit(4);
         return;
     }
+    if (const QString figures = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_FIGURES"); !figures.isEmpty() && AppModel::instance()) {
+        QFile file(figures);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ShownFigures::json(*AppModel::instance())) < 0) {
+            std::fprintf(stderr, "Could not write the figures %s\n", qUtf8Printable(figures));
+            QCoreApplication::exit(4);
+            return;
+        }
+    }
     for (const auto& warning : m_monitor.warnings())
         std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
     QCoreApplication::exit(0);
@@ -330,5 +340,9 @@ void ShellRun::advanceReview()
     if (!ready)
         return;
     m_reviewTimer->stop();
-    QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshot);
+    // The receipt waits for what follows the run: the worktrees and folders sized afresh.
+    if (m_reviewStep == QLatin1String("receipt"))
+        QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshotWhenIdle);
+    else
+        QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshot);
 }

@@ -28,7 +28,10 @@ class QmlWarningMonitor;
 //   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
 //   to its end when TALLOWMERE_SCREENSHOT_REVIEW_STEP says "details"), or, when it says "running" or
 //   "receipt", once the confirmed cleanup is pushing or has finished; it exits with 5 when the
-//   sheet does not get there.
+//   sheet does not get there. The receipt's shot waits until the model is idle, so the sizings
+//   that follow the run have ended.
+//   With TALLOWMERE_SCREENSHOT_FIGURES=<file.json> it also writes the byte figures shown at the
+//   moment of the shot (`ShownFigures`) to that file.
 // - TALLOWMERE_STARTUP_REPORT=<count> (for scripts/bench startup) prints "first-frame" on standard
 //   output when the main window's first frame is on screen, then, once the model has listed at
 //   least <count> worktrees, "worktrees <n>" and "rss-kb <resident kilobytes>", and exits with 0;

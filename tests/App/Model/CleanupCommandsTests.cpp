@@ -161,6 +161,8 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     ASSERT_TRUE(await(model.refreshWorktrees(false)));
     const Worktree* worktree = row(model, feature);
     ASSERT_TRUE(worktree);
+    // Listed without sizes: the plan carries none, so the run measures the folder before removing it.
+    EXPECT_EQ(worktree->sizeBytes, 0);
 
     QList<std::optional<CleanupProgress>> stages;
     bool offGuiThread = false;
@@ -210,7 +212,8 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, NotificationKind::cleanupCompleted);
     EXPECT_EQ(shown[0].title, QStringLiteral("Cleanup complete"));
-    EXPECT_EQ(shown[0].body, QStringLiteral("Reclaimed about %1 from project.").arg(ByteFormatting::string(std::max<qint64>(receipt.reclaimedBytes, 0))));
+    EXPECT_GT(receipt.reclaimedBytes, 0);
+    EXPECT_EQ(shown[0].body, QStringLiteral("Reclaimed about %1 from project.").arg(ByteFormatting::string(receipt.reclaimedBytes)));
     EXPECT_EQ(shown[0].identifier, QStringLiteral("cleanup.") + receipt.id.toString(QUuid::WithoutBraces).toUpper());
 }
 
