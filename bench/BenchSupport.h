@@ -1,11 +1,18 @@
 #pragma once
 
-// What every benchmark program shares: its output stream, a fatal exit, and the median of runs.
+// What every benchmark program shares: its output stream, a fatal exit, the median of runs, and
+// the reference the git benchmarks compare with.
 
+#include "Services/Process/CommandEnvironment.h"
+#include "Services/Process/SystemProcessRunner.h"
+
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -28,6 +35,28 @@ inline double median(std::vector<double> values)
     std::ranges::sort(values);
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One plain `git status` in each worktree, one after another, with the environment every query of
+// the program gets; the milliseconds they took together.
+inline double gitStatusOneAfterAnother(const QString& gitPath, const QStringList& worktrees)
+{
+    using namespace std::chrono_literals;
+    SystemProcessRunner runner;
+    QElapsedTimer timer;
+    timer.start();
+    for (const QString& worktree : worktrees) {
+        CommandInvocation invocation;
+        invocation.executablePath = gitPath;
+        invocation.arguments = {QStringLiteral("status")};
+        invocation.currentDirectory = worktree;
+        invocation.environment = CommandEnvironment::noninteractive();
+        invocation.timeout = 60s;
+        const auto result = runner.run(invocation);
+        if (!result || result->exitCode != 0)
+            fail(QStringLiteral("git status failed in ") + worktree);
+    }
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace Bench

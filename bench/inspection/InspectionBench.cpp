@@ -163,25 +163,9 @@ int main(int argc, char** argv)
     for (int repetition = 0; repetition < repetitions; ++repetition)
         oneThreadMilliseconds.push_back(inspectAll(1, false).first);
 
-    // One plain `git status` in each worktree, with the environment every query gets.
-    SystemProcessRunner plain;
     std::vector<double> statusMilliseconds;
-    for (int repetition = 0; repetition < repetitions; ++repetition) {
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString& worktree : worktrees) {
-            CommandInvocation invocation;
-            invocation.executablePath = GitPath;
-            invocation.arguments = {QStringLiteral("status")};
-            invocation.currentDirectory = worktree;
-            invocation.environment = CommandEnvironment::noninteractive();
-            invocation.timeout = 60s;
-            const auto result = plain.run(invocation);
-            if (!result || result->exitCode != 0)
-                fail(QStringLiteral("git status failed in ") + worktree);
-        }
-        statusMilliseconds.push_back(double(timer.nsecsElapsed()) / 1e6 / WorktreeCount);
-    }
+    for (int repetition = 0; repetition < repetitions; ++repetition)
+        statusMilliseconds.push_back(Bench::gitStatusOneAfterAnother(GitPath, worktrees) / WorktreeCount);
 
     const double inspection = median(inspectionMilliseconds);
     const double status = median(statusMilliseconds);

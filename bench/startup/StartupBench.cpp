@@ -16,8 +16,6 @@
 // `ratio <program's first frame / bare window's first frame>`.
 #include "../BenchSupport.h"
 #include "Persistence/WatchedFolderStore.h"
-#include "Services/Process/CommandEnvironment.h"
-#include "Services/Process/SystemProcessRunner.h"
 #include "Shared/Foundation/ApplicationSupport.h"
 #include "Support/BenchmarkRepositories.h"
 
@@ -65,27 +63,6 @@ void writeFile(const QString& path, const QByteArray& contents)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
         fail(QStringLiteral("cannot write ") + path);
-}
-
-// One plain `git status` in each worktree, one after another, with the environment every query of
-// the program gets; the milliseconds all took.
-double statusOneAfterAnother(const QStringList& worktrees)
-{
-    SystemProcessRunner runner;
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString& worktree : worktrees) {
-        CommandInvocation invocation;
-        invocation.executablePath = QStringLiteral("/usr/bin/git");
-        invocation.arguments = {QStringLiteral("status")};
-        invocation.currentDirectory = worktree;
-        invocation.environment = CommandEnvironment::noninteractive();
-        invocation.timeout = 60s;
-        const auto result = runner.run(invocation);
-        if (!result || result->exitCode != 0)
-            fail(QStringLiteral("git status failed in ") + worktree);
-    }
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
 struct Run {
@@ -205,7 +182,7 @@ int main(int argc, char** argv)
         programMemory.push_back(tallowmere.residentMb);
         bareFrames.push_back(bare.firstFrameMs);
         bareMemory.push_back(bare.residentMb);
-        const double statusSweep = statusOneAfterAnother(worktrees);
+        const double statusSweep = Bench::gitStatusOneAfterAnother(QStringLiteral("/usr/bin/git"), worktrees);
         statusSweeps.push_back(statusSweep);
         out() << "run " << repetition << ": tallowmere first frame " << milliseconds(tallowmere.firstFrameMs) << ", "
               << ListedWorktrees << " worktrees listed " << milliseconds(tallowmere.listedMs.value_or(0)) << ", resident "

@@ -102,6 +102,7 @@ AppModel::~AppModel()
         s_instance = nullptr;
     // Every loop first, then the event stream and its debouncer.
     m_worktrees->cancelSizing();
+    m_watchedFolders->cancelDeferredRescans();
     m_monitoring->stopAll();
     m_services->servicePool.waitForDone();
     m_services->cleanupPool.waitForDone();
@@ -601,7 +602,9 @@ QFuture<void> AppModel::restoreVaultEntry(const QString& entryID, const QString&
 {
     if (const std::optional<RecoveryVaultEntry> entry = vaultEntryWithID(vaultEntries(), entryID))
         return restoreVaultEntry(*entry, to).then([](const Result<void>&) {});
-    emit vaultRestoreFinished(entryID, QStringLiteral("This file is no longer in the Recovery Vault."));
+    const QString error = QStringLiteral("The file could not be restored. It is no longer in the Recovery Vault.");
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("Restoring from the Recovery Vault failed: %1").arg(error);
+    emit vaultRestoreFinished(entryID, error);
     return QtFuture::makeReadyFuture();
 }
 

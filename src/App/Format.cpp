@@ -48,7 +48,22 @@ QString Format::relativeDate(const QVariant& date, const QVariant& now) const
     return DateFormatting::relative(dateOf(date), from.value_or(QDateTime::currentDateTimeUtc()));
 }
 
-QString Format::localPath(const QUrl& url) const { return url.isLocalFile() ? url.toLocalFile() : QString(); }
+QString Format::localPath(const QUrl& url) const
+{
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    // Qt 6.4's own save dialog turns a typed name into a URL without a scheme, parsed from
+    // "<folder>/<name>": a "#" or "?" in the name split it into a fragment or a query, which are
+    // put back. The one loss is a name that holds a valid escape such as "%41": it reads back as "A".
+    if (!url.scheme().isEmpty() || !url.host().isEmpty() || !url.path().startsWith(QLatin1Char('/')))
+        return {};
+    QString path = url.path(QUrl::FullyDecoded);
+    if (url.hasQuery())
+        path += QLatin1Char('?') + url.query(QUrl::FullyDecoded);
+    if (url.hasFragment())
+        path += QLatin1Char('#') + url.fragment(QUrl::FullyDecoded);
+    return path;
+}
 
 QUrl Format::homeFileUrl(const QString& fileName) const
 {

@@ -31,7 +31,9 @@ public:
     // system clock.
     Q_INVOKABLE QString relativeDate(const QVariant& date, const QVariant& now = {}) const;
 
-    // The path of the local file a file URL names (as a file dialog gives it); empty for any other URL.
+    // The path of the local file a file URL names (as a file dialog gives it), or that a URL without
+    // a scheme holds as its absolute path (as Qt's save dialog gives a typed name); empty for any
+    // other URL.
     Q_INVOKABLE QString localPath(const QUrl& url) const;
     // The file URL of `fileName` in the user's home folder, where a save panel starts.
     Q_INVOKABLE QUrl homeFileUrl(const QString& fileName) const;

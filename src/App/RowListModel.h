@@ -17,12 +17,33 @@
 class RowListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Goes up with every change of the rows, so a binding that looks rows up is evaluated again.
+    Q_PROPERTY(int revision READ revision NOTIFY rowsChanged)
 
 public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count(); }
     virtual int count() const = 0;
+    int revision() const { return m_revision; }
+
+    // For views that look at rows they have not built (a list moving its current row past
+    // headers): the value of the role named `roleName` in row `row` (invalid outside the list or
+    // for an unknown role), and the first row whose role has `value` (-1 when none has).
+    Q_INVOKABLE QVariant valueAt(int row, const QString& roleName) const
+    {
+        const int role = roleNamed(roleName);
+        return role < 0 || row < 0 || row >= count() ? QVariant() : data(index(row), role);
+    }
+    Q_INVOKABLE int rowOf(const QString& roleName, const QVariant& value) const
+    {
+        const int role = roleNamed(roleName);
+        for (int row = 0; role >= 0 && row < count(); ++row) {
+            if (data(index(row), role) == value)
+                return row;
+        }
+        return -1;
+    }
 
     // The system clock until the owner gives the model's own.
     void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
@@ -42,6 +63,19 @@ signals:
     // After any change of the rows, whichever way it was applied.
     void rowsChanged();
     void relativeTimesAdvanced();
+
+private:
+    int roleNamed(const QString& roleName) const
+    {
+        const QHash<int, QByteArray> names = roleNames();
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            if (it.value() == roleName.toUtf8())
+                return it.key();
+        }
+        return -1;
+    }
+
+    int m_revision = 0;
 
 protected:
     // The roles whose texts are relative to now; none by default.
@@ -69,6 +103,7 @@ protected:
             if (before != rows.size())
                 emit countChanged();
         }
+        ++m_revision;
         emit rowsChanged();
         return true;
     }

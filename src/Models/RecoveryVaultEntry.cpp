@@ -44,6 +44,8 @@ QJsonObject toJson(const RecoveryVaultEntry& entry)
         object.insert(QStringLiteral("modifiedAt"), Json::dateString(*entry.modifiedAt));
     if (entry.expiresAt)
         object.insert(QStringLiteral("expiresAt"), Json::dateString(*entry.expiresAt));
+    if (entry.mode)
+        object.insert(QStringLiteral("mode"), QJsonValue(*entry.mode));
     return object;
 }
 
@@ -63,6 +65,7 @@ std::expected<RecoveryVaultEntry, QString> recoveryVaultEntryFromJson(const QJso
         .reason = reader.string(QStringLiteral("reason")),
         .archivedAt = reader.date(QStringLiteral("archivedAt")),
         .expiresAt = reader.optionalDate(QStringLiteral("expiresAt")),
+        .mode = reader.optionalInt64(QStringLiteral("mode")),
     };
     if (!reader.ok())
         return std::unexpected(reader.error());

@@ -23,7 +23,8 @@ struct RecoveryVaultEntry {
     QString relativePath;
     // Absolute path of the stored copy.
     QString storedPath;
-    // As recorded when the worktree was inspected.
+    // The file's own size (its length, not the space it takes on disk) as stored. Entries made before
+    // that was recorded hold the allocated size the inspection measured.
     qint64 sizeBytes = 0;
     std::optional<QDateTime> modifiedAt;
     // Why the file was kept, as shown to the user (see `reasonFor`).
@@ -31,6 +32,9 @@ struct RecoveryVaultEntry {
     QDateTime archivedAt;
     // When the copy may be discarded (see `expiry`).
     std::optional<QDateTime> expiresAt;
+    // The file's permission bits when it was archived (0755 for a script), which a restore gives
+    // back; absent in entries made before they were recorded, which restore as 0600.
+    std::optional<qint64> mode;
 
     // The sentence for an archived file: one for an ignored file that looks sensitive, one for any other.
     static QString reasonFor(std::optional<IgnoredEntryClass> ignoredClass);

@@ -268,11 +268,15 @@ bool makeHarbor(const QString& folder)
             || !writeContents(worktree + QStringLiteral("/node_modules/left-pad/index.js"), QByteArray(24 << 10, 'x'))
             || !writeContents(worktree + QStringLiteral("/notes/ideas.md"), "- ask about refunds\n"))
             return false;
-        // The reviewed one also holds what the Recovery Vault will not take: a folder, and a key
-        // dump over its size limit.
+        // The reviewed one also holds a sensitive folder, whose files the Recovery Vault takes one
+        // by one, and a key dump over its size limit; the one cleaned to its receipt a sensitive
+        // folder too, checked in the vault afterwards.
         if (branch == QLatin1String("checkout-flow")
             && (!writeContents(worktree + QStringLiteral("/secrets/staging.json"), "{}\n")
                 || !writeContents(worktree + QStringLiteral("/prod-dump.pem"), QByteArray(9 << 20, 'k'))))
+            return false;
+        if (branch == QLatin1String("release-notes")
+            && !writeContents(worktree + QStringLiteral("/secrets/deploy.key"), "-----BEGIN KEY-----\nplaceholder\n"))
             return false;
         if (!backdate(worktree) || !backdate(worktree + QStringLiteral("/.git")))
             return false;

@@ -310,15 +310,21 @@ TEST(RecoveryVaultEntry, StoredFormMatchesTheGoldenTextBothWays)
 }
 )";
     EXPECT_EQ(encoded(toJson(entry)), json);
+    // An entry without a recorded mode (as every index written before modes were kept) still reads.
     EXPECT_EQ(recoveryVaultEntryFromJson(parsed(json)), entry);
 
     RecoveryVaultEntry dated = entry;
     dated.modifiedAt = ended.addDays(-3);
     dated.expiresAt = ended.addDays(90);
+    dated.mode = 0755;
     const QJsonObject datedJson = toJson(dated);
     EXPECT_EQ(datedJson.value("modifiedAt"), "2026-03-11T15:09:26Z");
     EXPECT_EQ(datedJson.value("expiresAt"), "2026-06-12T15:09:26Z");
+    EXPECT_EQ(datedJson.value("mode"), 493);
     EXPECT_EQ(recoveryVaultEntryFromJson(datedJson), dated);
+    QJsonObject textMode = datedJson;
+    textMode.insert("mode", "0755");
+    EXPECT_FALSE(recoveryVaultEntryFromJson(textMode).has_value());
 
     for (const char* key : {"schemaVersion", "id", "receiptID", "repositoryName", "originalWorktreePath", "relativePath",
                             "storedPath", "sizeBytes", "reason", "archivedAt"}) {

@@ -4,6 +4,7 @@
 #include "App/ModelServices.h"
 #include "Features/CleanupReview/CleanupModel.h"
 #include "Services/Cleanup/RecoveryVaultService.h"
+#include "Services/FileSystem/DirectorySizeScanner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,9 +59,10 @@ QStringList HistoryViewFixture::archive(const QString& repository, const QVarian
     QList<IgnoredEntry> entries;
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         const QByteArray contents = it.value().toString().toUtf8();
-        m_folder.write(worktree.section(QLatin1Char('/'), -1) + QLatin1Char('/') + it.key(), contents);
+        const QString file = m_folder.write(worktree.section(QLatin1Char('/'), -1) + QLatin1Char('/') + it.key(), contents);
         const bool sensitive = it.key().section(QLatin1Char('/'), -1).startsWith(QStringLiteral(".env"));
-        entries.append(IgnoredEntry{it.key(), it.key(), false, contents.size(), std::nullopt,
+        // Sized as an inspection sizes it: the space it takes on disk.
+        entries.append(IgnoredEntry{it.key(), it.key(), false, DirectorySizeScanner::allocatedSize(file).value_or(0), std::nullopt,
                                     sensitive ? IgnoredEntryClass::sensitive : IgnoredEntryClass::unknown});
     }
     const auto archived = m_model.services().vault->archive(entries, worktree, repository, QUuid::createUuid(), retentionDays);

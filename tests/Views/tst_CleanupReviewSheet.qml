@@ -251,8 +251,13 @@ Item {
             compare(part(sheet, "runningCaution").text, "Cancelling now could leave work half-preserved.")
 
             tryVerify(() => WorktreeFixture.isHoldingGit(), 30000)
+            // Looked up afresh: each stage the run reports rebuilds the rows, and the report of the
+            // push may reach the sheet after git was already held.
+            tryVerify(() => {
+                const row = findChild(sheet.contentItem, "stage_pushing")
+                return row !== null && row.rowState === "inProgress"
+            }, 30000)
             const pushing = part(sheet, "stage_pushing")
-            tryCompare(pushing, "rowState", "inProgress")
             compare(findChild(pushing, "stageDetail").text, "origin")
             verify(findChild(pushing, "stageDetail").visible)
             compare(part(sheet, "stage_committing").rowState, "done")

@@ -140,10 +140,16 @@ Item {
             compare(findChild(view, "currentThresholds").text,
                     "Warn below " + Format.bytes(42949672960) + ", critical below " + Format.bytes(21474836480))
             // The fields hold gibibytes and say so; the line beside them is the decimal figure.
-            for (const name of ["warningBytesField", "criticalBytesField", "growthBytesField"]) {
+            // A screen reader hears the setting and the unit.
+            const names = {
+                warningBytesField: "Warn when free space falls below, GiB",
+                criticalBytesField: "Critical when free space falls below, GiB",
+                growthBytesField: "Alert when a folder grows by, GiB",
+            }
+            for (const name in names) {
                 compare(findChild(findChild(view, name), "gigabyteUnit").text, "GiB")
                 compare(gigabyteInput(view, name).placeholderText, "GiB")
-                compare(gigabyteInput(view, name).Accessible.name, "GiB")
+                compare(gigabyteInput(view, name).Accessible.name, names[name])
             }
             const inForce = findChild(view, "criticalBytesInForce")
             verify(!inForce.visible)

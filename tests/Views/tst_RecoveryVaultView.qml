@@ -16,16 +16,16 @@ Item {
     }
 
     // Stands in for the save panel: records the names it is asked to propose and answers with
-    // `answer` (an empty one cancels).
+    // `answer` (null cancels; any text, even an empty one, is a confirmed choice).
     QtObject {
         id: savePanel
         property var asked: []
-        property string answer
+        property var answer: null
         signal chosen(string path)
         signal cancelled()
         function ask(proposedName) {
             asked = asked.concat([proposedName])
-            if (answer.length > 0)
+            if (answer !== null)
                 chosen(answer)
             else
                 cancelled()
@@ -74,12 +74,123 @@ Item {
             compare(cancelledSpy.count, 1)
         }
 
+        // The real save dialog (Qt's own, drawn in the window) as a user works it: enter the folder,
+        // whose first file fills the name field, then type another name and press Restore.
+        function findButton(item, text) {
+            if (!item)
+                return null
+            if (item.text === text && item.clicked !== undefined)
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = findButton(children[i], text)
+                if (found !== null)
+                    return found
+            }
+            return null
+        }
+        function typeNameInFolder(dialog, folder, name) {
+            tryVerify(() => dialog.visible)
+            const overlay = host.Overlay.overlay
+            dialog.currentFolder = "file://" + folder
+            let first = null
+            tryVerify(() => {
+                first = findChild(overlay, "fileDialogDelegate0")
+                return first !== null && first.visible && String(first.file).endsWith("/first.txt")
+            })
+            mouseClick(first)
+            const field = findChild(overlay, "fileNameTextField")
+            tryCompare(field, "text", "first.txt")
+            mouseClick(field)
+            field.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (const character of name)
+                keyClick(character)
+            compare(field.text, name)
+            const restore = findButton(overlay, "Restore")
+            verify(restore !== null && restore.enabled)
+            mouseClick(restore)
+            tryVerify(() => !dialog.visible)
+        }
+
+        function test_aNameTypedInTheSaveDialogIsWhereTheRestoreGoes_data() {
+            return [{ tag: "plain", name: "fresh.json" }, { tag: "spaces, # and %", name: "copy #2 of 100%.json" }]
+        }
+        function test_aNameTypedInTheSaveDialogIsWhereTheRestoreGoes(data) {
+            const panel = createTemporaryObject(panelComponent, host)
+            chosenSpy.target = panel
+            cancelledSpy.target = panel
+            chosenSpy.clear()
+            cancelledSpy.clear()
+            const first = HistoryFixture.writeFile("folder/first.txt", "someone's\n")
+            const folder = first.substring(0, first.lastIndexOf("/"))
+            panel.ask("local.json")
+            typeNameInFolder(findChild(panel, "restoreFileDialog"), folder, data.name)
+            tryCompare(chosenSpy, "count", 1)
+            compare(chosenSpy.signalArguments[0][0], folder + "/" + data.name)
+            compare(cancelledSpy.count, 0)
+        }
+
+        function test_restoringThroughTheSaveDialogToATypedNameEndsWithTheAlert() {
+            const ids = archiveTwo()
+            const screen = createTemporaryObject(screenComponent, host)
+            waitForRendering(screen)
+            const first = HistoryFixture.writeFile("chosen/first.txt", "someone's\n")
+            const folder = first.substring(0, first.lastIndexOf("/"))
+            click(screen, ids.local, "restoreButton")
+            typeNameInFolder(findChild(screen, "restoreFileDialog"), folder, "local copy.json")
+
+            const alert = findChild(screen, "restoreAlert")
+            tryVerify(() => alert.opened)
+            compare(alert.title, "File restored")
+            compare(findChild(alert, "restoreMessage").text, "config/local.json was copied to " + folder + "/local copy.json.")
+            compare(HistoryFixture.contentsOf(folder + "/local copy.json"), "{}\n")
+            compare(HistoryFixture.contentsOf(first), "someone's\n")
+            alert.close()
+            tryVerify(() => !alert.visible)
+        }
+
+        // Whatever a confirmed dialog gives, the restore ends with the alert: restored, or why not
+        // (and a log line).
+        function test_everyConfirmedChoiceEndsWithTheResultAlert_data() {
+            return [
+                { tag: "no local file", answer: "", title: "The file was not restored",
+                  message: ".env could not be restored. No place to restore it to was chosen." },
+                { tag: "not a whole path", answer: "restored.env", title: "The file was not restored",
+                  message: ".env could not be restored. No place to restore it to was chosen." },
+                { tag: "a file already there", answer: "taken", title: "The file was not restored",
+                  message: ".env could not be restored. taken.env already exists." },
+                { tag: "a fresh place", answer: "fresh", title: "File restored", message: "" },
+            ]
+        }
+        function test_everyConfirmedChoiceEndsWithTheResultAlert(data) {
+            const ids = archiveTwo()
+            const screen = makeScreen()
+            let answer = data.answer
+            if (answer === "taken")
+                answer = HistoryFixture.writeFile("taken.env", "mine\n")
+            else if (answer === "fresh")
+                answer = HistoryFixture.freshPath(".env")
+            savePanel.answer = answer
+            if (data.title !== "File restored")
+                ignoreWarning("Restoring from the Recovery Vault failed: " + data.message)
+            click(screen, ids.env, "restoreButton")
+
+            const alert = findChild(screen, "restoreAlert")
+            tryVerify(() => alert.opened)
+            compare(alert.title, data.title)
+            compare(findChild(alert, "restoreMessage").text,
+                    data.message.length > 0 ? data.message : ".env was copied to " + answer + ".")
+            alert.close()
+            tryVerify(() => !alert.visible)
+        }
+
         function init() {
             failOnWarnings()
             DesktopServices.clear()
             HistoryFixture.reset()
             savePanel.asked = []
-            savePanel.answer = ""
+            savePanel.answer = null
         }
         function cleanupTestCase() {
             HistoryFixture.reset()
@@ -132,6 +243,7 @@ Item {
 
             const env = entryRow(screen, ids.env)
             compare(findChild(env, "rowPath").text, ".env")
+            // The file's own size, not the block it takes on disk.
             compare(findChild(env, "rowSize").text, Format.bytes(8))
             verify(findChild(env, "rowArchived").text.startsWith("orbit \u00B7 archived "),
                    findChild(env, "rowArchived").text)

@@ -5,7 +5,8 @@ import Tallowmere
 
 // One item of build output: its name and size, the folder it sits in, what it is, what rebuilds
 // it and when it last changed, and why its last move to the Trash failed.
-Control {
+// An item rather than a control: a control reports its own accessible role, not the one set here.
+Item {
     id: row
     required property string title
     required property string sizeText
@@ -15,9 +16,12 @@ Control {
     required property string removalError
     required property string accessibilityLabel
 
-    topPadding: 3
-    bottomPadding: 3
+    property real topPadding: 3
+    property real bottomPadding: 3
+    implicitWidth: content.implicitWidth
+    implicitHeight: content.implicitHeight + topPadding + bottomPadding
     Accessible.role: Accessible.ListItem
+    Accessible.selectable: true
     Accessible.name: accessibilityLabel
 
     function weighted(font, weight) {
@@ -29,7 +33,11 @@ Control {
         return Qt.font(spec)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.topMargin: row.topPadding
+        anchors.bottomMargin: row.bottomPadding
         spacing: 4
 
         RowLayout {

@@ -26,7 +26,7 @@ Item {
     }
 
     // A click selects the row alone; with Control it toggles the row; with Shift it selects from
-    // the last clicked row to this one.
+    // the last clicked row to this one. The keys do the same from the current row.
     function choose(row, id, modifiers) {
         if ((modifiers & Qt.ShiftModifier) && screen.anchorRow >= 0) {
             const ids = []
@@ -44,6 +44,22 @@ Item {
             screen.selected = [id]
         }
         screen.anchorRow = row
+    }
+
+    // The current row moved by a key: alone it selects that row, with Shift it extends the
+    // selection from the anchor, with Control it leaves the selection as it is.
+    function keyMoved(row, modifiers) {
+        if (modifiers & Qt.ShiftModifier)
+            screen.choose(row, AppModel.developerCandidates.idAt(row), Qt.ShiftModifier)
+        else if (!(modifiers & Qt.ControlModifier))
+            screen.choose(row, AppModel.developerCandidates.idAt(row), Qt.NoModifier)
+    }
+
+    function selectAll() {
+        const ids = []
+        for (let index = 0; index < AppModel.developerCandidates.count; ++index)
+            ids.push(AppModel.developerCandidates.idAt(index))
+        screen.selected = ids
     }
 
     Connections {
@@ -82,6 +98,8 @@ Item {
                 icon.name: Icons.name("trash")
                 enabled: screen.selected.length > 0
                 onClicked: confirmation.open()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
         }
         Rectangle {
@@ -113,11 +131,16 @@ Item {
             Layout.fillHeight: true
         }
 
-        ListView {
+        KeyboardListView {
             id: list
             objectName: "candidateList"
             visible: screen.contentState === "list"
             model: screen.contentState === "list" ? AppModel.developerCandidates : null
+            multipleSelection: true
+            onRowChosen: (index, modifiers) => screen.keyMoved(index, modifiers)
+            onToggleRequested: index => screen.choose(index, AppModel.developerCandidates.idAt(index), Qt.ControlModifier)
+            onSelectAllRequested: screen.selectAll()
+            Accessible.name: "Build output"
             clip: true
             spacing: 6
             topMargin: 6
@@ -154,7 +177,11 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: mouse => screen.choose(listRow.index, listRow.id, mouse.modifiers)
+                    onClicked: mouse => {
+                        screen.choose(listRow.index, listRow.id, mouse.modifiers)
+                        list.currentIndex = listRow.index
+                        list.forceActiveFocus()
+                    }
                 }
                 DeveloperFileRow {
                     id: row
@@ -168,6 +195,9 @@ Item {
                     removalError: listRow.removalError === null ? "" : listRow.removalError
                     accessibilityLabel: listRow.accessibilityLabel
                     Accessible.selected: listRow.isSelected
+                    // Pressed, as clicked, it is selected alone; toggled, it joins or leaves the selection.
+                    Accessible.onPressAction: screen.choose(listRow.index, listRow.id, Qt.NoModifier)
+                    Accessible.onToggleAction: screen.choose(listRow.index, listRow.id, Qt.ControlModifier)
                 }
             }
         }
@@ -183,6 +213,14 @@ Item {
         width: 440
         modal: true
         closePolicy: Popup.CloseOnEscape
+        // From the keyboard: Cancel has the focus first, Tab reaches "Move to Trash", Space or
+        // Return presses the focused button and Escape cancels; the list has the focus again after.
+        focus: true
+        onOpened: cancelMoveButton.forceActiveFocus()
+        onClosed: {
+            if (list.visible)
+                list.forceActiveFocus()
+        }
 
         Label {
             objectName: "confirmationMessage"
@@ -193,8 +231,11 @@ Item {
 
         footer: DialogButtonBox {
             Button {
+                id: confirmMoveButton
                 objectName: "confirmMoveButton"
                 text: "Move to Trash"
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 palette.buttonText: Theme.red
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
@@ -204,8 +245,11 @@ Item {
                 }
             }
             Button {
+                id: cancelMoveButton
                 objectName: "cancelMoveButton"
                 text: "Cancel"
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                 onClicked: confirmation.close()
             }

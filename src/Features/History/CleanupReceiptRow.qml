@@ -5,7 +5,8 @@ import Tallowmere
 
 // One receipt of the history's list: the repository and the estimated bytes reclaimed over how
 // the run ended and when.
-Control {
+// An item rather than a control: a control reports its own accessible role, not the one set here.
+Item {
     id: row
     required property string repositoryName
     required property string reclaimedText
@@ -13,9 +14,12 @@ Control {
     required property string outcomeSymbol
     required property string dateText
 
-    topPadding: 2
-    bottomPadding: 2
+    property real topPadding: 2
+    property real bottomPadding: 2
+    implicitWidth: content.implicitWidth
+    implicitHeight: content.implicitHeight + topPadding + bottomPadding
     Accessible.role: Accessible.ListItem
+    Accessible.selectable: true
     Accessible.name: repositoryName + ", " + outcomeTitle + ", " + dateText + ", " + reclaimedText
 
     function weighted(font, weight) {
@@ -27,7 +31,11 @@ Control {
         return Qt.font(spec)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.topMargin: row.topPadding
+        anchors.bottomMargin: row.bottomPadding
         spacing: 4
 
         RowLayout {

@@ -29,11 +29,15 @@ Item {
         visible: AppModel.receipts.count > 0
         orientation: Qt.Horizontal
 
-        ListView {
+        KeyboardListView {
             id: list
             objectName: "receiptList"
             // Only while shown: a hidden list would still build rows.
             model: AppModel.receipts.count > 0 ? AppModel.receipts : null
+            selectedRow: AppModel.receipts.revision >= 0 && selectionModel.selection.length > 0
+                ? AppModel.receipts.rowOf("receiptID", selectionModel.selection) : -1
+            onRowChosen: index => selectionModel.selection = AppModel.receipts.valueAt(index, "receiptID")
+            Accessible.name: "Cleanups"
             clip: true
             reuseItems: false
             boundsBehavior: Flickable.StopAtBounds
@@ -67,7 +71,10 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: selectionModel.selection = listRow.receiptID
+                    onClicked: {
+                        selectionModel.selection = listRow.receiptID
+                        list.forceActiveFocus()
+                    }
                 }
                 CleanupReceiptRow {
                     id: receiptRow
@@ -80,6 +87,7 @@ Item {
                     outcomeSymbol: listRow.outcomeSymbol
                     dateText: listRow.dateText
                     Accessible.selected: listRow.isSelected
+                    Accessible.onPressAction: selectionModel.selection = listRow.receiptID
                 }
             }
         }

@@ -7,8 +7,10 @@ import Tallowmere
 // ask(), chosen and cancelled, so a test can stand in for it without a dialog.
 Item {
     id: panel
-    // The local path the user chose.
+    // The dialog was confirmed: the local path the user chose, empty when the dialog's answer names
+    // no local file (the restore then says so rather than ending silently).
     signal chosen(string path)
+    // The dialog was dismissed.
     signal cancelled()
 
     function ask(proposedName) {
@@ -22,13 +24,7 @@ Item {
         title: "Restore"
         fileMode: FileDialog.SaveFile
         acceptLabel: "Restore"
-        onAccepted: {
-            const path = Format.localPath(selectedFile)
-            if (path.length > 0)
-                panel.chosen(path)
-            else
-                panel.cancelled()
-        }
+        onAccepted: panel.chosen(Format.localPath(selectedFile))
         onRejected: panel.cancelled()
     }
 }

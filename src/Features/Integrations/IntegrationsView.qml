@@ -37,6 +37,7 @@ ScrollView {
                 label: "Custom git path"
                 PathField {
                     objectName: "gitPathField"
+                    Accessible.name: "Custom git path"
                     placeholderText: "/usr/bin/git"
                     value: AppModel.settings.gitPathOverride
                     onEdited: path => AppModel.settings.gitPathOverride = path
@@ -82,6 +83,7 @@ ScrollView {
                 label: "Custom gh path"
                 PathField {
                     objectName: "ghPathField"
+                    Accessible.name: "Custom gh path"
                     placeholderText: "/usr/bin/gh"
                     value: AppModel.settings.gitHubCLIPathOverride
                     onEdited: path => AppModel.settings.gitHubCLIPathOverride = path

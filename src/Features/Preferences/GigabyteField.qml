@@ -9,6 +9,8 @@ import Tallowmere
 RowLayout {
     id: field
     required property var bytes
+    // What a screen reader calls the field.
+    property string name
     // The user committed a new count.
     signal committed(var bytes)
 
@@ -33,7 +35,8 @@ RowLayout {
                 field.committed(value)
             text = Qt.binding(() => PreferenceValues.gibibytesText(field.bytes))
         }
-        Accessible.name: "GiB"
+        // Named by its setting, and in which unit it is typed.
+        Accessible.name: field.name.length > 0 ? field.name + ", GiB" : "GiB"
     }
     Label {
         objectName: "gigabyteUnit"

@@ -82,6 +82,7 @@ ScrollView {
                 label: "Warn when free space falls below"
                 GigabyteField {
                     objectName: "warningBytesField"
+                    name: "Warn when free space falls below"
                     bytes: view.settings.warningAbsoluteBytes
                     onCommitted: count => view.settings.warningAbsoluteBytes = count
                 }
@@ -92,6 +93,7 @@ ScrollView {
                 label: "Critical when free space falls below"
                 GigabyteField {
                     objectName: "criticalBytesField"
+                    name: "Critical when free space falls below"
                     bytes: view.settings.criticalAbsoluteBytes
                     onCommitted: count => view.settings.criticalAbsoluteBytes = count
                 }
@@ -198,6 +200,7 @@ ScrollView {
                 label: "Alert when a folder grows by"
                 GigabyteField {
                     objectName: "growthBytesField"
+                    name: "Alert when a folder grows by"
                     bytes: view.settings.growthAbsoluteBytes
                     onCommitted: count => view.settings.growthAbsoluteBytes = count
                 }
@@ -308,6 +311,7 @@ ScrollView {
                 label: "Recovery branch prefix"
                 TextField {
                     objectName: "branchPrefixField"
+                    Accessible.name: "Recovery branch prefix"
                     placeholderText: "Prefix"
                     implicitWidth: 240
                     selectByMouse: true

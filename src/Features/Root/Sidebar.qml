@@ -18,23 +18,24 @@ Pane {
         anchors.fill: parent
         spacing: 0
 
-        ListView {
+        KeyboardListView {
             id: list
             objectName: "sectionList"
             model: Sections.visible
-            currentIndex: {
+            selectedRow: {
                 for (let i = 0; i < Sections.visible.length; ++i) {
                     if (Sections.visible[i].raw === sidebar.selection)
                         return i
                 }
                 return -1
             }
-            keyNavigationEnabled: true
             focus: true
             clip: true
             topMargin: 8
+            Accessible.name: "Sections"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            onRowChosen: index => sidebar.sectionChosen(Sections.visible[index].raw)
 
             delegate: ItemDelegate {
                 id: row
@@ -45,8 +46,12 @@ Pane {
                 text: modelData.title
                 icon.name: Icons.name(modelData.symbolName)
                 icon.color: highlighted ? palette.highlightedText : Theme.secondaryText
-                highlighted: ListView.isCurrentItem
+                highlighted: modelData.raw === sidebar.selection
+                // The list takes the focus, not each row.
+                focusPolicy: Qt.NoFocus
                 leftPadding: 14
+                Accessible.selectable: true
+                Accessible.selected: highlighted
                 background: Rectangle {
                     radius: 6
                     x: 6
@@ -54,10 +59,6 @@ Pane {
                     color: row.highlighted ? Theme.accent : (row.hovered || row.down ? Theme.quaternaryFill : "transparent")
                 }
                 onClicked: sidebar.sectionChosen(modelData.raw)
-            }
-            onCurrentIndexChanged: {
-                if (currentIndex >= 0 && Sections.visible[currentIndex].raw !== sidebar.selection)
-                    sidebar.sectionChosen(Sections.visible[currentIndex].raw)
             }
         }
 

@@ -6,7 +6,8 @@ import Tallowmere
 // One watched folder: its name and path over its size and change (a spinner while it is being
 // sized), its level, when it was scanned and the scan's problem, with Show in Files and Rescan, and the
 // largest items of this run's scan behind a disclosure.
-Control {
+// An item rather than a control: a control reports its own accessible role, not the one set here.
+Item {
     id: row
     required property string folderID
     required property string displayName
@@ -21,9 +22,12 @@ Control {
     required property string accessibilityLabel
     property bool largestItemsExpanded: false
 
-    topPadding: 4
-    bottomPadding: 4
+    property real topPadding: 4
+    property real bottomPadding: 4
+    implicitWidth: content.implicitWidth
+    implicitHeight: content.implicitHeight + topPadding + bottomPadding
     Accessible.role: Accessible.ListItem
+    Accessible.selectable: true
     Accessible.name: accessibilityLabel
 
     function weighted(font, weight) {
@@ -35,7 +39,11 @@ Control {
         return Qt.font(spec)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.topMargin: row.topPadding
+        anchors.bottomMargin: row.bottomPadding
         spacing: 6
 
         RowLayout {

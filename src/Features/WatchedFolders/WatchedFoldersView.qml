@@ -69,8 +69,9 @@ Item {
                 objectName: "removeButton"
                 text: "Remove"
                 icon.name: Icons.name("minus")
+                // Red only while it can be pressed: a red text would look enabled without a selection.
                 icon.color: enabled ? Theme.red : Theme.tertiaryText
-                palette.buttonText: Theme.red
+                palette.buttonText: enabled ? Theme.red : Theme.tertiaryText
                 enabled: screen.selection.length > 0
                 onClicked: screen.removeSelected()
             }
@@ -93,11 +94,15 @@ Item {
             Layout.fillHeight: true
         }
 
-        ListView {
+        KeyboardListView {
             id: list
             objectName: "folderList"
             visible: AppModel.watchedFolders.count > 0
             model: AppModel.watchedFolders
+            selectedRow: AppModel.watchedFolders.revision >= 0 && screen.selection.length > 0
+                ? AppModel.watchedFolders.rowOf("id", screen.selection) : -1
+            onRowChosen: index => screen.selection = AppModel.watchedFolders.valueAt(index, "id")
+            Accessible.name: "Watched folders"
             clip: true
             spacing: 6
             topMargin: 6
@@ -135,7 +140,10 @@ Item {
                     color: Theme.faded(Theme.accent, 0.18)
                 }
                 TapHandler {
-                    onTapped: screen.selection = listRow.id
+                    onTapped: {
+                        screen.selection = listRow.id
+                        list.forceActiveFocus()
+                    }
                 }
                 WatchedFolderRow {
                     id: row
@@ -153,6 +161,7 @@ Item {
                     largestItems: listRow.largestItems
                     accessibilityLabel: listRow.accessibilityLabel
                     Accessible.selected: listRow.isSelected
+                    Accessible.onPressAction: screen.selection = listRow.id
                 }
             }
         }

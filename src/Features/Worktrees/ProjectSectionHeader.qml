@@ -5,7 +5,8 @@ import Tallowmere
 
 // The header of one repository in the list grouped by project: its name and total over its
 // counts. Every figure describes only the worktrees listed under it.
-Control {
+// An item rather than a control: a control reports its own accessible role, not the one set here.
+Item {
     id: header
     required property string name
     required property string totalText
@@ -15,8 +16,10 @@ Control {
     required property string attentionText
     required property string accessibilityLabel
 
-    topPadding: 2
-    bottomPadding: 2
+    property real topPadding: 2
+    property real bottomPadding: 2
+    implicitWidth: content.implicitWidth
+    implicitHeight: content.implicitHeight + topPadding + bottomPadding
     Accessible.role: Accessible.Heading
     Accessible.name: accessibilityLabel
 
@@ -29,7 +32,11 @@ Control {
         return Qt.font(spec)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.topMargin: header.topPadding
+        anchors.bottomMargin: header.bottomPadding
         spacing: 2
 
         RowLayout {

@@ -386,6 +386,8 @@ ScrollView {
                 }
                 Button {
                     objectName: "preserveAndCleanButton"
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     visible: pane.detail.cleanupKind === "preserve"
                     enabled: pane.detail.canPreserveAndClean
                     text: "Preserve && Clean…"

@@ -5,7 +5,8 @@ import Tallowmere
 
 // One worktree of the list: its name, branch, pin and size over its verdict, the agent that made
 // it, its pull request and its last activity. Read as one element by its label.
-Control {
+// An item rather than a control: a control reports its own accessible role, not the one set here.
+Item {
     id: row
     required property string repositoryName
     required property string displayBranch
@@ -17,9 +18,12 @@ Control {
     required property string lastActivityText
     required property string accessibilityLabel
 
-    topPadding: 3
-    bottomPadding: 3
+    property real topPadding: 3
+    property real bottomPadding: 3
+    implicitWidth: content.implicitWidth
+    implicitHeight: content.implicitHeight + topPadding + bottomPadding
     Accessible.role: Accessible.ListItem
+    Accessible.selectable: true
     Accessible.name: accessibilityLabel
 
     function weighted(font, weight) {
@@ -31,7 +35,11 @@ Control {
         return Qt.font(spec)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.topMargin: row.topPadding
+        anchors.bottomMargin: row.bottomPadding
         spacing: 4
 
         RowLayout {
@@ -70,6 +78,7 @@ Control {
                 color: Theme.secondaryText
                 size: 11
                 Accessible.ignored: false
+                Accessible.role: Accessible.Graphic
                 Accessible.name: "Pinned"
             }
             Item {

@@ -164,15 +164,22 @@ Item {
                 TextField {
                     objectName: "searchField"
                     placeholderText: "Repository, branch, or path"
+                    Accessible.name: "Search worktrees"
                     onTextChanged: sections.searchText = text
                     Layout.fillWidth: true
                     Layout.margins: 8
                 }
-                ListView {
+                KeyboardListView {
                     id: list
                     objectName: "worktreeList"
                     // Only while shown: a hidden list would still build rows for a list on its way out.
                     model: screen.contentState === "list" ? sections : null
+                    // The keys pass over the project and safety headers.
+                    canChoose: index => sections.valueAt(index, "kind") === "worktree"
+                    selectedRow: sections.revision >= 0 && sections.selection.length > 0
+                        ? sections.rowOf("worktreeID", sections.selection) : -1
+                    onRowChosen: index => sections.selection = sections.valueAt(index, "worktreeID")
+                    Accessible.name: "Worktrees"
                     clip: true
                     reuseItems: false
                     boundsBehavior: Flickable.StopAtBounds
@@ -218,7 +225,10 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             enabled: listRow.kind === "worktree"
-                            onClicked: sections.selection = listRow.worktreeID
+                            onClicked: {
+                                sections.selection = listRow.worktreeID
+                                list.forceActiveFocus()
+                            }
                         }
                         Loader {
                             id: loader
@@ -240,6 +250,7 @@ Item {
                                 lastActivityText: listRow.lastActivityText
                                 accessibilityLabel: listRow.accessibilityLabel
                                 Accessible.selected: listRow.isSelected
+                                Accessible.onPressAction: sections.selection = listRow.worktreeID
                             }
                         }
                         Component {
@@ -257,12 +268,17 @@ Item {
                         }
                         Component {
                             id: dispositionHeader
-                            Control {
-                                topPadding: listRow.index === 0 ? 6 : 14
-                                bottomPadding: 2
+                            // An item, not a control: a control's accessible role is its own.
+                            Item {
+                                implicitWidth: groupLine.implicitWidth
+                                implicitHeight: groupLine.implicitHeight + (listRow.index === 0 ? 6 : 14) + 2
                                 Accessible.role: Accessible.Heading
                                 Accessible.name: listRow.accessibilityLabel
-                                contentItem: RowLayout {
+                                RowLayout {
+                                    id: groupLine
+                                    anchors.fill: parent
+                                    anchors.topMargin: listRow.index === 0 ? 6 : 14
+                                    anchors.bottomMargin: 2
                                     Label {
                                         objectName: "groupTitle"
                                         text: listRow.title

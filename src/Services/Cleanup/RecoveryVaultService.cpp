@@ -68,6 +68,30 @@ Unexpected vaultFailure(const QString& message)
     return Unexpected(TallowmereError::recoveryVaultFailure(message));
 }
 
+// The permission bits of the file at `path`, as the copy read it: a link the copy followed is
+// followed, one it stored as a link has none to keep.
+std::optional<qint64> permissionBits(const QString& path, bool followLink)
+{
+    struct stat status {};
+    const QByteArray encoded = PathBytes::encode(path);
+    if ((followLink ? ::stat(encoded.constData(), &status) : ::lstat(encoded.constData(), &status)) != 0
+        || S_ISLNK(status.st_mode))
+        return std::nullopt;
+    return qint64(status.st_mode & 0777);
+}
+
+// The length of the stored copy of a file, not the space it takes on disk (which rounds up to
+// whole blocks); 0 for a link stored as a link, absent for anything else.
+std::optional<qint64> ownBytes(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(PathBytes::encode(path).constData(), &status) != 0)
+        return std::nullopt;
+    if (S_ISLNK(status.st_mode))
+        return 0;
+    return S_ISREG(status.st_mode) ? std::optional<qint64>(status.st_size) : std::nullopt;
+}
+
 // One thing an archiving call copies: a file or link it was given, or one found beneath a folder
 // it was given (which is then copied as it is, never followed).
 struct ArchivedItem {
@@ -213,6 +237,7 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
             return Unexpected(stored.error());
         if (!*stored)
             continue;
+        const QString source = worktree + QLatin1Char('/') + QDir::cleanPath(file.relativePath);
         added.push_back(RecoveryVaultEntry{
             .schemaVersion = 1,
             .id = QUuid::createUuid(),
@@ -221,11 +246,12 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
             .originalWorktreePath = worktree,
             .relativePath = file.relativePath,
             .storedPath = **stored,
-            .sizeBytes = file.sizeBytes,
+            .sizeBytes = ownBytes(**stored).value_or(file.sizeBytes),
             .modifiedAt = file.modifiedAt,
             .reason = RecoveryVaultEntry::reasonFor(file.classification),
             .archivedAt = m_clock->now(),
             .expiresAt = expiresAt,
+            .mode = permissionBits(source, !item.insideFolder),
         });
     }
 
@@ -310,21 +336,37 @@ Result<void> RecoveryVaultService::remove(const RecoveryVaultEntry& entry)
 Result<void> RecoveryVaultService::restore(const RecoveryVaultEntry& entry, const QString& to)
 {
     std::lock_guard lock(m_mutex);
+    const auto notRestored = [&](const QString& reason) {
+        return Unexpected(TallowmereError::recoveryVaultRestoreFailed(entry.relativePath, reason));
+    };
+    // A relative path would land wherever the program happens to run.
+    if (!to.startsWith(QLatin1Char('/')))
+        return notRestored(QStringLiteral("No place to restore it to was chosen."));
     const QString stored = StandardizedPath::of(entry.storedPath);
     if (!stored.startsWith(QLatin1Char('/')) || !FileItem::exists(stored))
-        return vaultFailure(QStringLiteral("The stored copy is missing."));
+        return notRestored(QStringLiteral("The stored copy is missing."));
 
     const QString destination = StandardizedPath::of(to);
     if (auto parent = ApplicationSupport::ensureDirectory(QFileInfo(destination).absolutePath()); !parent)
-        return Unexpected(parent.error());
+        return notRestored(parent.error().description());
     const QString alreadyExists = lastPathComponent(destination) + QStringLiteral(" already exists.");
     if (FileItem::exists(destination))
-        return vaultFailure(alreadyExists);
+        return notRestored(alreadyExists);
     if (auto copied = PrivateFileCopy::copy(stored, destination); !copied) {
         // Something appeared there after the check: the copy refused to replace it.
         if (const auto* platform = copied.error().platformError(); platform && platform->code == EEXIST)
-            return vaultFailure(alreadyExists);
-        return copied;
+            return notRestored(alreadyExists);
+        return notRestored(copied.error().description());
+    }
+    // The copy was made private; it gets back the permissions the file had (an entry archived
+    // before they were recorded stays private). A link is left as it is.
+    struct stat status {};
+    const QByteArray encoded = PathBytes::encode(destination);
+    if (entry.mode && ::lstat(encoded.constData(), &status) == 0 && !S_ISLNK(status.st_mode)
+        && ::chmod(encoded.constData(), mode_t(*entry.mode & 0777)) != 0) {
+        const int error = errno;
+        (void)FileItem::remove(destination);
+        return notRestored(FileItem::failure(QStringLiteral("Could not set the permissions of"), destination, error).description());
     }
     return {};
 }

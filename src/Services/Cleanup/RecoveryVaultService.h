@@ -14,9 +14,11 @@
 // given to archive is archived file by file: each file beneath it gets its own copy and entry,
 // under the limit and the free-space check like any other.
 //
-// The copies are private to the user (folders 0700, files 0600). Nothing is ever copied into,
-// or deleted from, a place whose resolved path lies outside the vault folder, nothing is
-// archived from outside the worktree, and a restore never replaces an existing file.
+// The copies are private to the user (folders 0700, files 0600); the index records each file's own
+// size and its permission bits, which a restore gives back. Nothing is ever copied into, or
+// deleted from, a place whose resolved path lies outside the vault folder, nothing is archived
+// from outside the worktree, and a restore never replaces an existing file. Every failed restore
+// is a `recoveryVaultRestoreFailed` naming the file and the reason.
 // Archive, remove and restore run one at a time.
 class RecoveryVaultService final : public RecoveryVaultServicing {
 public:

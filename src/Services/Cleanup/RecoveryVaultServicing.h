@@ -27,7 +27,8 @@ public:
                                                             int retentionDays) = 0;
     // Deletes the stored copy (a copy already gone is fine) and drops the entry from the index.
     virtual Result<void> remove(const RecoveryVaultEntry& entry) = 0;
-    // Copies the stored copy to `to`, the full path of the new file; never replaces anything there.
-    // The entry stays in the vault.
+    // Copies the stored copy to `to`, the absolute path of the new file, with the file's recorded
+    // permissions (0600 when none were recorded); never replaces anything there. The entry stays
+    // in the vault. Fails with `recoveryVaultRestoreFailed`.
     virtual Result<void> restore(const RecoveryVaultEntry& entry, const QString& to) = 0;
 };

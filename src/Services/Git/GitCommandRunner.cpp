@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <chrono>
+#include <functional>
 
 GitCommandRunner::GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QString gitPath)
     : m_runner(std::move(runner)), m_gitPath(std::move(gitPath))
@@ -82,23 +83,24 @@ bool GitCommandRunner::succeeds(const QStringList& arguments, const QString& dir
 
 GitCommandRunner GitCommandRunner::forReadOnlyQueries(const QString& directory, std::stop_token stop) const
 {
-    return *readOnlyQueries(directory, false, std::move(stop));
+    return *readOnlyQueries(directory, nullptr, std::move(stop));
 }
 
-std::optional<GitCommandRunner> GitCommandRunner::forReadOnlyQueriesOfRepository(const QString& directory,
-                                                                                 std::stop_token stop) const
+std::optional<GitCommandRunner> GitCommandRunner::forReadOnlyQueriesOfRepository(
+    const QString& directory, const std::function<bool(const QString&)>& sameInEveryWorktree, std::stop_token stop) const
 {
-    return readOnlyQueries(directory, true, std::move(stop));
+    return readOnlyQueries(directory, &sameInEveryWorktree, std::move(stop));
 }
 
-std::optional<GitCommandRunner> GitCommandRunner::readOnlyQueries(const QString& directory, bool sharedByWorktrees,
-                                                                  std::stop_token stop) const
+std::optional<GitCommandRunner> GitCommandRunner::readOnlyQueries(
+    const QString& directory, const std::function<bool(const QString&)>* sameInEveryWorktree, std::stop_token stop) const
 {
+    const bool sharedByWorktrees = sameInEveryWorktree != nullptr;
     using namespace std::chrono_literals;
     // Each setting with its scope: what the repository's own files define (and include) is
     // "local" or "worktree"; the user's own settings and the environment's are left alone. For
-    // every worktree at once the conditional includes are asked too: one that depends on the Git
-    // directory or the branch may hold different settings (a driver among them) in another worktree.
+    // every worktree at once the conditional includes are asked too: one whose condition may come
+    // out otherwise in another worktree may hold different settings (a driver among them) there.
     const QStringList arguments{QStringLiteral("config"),    QStringLiteral("--includes"),
                                 QStringLiteral("--show-scope"), QStringLiteral("--null"),
                                 QStringLiteral("--name-only"), QStringLiteral("--get-regexp"),
@@ -119,8 +121,15 @@ std::optional<GitCommandRunner> GitCommandRunner::readOnlyQueries(const QString&
     const QList<QByteArray> fields = result->standardOutput.split('\0');
     QStringList drivers;
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        if (fields[i + 1].startsWith("includeif."))
-            return std::nullopt;
+        // "includeif.<condition>.path"; the condition may itself hold dots.
+        if (fields[i + 1].startsWith("includeif.")) {
+            const QString key = QString::fromUtf8(fields[i + 1]);
+            const qsizetype lastDot = key.lastIndexOf(QLatin1Char('.'));
+            const qsizetype prefix = QStringLiteral("includeif.").size();
+            if (key.toUtf8() != fields[i + 1] || lastDot <= prefix || !(*sameInEveryWorktree)(key.mid(prefix, lastDot - prefix)))
+                return std::nullopt;
+            continue;
+        }
         const QString scope = QString::fromUtf8(fields[i]);
         if (userScopes.contains(scope))
             continue;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -60,11 +61,13 @@ public:
     // none is started.
     GitCommandRunner forReadOnlyQueries(const QString& directory, std::stop_token stop = {}) const;
     // The same copy, asked once for every worktree of `directory`'s repository that has no
-    // "config.worktree" of its own: they read the same files. Absent, so that each worktree asks
-    // its own, when the settings include a file conditionally (the condition may name a Git
-    // directory or a branch, which differ between worktrees) or when the drivers cannot be read.
-    std::optional<GitCommandRunner> forReadOnlyQueriesOfRepository(const QString& directory,
-                                                                   std::stop_token stop = {}) const;
+    // "config.worktree" of its own: they read the same files, but for conditional includes.
+    // `sameInEveryWorktree` is asked about each include's condition ("gitdir:~/work/",
+    // "onbranch:topic", ...). Absent, so that each worktree asks its own, when it answers false
+    // for one, or when the drivers cannot be read.
+    std::optional<GitCommandRunner> forReadOnlyQueriesOfRepository(
+        const QString& directory, const std::function<bool(const QString& condition)>& sameInEveryWorktree,
+        std::stop_token stop = {}) const;
 
     const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
     const QString& gitPath() const { return m_gitPath; }
@@ -72,7 +75,9 @@ public:
 private:
     Result<CommandResult> execute(const QStringList& arguments, const QString& directory, Seconds timeout,
                                   bool usesNetwork, std::optional<QByteArray> input, std::stop_token stop) const;
-    std::optional<GitCommandRunner> readOnlyQueries(const QString& directory, bool sharedByWorktrees,
+    // `sameInEveryWorktree` null: for one worktree.
+    std::optional<GitCommandRunner> readOnlyQueries(const QString& directory,
+                                                    const std::function<bool(const QString&)>* sameInEveryWorktree,
                                                     std::stop_token stop) const;
     static Result<CommandResult> checked(const QStringList& arguments, Result<CommandResult> result);
 

@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <chrono>
 
@@ -36,18 +39,28 @@ std::optional<QString> readLine(const QString& path)
     return text;
 }
 
+struct Candidate {
+    const GitWorktreeEntry* entry = nullptr;
+    WorktreeRevParse directories;
+    // The Git directory as its `.git` names it, and its real path: git matches an include's
+    // "gitdir:" condition against both.
+    QStringList gitDirectoryForms;
+};
+
 // The Git directories of a listed worktree as rev-parse prints them, read from the files git
 // reads; absent for anything but the two plain forms.
-std::optional<WorktreeRevParse> gitDirectories(const GitWorktreeEntry& entry)
+std::optional<Candidate> gitDirectories(const GitWorktreeEntry& entry)
 {
     const QString dotGit = FilePath::appending(entry.path, QStringLiteral(".git"));
     const QFileInfo info(dotGit);
-    WorktreeRevParse found;
+    Candidate found{.entry = &entry};
+    WorktreeRevParse& directories = found.directories;
     if (entry.isMain) {
         if (!info.isDir() || info.isSymLink())
             return std::nullopt;
-        found.commonDirectory = QStringLiteral(".git");
-        found.gitDirectory = info.canonicalFilePath();
+        directories.commonDirectory = QStringLiteral(".git");
+        directories.gitDirectory = info.canonicalFilePath();
+        found.gitDirectoryForms.append(dotGit);
     } else {
         if (!info.isFile() || info.isSymLink())
             return std::nullopt;
@@ -63,18 +76,63 @@ std::optional<WorktreeRevParse> gitDirectories(const GitWorktreeEntry& entry)
             return std::nullopt;
         // git resolves the common directory to its real path.
         const QString joined = common->startsWith(QLatin1Char('/')) ? *common : gitDirectory + QLatin1Char('/') + *common;
-        found.commonDirectory = QFileInfo(joined).canonicalFilePath();
-        found.gitDirectory = QFileInfo(gitDirectory).canonicalFilePath();
-        if (found.commonDirectory.isEmpty())
+        directories.commonDirectory = QFileInfo(joined).canonicalFilePath();
+        directories.gitDirectory = QFileInfo(gitDirectory).canonicalFilePath();
+        if (directories.commonDirectory.isEmpty())
             return std::nullopt;
+        found.gitDirectoryForms.append(gitDirectory);
     }
-    if (found.gitDirectory.isEmpty())
+    if (directories.gitDirectory.isEmpty())
         return std::nullopt;
+    found.gitDirectoryForms.append(directories.gitDirectory);
     // Settings of its own: git reads them in this worktree only.
-    const QFileInfo ownSettings(FilePath::appending(found.gitDirectory, QStringLiteral("config.worktree")));
+    const QFileInfo ownSettings(FilePath::appending(directories.gitDirectory, QStringLiteral("config.worktree")));
     if (ownSettings.exists() || ownSettings.isSymLink())
         return std::nullopt;
     return found;
+}
+
+// Whether an include's condition comes out the same in each of the worktrees. "hasconfig:" asks
+// about the remotes, which the worktrees share when every condition does; "gitdir:" is worked out
+// only for a plain folder ("/path/" or "~/path/", no wildcard), which matches a Git directory
+// inside it; "onbranch:" and anything else may differ.
+bool sameInEveryWorktree(const QString& condition, const QList<Candidate>& candidates)
+{
+    if (condition.startsWith(QLatin1String("hasconfig:")))
+        return true;
+    QString pattern;
+    Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+    if (condition.startsWith(QLatin1String("gitdir:"))) {
+        pattern = condition.mid(7);
+    } else if (condition.startsWith(QLatin1String("gitdir/i:"))) {
+        pattern = condition.mid(9);
+        sensitivity = Qt::CaseInsensitive;
+    } else {
+        return false;
+    }
+    if (pattern.startsWith(QLatin1String("~/"))) {
+        const QString home = CommandEnvironment::noninteractive().value(QStringLiteral("HOME"));
+        if (home.isEmpty())
+            return false;
+        pattern = home + pattern.mid(1);
+    }
+    static const QRegularExpression wildcard(QStringLiteral("[*?\\[\\\\]"));
+    if (!pattern.startsWith(QLatin1Char('/')) || !pattern.endsWith(QLatin1Char('/')) || pattern.contains(wildcard))
+        return false;
+    std::optional<bool> matches;
+    for (const Candidate& candidate : candidates) {
+        // The folder itself is left to git.
+        if (std::ranges::any_of(candidate.gitDirectoryForms, [&](const QString& form) {
+                return form.compare(pattern.chopped(1), sensitivity) == 0;
+            }))
+            return false;
+        const bool match = std::ranges::any_of(candidate.gitDirectoryForms,
+                                               [&](const QString& form) { return form.startsWith(pattern, sensitivity); });
+        if (matches && *matches != match)
+            return false;
+        matches = match;
+    }
+    return true;
 }
 
 } // namespace
@@ -87,18 +145,19 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
     if (CommandEnvironment::noninteractive().contains(QStringLiteral("GIT_COMMON_DIR")))
         return nullptr;
 
-    QList<std::pair<const GitWorktreeEntry*, WorktreeRevParse>> candidates;
+    QList<Candidate> candidates;
     for (const GitWorktreeEntry& entry : entries) {
         if (entry.isBare || !entry.head || !QFileInfo::exists(entry.path))
             continue;
-        if (auto directories = gitDirectories(entry))
-            candidates.append({&entry, std::move(*directories)});
+        if (auto candidate = gitDirectories(entry))
+            candidates.append(std::move(*candidate));
     }
     if (candidates.isEmpty())
         return nullptr;
-    const QString& home = candidates.first().first->path;
+    const QString& home = candidates.first().entry->path;
 
-    const auto readOnly = git.forReadOnlyQueriesOfRepository(home, stop);
+    const auto readOnly = git.forReadOnlyQueriesOfRepository(
+        home, [&](const QString& condition) { return sameInEveryWorktree(condition, candidates); }, stop);
     if (!readOnly)
         return nullptr;
     std::shared_ptr<SharedRepositoryFacts> facts(new SharedRepositoryFacts(*readOnly));
@@ -106,7 +165,7 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
         return nullptr;
 
     QSet<QString> heads;
-    for (auto& [entry, directories] : candidates) {
+    for (auto& [entry, directories, forms] : candidates) {
         directories.head = *entry->head;
         if (entry->branch) {
             directories.headRef = LocalBranches + *entry->branch;

@@ -28,8 +28,10 @@
 // a HEAD commit on a listed branch or detached, a Git directory read the way git reads it (a
 // `.git` folder in the main worktree, a `gitdir:` file with an absolute path and a `commondir`
 // file in a linked one) and no `config.worktree`. There are no members at all when the
-// settings include a file conditionally or cannot be read, when the refs cannot be listed, or
-// when the environment names the common directory. Others are inspected on their own, as
+// settings cannot be read or include a file on a condition that may come out otherwise in
+// another worktree (on a branch, on a Git directory given as anything but a plain folder that
+// holds all or none of the worktrees' Git directories), when the refs cannot be listed, or when
+// the environment names the common directory. Others are inspected on their own, as
 // before. Where a shared answer cannot tell a member's fact (an upstream outside the branches
 // and remote-tracking refs, a `rev-list` that fails), that fact is asked in the member's folder
 // as a worktree on its own would ask it.

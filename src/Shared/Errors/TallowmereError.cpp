@@ -62,6 +62,7 @@ QString TallowmereError::errorDescription() const
         [](const NothingToCommit&) { return S("There was nothing to preserve."); },
         [](const NotificationPermissionDenied&) { return S("Notifications are turned off for Tallowmere."); },
         [](const Cancelled&) { return S("The operation was cancelled."); },
+        [](const RecoveryVaultRestoreFailed& e) { return e.path + S(" could not be restored. ") + e.reason; },
     }, m_case);
 }
 
@@ -103,5 +104,6 @@ std::optional<QString> TallowmereError::recoverySuggestion() const
         [](const NothingToCommit&) -> R { return S("This worktree may already be safe to clean."); },
         [](const NotificationPermissionDenied&) -> R { return S("Turn notifications on in your desktop's notification settings, or start a notification server if none is running."); },
         [](const Cancelled&) -> R { return std::nullopt; },
+        [](const RecoveryVaultRestoreFailed&) -> R { return S("The copy stays in the Recovery Vault. Restore it again to another place."); },
     }, m_case);
 }

@@ -40,6 +40,7 @@ public:
     struct NothingToCommit { bool operator==(const NothingToCommit&) const = default; };
     struct NotificationPermissionDenied { bool operator==(const NotificationPermissionDenied&) const = default; };
     struct Cancelled { bool operator==(const Cancelled&) const = default; };
+    struct RecoveryVaultRestoreFailed { QString path; QString reason; bool operator==(const RecoveryVaultRestoreFailed&) const = default; };
 
     using Case = std::variant<
         GitHubCLINotAuthenticated, UnsupportedRemote, PermissionDenied, PathMissing, StalePath,
@@ -48,7 +49,7 @@ public:
         CommitSigningFailed, PushRejected, RemoteBranchCollision, RemoteVerificationFailed,
         PullRequestCreationFailed, WorktreeRemovalFailed, InsufficientTemporaryStorage,
         RecoveryVaultFailure, GitNotInstalled, GitHubCLINotInstalled, Offline, NothingToCommit,
-        NotificationPermissionDenied, Cancelled>;
+        NotificationPermissionDenied, Cancelled, RecoveryVaultRestoreFailed>;
 
     TallowmereError(Case value) : m_case(std::move(value)) {}
     template <class T>
@@ -86,6 +87,8 @@ public:
     static TallowmereError nothingToCommit() { return NothingToCommit{}; }
     static TallowmereError notificationPermissionDenied() { return NotificationPermissionDenied{}; }
     static TallowmereError cancelled() { return Cancelled{}; }
+    // `path` is the file's path in its worktree; `reason` says why the copy was not written.
+    static TallowmereError recoveryVaultRestoreFailed(QString path, QString reason) { return RecoveryVaultRestoreFailed{std::move(path), std::move(reason)}; }
 
     const Case& value() const { return m_case; }
     template <class T> bool is() const { return std::holds_alternative<T>(m_case); }

@@ -6,6 +6,8 @@
 #include "Features/CleanupReview/CleanupReviewSession.h"
 #include "Persistence/SettingsStore.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Foundation/PathBytes.h"
+#include "Support/ByteNamedFiles.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/TemporaryFolder.h"
 
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -215,4 +218,98 @@ TEST_F(PreserveAndCleanEndToEnd, ARejectedPushKeepsTheWorktreeAndEveryFile)
     EXPECT_TRUE(found());
     EXPECT_EQ(QString::fromUtf8(fixture.sandbox.git(worktree, {"rev-parse", "--abbrev-ref", "HEAD"})).trimmed(), *receipt.recoveryBranch);
     EXPECT_EQ(QString::fromUtf8(fixture.sandbox.git(worktree, {"show", "HEAD:src/idea.txt"})).trimmed(), "an idea worth keeping");
+}
+
+namespace {
+
+// Sets the modification time of everything beneath `folder` (by its bytes, links not followed)
+// an hour into the past.
+void ageAllBeneath(const QByteArray& folder)
+{
+    const timeval then{QDateTime::currentSecsSinceEpoch() - 3600, 0};
+    const timeval times[2] = {then, then};
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.constData()), ::closedir);
+    ASSERT_TRUE(listing) << folder.toStdString();
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat status {};
+        ASSERT_EQ(::lstat(path.constData(), &status), 0);
+        if (S_ISDIR(status.st_mode))
+            ageAllBeneath(path);
+        ASSERT_EQ(::lutimes(path.constData(), times), 0);
+    }
+    ASSERT_EQ(::lutimes(folder.constData(), times), 0);
+}
+
+} // namespace
+
+// Through the review as the program runs it: a sensitive ignored folder, names that are not UTF-8
+// (a changed tracked file, an untracked one, an ignored sensitive one) and an ignored .env. Every
+// byte is on the remote's recovery branch or in the Recovery Vault afterwards, but for the entries
+// the review lists under what disappears.
+TEST_F(PreserveAndCleanEndToEnd, EveryByteIsOnTheRemoteOrInTheVault)
+{
+    GitSandbox& sandbox = fixture.sandbox;
+    QFile exclude(fixture.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write("secrets/\n.env.*\n");
+    exclude.close();
+    ASSERT_TRUE(ByteNamedFiles::write(worktree, "caf\xe9.txt", "first\n"));
+    sandbox.git(worktree, {"add", "--all"});
+    sandbox.git(worktree, {"commit", "--quiet", "-m", "a Latin-1 name"});
+    ASSERT_TRUE(ByteNamedFiles::write(worktree, "caf\xe9.txt", "changed\n"));
+    ASSERT_TRUE(ByteNamedFiles::write(worktree, "d\xe9j\xe0 vu.txt", "untracked\n"));
+    ASSERT_TRUE(ByteNamedFiles::write(worktree, ".env.d\xe9v", "TOKEN=latin-1\n"));
+    ASSERT_TRUE(ByteNamedFiles::write(worktree, "secrets/prod.key", "-----BEGIN KEY-----\n"));
+    ASSERT_TRUE(ByteNamedFiles::write(worktree, "secrets/cl\xe9s/deploy.pem", "pem\n"));
+    ageAllBeneath(PathBytes::encode(worktree));
+    ASSERT_TRUE(settle(model->refreshWorktrees(true)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->sizingProgress(); }, 60000));
+    const QMap<QByteArray, QByteArray> before = ByteNamedFiles::beneath(worktree);
+
+    const std::optional<Worktree> listed = found();
+    ASSERT_TRUE(listed);
+    CleanupReviewSession session(*model, *listed);
+    session.begin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() != CleanupReviewSession::Phase::checking; }, 60000));
+    ASSERT_EQ(session.phaseRaw(), "review") << session.blockedMessage().toStdString();
+    const QStringList sensitive = endToEndTexts(session.sensitiveLines());
+    EXPECT_TRUE(std::any_of(sensitive.cbegin(), sensitive.cend(), [](const QString& line) {
+        return line.startsWith("• secrets · ") && line.endsWith(" · folder of 2 file(s)");
+    })) << sensitive.join(" / ").toStdString();
+    // What disappears is what rebuilds or was never meant to be kept: no sensitive entry.
+    QStringList disappearing;
+    for (const QVariant& line : session.disappearingLines())
+        disappearing.append(line.toMap().value("id").toString());
+    disappearing.sort();
+    EXPECT_EQ(disappearing, (QStringList{"node_modules", "notes"}));
+
+    session.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == CleanupReviewSession::Phase::finished; }, 120000));
+    ASSERT_TRUE(session.receipt());
+    const CleanupReceipt& receipt = *session.receipt();
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    ASSERT_TRUE(receipt.recoveryBranch);
+    EXPECT_FALSE(QFileInfo::exists(worktree));
+
+    const QMap<QByteArray, QByteArray> pushed = ByteNamedFiles::inCommit(sandbox, fixture.remote, *receipt.recoveryBranch);
+    QMap<QByteArray, QByteArray> vaulted;
+    for (const RecoveryVaultEntry& entry : model->services().vault->entries()) {
+        if (receipt.recoveryVaultPaths.contains(entry.storedPath))
+            vaulted.insert(PathBytes::encode(entry.relativePath), ByteNamedFiles::read(entry.storedPath));
+    }
+    EXPECT_EQ(vaulted.size(), receipt.recoveryVaultPaths.size());
+    EXPECT_EQ(vaulted.keys(), (QList<QByteArray>{".env", ".env.d\xe9v", "secrets/cl\xe9s/deploy.pem", "secrets/prod.key"}));
+    int kept = 0;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key().startsWith("node_modules/") || it.key().startsWith("notes/"))
+            continue;
+        EXPECT_TRUE(pushed.value(it.key(), "<absent>") == it.value() || vaulted.value(it.key(), "<absent>") == it.value())
+            << it.key().toHex().toStdString() << " is neither on the remote nor in the vault";
+        ++kept;
+    }
+    EXPECT_GE(kept, 8);
 }

@@ -161,6 +161,8 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     ASSERT_TRUE(await(model.refreshWorktrees(false)));
     const Worktree* worktree = row(model, feature);
     ASSERT_TRUE(worktree);
+    // Listed without sizes: the plan carries none, so the run measures the folder before removing it.
+    EXPECT_EQ(worktree->sizeBytes, 0);
 
     QList<std::optional<CleanupProgress>> stages;
     bool offGuiThread = false;
@@ -210,7 +212,8 @@ TEST_F(CleanupCommands, ARunReportsItsStagesOnTheGuiThreadAndAQuitWaitsForIt)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, NotificationKind::cleanupCompleted);
     EXPECT_EQ(shown[0].title, QStringLiteral("Cleanup complete"));
-    EXPECT_EQ(shown[0].body, QStringLiteral("Reclaimed about %1 from project.").arg(ByteFormatting::string(std::max<qint64>(receipt.reclaimedBytes, 0))));
+    EXPECT_GT(receipt.reclaimedBytes, 0);
+    EXPECT_EQ(shown[0].body, QStringLiteral("Reclaimed about %1 from project.").arg(ByteFormatting::string(receipt.reclaimedBytes)));
     EXPECT_EQ(shown[0].identifier, QStringLiteral("cleanup.") + receipt.id.toString(QUuid::WithoutBraces).toUpper());
 }
 
@@ -275,11 +278,16 @@ TEST_F(CleanupCommands, RestoreOutcomesReachTheViewOnlyOnceSettled)
         QString error; // empty: the restore succeeds
         QByteArray contentsAfter;
     };
+    // Each failure names the file and says why; none speaks of storing.
     const QList<Case> cases = {
         {"restored", env, fixture.sandbox.filePath(QStringLiteral("restored/.env")), QString(), "TOKEN=1\n"},
-        {"target exists", env, taken, QStringLiteral("taken already exists."), "mine\n"},
+        {"target exists", env, taken, QStringLiteral(".env could not be restored. taken already exists."), "mine\n"},
         {"stored copy missing", lost, fixture.sandbox.filePath(QStringLiteral("restored/local.json")),
-         QStringLiteral("The stored copy is missing."), QByteArray()},
+         QStringLiteral("config/local.json could not be restored. The stored copy is missing."), QByteArray()},
+        {"no place chosen", env, QString(), QStringLiteral(".env could not be restored. No place to restore it to was chosen."),
+         QByteArray()},
+        {"relative place", env, QStringLiteral("restored/.env"),
+         QStringLiteral(".env could not be restored. No place to restore it to was chosen."), QByteArray()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -298,7 +306,7 @@ TEST_F(CleanupCommands, RestoreOutcomesReachTheViewOnlyOnceSettled)
         EXPECT_EQ(bool(restore.result()), c.error.isEmpty());
         ASSERT_EQ(outcomes.size(), 1);
         EXPECT_EQ(outcomes[0][0], c.entry.id.toString(QUuid::WithoutBraces));
-        EXPECT_TRUE(outcomes[0][1].contains(c.error)) << outcomes[0][1].toStdString();
+        EXPECT_EQ(outcomes[0][1], c.error);
         EXPECT_EQ(outcomes[0][1].isEmpty(), c.error.isEmpty());
         EXPECT_EQ(onDiskAtSignal, c.contentsAfter);
     }
@@ -331,7 +339,8 @@ TEST_F(CleanupCommands, VaultCommandsOfTheViewsNameTheEntryByIdentifier)
     ASSERT_TRUE(await(model.restoreVaultEntry(unknown, fixture.sandbox.filePath(QStringLiteral("restored/other")))));
     ASSERT_EQ(outcomes.size(), 2);
     EXPECT_EQ(outcomes[0], (QStringList{env, QString()}));
-    EXPECT_EQ(outcomes[1], (QStringList{unknown, QStringLiteral("This file is no longer in the Recovery Vault.")}));
+    EXPECT_EQ(outcomes[1],
+              (QStringList{unknown, QStringLiteral("The file could not be restored. It is no longer in the Recovery Vault.")}));
     QFile restored(target);
     ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
     EXPECT_EQ(restored.readAll(), "TOKEN=1\n");

@@ -1,4 +1,5 @@
 #include "Services/Cleanup/RecoveryVaultService.h"
+#include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Storage/StaticVolumeCapacityReader.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Foundation/Json.h"
@@ -41,6 +42,8 @@ QString describe(const Failure& failure)
 {
     if (const auto* vault = failure.as<TallowmereError::RecoveryVaultFailure>())
         return "vault: " + vault->message;
+    if (const auto* restore = failure.as<TallowmereError::RecoveryVaultRestoreFailed>())
+        return "not restored: " + restore->path + ": " + restore->reason;
     if (const auto* space = failure.as<TallowmereError::InsufficientTemporaryStorage>())
         return QStringLiteral("space: %1 of %2").arg(space->requiredBytes).arg(space->availableBytes);
     if (const auto* platform = failure.platformError(); platform && platform->domain == PlatformError::Domain::FileSystem)
@@ -491,12 +494,58 @@ TEST_F(RecoveryVaultTest, RestoreCopiesToTheChosenPlaceAndKeepsTheEntry)
     ASSERT_TRUE(vault->restore(archived->at(0), second)) << "an entry can be restored again";
     EXPECT_EQ(contents(first), "API_KEY=secret\n");
     EXPECT_EQ(contents(second), "API_KEY=secret\n");
-    EXPECT_EQ(modeOf(first), 0600u);
+    EXPECT_EQ(modeOf(first), modeOf(worktree() + "/.env")) << "with the permissions the file had";
     ASSERT_TRUE(vault->restore(archived->at(1), m_folder.filePath("restored-notes")));
     EXPECT_EQ(contents(m_folder.filePath("restored-notes/todo.md")), "todo");
 
     EXPECT_EQ(vault->entries(), *archived);
     EXPECT_TRUE(QFileInfo::exists(archived->at(0).storedPath));
+}
+
+TEST_F(RecoveryVaultTest, TheIndexKeepsEachFilesOwnSizeAndPermissionsAndARestoreGivesThemBack)
+{
+    const QString script = writeSource("tools/deploy.sh", "#!/bin/sh\necho 1234\n");
+    const QString shared = writeSource("config/team.json", "{}\n");
+    const QString key = writeSource(".env", "TOKEN=1\n");
+    ::chmod(QFile::encodeName(script).constData(), 0755);
+    ::chmod(QFile::encodeName(shared).constData(), 0640);
+    ::chmod(QFile::encodeName(key).constData(), 0600);
+    ASSERT_EQ(contents(script).size(), 20);
+    // The inspection measures the space a file takes on disk, a whole block for 20 bytes.
+    const qint64 allocated = DirectorySizeScanner::allocatedSize(script).value_or(0);
+    ASSERT_GT(allocated, 20);
+    auto vault = makeVault();
+    const auto archived = archive(*vault, {ignored("tools/deploy.sh", allocated), ignored("config/team.json", allocated),
+                                           ignored(".env", allocated, IgnoredEntryClass::sensitive)});
+    ASSERT_TRUE(archived) << describe(archived.error()).toStdString();
+    ASSERT_EQ(archived->size(), 3u);
+
+    EXPECT_EQ(archived->at(0).sizeBytes, 20);
+    EXPECT_EQ(archived->at(1).sizeBytes, 3);
+    EXPECT_EQ(archived->at(0).mode, 0755);
+    EXPECT_EQ(archived->at(1).mode, 0640);
+    EXPECT_EQ(archived->at(2).mode, 0600);
+    EXPECT_EQ(makeVault()->entries(), *archived) << "the index on disk holds them";
+    // The copies in the vault stay private whatever the file allowed.
+    EXPECT_EQ(modeOf(archived->at(0).storedPath), 0600u);
+
+    const struct {
+        std::size_t entry;
+        mode_t mode;
+    } restores[] = {{0, 0755}, {1, 0640}, {2, 0600}};
+    for (const auto& restore : restores) {
+        const QString destination = m_folder.filePath("restored/" + QFileInfo(archived->at(restore.entry).relativePath).fileName());
+        ASSERT_TRUE(vault->restore(archived->at(restore.entry), destination)) << destination.toStdString();
+        EXPECT_EQ(modeOf(destination), restore.mode) << destination.toStdString();
+    }
+    EXPECT_EQ(contents(m_folder.filePath("restored/deploy.sh")), contents(script));
+
+    // An entry archived before permissions were recorded comes back private.
+    RecoveryVaultEntry older = archived->at(0);
+    older.mode.reset();
+    const QString olderCopy = m_folder.filePath("restored/older.sh");
+    ASSERT_TRUE(vault->restore(older, olderCopy));
+    EXPECT_EQ(modeOf(olderCopy), 0600u);
 }
 
 TEST_F(RecoveryVaultTest, RestoreNeverReplacesAnything)
@@ -513,7 +562,8 @@ TEST_F(RecoveryVaultTest, RestoreNeverReplacesAnything)
     for (const QString& destination : {existing, folder, dangling}) {
         const auto restored = vault->restore(archived->front(), destination);
         ASSERT_FALSE(restored) << destination.toStdString();
-        EXPECT_EQ(describe(restored.error()), "vault: " + QFileInfo(destination).fileName() + " already exists.");
+        EXPECT_EQ(describe(restored.error()), "not restored: .env: " + QFileInfo(destination).fileName() + " already exists.");
+        EXPECT_EQ(restored.error().description(), ".env could not be restored. " + QFileInfo(destination).fileName() + " already exists.");
     }
     EXPECT_EQ(contents(existing), "the user's current file");
     EXPECT_TRUE(QDir(folder).isEmpty());
@@ -532,13 +582,20 @@ TEST_F(RecoveryVaultTest, RestoreFailures)
     const QString blocker = m_folder.write("blocker", "a file");
     const auto noParent = vault->restore(archived->front(), blocker + "/sub/.env");
     ASSERT_FALSE(noParent);
-    EXPECT_TRUE(describe(noParent.error()).startsWith("file system: Could not create the folder ")) << describe(noParent.error()).toStdString();
+    EXPECT_TRUE(describe(noParent.error()).startsWith("not restored: .env: Could not create the folder ")) << describe(noParent.error()).toStdString();
 
     QFile::remove(archived->front().storedPath);
     const auto missing = vault->restore(archived->front(), m_folder.filePath("restored.env"));
     ASSERT_FALSE(missing);
-    EXPECT_EQ(describe(missing.error()), "vault: The stored copy is missing.");
+    EXPECT_EQ(describe(missing.error()), "not restored: .env: The stored copy is missing.");
     EXPECT_FALSE(QFileInfo::exists(m_folder.filePath("restored.env")));
+
+    // No place, or one that is not a whole path (which would land wherever the program runs).
+    for (const QString& nowhere : {QString(), QStringLiteral("restored.env")}) {
+        const auto unplaced = vault->restore(archived->front(), nowhere);
+        ASSERT_FALSE(unplaced) << nowhere.toStdString();
+        EXPECT_EQ(describe(unplaced.error()), "not restored: .env: No place to restore it to was chosen.");
+    }
 }
 
 TEST_F(RecoveryVaultTest, ConcurrentArchivesAllReachTheIndex)
@@ -693,9 +750,9 @@ TEST(RecoveryVaultAsOrdinaryUser, RestoringWhereNothingMayBeWrittenFailsWithTheS
     OpenFolder folder;
     const QStringList lines = runAsOrdinaryUser("vault-unwritable-destination", folder);
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].startsWith("file system: Could not copy " + folder.path() + "/app/Recovery/")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("not restored: .env: Could not copy " + folder.path() + "/app/Recovery/")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(" to " + folder.path() + "/locked/.env: Permission denied")) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], "file system: Could not create the folder " + folder.path() + "/locked/sub: Permission denied");
+    EXPECT_EQ(lines[1], "not restored: .env: Could not create the folder " + folder.path() + "/locked/sub: Permission denied");
 }
 
 } // namespace

@@ -114,10 +114,62 @@ TEST_F(SharedInspection, EveryStateOfTheFixture)
     EXPECT_FALSE(members.contains(pushed));
     EXPECT_TRUE(members.contains(ahead));
 
-    // A conditional include may name a branch or a Git directory: nothing is shared.
+    // A conditional include that may come out otherwise in another worktree: nothing is shared.
     sandbox.git(fixture.repository, {"config", "includeIf.onbranch:ahead.path", "ahead.inc"});
     std::tie(shared, members) = expectSameRecords(fixture.repository, "conditional include");
     EXPECT_EQ(shared, nullptr);
+}
+
+TEST_F(SharedInspection, ConditionalIncludesShareOnlyWhatComesOutTheSameInEveryWorktree)
+{
+    const QString linked = fixture.addTrackingWorktree("linked", 1);
+    fixture.addWorktree("other");
+    // The included file switches the upstream of one branch and adds a filter driver.
+    const QString mark = sandbox.filePath("filter-ran");
+    sandbox.writeFile(sandbox.path(), "extra.inc",
+                      QStringLiteral("[branch \"linked\"]\n\tmerge = refs/heads/main\n[filter \"probe\"]\n"
+                                     "\tclean = \"sh -c 'echo ran >> \\\"%1\\\"; exec cat'\"\n")
+                          .arg(mark)
+                          .toUtf8());
+    sandbox.writeFile(fixture.repository, ".git/info/attributes", "*.txt filter=probe\n");
+    sandbox.commitFile(linked, "data.txt", "unchanged\n");
+    QFile data(linked + "/data.txt");
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3), QFileDevice::FileModificationTime));
+
+    const QString include = sandbox.filePath("extra.inc");
+    // The driver runs where nothing switches it off (a status that leaves the index alone).
+    sandbox.git(fixture.repository, {"config", "include.path", include});
+    sandbox.git(linked, {"--no-optional-locks", "status", "--porcelain"});
+    ASSERT_TRUE(QFile::remove(mark));
+    sandbox.git(fixture.repository, {"config", "--unset", "include.path"});
+
+    const QString commonDirectory = QFileInfo(fixture.repository + "/.git").canonicalFilePath();
+    const std::tuple<QString, bool> cases[]{
+        // A folder that holds every Git directory of the repository, or none.
+        {"gitdir:" + QFileInfo(sandbox.path()).canonicalFilePath() + "/", true},
+        {"gitdir/i:" + QFileInfo(sandbox.path()).canonicalFilePath().toUpper() + "/", true},
+        {"gitdir:/nowhere/", true},
+        {"gitdir:" + sandbox.path() + "/elsewhere/", true},
+        {"hasconfig:remote.*.url:" + fixture.remote, true},
+        // The linked worktrees' Git directories only, the main one only, or who knows.
+        {"gitdir:" + commonDirectory + "/", false},
+        {"gitdir:" + commonDirectory + "/worktrees/", false},
+        {"gitdir:" + commonDirectory, false},
+        {"gitdir:**/worktrees/", false},
+        {"gitdir:project/", false},
+        {"gitdir:./", false},
+        {"onbranch:linked", false},
+        {"unknown:x", false},
+    };
+    for (const auto& [condition, shares] : cases) {
+        const QString key = "includeIf." + condition + ".path";
+        sandbox.git(fixture.repository, {"config", key, include});
+        const auto [shared, members] = expectSameRecords(fixture.repository, condition.toStdString());
+        EXPECT_EQ(shared != nullptr, shares) << condition.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(mark)) << condition.toStdString();
+        sandbox.git(fixture.repository, {"config", "--unset", key});
+    }
 }
 
 TEST_F(SharedInspection, RemotesOfEveryKind)

@@ -73,6 +73,9 @@ std::vector<TextCase> allCases()
         {E::notificationPermissionDenied(), "Notifications are turned off for Tallowmere.",
          "Turn notifications on in your desktop's notification settings, or start a notification server if none is running."},
         {E::cancelled(), "The operation was cancelled.", std::nullopt},
+        {E::recoveryVaultRestoreFailed("config/.env", "The stored copy is missing."),
+         "config/.env could not be restored. The stored copy is missing.",
+         "The copy stays in the Recovery Vault. Restore it again to another place."},
     };
 }
 
@@ -86,7 +89,7 @@ TEST(TallowmereError, EveryCaseHasItsExactTexts)
         coveredCases.insert(entry.error.value().index());
     }
     EXPECT_EQ(coveredCases.size(), std::variant_size_v<TallowmereError::Case>);
-    EXPECT_EQ(std::variant_size_v<TallowmereError::Case>, 28u);
+    EXPECT_EQ(std::variant_size_v<TallowmereError::Case>, 29u);
 }
 
 TEST(TallowmereError, EqualityComparesCaseAndEveryField)

@@ -1,0 +1,195 @@
+#!/usr/bin/python3
+"""Walks the running program as a screen reader does, over the desktop accessibility bus (AT-SPI,
+with Debian's pyatspi), and checks what it finds: the sidebar's sections as list items with the
+current one selected; every row of the worktree, watched-folder, developer-files and history lists
+as a named, selectable list item that its press action selects; project headers as headings and
+status badges as static text; every text field named; the menu without mnemonic ampersands; and
+buttons (the sidebar's rows, "Scan") pressed through their accessibility action.
+  accessibility-bus.py <process id of the program>
+Prints one "checked:" line per check and exits 1 when any failed."""
+
+import sys
+import time
+
+import pyatspi
+
+PID = int(sys.argv[1])
+failures = []
+
+
+def check(ok, what):
+    if ok:
+        print("checked: " + what)
+    else:
+        print("FAILED: " + what)
+        failures.append(what)
+    return ok
+
+
+def wait_for(find, seconds=60):
+    """What `find` returns once it is something; None after `seconds`. Objects come and go while
+    the window changes, so a failed look is tried again."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            found = find()
+        except Exception:
+            found = None
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def children(accessible):
+    try:
+        return [child for child in accessible if child is not None]
+    except Exception:
+        return []
+
+
+def descendants(accessible):
+    for child in children(accessible):
+        yield child
+        yield from descendants(child)
+
+
+def has(accessible, state):
+    return accessible.getState().contains(state)
+
+
+def showing(accessible):
+    return has(accessible, pyatspi.STATE_SHOWING)
+
+
+def press(accessible, action="Press"):
+    actions = accessible.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    return action in names and actions.doAction(names.index(action))
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.get_process_id() == PID:
+            return app
+    return None
+
+
+app = wait_for(application)
+if not check(app is not None, "the program is on the accessibility bus"):
+    sys.exit(1)
+frame = wait_for(lambda: next(c for c in children(app) if c.getRole() == pyatspi.ROLE_FRAME and c.name))
+check(frame is not None and frame.name.endswith(" — Tallowmere"), "the main window is a frame named by its section")
+
+
+def named(role, name, within=None):
+    return next((a for a in descendants(within or frame) if a.getRole() == role and a.name == name and showing(a)), None)
+
+
+def list_items(view):
+    return [child for child in children(view) if child.getRole() == pyatspi.ROLE_LIST_ITEM]
+
+
+# The menu reads as it is said, without the mnemonic's ampersand.
+names = [a.name for a in descendants(frame)]
+check("File" in names and not any("&" in name.replace(" & ", "") for name in names if name),
+      "the menu reads \"File\" and no name keeps a mnemonic ampersand")
+
+sidebar = wait_for(lambda: named(pyatspi.ROLE_LIST, "Sections"))
+check(sidebar is not None, "the sidebar is a list named \"Sections\"")
+sections = list_items(sidebar)
+check([s.name for s in sections] == ["Overview", "Worktrees", "Watched Folders", "Developer Files", "Recovery",
+                                     "History", "Integrations", "Preferences"],
+      "the sidebar lists the eight sections as list items")
+check(all(has(s, pyatspi.STATE_SELECTABLE) for s in sections), "every section is selectable")
+check([s.name for s in sections if has(s, pyatspi.STATE_SELECTED)] == ["Overview"],
+      "the section shown, and only it, is selected")
+
+
+def show(title):
+    section = next(s for s in list_items(sidebar) if s.name == title)
+    check(press(section), "pressing the section \"%s\" by its action is accepted" % title)
+    shown = wait_for(lambda: frame.name.startswith(title + " — ") and has(section, pyatspi.STATE_SELECTED))
+    check(bool(shown), "the window shows \"%s\" and the sidebar marks it selected" % title)
+
+
+def check_fields(where):
+    # A combo box's own display is read with the combo box, which is named.
+    fields = [a for a in descendants(frame) if a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
+              and showing(a) and has(a, pyatspi.STATE_EDITABLE) and a.parent.getRole() != pyatspi.ROLE_COMBO_BOX]
+    boxes = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_COMBO_BOX and showing(a)]
+    check(all(box.name for box in boxes), "every choice of %s is named (%d)" % (where, len(boxes)))
+    unnamed = [a for a in fields if not a.name]
+    check(not unnamed, "every text field of %s is named (%d fields)" % (where, len(fields)))
+    for field in unnamed:
+        print("  unnamed: %s in %s %r" % (field.getRoleName(), field.parent.getRoleName(), field.parent.name))
+
+
+def check_rows(view, label, minimum):
+    rows = wait_for(lambda: len(list_items(view)) >= minimum and list_items(view))
+    if not check(bool(rows), "the %s list shows at least %d list items" % (label, minimum)):
+        return []
+    check(all(row.name for row in rows), "every row of the %s list is named by its label (%d rows)" % (label, len(rows)))
+    check(all(has(row, pyatspi.STATE_SELECTABLE) for row in rows), "every row of the %s list is selectable" % label)
+    check(not any(has(row, pyatspi.STATE_SELECTED) for row in rows), "no row of the %s list is selected yet" % label)
+    check(not any(c.getRole() == pyatspi.ROLE_FILLER for c in descendants(view) if showing(c)),
+          "nothing in the %s list is a bare filler" % label)
+    # The press action selects a row, as a click does, and only that row.
+    row = rows[-1]
+    check(press(row), "pressing a %s row by its action is accepted" % label)
+    check(bool(wait_for(lambda: has(row, pyatspi.STATE_SELECTED), 10)), "the pressed %s row is selected" % label)
+    check([r.name for r in list_items(view) if has(r, pyatspi.STATE_SELECTED)] == [row.name],
+          "only the pressed %s row is selected" % label)
+    return rows
+
+
+# Worktrees: headings over rows, each row with its verdict as static text.
+show("Worktrees")
+worktrees = wait_for(lambda: named(pyatspi.ROLE_LIST, "Worktrees"))
+if check(worktrees is not None, "the worktrees are a list named \"Worktrees\""):
+    rows = check_rows(worktrees, "worktree", 6)
+    headings = [c for c in children(worktrees) if c.getRole() == pyatspi.ROLE_HEADING]
+    check(len(headings) >= 2 and all(h.name.endswith(" worktrees") for h in headings),
+          "the project headers are headings named by their totals (%d)" % len(headings))
+    verdicts = {"Safe to clean", "Preserved remotely", "Preserve first", "In use", "Needs review", "Cannot clean"}
+    check(all(any(c.getRole() == pyatspi.ROLE_LABEL and c.name in verdicts for c in children(row)) for row in rows),
+          "every worktree row holds its status badge as static text")
+    check(bool(wait_for(lambda: named(pyatspi.ROLE_LABEL, "Git state"), 10)), "the selected worktree's detail is shown")
+check_fields("the worktrees screen")
+
+show("Watched Folders")
+folders = wait_for(lambda: named(pyatspi.ROLE_LIST, "Watched folders"))
+if check(folders is not None, "the watched folders are a list named \"Watched folders\""):
+    # Qt 6.4 tells the bus no button's disabled state; a disabled button's action does nothing.
+    remove = named(pyatspi.ROLE_PUSH_BUTTON, "Remove")
+    check(remove is not None and press(remove), "\"Remove\" without a selection takes the press action")
+    rows = check_rows(folders, "watched-folder", 3)
+    check(len(list_items(folders)) == 3, "and removed nothing")
+    check(press(remove), "\"Remove\" with the folder selected is pressed by its action")
+    check(bool(wait_for(lambda: len(list_items(folders)) == 2, 20)), "the pressed \"Remove\" removed the selected folder")
+
+# Developer files: the list comes from a discovery that the "Scan" button, pressed by its action,
+# starts.
+show("Developer Files")
+scan = wait_for(lambda: next(a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                             and a.name == "Scan" and showing(a) and has(a, pyatspi.STATE_ENABLED)))
+check(scan is not None and press(scan), "\"Scan\" is pressed by its accessibility action")
+files = wait_for(lambda: named(pyatspi.ROLE_LIST, "Build output"))
+if check(files is not None, "the discovery pressed by the action lists the build output as a list named \"Build output\""):
+    check_rows(files, "build-output", 2)
+    move = named(pyatspi.ROLE_PUSH_BUTTON, "Move to Trash")
+    check(move is not None and has(move, pyatspi.STATE_ENABLED), "\"Move to Trash\" follows the selection")
+
+show("History")
+receipts = wait_for(lambda: named(pyatspi.ROLE_LIST, "Cleanups"))
+if check(receipts is not None, "the cleanup history is a list named \"Cleanups\""):
+    check_rows(receipts, "history", 4)
+    check(bool(wait_for(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Copy recovery summary"), 10)),
+          "the selected receipt's detail is shown")
+
+for title in ("Preferences", "Integrations"):
+    show(title)
+    check_fields("the %s screen" % title.lower())
+
+print("%d checks failed" % len(failures) if failures else "every check passed")
+sys.exit(1 if failures else 0)
