@@ -102,6 +102,7 @@ AppModel::~AppModel()
         s_instance = nullptr;
     // Every loop first, then the event stream and its debouncer.
     m_worktrees->cancelSizing();
+    m_watchedFolders->cancelDeferredRescans();
     m_monitoring->stopAll();
     m_services->servicePool.waitForDone();
     m_services->cleanupPool.waitForDone();

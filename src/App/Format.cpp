@@ -53,7 +53,8 @@ QString Format::localPath(const QUrl& url) const
     if (url.isLocalFile())
         return url.toLocalFile();
     // Qt 6.4's own save dialog turns a typed name into a URL without a scheme, parsed from
-    // "<folder>/<name>": a "#" or "?" in the name split it into a fragment or a query.
+    // "<folder>/<name>": a "#" or "?" in the name split it into a fragment or a query, which are
+    // put back. The one loss is a name that holds a valid escape such as "%41": it reads back as "A".
     if (!url.scheme().isEmpty() || !url.host().isEmpty() || !url.path().startsWith(QLatin1Char('/')))
         return {};
     QString path = url.path(QUrl::FullyDecoded);

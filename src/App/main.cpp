@@ -12,6 +12,7 @@
 #include "App/SystemFolderImporter.h"
 #include "App/Theme.h"
 #include "App/TrayIcon.h"
+#include "Features/DeveloperFiles/DeveloperFilesModel.h"
 #include "Persistence/SettingsStore.h"
 #include "Persistence/SingleInstanceGuard.h"
 #include "Persistence/WindowStateStore.h"
@@ -136,7 +137,7 @@ int main(int argc, char* argv[])
     ShellRun run(*mainWindow, monitor);
     run.setBusyCheck([&model] {
         return model.isRefreshingWorktrees() || model.sizingProgress().has_value() || !model.scanningFolderIDs().isEmpty()
-            || model.isScanningDeveloperFiles();
+            || model.isScanningDeveloperFiles() || model.developerFilesArea().isRemovingCandidates();
     });
     run.setListedWorktrees([&model] { return model.isRefreshingWorktrees() ? -1 : static_cast<int>(model.worktrees().size()); });
     run.setPanelOpener([&tray] {

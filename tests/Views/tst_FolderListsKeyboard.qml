@@ -98,10 +98,12 @@ Item {
 
         function test_developerFilesSelectsSeveralFromTheKeys() {
             FolderFixture.setFolders([{ name: "src" }])
-            FolderFixture.setCandidates(threeCandidates)
             const screen = make(filesComponent)
+            // The rows come after the screen, as from a discovery.
+            FolderFixture.setCandidates(threeCandidates)
             const move = findChild(screen, "moveToTrashButton")
             const list = findChild(screen, "candidateList")
+            tryVerify(() => list.visible)
             verify(!move.enabled)
             verify(tabTo(list) > 0)
 

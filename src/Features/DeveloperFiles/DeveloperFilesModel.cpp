@@ -57,6 +57,7 @@ QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
 QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate>& candidates)
 {
     using Failures = QHash<QString, QString>;
+    ++m_removals;
     return QtConcurrent::run(&m_services.servicePool,
                              [service = m_services.candidateService, candidates] {
                                  Failures failures;
@@ -95,5 +96,6 @@ QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate
                   m_list->setRemovalErrors(errors);
                   return m_afterRemoval(removedPaths);
               })
-        .unwrap();
+        .unwrap()
+        .then(this, [this] { --m_removals; });
 }

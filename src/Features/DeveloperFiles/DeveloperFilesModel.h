@@ -27,6 +27,8 @@ public:
     CleanupCandidateListModel* list() const { return m_list; }
     const QList<CleanupCandidate>& developerCandidates() const { return m_list->rows(); }
     bool isScanningDeveloperFiles() const { return m_isScanningDeveloperFiles; }
+    // From a removal's start until what held the removed folders is being sized afresh.
+    bool isRemovingCandidates() const { return m_removals > 0; }
     // Whether a discovery of this run has ended, found something or not: before it, an empty list
     // says only that nothing was looked for yet.
     bool hasDiscoveredDeveloperFiles() const { return m_hasDiscoveredDeveloperFiles; }
@@ -53,5 +55,6 @@ private:
     AfterRemoval m_afterRemoval;
     CleanupCandidateListModel* m_list;
     bool m_isScanningDeveloperFiles = false;
+    int m_removals = 0;
     bool m_hasDiscoveredDeveloperFiles = false;
 };
