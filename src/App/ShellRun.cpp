@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -20,7 +21,9 @@
 #include <cstdio>
 #include <memory>
 
-// Qt GUI's entry for a mouse event from the window system, the one Qt's test clicks use.
+// Qt GUI's entries for a mouse event and a key event from the window system, the ones Qt's tests use.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                    const QString& text, bool autorepeat, ushort count);
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
                                       Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers modifiers, int timestamp);
 
@@ -93,6 +96,7 @@ bool ShellRun::startFromEnvironment()
             return true;
         }
         m_clicks = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_CLICK").split(u',', Qt::SkipEmptyParts);
+        m_keys = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_KEYS").split(u',', Qt::SkipEmptyParts);
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::clickNext);
         return true;
     }
@@ -205,7 +209,7 @@ void ShellRun::takeScreenshotWhenIdle()
 void ShellRun::clickNext()
 {
     if (m_clicks.isEmpty()) {
-        takeScreenshotWhenIdle();
+        pressNextKey();
         return;
     }
     // What the last click started (a scan, say) finishes before the next click looks for its item.
@@ -240,6 +244,58 @@ void ShellRun::clickNext()
     // cover (a move to the Trash).
     m_clickedAny = true;
     QTimer::singleShot(clickSettleMilliseconds, this, &ShellRun::clickNext);
+}
+
+void ShellRun::pressNextKey()
+{
+    if (m_keys.isEmpty()) {
+        takeScreenshotWhenIdle();
+        return;
+    }
+    // What the last key started (a scan, say) finishes before the next key.
+    if (retryWhileBusy(m_keyWaits, &ShellRun::pressNextKey))
+        return;
+    m_keyWaits = 0;
+    const QString step = m_keys.takeFirst().trimmed();
+    if (!pressKeys(step)) {
+        std::fprintf(stderr, "The keys \"%s\" could not be pressed\n", qUtf8Printable(step));
+        QCoreApplication::exit(5);
+        return;
+    }
+    m_clickedAny = true;
+    QTimer::singleShot(clickSettleMilliseconds, this, &ShellRun::pressNextKey);
+}
+
+bool ShellRun::pressKeys(const QString& step)
+{
+    const bool forwards = step.startsWith(QLatin1String("tab-to="));
+    if (forwards || step.startsWith(QLatin1String("backtab-to="))) {
+        const QString name = step.section(u'=', 1);
+        // Every item the focus can reach, a few times over. A list has the focus while its current
+        // row does.
+        for (int presses = 0; presses < 80; ++presses) {
+            sendKey(Qt::Key_Tab, forwards ? Qt::NoModifier : Qt::ShiftModifier);
+            if (const QQuickItem* item = itemNamed(m_screenshotWindow->contentItem(), name); item && item->hasActiveFocus())
+                return true;
+        }
+        return false;
+    }
+    const QString keys = step.section(u'*', 0, 0);
+    const int times = step.contains(u'*') ? step.section(u'*', 1).toInt() : 1;
+    const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown || times < 1)
+        return false;
+    for (int press = 0; press < times; ++press)
+        sendKey(sequence[0].key(), sequence[0].keyboardModifiers());
+    return true;
+}
+
+void ShellRun::sendKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    // Through the window system's queue, delivered before this returns, as a real key press would come.
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    qt_handleKeyEvent(m_screenshotWindow, QEvent::KeyPress, key, modifiers, text, false, 1);
+    qt_handleKeyEvent(m_screenshotWindow, QEvent::KeyRelease, key, modifiers, text, false, 1);
 }
 
 bool ShellRun::clickAtCentre(QQuickItem* item)

@@ -22,7 +22,11 @@ class QmlWarningMonitor;
 //   TALLOWMERE_SCREENSHOT_CLICK=<name>[,<name>...] it first clicks the items of that object name,
 //   one after another once the model is idle, so the shot shows what they bring (exit 5 when one
 //   is missing or disabled) by a mouse click at its centre, and "<name>=<index>" picks that entry
-//   of a combo box; with
+//   of a combo box; with TALLOWMERE_SCREENSHOT_KEYS=<step>[,<step>...] it then works the window from
+//   the keyboard alone, one step after another once the model is idle: a key as a key sequence
+//   writes it ("Down", "Shift+Down", "Ctrl+A", "Space", "Return"), "<key>*<n>" for n presses, or
+//   "tab-to=<name>" ("backtab-to=<name>"), Tab (Shift+Tab) until the item of that object name has
+//   the keyboard focus (exit 5 when a key is unknown or the item never gets the focus); with
 //   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> the main window is made that tall first.
 //   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
 //   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
@@ -63,6 +67,10 @@ private:
     void takeScreenshotWhenIdle();
     void takeScreenshot();
     void clickNext();
+    void pressNextKey();
+    // One step of TALLOWMERE_SCREENSHOT_KEYS; false when it could not be done.
+    bool pressKeys(const QString& step);
+    void sendKey(int key, Qt::KeyboardModifiers modifiers);
     bool clickAtCentre(QQuickItem* item);
     // One step towards the review sheet's shot, polled until it is taken.
     void advanceReview();
@@ -75,6 +83,8 @@ private:
     QStringList m_sectionsToVisit;
     QString m_screenshotPath;
     QStringList m_clicks;
+    QStringList m_keys;
+    int m_keyWaits = 0;
     std::function<QQuickWindow*()> m_openPanel;
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;

@@ -117,8 +117,10 @@ def check_fields(where):
     # A combo box's own display is read with the combo box, which is named.
     fields = [a for a in descendants(frame) if a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
               and showing(a) and has(a, pyatspi.STATE_EDITABLE) and a.parent.getRole() != pyatspi.ROLE_COMBO_BOX]
+    # Named by what it chooses, not by the choice it shows.
     boxes = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_COMBO_BOX and showing(a)]
-    check(all(box.name for box in boxes), "every choice of %s is named (%d)" % (where, len(boxes)))
+    shown = lambda box: next((c.queryText().getText(0, -1) for c in children(box) if c.getRole() == pyatspi.ROLE_TEXT), "")
+    check(all(box.name and box.name != shown(box) for box in boxes), "every choice of %s is named (%d)" % (where, len(boxes)))
     unnamed = [a for a in fields if not a.name]
     check(not unnamed, "every text field of %s is named (%d fields)" % (where, len(fields)))
     for field in unnamed:

@@ -49,14 +49,6 @@ Item {
             waitForRendering(screen)
             return screen
         }
-        function tabTo(item, backwards) {
-            for (let presses = 1; presses <= 40; ++presses) {
-                keyClick(Qt.Key_Tab, backwards ? Qt.ShiftModifier : Qt.NoModifier)
-                if (item.activeFocus)
-                    return presses
-            }
-            return -1
-        }
         function press(key, modifiers) {
             keyClick(key, modifiers === undefined ? Qt.NoModifier : modifiers)
         }
@@ -98,10 +90,12 @@ Item {
 
         function test_developerFilesSelectsSeveralFromTheKeys() {
             FolderFixture.setFolders([{ name: "src" }])
-            FolderFixture.setCandidates(threeCandidates)
             const screen = make(filesComponent)
+            // The rows come after the screen, as from a discovery.
+            FolderFixture.setCandidates(threeCandidates)
             const move = findChild(screen, "moveToTrashButton")
             const list = findChild(screen, "candidateList")
+            tryVerify(() => list.visible)
             verify(!move.enabled)
             verify(tabTo(list) > 0)
 

@@ -48,16 +48,6 @@ Item {
             waitForRendering(screen)
             return screen
         }
-        // Presses Tab (Shift+Tab when `backwards`) until `item` has the keyboard focus; how many
-        // presses it took, or -1 when it never got it.
-        function tabTo(item, backwards) {
-            for (let presses = 1; presses <= 40; ++presses) {
-                keyClick(Qt.Key_Tab, backwards ? Qt.ShiftModifier : Qt.NoModifier)
-                if (item.activeFocus)
-                    return presses
-            }
-            return -1
-        }
         function press(key, modifiers) {
             keyClick(key, modifiers === undefined ? Qt.NoModifier : modifiers)
         }

@@ -20,15 +20,19 @@ Item {
         name: "QuitPending"
 
         function test_theWindowSaysItQuitsWhenTheCleanupFinishes() {
-            const root = createTemporaryObject(rootComponent, host)
+            // Not the overview: in this offscreen test its charts keep the window from laying out again.
+            const root = createTemporaryObject(rootComponent, host, { selection: "history" })
             const notice = findChild(root, "quitPendingNotice")
+            const title = findChild(root, "sectionTitle")
             verify(!notice.visible)
             ViewFixture.setActiveCleanup("pushing")
             AppModel.requestQuit()
             verify(AppModel.isQuitPending)
             verify(notice.visible)
-            compare(findChild(root, "quitPendingText").text, "Tallowmere quits when the cleanup finishes.")
-            verify(notice.height > 0)
+            compare(notice.text, "Tallowmere quits when the cleanup finishes.")
+            // Beside the section's title, on screen.
+            tryVerify(() => notice.width > 0 && notice.x > title.x + title.contentWidth)
+            verify(notice.mapToItem(root, notice.width, 0).x <= root.width)
         }
     }
 }

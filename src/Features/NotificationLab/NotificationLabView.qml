@@ -237,6 +237,7 @@ ScrollView {
                 ComboBox {
                     id: delayPicker
                     objectName: "delayPicker"
+                    Accessible.name: "Send after"
                     model: lab.delayChoices
                     textRole: "title"
                     currentIndex: lab.delayChoices.findIndex(choice => choice.seconds === lab.delaySeconds)

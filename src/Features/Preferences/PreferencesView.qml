@@ -30,6 +30,7 @@ ScrollView {
                 label: "Thresholds"
                 ChoicePicker {
                     objectName: "thresholdModePicker"
+                    Accessible.name: "Thresholds"
                     choices: PreferenceValues.thresholdModes
                     value: view.settings.thresholdMode
                     onPicked: mode => view.settings.thresholdMode = mode
@@ -50,6 +51,7 @@ ScrollView {
                 label: "Warn when free space falls below"
                 ChoicePicker {
                     objectName: "warningPercentagePicker"
+                    Accessible.name: "Warn when free space falls below"
                     choices: PreferenceValues.thresholdPresets
                     value: view.settings.warningPercentage
                     onPicked: fraction => view.settings.warningPercentage = fraction
@@ -61,6 +63,7 @@ ScrollView {
                 label: "Critical when free space falls below"
                 ChoicePicker {
                     objectName: "criticalPercentagePicker"
+                    Accessible.name: "Critical when free space falls below"
                     choices: PreferenceValues.thresholdPresets
                     value: view.settings.criticalPercentage
                     onPicked: fraction => view.settings.criticalPercentage = fraction
@@ -209,6 +212,7 @@ ScrollView {
                 label: "Or grows by"
                 ChoicePicker {
                     objectName: "growthFractionPicker"
+                    Accessible.name: "Or grows by"
                     choices: PreferenceValues.growthFractions
                     value: view.settings.growthRelativeFraction
                     onPicked: fraction => view.settings.growthRelativeFraction = fraction

@@ -71,16 +71,20 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            QuitPendingNotice {
-                objectName: "quitPendingNotice"
-                Layout.fillWidth: true
-            }
-            Label {
-                objectName: "sectionTitle"
-                text: Sections.title(root.selection)
-                font: Theme.title3
+            RowLayout {
+                spacing: 12
                 Layout.margins: 16
                 Layout.bottomMargin: 8
+                Label {
+                    objectName: "sectionTitle"
+                    text: Sections.title(root.selection)
+                    font: Theme.title3
+                    Layout.fillWidth: true
+                }
+                QuitPendingNotice {
+                    objectName: "quitPendingNotice"
+                    Layout.fillWidth: false
+                }
             }
             Loader {
                 id: detail

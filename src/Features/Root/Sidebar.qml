@@ -57,6 +57,9 @@ Pane {
                     x: 6
                     width: row.width - 12
                     color: row.highlighted ? Theme.accent : (row.hovered || row.down ? Theme.quaternaryFill : "transparent")
+                    // The keyboard's ring, inside the accent the list's own ring would not show on.
+                    border.width: row.highlighted && list.activeFocus ? 2 : 0
+                    border.color: Theme.faded(row.palette.highlightedText, 0.75)
                 }
                 onClicked: sidebar.sectionChosen(modelData.raw)
             }

@@ -3,7 +3,7 @@
 #include "App/ChangeTest.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/FileSystem/ChangedFolderRescan.h"
-#include "Services/Permissions/DirectDistributionPathAuthorization.h"
+#include "Services/Permissions/ReadablePathAuthorization.h"
 #include "Services/Storage/FolderAlerts.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
@@ -145,7 +145,7 @@ QFuture<void> WatchedFoldersModel::scan(const WatchedFolder& folder, bool force)
                [store = m_services.folderStore, scanner = m_services.scanner, clock = m_services.clock, folder, force, alertRule] {
                    ScanOutcome outcome;
                    const auto failure = [&]() -> std::optional<Failure> {
-                       const auto access = DirectDistributionPathAuthorization().beginAccess(folder.path);
+                       const auto access = ReadablePathAuthorization().beginAccess(folder.path);
                        if (!access)
                            return access.error();
                        const auto sized = scanner->size(folder.path, !force);

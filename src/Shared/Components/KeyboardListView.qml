@@ -46,6 +46,8 @@ ListView {
     // current.
     onSelectedRowChanged: list.currentIndex = list.selectedRow < list.count ? list.selectedRow : -1
     onCountChanged: followSelection()
+    // A new model, or new rows, make the view's first row current: no row is, unless selected.
+    onModelChanged: Qt.callLater(list.followSelection)
     Connections {
         target: list.model
         ignoreUnknownSignals: true
@@ -55,6 +57,8 @@ ListView {
     function followSelection() {
         if (list.selectedRow >= 0 && list.selectedRow < list.count)
             list.currentIndex = list.selectedRow
+        else if (list.multipleSelection || list.selectedRow < 0)
+            list.currentIndex = -1
     }
 
     // The first row from `from` on, going by `step`, that can be chosen; -1 when none.

@@ -10,6 +10,8 @@
 #include "Support/ByteNamedFiles.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"
+#include "Support/TemporaryFolder.h"
+#include "Support/UnprivilegedChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace CleanupRunSafety {
 
@@ -179,6 +184,54 @@ INSTANTIATE_TEST_SUITE_P(
         FolderRefusal{"TooLittleFreeSpace", 1024, 100,
                       Failure(TallowmereError::insufficientTemporaryStorage(132, 100)).description()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// As an ordinary user, so the denial is real: a sensitive folder holding a file that cannot be
+// read, or a folder that cannot be listed, fails the archive with the reason and indexes nothing.
+int reportUnreadableFolderFiles(const QString& root)
+{
+    const QString worktree = root + "/worktree";
+    QDir().mkpath(worktree);
+    for (const char* name : {"unreadable-file", "unlistable-folder"}) {
+        const QString secrets = worktree + "/" + name;
+        ByteNamedFiles::write(worktree, QByteArray(name) + "/a.key", "readable");
+        ByteNamedFiles::write(worktree, QByteArray(name) + "/locked/b.key", "private");
+        const QString locked = QString(name) == "unreadable-file" ? secrets + "/locked/b.key" : secrets + "/locked";
+        ::chmod(QFile::encodeName(locked).constData(), 0);
+        IgnoredEntry folder;
+        folder.name = folder.relativePath = name;
+        folder.isDirectory = true;
+        folder.classification = IgnoredEntryClass::sensitive;
+        RecoveryVaultService vault(1024, JsonFileStoreOptions{root + "/app", std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc())},
+                                   std::make_shared<StaticVolumeCapacityReader>(StorageSnapshot{.availableCapacity = 1 << 30}));
+        const auto archived = vault.archive({folder}, worktree, "harbor", QUuid::createUuid(), 90);
+        std::printf("%s\n", qUtf8Printable(archived ? QStringLiteral("archived") : archived.error().description()));
+        std::printf("entries: %d\n", static_cast<int>(vault.entries().size()));
+        ::chmod(QFile::encodeName(locked).constData(), 0700);
+    }
+    return 0;
+}
+
+const bool registeredUnreadableFolderFiles = UnprivilegedChild::add(
+    "vault-unreadable-folder-files", [](const QStringList& arguments) { return reportUnreadableFolderFiles(arguments.at(0)); });
+
+TEST(CleanupRunSensitiveFolders, AFileOrFolderBeneathThatCannotBeReadFailsTheArchive)
+{
+    TemporaryFolder folder;
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                             | QFile::WriteOther | QFile::ExeOther);
+    UnprivilegedChild::openWayTo("/", folder.filePath("x"));
+    const auto outcome = UnprivilegedChild::run("vault-unreadable-folder-files", {folder.path()});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    const QStringList lines = outcome.output.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << outcome.output.toStdString();
+    const QString vaultFailure = "The Recovery Vault could not store the files. ";
+    EXPECT_TRUE(lines[0].startsWith(vaultFailure + "Could not copy " + folder.path() + "/worktree/unreadable-file/locked/b.key to "))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(": Permission denied")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "entries: 0");
+    EXPECT_EQ(lines[2], vaultFailure + "Could not read " + folder.path() + "/worktree/unlistable-folder/locked: Permission denied");
+    EXPECT_EQ(lines[3], "entries: 0");
+}
 
 // ---- A run that stops before its commit ----
 

@@ -4,7 +4,7 @@
 
 // Plain file-system permissions: a path may be read when it exists and the process may read it.
 // Nothing is ever held, so tokens release nothing and no data is needed to regain access.
-class DirectDistributionPathAuthorization final : public PathAuthorizing {
+class ReadablePathAuthorization final : public PathAuthorizing {
 public:
     // pathMissing when nothing is there (links followed), permissionDenied when the path or a
     // folder on the way to it may not be read.

@@ -1,4 +1,4 @@
-#include "Services/Permissions/DirectDistributionPathAuthorization.h"
+#include "Services/Permissions/ReadablePathAuthorization.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/UnprivilegedChild.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 QString outcomeOf(const QString& path)
 {
-    const auto access = DirectDistributionPathAuthorization().beginAccess(path);
+    const auto access = ReadablePathAuthorization().beginAccess(path);
     if (access)
         return access->path == path && !access->release ? QStringLiteral("ok") : QStringLiteral("wrong token");
     if (const auto* missing = access.error().as<TallowmereError::PathMissing>())
@@ -29,7 +29,7 @@ const bool registered = UnprivilegedChild::add(QStringLiteral("path-access"), []
     return 0;
 });
 
-TEST(DirectDistributionPathAuthorization, MissingPathsAndDanglingLinksAreMissing)
+TEST(ReadablePathAuthorization, MissingPathsAndDanglingLinksAreMissing)
 {
     TemporaryFolder folder;
     const QString missing = folder.filePath("gone");
@@ -39,11 +39,11 @@ TEST(DirectDistributionPathAuthorization, MissingPathsAndDanglingLinksAreMissing
     EXPECT_EQ(outcomeOf(dangling), "pathMissing " + dangling);
     EXPECT_EQ(outcomeOf(QString()), "pathMissing ");
 
-    const auto failure = DirectDistributionPathAuthorization().beginAccess(missing);
+    const auto failure = ReadablePathAuthorization().beginAccess(missing);
     EXPECT_EQ(failure.error().description(), missing + " no longer exists.");
 }
 
-TEST(DirectDistributionPathAuthorization, ReadableFilesFoldersAndLinksAreGranted)
+TEST(ReadablePathAuthorization, ReadableFilesFoldersAndLinksAreGranted)
 {
     TemporaryFolder folder;
     const QString file = folder.write("notes.txt", "x");
@@ -52,14 +52,14 @@ TEST(DirectDistributionPathAuthorization, ReadableFilesFoldersAndLinksAreGranted
     for (const auto& path : {folder.path(), file, linked})
         EXPECT_EQ(outcomeOf(path), "ok") << path.toStdString();
 
-    const auto token = DirectDistributionPathAuthorization().beginAccess(file);
+    const auto token = ReadablePathAuthorization().beginAccess(file);
     ASSERT_TRUE(token);
     token->end();
     token->end();
-    const auto data = DirectDistributionPathAuthorization().authorizationData(file);
+    const auto data = ReadablePathAuthorization().authorizationData(file);
     ASSERT_TRUE(data);
     EXPECT_FALSE(data->has_value());
-    const auto resolved = DirectDistributionPathAuthorization().resolve("data");
+    const auto resolved = ReadablePathAuthorization().resolve("data");
     ASSERT_TRUE(resolved);
     EXPECT_FALSE(resolved->has_value());
 }
@@ -73,7 +73,7 @@ TEST(PathAccessToken, EndRunsTheReleaseEachTime)
     EXPECT_EQ(released, 2);
 }
 
-TEST(DirectDistributionPathAuthorization, AnOrdinaryUserIsDeniedWhatItMayNotRead)
+TEST(ReadablePathAuthorization, AnOrdinaryUserIsDeniedWhatItMayNotRead)
 {
     TemporaryFolder folder;
     const QString readable = folder.makeFolder("readable");

@@ -1,4 +1,4 @@
-#include "Services/Permissions/DirectDistributionPathAuthorization.h"
+#include "Services/Permissions/ReadablePathAuthorization.h"
 
 #include <QFile>
 
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Result<PathAccessToken> DirectDistributionPathAuthorization::beginAccess(const QString& path)
+Result<PathAccessToken> ReadablePathAuthorization::beginAccess(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat status {};
@@ -23,12 +23,12 @@ Result<PathAccessToken> DirectDistributionPathAuthorization::beginAccess(const Q
     return PathAccessToken{path, {}};
 }
 
-Result<std::optional<QByteArray>> DirectDistributionPathAuthorization::authorizationData(const QString&)
+Result<std::optional<QByteArray>> ReadablePathAuthorization::authorizationData(const QString&)
 {
     return std::nullopt;
 }
 
-Result<std::optional<QString>> DirectDistributionPathAuthorization::resolve(const QByteArray&)
+Result<std::optional<QString>> ReadablePathAuthorization::resolve(const QByteArray&)
 {
     return std::nullopt;
 }
