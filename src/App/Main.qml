@@ -6,7 +6,7 @@ ApplicationWindow {
     id: window
     objectName: "tallowmere.main"
     // The section shown; the sidebar, the overview and hidden runs change it.
-    property alias section: root.selection
+    property string section: "overview"
 
     title: Sections.title(section) + " — Tallowmere"
     width: 1080
@@ -15,15 +15,27 @@ ApplicationWindow {
     minimumHeight: 480
     // main shows the window once it is set up; closing only hides it.
     visible: false
-    // Set by main once the first frame is on screen: the section's view comes after it.
-    property bool firstFrameShown: false
     color: Theme.windowBackground
+
+    // Set by main once the window's first frame is on screen. That frame shows the window and its
+    // menu bar; what fills it is read and made right after it: the root view (with the section's
+    // screen) and the File menu. Start-up waits for it too, since what it starts (reading the
+    // stored state, the integrations check, the worktree refresh with its git processes) would
+    // hold that frame back.
+    property bool firstFrameShown: false
+    onFirstFrameShownChanged: {
+        if (!firstFrameShown)
+            return
+        const fileMenu = Qt.createComponent("FileMenu.qml").createObject(mainMenu)
+        fileMenu.preferencesRequested.connect(window.showPreferences)
+        mainMenu.insertMenu(0, fileMenu)
+        mainMenu.removeItem(fileMenuPlaceholder)
+    }
 
     // Start-up runs each time the window is shown; the model decides whether that does anything.
     onVisibleChanged: {
-        if (!visible)
-            return
-        root.startAndAppear()
+        if (visible && content.item)
+            content.item.startAndAppear()
     }
 
     // The tray panel has its own: one shortcut for the whole application would be ambiguous there.
@@ -43,21 +55,13 @@ ApplicationWindow {
         preferencesWindow.requestActivate()
     }
 
+    // Until the File menu comes, an item of the same title holds its place, so nothing moves.
     menuBar: MenuBar {
+        id: mainMenu
         objectName: "mainMenu"
-        Menu {
-            title: "&File"
-            Action {
-                objectName: "preferencesAction"
-                text: "&Preferences…"
-                shortcut: "Ctrl+,"
-                onTriggered: window.showPreferences()
-            }
-            MenuSeparator {}
-            Action {
-                text: "&Quit Tallowmere"
-                onTriggered: DesktopServices.quit()
-            }
+        MenuBarItem {
+            id: fileMenuPlaceholder
+            text: "&File"
         }
     }
 
@@ -68,10 +72,27 @@ ApplicationWindow {
         onActivated: window.section = "notificationLab"
     }
 
-    RootView {
-        id: root
+    // The root view, by file so that its types and those of the screens it names are read after
+    // the first frame; it and the window keep one section.
+    Loader {
+        id: content
+        objectName: "rootViewLoader"
         anchors.fill: parent
-        showsSection: window.firstFrameShown
+        active: window.firstFrameShown
+        source: "../Features/Root/RootView.qml"
+        onLoaded: {
+            item.selection = window.section
+            if (window.visible)
+                item.startAndAppear()
+        }
+    }
+    Connections {
+        target: content.item
+        function onSelectionChanged() { window.section = content.item.selection }
+    }
+    onSectionChanged: {
+        if (content.item)
+            content.item.selection = section
     }
 
     OpenFailureAlert {

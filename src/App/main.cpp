@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -28,12 +29,16 @@
 
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 Q_IMPORT_QML_PLUGIN(TallowmerePlugin)
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    // Reading the system's fonts (fontconfig's files) takes a while and the window's first text
+    // needs them: a thread reads them meanwhile.
+    std::jthread fontReading([] { (void)QFontDatabase::families(); });
     QApplication::setApplicationName(QStringLiteral("Tallowmere"));
     QApplication::setOrganizationName(QStringLiteral("Tallowmere"));
     QApplication::setApplicationVersion(QStringLiteral(TALLOWMERE_VERSION));

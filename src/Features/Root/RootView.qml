@@ -9,9 +9,6 @@ Item {
     id: root
     // The raw value of the section shown.
     property string selection: "overview"
-    // Whether the selected section's view is made; the window holds it back until its first
-    // frame, which then shows the sidebar and the title only.
-    property bool showsSection: true
     // The view of each section, relative to this file.
     readonly property var sectionViews: ({
         overview: "../Overview/OverviewView.qml",
@@ -93,7 +90,6 @@ Item {
                 Layout.fillHeight: true
                 // By file, so each section's views are read when the section is first shown and
                 // not all of them before the window's first frame.
-                active: root.showsSection
                 source: root.sectionViews[root.selection] ?? ""
             }
             Connections {
