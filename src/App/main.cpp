@@ -136,9 +136,10 @@ int main(int argc, char* argv[])
     TrayIcon tray(model, engine);
     MainWindowClosing closing(*mainWindow, [&desktop] { desktop.quit(); });
     QObject::connect(&tray, &TrayIcon::shownChanged, &closing, &MainWindowClosing::setHasTray);
-    // What the first frame can do without waits for it: the section's view (the window shows its
-    // frame, menu, sidebar and title at once), the window icon, whose look-up reads the icon theme,
-    // and the tray, which asks the session bus for a host.
+    // What the first frame can do without waits for it: the window's content and start-up (Main.qml
+    // makes them once `firstFrameShown` is set; the first frame shows the window and its menu bar),
+    // the window icon, whose look-up reads the icon theme, and the tray, which asks the session bus
+    // for a host.
     afterFirstFrame(*mainWindow, [&tray, &closing, mainWindow] {
         mainWindow->setProperty("firstFrameShown", true);
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
