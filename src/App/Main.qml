@@ -17,19 +17,18 @@ ApplicationWindow {
     visible: false
     color: Theme.windowBackground
 
-    // Set by main once the window's first frame is on screen. That frame shows the window and its
-    // menu bar; what fills it is read and made right after it: the root view (with the section's
-    // screen) and the File menu. Start-up waits for it too, since what it starts (reading the
+    // Set by main once the window's first frame is on screen. That frame shows the empty window;
+    // what fills it is read and made right after it, the menu bar and the root view (with the
+    // section's screen) together. Start-up waits for it too, since what it starts (reading the
     // stored state, the integrations check, the worktree refresh with its git processes) would
     // hold that frame back.
     property bool firstFrameShown: false
     onFirstFrameShownChanged: {
-        if (!firstFrameShown)
+        if (!firstFrameShown || menuBar)
             return
-        const fileMenu = Qt.createComponent("FileMenu.qml").createObject(mainMenu)
-        fileMenu.preferencesRequested.connect(window.showPreferences)
-        mainMenu.insertMenu(0, fileMenu)
-        mainMenu.removeItem(fileMenuPlaceholder)
+        const bar = Qt.createComponent("MainMenuBar.qml").createObject(window)
+        bar.preferencesRequested.connect(window.showPreferences)
+        menuBar = bar
     }
 
     // Start-up runs each time the window is shown; the model decides whether that does anything.
@@ -53,16 +52,6 @@ ApplicationWindow {
         preferencesWindow.show()
         preferencesWindow.raise()
         preferencesWindow.requestActivate()
-    }
-
-    // Until the File menu comes, an item of the same title holds its place, so nothing moves.
-    menuBar: MenuBar {
-        id: mainMenu
-        objectName: "mainMenu"
-        MenuBarItem {
-            id: fileMenuPlaceholder
-            text: "&File"
-        }
     }
 
     // The notification lab is in no sidebar; developers reach it here or with --notification-lab.
@@ -95,7 +84,10 @@ ApplicationWindow {
             content.item.selection = section
     }
 
-    OpenFailureAlert {
-        objectName: "openFailureAlert"
+    // By file and after the first frame, like the content: nothing can fail to open before it.
+    Loader {
+        active: window.firstFrameShown
+        source: "OpenFailureAlert.qml"
+        onLoaded: item.objectName = "openFailureAlert"
     }
 }
