@@ -15,6 +15,8 @@ ApplicationWindow {
     minimumHeight: 480
     // main shows the window once it is set up; closing only hides it.
     visible: false
+    // Set by main once the first frame is on screen: the section's view comes after it.
+    property bool firstFrameShown: false
     color: Theme.windowBackground
 
     // Start-up runs each time the window is shown; the model decides whether that does anything.
@@ -30,18 +32,15 @@ ApplicationWindow {
         onActivated: DesktopServices.quit()
     }
 
-    // The preferences in their own window, made on first use and raised when already open.
+    // The preferences in their own window, made on first use (its file is read only then) and
+    // raised when already open.
     property ApplicationWindow preferencesWindow: null
     function showPreferences() {
         if (!preferencesWindow)
-            preferencesWindow = preferencesComponent.createObject(window)
+            preferencesWindow = Qt.createComponent("../Features/Preferences/PreferencesWindow.qml").createObject(window)
         preferencesWindow.show()
         preferencesWindow.raise()
         preferencesWindow.requestActivate()
-    }
-    Component {
-        id: preferencesComponent
-        PreferencesWindow {}
     }
 
     menuBar: MenuBar {
@@ -72,6 +71,7 @@ ApplicationWindow {
     RootView {
         id: root
         anchors.fill: parent
+        showsSection: window.firstFrameShown
     }
 
     OpenFailureAlert {

@@ -1,4 +1,5 @@
 #include "App/AccessibleButtons.h"
+#include "App/AfterFirstFrame.h"
 #include "App/AppModel.h"
 #include "App/AppServices.h"
 #include "App/InstanceActivation.h"
@@ -58,7 +59,6 @@ int main(int argc, char* argv[])
     const bool holdsInstanceLock = outcome && *outcome == SingleInstanceGuard::Outcome::acquired;
 
     SymbolIcons::installIconThemes();
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
 
     Theme theme;
     Theme::setInstance(&theme);
@@ -131,7 +131,14 @@ int main(int argc, char* argv[])
     TrayIcon tray(model, engine);
     MainWindowClosing closing(*mainWindow, [&desktop] { desktop.quit(); });
     QObject::connect(&tray, &TrayIcon::shownChanged, &closing, &MainWindowClosing::setHasTray);
-    closing.setHasTray(tray.show());
+    // What the first frame can do without waits for it: the section's view (the window shows its
+    // frame, menu, sidebar and title at once), the window icon, whose look-up reads the icon theme,
+    // and the tray, which asks the session bus for a host.
+    afterFirstFrame(*mainWindow, [&tray, &closing, mainWindow] {
+        mainWindow->setProperty("firstFrameShown", true);
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
+        closing.setHasTray(tray.show());
+    });
 
     // Hidden runs for tests and the screenshot script (see ShellRun).
     ShellRun run(*mainWindow, monitor);

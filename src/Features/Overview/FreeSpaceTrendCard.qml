@@ -29,8 +29,7 @@ DashboardCard {
         visible: active
         Layout.fillWidth: true
         Layout.preferredHeight: 190
-        sourceComponent: FreeSpaceChart {
-            figures: card.figures
-        }
+        // By file, so Qt Charts is read only once a chart is shown.
+        Component.onCompleted: setSource("FreeSpaceChart.qml", { figures: card.figures })
     }
 }

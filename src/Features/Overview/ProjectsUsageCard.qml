@@ -32,9 +32,8 @@ DashboardCard {
         visible: active
         Layout.fillWidth: true
         Layout.preferredHeight: card.figures.projectChartHeight
-        sourceComponent: ProjectsChart {
-            figures: card.figures
-        }
+        // By file, so Qt Charts is read only once a chart is shown.
+        Component.onCompleted: setSource("ProjectsChart.qml", { figures: card.figures })
     }
     RowLayout {
         objectName: "projectsLegend"

@@ -9,6 +9,21 @@ Item {
     id: root
     // The raw value of the section shown.
     property string selection: "overview"
+    // Whether the selected section's view is made; the window holds it back until its first
+    // frame, which then shows the sidebar and the title only.
+    property bool showsSection: true
+    // The view of each section, relative to this file.
+    readonly property var sectionViews: ({
+        overview: "../Overview/OverviewView.qml",
+        worktrees: "../Worktrees/WorktreesView.qml",
+        watchedFolders: "../WatchedFolders/WatchedFoldersView.qml",
+        developerFiles: "../DeveloperFiles/DeveloperFilesView.qml",
+        recovery: "../History/RecoveryVaultView.qml",
+        history: "../History/HistoryView.qml",
+        integrations: "../Integrations/IntegrationsView.qml",
+        preferences: "../Preferences/PreferencesView.qml",
+        notificationLab: "../NotificationLab/NotificationLabView.qml"
+    })
 
     // Each time the window's content comes on screen: the model starts, then the view appears.
     function startAndAppear() {
@@ -22,10 +37,12 @@ Item {
         id: rootState
         model: AppModel
         onShowOnboardingChanged: {
-            if (showOnboarding)
+            if (showOnboarding) {
+                onboarding.active = true
                 onboardingSheet.open()
-            else
+            } else {
                 onboardingSheet.close()
+            }
         }
     }
 
@@ -74,20 +91,15 @@ Item {
                 objectName: "detail"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: {
-                    switch (root.selection) {
-                    case "overview": return overview
-                    case "worktrees": return worktrees
-                    case "watchedFolders": return watchedFolders
-                    case "developerFiles": return developerFiles
-                    case "recovery": return recovery
-                    case "history": return history
-                    case "integrations": return integrations
-                    case "preferences": return preferences
-                    case "notificationLab": return notificationLab
-                    }
-                    return null
-                }
+                // By file, so each section's views are read when the section is first shown and
+                // not all of them before the window's first frame.
+                active: root.showsSection
+                source: root.sectionViews[root.selection] ?? ""
+            }
+            Connections {
+                target: detail.item
+                ignoreUnknownSignals: true
+                function onReviewCleanup() { root.selection = "worktrees" }
             }
         }
     }
@@ -103,18 +115,15 @@ Item {
         closePolicy: Popup.CloseOnEscape
         onClosed: rootState.onboardingDismissed()
 
-        OnboardingView {
-            onDone: onboardingSheet.close()
+        // Made the first time the sheet opens: most starts never show it.
+        Loader {
+            id: onboarding
+            active: false
+            source: "../Onboarding/OnboardingView.qml"
         }
     }
-
-    Component { id: overview; OverviewView { onReviewCleanup: root.selection = "worktrees" } }
-    Component { id: worktrees; WorktreesView {} }
-    Component { id: watchedFolders; WatchedFoldersView {} }
-    Component { id: developerFiles; DeveloperFilesView {} }
-    Component { id: recovery; RecoveryVaultView {} }
-    Component { id: history; HistoryView {} }
-    Component { id: integrations; IntegrationsView {} }
-    Component { id: preferences; PreferencesView {} }
-    Component { id: notificationLab; NotificationLabView {} }
+    Connections {
+        target: onboarding.item
+        function onDone() { onboardingSheet.close() }
+    }
 }
