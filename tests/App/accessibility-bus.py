@@ -96,7 +96,8 @@ check("File" in names and not any("&" in name.replace(" & ", "") for name in nam
       "the menu reads \"File\" and no name keeps a mnemonic ampersand")
 
 sidebar = wait_for(lambda: named(pyatspi.ROLE_LIST, "Sections"))
-check(sidebar is not None, "the sidebar is a list named \"Sections\"")
+if not check(sidebar is not None, "the sidebar is a list named \"Sections\""):
+    sys.exit(1)
 sections = list_items(sidebar)
 check([s.name for s in sections] == ["Overview", "Worktrees", "Watched Folders", "Developer Files", "Recovery",
                                      "History", "Integrations", "Preferences"],
