@@ -1,9 +1,9 @@
 #include "App/ShellRun.h"
 
-#include "App/AppModel.h"
 #include "App/QmlWarningMonitor.h"
 #include "App/ShownFigures.h"
-#include "App/Values/WorktreeValue.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/Values/WorktreeValue.h"
 #include "Features/Root/SidebarSections.h"
 #include "Shared/Foundation/ResidentMemory.h"
 #include "Shared/Foundation/StandardizedPath.h"

@@ -1,6 +1,6 @@
 #include "App/ShownFigures.h"
 
-#include "App/AppModel.h"
+#include "ApplicationModel/AppModel.h"
 #include "Models/ProjectUsage.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "App/TrayIcon.h"
 
-#include "App/AppModel.h"
 #include "App/SymbolIcons.h"
+#include "ApplicationModel/AppModel.h"
 #include "Shared/Logging/Log.h"
 
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 #include "FolderViewFixture.h"
 
-#include "App/AppModel.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/Areas/DeveloperFilesModel.h"
+#include "ApplicationModel/Areas/WatchedFoldersModel.h"
 #include "Doubles/ModelDoubles.h"
-#include "Features/DeveloperFiles/DeveloperFilesModel.h"
-#include "Features/WatchedFolders/WatchedFoldersModel.h"
 #include "Persistence/WatchedFolderStore.h"
 
 #include <QDir>

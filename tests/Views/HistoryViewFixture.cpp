@@ -1,8 +1,8 @@
 #include "HistoryViewFixture.h"
 
-#include "App/AppModel.h"
-#include "App/ModelServices.h"
-#include "Features/CleanupReview/CleanupModel.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/Areas/CleanupModel.h"
+#include "ApplicationModel/ModelServices.h"
 #include "Services/Cleanup/RecoveryVaultService.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 

@@ -1,7 +1,7 @@
 #include "NotificationLabViewFixture.h"
 
-#include "App/AppModel.h"
-#include "App/NotificationsModel.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/Areas/NotificationsModel.h"
 #include "Doubles/ModelDoubles.h"
 
 #include <chrono>

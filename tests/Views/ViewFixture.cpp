@@ -1,11 +1,11 @@
 #include "ViewFixture.h"
 
-#include "App/AppModel.h"
-#include "App/RelativeTimeTicker.h"
-#include "App/StorageModel.h"
-#include "Features/CleanupReview/CleanupModel.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/Areas/CleanupModel.h"
+#include "ApplicationModel/Areas/StorageModel.h"
+#include "ApplicationModel/Areas/WorktreesModel.h"
+#include "ApplicationModel/RelativeTimeTicker.h"
 #include "Doubles/ModelDoubles.h"
-#include "Features/Worktrees/WorktreesModel.h"
 #include "Models/WorktreeSafety.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "Features/CleanupReview/CleanupReviewSession.h"
 
-#include "App/AppModel.h"
-#include "App/ChangeTest.h"
-#include "App/Values/CleanupReceiptValue.h"
-#include "App/Values/QmlValue.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/ChangeTest.h"
+#include "ApplicationModel/Values/CleanupReceiptValue.h"
+#include "ApplicationModel/Values/QmlValue.h"
 #include "Features/CleanupReview/CleanupReviewText.h"
 #include "Features/CleanupReview/CleanupStageRows.h"
 

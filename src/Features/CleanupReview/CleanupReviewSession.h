@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Values/WorktreeValue.h"
+#include "ApplicationModel/Values/WorktreeValue.h"
 #include "Features/CleanupReview/CleanupReviewOptions.h"
 #include "Models/CleanupReceipt.h"
 #include "Models/Worktree.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ApplicationModel/Lists/CleanupReceiptListModel.h"
 #include "Features/History/CleanupReceiptDetailValue.h"
-#include "Features/History/CleanupReceiptListModel.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "Features/NotificationLab/NotificationLabController.h"
 
-#include "App/AppModel.h"
+#include "ApplicationModel/AppModel.h"
 #include "Shared/Foundation/Clock.h"
 
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #include "Features/Onboarding/OnboardingImport.h"
 
-#include "App/AppModel.h"
-#include "App/StepSequence.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/StepSequence.h"
 
 OnboardingImport::OnboardingImport(QObject* parent) : QObject(parent)
 {

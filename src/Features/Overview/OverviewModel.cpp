@@ -1,7 +1,7 @@
 #include "Features/Overview/OverviewModel.h"
 
-#include "App/AppModel.h"
-#include "App/ScanNow.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/ScanNow.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "Features/Preferences/PreferenceValues.h"
 
-#include "Models/ThresholdMode.h"
 #include "Models/StorageThresholds.h"
+#include "Models/ThresholdMode.h"
 #include "Models/ThresholdPreset.h"
 #include "Services/Storage/ThresholdRecommendationService.h"
 #include "Services/Updates/AppVersion.h"

@@ -1,6 +1,6 @@
 #include "Features/Root/RootViewState.h"
 
-#include "App/AppModel.h"
+#include "ApplicationModel/AppModel.h"
 #include "Models/StorageLevel.h"
 #include "Shared/Formatting/ByteFormatting.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/Values/WorktreeValue.h"
+#include "ApplicationModel/Values/WorktreeValue.h"
 #include "Models/Worktree.h"
 
 #include <QDateTime>

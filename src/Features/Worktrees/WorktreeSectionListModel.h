@@ -1,8 +1,8 @@
 #pragma once
 
-#include "App/RowListModel.h"
+#include "ApplicationModel/Lists/RowListModel.h"
+#include "ApplicationModel/Lists/WorktreeListModel.h"
 #include "Features/Worktrees/WorktreeDetailValue.h"
-#include "Features/Worktrees/WorktreeListModel.h"
 #include "Models/ProjectUsage.h"
 #include "Models/SafetyDisposition.h"
 #include "Models/Worktree.h"

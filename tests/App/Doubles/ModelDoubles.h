@@ -1,14 +1,14 @@
 #pragma once
 
-#include "App/AppServices.h"
+#include "ApplicationModel/AppServices.h"
+#include "Doubles/FakeUpdateService.h"
+#include "Doubles/SwitchableLaunchAtLoginService.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Notifications/InMemoryNotificationService.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "Services/Storage/StaticVolumeCapacityReader.h"
 #include "Shared/Foundation/Clock.h"
 #include "Support/TemporaryFolder.h"
-#include "Doubles/FakeUpdateService.h"
-#include "Doubles/SwitchableLaunchAtLoginService.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 // The review sheet's session over the application model as the program builds it: the system's own
 // services, the real git, a private home (the test main's), a watched folder holding a repository
 // whose origin is a bare repository beside it, and a linked worktree with work in it.
-#include "App/AppModel.h"
-#include "App/AppServices.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/AppServices.h"
 #include "Features/CleanupReview/CleanupReviewSession.h"
 #include "Persistence/SettingsStore.h"
 #include "Shared/Formatting/ByteFormatting.h"

@@ -1,14 +1,14 @@
 #include "Model/ModelTesting.h"
 
-#include "App/MonitoringModel.h"
-#include "App/NotificationsModel.h"
-#include "App/RelativeTimeTicker.h"
-#include "App/StorageModel.h"
-#include "Features/CleanupReview/CleanupModel.h"
-#include "Features/DeveloperFiles/DeveloperFilesModel.h"
-#include "Features/Integrations/IntegrationsModel.h"
-#include "Features/WatchedFolders/WatchedFoldersModel.h"
-#include "Features/Worktrees/WorktreesModel.h"
+#include "ApplicationModel/Areas/CleanupModel.h"
+#include "ApplicationModel/Areas/DeveloperFilesModel.h"
+#include "ApplicationModel/Areas/IntegrationsModel.h"
+#include "ApplicationModel/Areas/MonitoringModel.h"
+#include "ApplicationModel/Areas/NotificationsModel.h"
+#include "ApplicationModel/Areas/StorageModel.h"
+#include "ApplicationModel/Areas/WatchedFoldersModel.h"
+#include "ApplicationModel/Areas/WorktreesModel.h"
+#include "ApplicationModel/RelativeTimeTicker.h"
 #include "Services/Updates/UpdateService.h"
 
 #include <QAbstractItemModelTester>

@@ -1,8 +1,8 @@
 #include "Model/ModelTesting.h"
 
-#include "Features/CleanupReview/CleanupModel.h"
-#include "Features/CleanupReview/CleanupNotification.h"
-#include "Features/DeveloperFiles/DeveloperFilesModel.h"
+#include "ApplicationModel/Areas/CleanupModel.h"
+#include "ApplicationModel/Areas/CleanupNotification.h"
+#include "ApplicationModel/Areas/DeveloperFilesModel.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Support/FakeGitHubCLI.h"

@@ -1,10 +1,10 @@
 #include "Model/ModelTesting.h"
 
+#include "ApplicationModel/Areas/IntegrationsModel.h"
 #include "Features/CleanupReview/CleanupReviewOptions.h"
 #include "Features/CleanupReview/CleanupReviewSession.h"
 #include "Features/CleanupReview/CleanupReviewText.h"
 #include "Features/CleanupReview/CleanupStageRows.h"
-#include "Features/Integrations/IntegrationsModel.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Support/GitWorktreeFixture.h"
 

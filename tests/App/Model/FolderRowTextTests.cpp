@@ -1,5 +1,5 @@
-#include "Features/DeveloperFiles/DeveloperFileRowText.h"
-#include "Features/WatchedFolders/WatchedFolderRowText.h"
+#include "ApplicationModel/Lists/DeveloperFileRowText.h"
+#include "ApplicationModel/Lists/WatchedFolderRowText.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppModel.h"
+#include "ApplicationModel/AppModel.h"
 #include "Doubles/ModelDoubles.h"
 
 #include <QFuture>

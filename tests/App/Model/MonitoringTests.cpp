@@ -1,7 +1,7 @@
 #include "Model/ModelTesting.h"
 
-#include "App/MonitoringModel.h"
-#include "Features/WatchedFolders/WatchedFoldersModel.h"
+#include "ApplicationModel/Areas/MonitoringModel.h"
+#include "ApplicationModel/Areas/WatchedFoldersModel.h"
 #include "Persistence/SettingsStore.h"
 #include "Support/TemporaryFolder.h"
 

@@ -1,9 +1,9 @@
 #include "Model/ModelTesting.h"
 
-#include "App/StorageModel.h"
+#include "ApplicationModel/Areas/StorageModel.h"
+#include "ApplicationModel/Areas/WatchedFoldersModel.h"
+#include "ApplicationModel/Areas/WorktreesModel.h"
 #include "Features/Root/RootViewState.h"
-#include "Features/WatchedFolders/WatchedFoldersModel.h"
-#include "Features/Worktrees/WorktreesModel.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Support/FakeGitHubCLI.h"
 

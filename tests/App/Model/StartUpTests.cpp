@@ -1,6 +1,6 @@
 #include "Model/ModelTesting.h"
 
-#include "Features/DeveloperFiles/DeveloperFilesModel.h"
+#include "ApplicationModel/Areas/DeveloperFilesModel.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Services/GitHub/GitHubCLIService.h"
 #include "Services/GitHub/UnavailableGitHubService.h"

@@ -1,7 +1,7 @@
 #include "Model/ModelTesting.h"
 
-#include "App/ScanNow.h"
-#include "App/StepSequence.h"
+#include "ApplicationModel/ScanNow.h"
+#include "ApplicationModel/StepSequence.h"
 
 #include <QPromise>
 

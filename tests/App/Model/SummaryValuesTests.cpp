@@ -1,4 +1,4 @@
-#include "App/SummaryValues.h"
+#include "ApplicationModel/SummaryValues.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Features/Preferences/UpdatesModel.h"
+#include "ApplicationModel/Areas/UpdatesModel.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>

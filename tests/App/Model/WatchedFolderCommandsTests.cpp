@@ -1,7 +1,7 @@
 #include "Model/ModelTesting.h"
 
-#include "App/MonitoringModel.h"
-#include "Features/Worktrees/WorktreesModel.h"
+#include "ApplicationModel/Areas/MonitoringModel.h"
+#include "ApplicationModel/Areas/WorktreesModel.h"
 #include "Persistence/SettingsStore.h"
 #include "Support/GitSandbox.h"
 #include "Support/LogCapture.h"

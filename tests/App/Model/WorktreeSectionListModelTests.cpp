@@ -1,4 +1,4 @@
-#include "Features/Worktrees/WorktreeListModel.h"
+#include "ApplicationModel/Lists/WorktreeListModel.h"
 #include "Features/Worktrees/WorktreeSectionListModel.h"
 #include "Shared/Formatting/ByteFormatting.h"
 

@@ -1,7 +1,7 @@
 #include "Model/ModelTesting.h"
 
-#include "Features/WatchedFolders/WatchedFoldersModel.h"
-#include "Features/Worktrees/WorktreesModel.h"
+#include "ApplicationModel/Areas/WatchedFoldersModel.h"
+#include "ApplicationModel/Areas/WorktreesModel.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Support/FakeGitHubCLI.h"

@@ -1,10 +1,10 @@
-#include "App/AppModel.h"
 #include "App/MainWindowActivator.h"
 #include "App/MainWindowClosing.h"
-#include "App/StorageModel.h"
 #include "App/SymbolIcons.h"
 #include "App/Theme.h"
 #include "App/TrayIcon.h"
+#include "ApplicationModel/AppModel.h"
+#include "ApplicationModel/Areas/StorageModel.h"
 #include "Doubles/ModelDoubles.h"
 #include "Doubles/RecordingDesktopServices.h"
 

@@ -1,0 +1,179 @@
+#include "ApplicationModel/Areas/CleanupModel.h"
+
+#include "ApplicationModel/Areas/CleanupNotification.h"
+#include "ApplicationModel/ChangeTest.h"
+#include "Persistence/SettingsStore.h"
+#include "Services/Cleanup/PlanDefaults.h"
+#include "Shared/Logging/Log.h"
+
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Reloaded {
+    std::vector<CleanupReceipt> receipts;
+    std::vector<RecoveryVaultEntry> vaultEntries;
+};
+
+template <class T> QList<T> listOf(const std::vector<T>& values)
+{
+    return QList<T>(values.begin(), values.end());
+}
+
+} // namespace
+
+CleanupModel::CleanupModel(ModelServices& services, Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_hooks(std::move(hooks))
+    , m_receipts(new CleanupReceiptListModel(this))
+    , m_vaultEntries(new RecoveryVaultEntryListModel(this))
+{
+    connect(m_receipts, &RowListModel::rowsChanged, this, &CleanupModel::receiptsChanged);
+    connect(m_vaultEntries, &RowListModel::rowsChanged, this, &CleanupModel::vaultEntriesChanged);
+}
+
+void CleanupModel::setReceipts(const QList<CleanupReceipt>& value)
+{
+    m_receipts->setRows(value);
+}
+
+void CleanupModel::setVaultEntries(const QList<RecoveryVaultEntry>& value)
+{
+    m_vaultEntries->setRows(value);
+}
+
+void CleanupModel::setActiveCleanup(const std::optional<CleanupProgress>& value)
+{
+    assignIfChanged(m_activeCleanup, value, this, &CleanupModel::activeCleanupChanged);
+}
+
+void CleanupModel::setLastReceipt(const std::optional<CleanupReceipt>& value)
+{
+    assignIfChanged(m_lastReceipt, value, this, &CleanupModel::lastReceiptChanged);
+}
+
+CleanupPlan CleanupModel::makePlan(const Worktree& worktree) const
+{
+    const SettingsStore& settings = *m_services.settings;
+    PlanDefaults defaults;
+    defaults.recoveryBranchPrefix = settings.recoveryBranchPrefix();
+    defaults.createDraftPullRequests = settings.createDraftPullRequests() && !m_hooks.githubStatus().authenticatedHosts.isEmpty();
+    defaults.preserveSmallLocalFiles = settings.preserveSmallLocalFiles();
+    defaults.maxVaultFileBytes = settings.recoveryVaultMaxFileBytes();
+    defaults.retentionDays = static_cast<int>(settings.recoveryVaultRetentionDays());
+    defaults.now = m_services.clock->now();
+    return CleanupPlan::makeDefault(worktree, defaults);
+}
+
+QFuture<CleanupPreflightReport> CleanupModel::preflight(const Worktree& worktree)
+{
+    const std::shared_ptr<CleanupCoordinator> coordinator = m_services.coordinator;
+    if (!coordinator)
+        return QtFuture::makeReadyFuture(CleanupPreflightReport::failed(m_hooks.gitStatus().value_or(QStringLiteral("Git is unavailable."))));
+    const bool requiresRemote = makePlan(worktree).requiresPreservation();
+    return QtConcurrent::run(&m_services.servicePool,
+                             [coordinator, worktree, requiresRemote] { return coordinator->preflight(worktree, requiresRemote); });
+}
+
+QFuture<std::optional<CleanupReceipt>> CleanupModel::execute(const CleanupPlan& plan)
+{
+    const std::shared_ptr<CleanupCoordinator> coordinator = m_services.coordinator;
+    if (!coordinator)
+        return QtFuture::makeReadyFuture(std::optional<CleanupReceipt>{});
+    const quint64 run = ++m_nextRun;
+    m_openRuns.insert(run);
+    ++m_unsettledRuns;
+    setActiveCleanup(CleanupProgress{CleanupStage::preparing, std::nullopt});
+
+    QPointer<CleanupModel> self(this);
+    const CleanupCoordinator::ProgressHandler progress = [self, run](const CleanupProgress& value) {
+        QMetaObject::invokeMethod(
+            self, [self, run, value] {
+                if (self && self->m_openRuns.contains(run))
+                    self->setActiveCleanup(value);
+            },
+            Qt::QueuedConnection);
+    };
+    auto receipt = std::make_shared<CleanupReceipt>();
+    return QtConcurrent::run(&m_services.cleanupPool, [coordinator, plan, progress] { return coordinator->execute(plan, progress); })
+        .then(this,
+              [this, run, receipt](const CleanupReceipt& finished) {
+                  m_openRuns.erase(run);
+                  *receipt = finished;
+                  setLastReceipt(finished);
+                  return QtConcurrent::run(&m_services.servicePool, [store = m_services.receiptStore, vault = m_services.vault] {
+                      return Reloaded{store->all(), vault->entries()};
+                  });
+              })
+        .unwrap()
+        .then(this,
+              [this, plan](const Reloaded& reloaded) {
+                  setReceipts(listOf(reloaded.receipts));
+                  setVaultEntries(listOf(reloaded.vaultEntries));
+                  if (m_openRuns.empty())
+                      setActiveCleanup(std::nullopt);
+                  return m_hooks.refreshAfterRun({plan.worktree.path, plan.worktree.repositoryRoot});
+              })
+        .unwrap()
+        .then(this,
+              [this, receipt] {
+                  if (!m_services.settings->notificationsEnabled())
+                      return QtFuture::makeReadyFuture();
+                  return m_hooks.deliver(CleanupNotification::of(*receipt)).then([](const std::optional<QString>&) {});
+              })
+        .unwrap()
+        .then(this,
+              [this, receipt] {
+                  --m_unsettledRuns;
+                  quitIfIdle();
+                  return std::optional<CleanupReceipt>(*receipt);
+              });
+}
+
+QFuture<void> CleanupModel::removeVaultEntry(const RecoveryVaultEntry& entry)
+{
+    return QtConcurrent::run(&m_services.servicePool,
+                             [vault = m_services.vault, entry] {
+                                 const Result<void> removed = vault->remove(entry);
+                                 if (!removed)
+                                     qCWarning(Log::cleanup).noquote()
+                                         << QStringLiteral("Removing %1 from the Recovery Vault failed: %2")
+                                                .arg(entry.relativePath, removed.error().description());
+                                 return vault->entries();
+                             })
+        .then(this, [this](const std::vector<RecoveryVaultEntry>& entries) { setVaultEntries(listOf(entries)); });
+}
+
+QFuture<Result<void>> CleanupModel::restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to)
+{
+    return QtConcurrent::run(&m_services.servicePool, [vault = m_services.vault, entry, to] { return vault->restore(entry, to); })
+        .then(this, [this, id = entry.id.toString(QUuid::WithoutBraces)](const Result<void>& restored) {
+            if (restored) {
+                emit vaultRestoreFinished(id, QString());
+            } else {
+                qCWarning(Log::cleanup).noquote() << QStringLiteral("Restoring from the Recovery Vault failed: %1").arg(restored.error().description());
+                emit vaultRestoreFinished(id, restored.error().description());
+            }
+            return restored;
+        });
+}
+
+void CleanupModel::requestQuit()
+{
+    if (m_unsettledRuns == 0 && !m_activeCleanup) {
+        emit readyToQuit();
+        return;
+    }
+    assignIfChanged(m_isQuitPending, true, this, &CleanupModel::isQuitPendingChanged);
+}
+
+void CleanupModel::quitIfIdle()
+{
+    if (m_isQuitPending && m_unsettledRuns == 0 && !m_activeCleanup)
+        emit readyToQuit();
+}

@@ -1,0 +1,282 @@
+#include "ApplicationModel/Areas/WorktreesModel.h"
+
+#include "ApplicationModel/ChangeTest.h"
+#include "Models/ProjectUsage.h"
+#include "Shared/Foundation/StandardizedPath.h"
+#include "Shared/Logging/Log.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace {
+
+// A refresh without sizing finds a size only where the scanner holds a fresh one (sized within its
+// cache lifetime, and unchanged since); a worktree sized before keeps the size it showed, still
+// an estimate, rather than reading 0 until the next sizing.
+QList<Worktree> keepingKnownSizes(QList<Worktree> found, const QList<Worktree>& shown)
+{
+    QHash<QString, qint64> known;
+    for (const Worktree& row : shown) {
+        if (row.sizeBytes > 0)
+            known.insert(row.id(), row.sizeBytes);
+    }
+    for (Worktree& row : found) {
+        if (row.sizeBytes == 0 && row.sizeIsEstimated)
+            row.sizeBytes = known.value(row.id(), 0);
+    }
+    return found;
+}
+
+} // namespace
+
+WorktreesModel::WorktreesModel(ModelServices& services, FolderSource folders, GitStatusSource gitStatus, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_folders(std::move(folders))
+    , m_gitStatus(std::move(gitStatus))
+    , m_list(new WorktreeListModel(this)), m_projects(new ProjectListModel(this))
+{
+    connect(m_list, &RowListModel::rowsChanged, this, [this] {
+        m_projects->setRows(ProjectUsage::rollUp(m_list->rows()));
+        emit worktreesChanged();
+    });
+}
+
+WorktreesModel::~WorktreesModel()
+{
+    cancelSizing();
+}
+
+void WorktreesModel::setWorktrees(const QList<Worktree>& value)
+{
+    m_list->setRows(value);
+}
+
+void WorktreesModel::setIsRefreshingWorktrees(bool value)
+{
+    assignIfChanged(m_isRefreshingWorktrees, value, this, &WorktreesModel::isRefreshingWorktreesChanged);
+}
+
+void WorktreesModel::setLastWorktreeRefresh(const std::optional<QDateTime>& value)
+{
+    assignIfChanged(m_lastWorktreeRefresh, value, this, &WorktreesModel::lastWorktreeRefreshChanged);
+}
+
+void WorktreesModel::setWorktreeRefreshError(const std::optional<QString>& value)
+{
+    assignIfChanged(m_worktreeRefreshError, value, this, &WorktreesModel::worktreeRefreshErrorChanged);
+}
+
+void WorktreesModel::setSizingProgress(const std::optional<SizingProgress>& value)
+{
+    assignIfChanged(m_sizingProgress, value, this, &WorktreesModel::sizingProgressChanged);
+}
+
+QFuture<void> WorktreesModel::refreshWorktrees(bool includeSizes)
+{
+    const std::shared_ptr<WorktreeCatalog> catalog = m_services.catalog;
+    if (!catalog) {
+        setWorktreeRefreshError(m_gitStatus().value_or(QStringLiteral("Git was not found on this computer.")));
+        return QtFuture::makeReadyFuture();
+    }
+    if (m_isRefreshingWorktrees)
+        return QtFuture::makeReadyFuture();
+    setIsRefreshingWorktrees(true);
+    cancelSizing();
+
+    QStringList roots;
+    for (const WatchedFolder& folder : m_folders()) {
+        if (folder.isEnabled)
+            roots.append(folder.path);
+    }
+    if (roots.isEmpty()) {
+        setWorktrees({});
+        setWorktreeRefreshError(std::nullopt);
+        setIsRefreshingWorktrees(false);
+        return QtFuture::makeReadyFuture();
+    }
+    return QtConcurrent::run(&m_services.servicePool,
+                             [catalog, store = m_services.folderStore, roots] {
+                                 WorktreeCatalog::RefreshOptions options;
+                                 options.includeSizes = false;
+                                 options.pinnedPaths = store->pinnedWorktreePaths();
+                                 options.maxDepth = 4;
+                                 return catalog->refresh(roots, options);
+                             })
+        .then(this, [this, includeSizes](const QList<Worktree>& found) {
+            setWorktrees(keepingKnownSizes(found, worktrees()));
+            setLastWorktreeRefresh(m_services.clock->now());
+            setWorktreeRefreshError(std::nullopt);
+            qCInfo(Log::git).noquote() << QStringLiteral("Discovered %1 worktree(s) across %2 project(s)")
+                                              .arg(found.size())
+                                              .arg(ProjectUsage::rollUp(found).size());
+            setIsRefreshingWorktrees(false);
+            if (includeSizes)
+                startSizing(false);
+        });
+}
+
+QFuture<void> WorktreesModel::refreshAfterRemoval(const QStringList& touchedPaths)
+{
+    // The refresh cancels a sizing pass under way; its rest is sized then, from the cache where
+    // it can be.
+    const bool wasSizing = hasSizingTask();
+    return refreshWorktrees(false).then(this, [this, touchedPaths, wasSizing] {
+        if (wasSizing)
+            startSizing(false);
+        else
+            sizeHolding(touchedPaths);
+    });
+}
+
+void WorktreesModel::sizeHolding(const QStringList& touchedPaths)
+{
+    // A pass under way would lose what it has not reached yet: it starts again over the whole
+    // list, from the cache where it can.
+    if (m_sizingTask) {
+        startSizing(false);
+        return;
+    }
+    QStringList paths;
+    for (const Worktree& worktree : worktrees()) {
+        if (std::any_of(touchedPaths.cbegin(), touchedPaths.cend(),
+                        [&](const QString& touched) { return StandardizedPath::isSameOrDescendant(touched, worktree.path); }))
+            paths.append(worktree.path);
+    }
+    if (!paths.isEmpty())
+        size(paths, true);
+}
+
+void WorktreesModel::startSizing(bool force)
+{
+    QStringList paths;
+    for (const Worktree& worktree : worktrees())
+        paths.append(worktree.path);
+    size(paths, force);
+}
+
+void WorktreesModel::size(const QStringList& paths, bool force)
+{
+    if (m_sizingTask)
+        m_sizingTask->cancel();
+    if (paths.isEmpty()) {
+        setSizingProgress(std::nullopt);
+        return;
+    }
+    const int total = static_cast<int>(paths.size());
+    setSizingProgress(SizingProgress{0, total});
+    const quint64 generation = ++m_sizingGeneration;
+    QPointer<WorktreesModel> self(this);
+    m_sizingTask = std::make_unique<LoopTask>([self, generation, paths, total, force,
+                                               scanner = m_services.scanner](std::stop_token stop) {
+        for (int i = 0; i < total; ++i) {
+            if (stop.stop_requested())
+                break;
+            const Result<DirectoryScanResult> sized = scanner->size(paths[i], !force, stop);
+            // A size cut short by the cancellation says nothing about the folder: the size the
+            // row holds stays rather than reading 0.
+            std::optional<qint64> bytes;
+            if (sized)
+                bytes = sized->totalBytes;
+            else if (!sized.error().isCancellation() && !stop.stop_requested())
+                bytes = 0;
+            QMetaObject::invokeMethod(
+                self, [self, generation, path = paths[i], bytes, i, total] {
+                    if (self)
+                        self->applySize(generation, path, bytes, i + 1, total);
+                },
+                Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(
+            self, [self, generation, total] {
+                if (self)
+                    self->finishSizing(generation, total);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WorktreesModel::applySize(quint64 generation, const QString& path, std::optional<qint64> sizeBytes, int completed, int total)
+{
+    if (generation != m_sizingGeneration)
+        return;
+    if (sizeBytes) {
+        const QString id = StandardizedPath::of(path);
+        QList<Worktree> rows = worktrees();
+        for (Worktree& row : rows) {
+            if (row.id() == id) {
+                row.sizeBytes = *sizeBytes;
+                setWorktrees(rows);
+                break;
+            }
+        }
+    }
+    setSizingProgress(SizingProgress{completed, total});
+}
+
+void WorktreesModel::finishSizing(quint64 generation, int total)
+{
+    qCInfo(Log::scanner).noquote() << QStringLiteral("Sized %1 worktree(s)").arg(total);
+    if (generation != m_sizingGeneration)
+        return;
+    m_sizingTask.reset();
+    setSizingProgress(std::nullopt);
+}
+
+void WorktreesModel::cancelSizing()
+{
+    if (m_sizingTask)
+        m_sizingTask->cancel();
+    // The run's own end still logs; it no longer owns the progress.
+    ++m_sizingGeneration;
+    m_sizingTask.reset();
+    setSizingProgress(std::nullopt);
+}
+
+QFuture<void> WorktreesModel::refreshRemoteState()
+{
+    const std::shared_ptr<WorktreeCatalog> catalog = m_services.catalog;
+    const std::shared_ptr<GitHubServicing> github = m_services.githubService;
+    if (!catalog || !github)
+        return QtFuture::makeReadyFuture();
+    return QtConcurrent::run(&m_services.servicePool,
+                             [catalog, github, current = worktrees()] { return catalog->attachPullRequests(current, *github); })
+        .then(this, [this](const QList<Worktree>& attached) { setWorktrees(attached); });
+}
+
+QFuture<void> WorktreesModel::togglePin(const QString& worktreeID)
+{
+    const QString key = StandardizedPath::of(worktreeID);
+    bool pinned = false;
+    bool found = false;
+    for (const Worktree& row : worktrees()) {
+        if (row.id() == key) {
+            pinned = row.isPinned;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return QtFuture::makeReadyFuture();
+    return QtConcurrent::run(&m_services.servicePool,
+                             [store = m_services.folderStore, key, pin = !pinned] { return store->setPinned(pin, key); })
+        .then(this, [this, key, pin = !pinned](const Result<void>& written) {
+            if (!written) {
+                qCWarning(Log::persistence).noquote()
+                    << QStringLiteral("Pinning %1 failed: %2").arg(key, written.error().description());
+                emit pinChangeFailed(key, written.error().description());
+                return;
+            }
+            QList<Worktree> rows = worktrees();
+            for (Worktree& row : rows) {
+                if (row.id() == key) {
+                    row.isPinned = pin;
+                    setWorktrees(rows);
+                    break;
+                }
+            }
+        });
+}
