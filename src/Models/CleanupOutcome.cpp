@@ -13,3 +13,8 @@ template <> std::span<const CleanupOutcome> allCases<CleanupOutcome>() { return 
 QString toRaw(CleanupOutcome outcome) { return table.raw(outcome); }
 template <> std::optional<CleanupOutcome> fromRaw<CleanupOutcome>(const QString& raw) { return table.fromRaw(raw); }
 QString title(CleanupOutcome outcome) { return table.title(outcome); }
+
+QString symbolName(CleanupOutcome outcome)
+{
+    return outcome == CleanupOutcome::succeeded ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.triangle");
+}

@@ -17,3 +17,5 @@ QString toRaw(CleanupOutcome outcome);
 template <> std::optional<CleanupOutcome> fromRaw<CleanupOutcome>(const QString& raw);
 template <> std::span<const CleanupOutcome> allCases<CleanupOutcome>();
 QString title(CleanupOutcome outcome);
+// The symbol beside an outcome's title: a check mark for a clean run, a warning for any other.
+QString symbolName(CleanupOutcome outcome);

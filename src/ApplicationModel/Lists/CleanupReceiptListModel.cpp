@@ -2,7 +2,6 @@
 
 #include "ApplicationModel/Values/CleanupReceiptValue.h"
 #include "ApplicationModel/Values/QmlValue.h"
-#include "Features/History/CleanupReceiptDetailValue.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Formatting/DateFormatting.h"
 
@@ -28,7 +27,7 @@ QVariant CleanupReceiptListModel::data(const QModelIndex& index, int role) const
     case ErrorSummaryRole: return QmlValue::of(receipt.errorSummary.text());
     case RecoveryVaultPathCountRole: return int(receipt.recoveryVaultPaths.size());
     case OutcomeTitleRole: return title(receipt.outcome);
-    case OutcomeSymbolRole: return CleanupReceiptDetailValue::outcomeSymbol(receipt.outcome);
+    case OutcomeSymbolRole: return symbolName(receipt.outcome);
     case DateTextRole: return DateFormatting::absolute(receipt.date);
     case ValueRole: return QVariant::fromValue(CleanupReceiptValue(receipt));
     default: return {};

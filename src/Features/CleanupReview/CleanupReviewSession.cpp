@@ -229,7 +229,7 @@ QString CleanupReviewSession::outcomeTitle() const
 
 QString CleanupReviewSession::outcomeSymbol() const
 {
-    return m_receipt ? CleanupReviewText::outcomeSymbol(m_receipt->outcome) : QString();
+    return m_receipt ? symbolName(m_receipt->outcome) : QString();
 }
 
 QString CleanupReviewSession::errorText() const

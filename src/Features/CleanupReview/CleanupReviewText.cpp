@@ -99,11 +99,6 @@ QVariantList receiptRows(const CleanupReceipt& receipt)
     return rows;
 }
 
-QString outcomeSymbol(CleanupOutcome outcome)
-{
-    return outcome == CleanupOutcome::succeeded ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.triangle");
-}
-
 QString partialNote(const CleanupReceipt& receipt, bool pushed)
 {
     if (receipt.outcome != CleanupOutcome::partiallyCompleted || !receipt.errorSummary.text())

@@ -33,9 +33,6 @@ QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault
 // what was reclaimed.
 QVariantList receiptRows(const CleanupReceipt& receipt);
 
-// The symbol beside the outcome.
-QString outcomeSymbol(CleanupOutcome outcome);
-
 // The sentence under the error of a run that kept the worktree after preserving its work; empty
 // for any other receipt. `pushed`: the run got past its push.
 QString partialNote(const CleanupReceipt& receipt, bool pushed);

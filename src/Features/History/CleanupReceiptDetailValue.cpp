@@ -17,12 +17,6 @@ QVariantMap receiptRow(const QString& label, const QString& value, const QString
 
 } // namespace
 
-QString CleanupReceiptDetailValue::outcomeSymbol(CleanupOutcome outcome)
-{
-    return outcome == CleanupOutcome::succeeded ? QStringLiteral("checkmark.circle")
-                                                : QStringLiteral("exclamationmark.triangle");
-}
-
 QString CleanupReceiptDetailValue::pullRequestTitle(const std::optional<qint64>& number)
 {
     return QStringLiteral("#") + QString::number(number.value_or(0));

@@ -29,15 +29,13 @@ public:
     CleanupReceiptDetailValue() = default;
     explicit CleanupReceiptDetailValue(CleanupReceipt receipt) : m_receipt(std::move(receipt)) {}
 
-    // The symbol beside an outcome's title, in the list and in the detail.
-    static QString outcomeSymbol(CleanupOutcome outcome);
     // The link's title: "#" and the number, "#0" without one.
     static QString pullRequestTitle(const std::optional<qint64>& number);
 
     QString id() const;
     QString repositoryName() const { return m_receipt.repositoryName; }
     QString outcomeTitle() const { return title(m_receipt.outcome); }
-    QString outcomeSymbol() const { return outcomeSymbol(m_receipt.outcome); }
+    QString outcomeSymbol() const { return symbolName(m_receipt.outcome); }
     QVariantList rows() const;
     bool hasErrorSummary() const { return m_receipt.errorSummary.hasText(); }
     QString errorSummary() const { return m_receipt.errorSummary.text().value_or(QString()); }

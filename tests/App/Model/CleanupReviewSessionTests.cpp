@@ -296,9 +296,9 @@ TEST(CleanupReviewTextTest, TheReceiptShowsOnlyWhatTheRunLeftBehind)
 
 TEST(CleanupReviewTextTest, OutcomeSentencesAreTrueOfTheRun)
 {
-    EXPECT_EQ(CleanupReviewText::outcomeSymbol(CleanupOutcome::succeeded), "checkmark.circle");
+    EXPECT_EQ(symbolName(CleanupOutcome::succeeded), "checkmark.circle");
     for (const CleanupOutcome outcome : {CleanupOutcome::failed, CleanupOutcome::cancelled, CleanupOutcome::partiallyCompleted})
-        EXPECT_EQ(CleanupReviewText::outcomeSymbol(outcome), "exclamationmark.triangle");
+        EXPECT_EQ(symbolName(outcome), "exclamationmark.triangle");
 
     const QString pushed = "Your work was pushed. The worktree was left in place.";
     const QString notPushed = "Your work was committed to the recovery branch in this repository, but not pushed. "
