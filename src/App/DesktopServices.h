@@ -31,14 +31,11 @@ public:
     Q_INVOKABLE virtual void reveal(const QStringList& paths) = 0;
     // Opens the user's terminal in `folder`; false when no terminal could be started.
     Q_INVOKABLE virtual bool openTerminal(const QString& folder) = 0;
-    // Opens a web address in the browser; any other kind of URL is refused (false).
+    // Opens a web address (isWebAddress) in the browser; any other kind of URL is refused (false).
     Q_INVOKABLE virtual bool openUrl(const QString& url) = 0;
     // Shows the main window, also when it was closed, and brings it forward.
     Q_INVOKABLE virtual void showMainWindow() = 0;
     Q_INVOKABLE virtual void quit() = 0;
-
-    // Whether `url` is one that openUrl passes to the browser: http or https with a host.
-    static bool isWebAddress(const QString& url);
 
 signals:
     // Nothing could show or open what the user asked for (no file manager, no terminal): `title`

@@ -2,6 +2,7 @@
 
 #include "App/DesktopFolderOpener.h"
 #include "Services/Notifications/FileManagerRevealer.h"
+#include "Shared/Foundation/WebAddress.h"
 #include "Shared/Logging/Log.h"
 
 #include <QClipboard>

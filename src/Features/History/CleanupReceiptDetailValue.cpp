@@ -1,9 +1,9 @@
 #include "Features/History/CleanupReceiptDetailValue.h"
 
-#include "App/DesktopServices.h"
 #include "Models/SafetyDisposition.h"
 #include "Models/WorktreeSafety.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Foundation/WebAddress.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ QVariantList CleanupReceiptDetailValue::rows() const
     if (m_receipt.preservedCommitSHA)
         rows.append(receiptRow(QStringLiteral("Preserved commit"), m_receipt.preservedCommitSHA->left(12), selectable));
     // The address comes from a file on disk: only a web address becomes a link.
-    if (m_receipt.pullRequestURL && DesktopServices::isWebAddress(*m_receipt.pullRequestURL))
+    if (m_receipt.pullRequestURL && isWebAddress(*m_receipt.pullRequestURL))
         rows.append(receiptRow(QStringLiteral("Pull request"), pullRequestTitle(m_receipt.pullRequestNumber),
                                QStringLiteral("link"), *m_receipt.pullRequestURL));
     rows.append(receiptRow(QStringLiteral("Safety at the time"), title(disposition(m_receipt.safety)), QStringLiteral("plain")));

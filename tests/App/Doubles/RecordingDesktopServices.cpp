@@ -1,5 +1,7 @@
 #include "Doubles/RecordingDesktopServices.h"
 
+#include "Shared/Foundation/WebAddress.h"
+
 void RecordingDesktopServices::clear()
 {
     m_calls.clear();

@@ -4,6 +4,7 @@
 #include "Features/Root/SidebarSection.h"
 #include "Models/SafetyDisposition.h"
 #include "Models/StorageLevel.h"
+#include "Shared/Foundation/WebAddress.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QClipboard>
@@ -117,7 +118,7 @@ TEST(DesktopServices, OnlyWebAddressesOpen)
         {"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DesktopServices::isWebAddress(c.url), c.opens) << c.url;
+        EXPECT_EQ(isWebAddress(c.url), c.opens) << c.url;
 }
 
 TEST(DesktopServices, RefusedUrlIsNotOpened)
