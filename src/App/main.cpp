@@ -7,12 +7,12 @@
 #include "App/QmlWarningMonitor.h"
 #include "App/ShellRun.h"
 #include "App/SymbolIcons.h"
+#include "App/SystemAppServices.h"
 #include "App/SystemDesktopServices.h"
 #include "App/SystemFolderImporter.h"
 #include "App/Theme.h"
 #include "App/TrayIcon.h"
 #include "ApplicationModel/AppModel.h"
-#include "ApplicationModel/AppServices.h"
 #include "ApplicationModel/Areas/DeveloperFilesModel.h"
 #include "Persistence/SettingsStore.h"
 #include "Persistence/SingleInstanceGuard.h"
@@ -85,7 +85,7 @@ int main(int argc, char* argv[])
     applyReductions();
     QObject::connect(&settings, &SettingsStore::reduceTransparencyChanged, &theme, applyReductions);
     QObject::connect(&settings, &SettingsStore::reduceMotionChanged, &theme, applyReductions);
-    AppModel model(AppServices::system(&settings));
+    AppModel model(systemAppServices(&settings));
     AppModel::setInstance(&model);
     QObject::connect(&model, &AppModel::readyToQuit, &model, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 

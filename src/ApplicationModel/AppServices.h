@@ -21,8 +21,8 @@ class NotificationCenterDelegate;
 class SettingsStore;
 
 // Everything the application model is given rather than makes: the settings, the system
-// services, the clock, and where things are looked for. `main` builds it over the system's own
-// services; tests build it from doubles, temporary folders and a manual clock.
+// services, the clock, and where things are looked for. The shell builds it over the system's own
+// services (systemAppServices); tests build it from doubles, temporary folders and a manual clock.
 struct AppServices {
     // Lives on the GUI thread and outlives the model.
     SettingsStore* settings = nullptr;
@@ -46,8 +46,4 @@ struct AppServices {
     std::shared_ptr<FileRevealing> fileRevealer;
     // Makes the delegate the one of the notification center; absent: the process's desktop center.
     std::function<void(const std::shared_ptr<NotificationCenterDelegate>&)> attachNotificationDelegate;
-
-    // The system's services over `settings`: the desktop's capacity figures, processes,
-    // notifications, autostart entry, windows and file manager.
-    static AppServices system(SettingsStore* settings);
 };

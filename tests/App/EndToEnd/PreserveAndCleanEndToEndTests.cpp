@@ -1,8 +1,8 @@
 // The review sheet's session over the application model as the program builds it: the system's own
 // services, the real git, a private home (the test main's), a watched folder holding a repository
 // whose origin is a bare repository beside it, and a linked worktree with work in it.
+#include "App/SystemAppServices.h"
 #include "ApplicationModel/AppModel.h"
-#include "ApplicationModel/AppServices.h"
 #include "Features/CleanupReview/CleanupReviewSession.h"
 #include "Persistence/SettingsStore.h"
 #include "Shared/Formatting/ByteFormatting.h"
@@ -91,7 +91,7 @@ protected:
 
         settings = std::make_unique<SettingsStore>(SettingsStore::defaultsAt(settingsFolder.filePath("Tallowmere.json")));
         settings->setMonitoringEnabled(false);
-        model = std::make_unique<AppModel>(AppServices::system(settings.get()));
+        model = std::make_unique<AppModel>(systemAppServices(settings.get()));
         ASSERT_TRUE(settle(model->start()));
         ASSERT_TRUE(model->services().coordinator) << model->gitStatusMessage().value_or("").toStdString();
         ASSERT_TRUE(settle(model->addWatchedFolder(sandbox.path())));

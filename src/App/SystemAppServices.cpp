@@ -1,4 +1,4 @@
-#include "ApplicationModel/AppServices.h"
+#include "App/SystemAppServices.h"
 
 #include "App/DesktopServicesRevealer.h"
 #include "App/MainWindowActivator.h"
@@ -7,7 +7,7 @@
 #include "Services/Process/SystemProcessRunner.h"
 #include "Services/Storage/SystemVolumeCapacityReader.h"
 
-AppServices AppServices::system(SettingsStore* settings)
+AppServices systemAppServices(SettingsStore* settings)
 {
     AppServices services;
     services.settings = settings;
