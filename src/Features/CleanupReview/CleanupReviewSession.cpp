@@ -11,12 +11,10 @@
 
 #include <limits>
 
-CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent), m_model(AppModel::instance())
+CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent)
 {
     connect(this, &CleanupReviewSession::worktreeChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
-    if (m_model)
-        connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
 }
 
 CleanupReviewSession::CleanupReviewSession(AppModel& model, const Worktree& worktree, QObject* parent)
@@ -24,6 +22,18 @@ CleanupReviewSession::CleanupReviewSession(AppModel& model, const Worktree& work
 {
     connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
+}
+
+void CleanupReviewSession::setModel(AppModel* model)
+{
+    if (m_begun || m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model)
+        connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
+    emit modelChanged();
 }
 
 void CleanupReviewSession::setWorktreeValue(const WorktreeValue& value)

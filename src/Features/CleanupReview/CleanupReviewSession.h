@@ -28,6 +28,8 @@ class CleanupReviewSession : public QObject {
     QML_ELEMENT
 
     // Set once, before begin(): the worktree as the screen handed it over.
+    // The application model the review plans and runs with; the sheet hands it.
+    Q_PROPERTY(AppModel* model READ model WRITE setModel NOTIFY modelChanged REQUIRED)
     Q_PROPERTY(WorktreeValue worktree READ worktreeValue WRITE setWorktreeValue NOTIFY worktreeChanged)
     // "checking", "blocked", "review", "running" or "finished".
     Q_PROPERTY(QString phase READ phaseRaw NOTIFY phaseChanged)
@@ -75,7 +77,7 @@ class CleanupReviewSession : public QObject {
 public:
     enum class Phase { blocked, checking, review, running, finished };
 
-    // Over the model QML is handed.
+    // For QML, which sets the model.
     explicit CleanupReviewSession(QObject* parent = nullptr);
     CleanupReviewSession(AppModel& model, const Worktree& worktree, QObject* parent = nullptr);
 
@@ -127,7 +129,12 @@ public:
     QString partialNote() const;
     QVariantList receiptRows() const;
 
+    AppModel* model() const { return m_model; }
+    // Only before the review has begun.
+    void setModel(AppModel* model);
+
 signals:
+    void modelChanged();
     void worktreeChanged();
     void phaseChanged();
     void planChanged();

@@ -26,6 +26,7 @@ Popup {
 
     CleanupReviewSession {
         id: session
+        model: AppModel
         worktree: sheet.worktree
     }
 

@@ -11,7 +11,7 @@ Pane {
     padding: 12
     implicitWidth: 300
 
-    readonly property MenuBarFigures figures: MenuBarFigures {}
+    readonly property MenuBarFigures figures: MenuBarFigures { model: AppModel }
 
     // Closes the panel's window after a command that leaves it.
     signal actionTaken()

@@ -10,13 +10,24 @@ const QString noReading = QStringLiteral("—");
 
 } // namespace
 
-MenuBarFigures::MenuBarFigures(QObject* parent) : QObject(parent), m_app(AppModel::instance())
+MenuBarFigures::MenuBarFigures(QObject* parent) : QObject(parent)
 {
+    refresh();
+}
+
+void MenuBarFigures::setModel(AppModel* model)
+{
+    if (m_app == model)
+        return;
+    if (m_app)
+        disconnect(m_app, nullptr, this, nullptr);
+    m_app = model;
     if (m_app) {
         for (const auto signal : {&AppModel::storageChanged, &AppModel::estimatedReclaimableBytesChanged,
                                   &AppModel::worktreesNeedingAttentionChanged, &AppModel::largestWatchedFolderChanged})
             connect(m_app, signal, this, &MenuBarFigures::refresh);
     }
+    emit modelChanged();
     refresh();
 }
 

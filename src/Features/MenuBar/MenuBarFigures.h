@@ -7,12 +7,13 @@
 
 class AppModel;
 
-// The texts of the tray panel, read from the application model (AppModel::instance()) and sent
-// again whenever an input changes; without a model everything reads as before the first reading.
+// The texts of the tray panel, read from the application model its view hands it and sent again
+// whenever an input changes; without a model everything reads as before the first reading.
 class MenuBarFigures : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    Q_PROPERTY(AppModel* model READ model WRITE setModel NOTIFY modelChanged REQUIRED)
     // The free space, or "—" before the first reading.
     Q_PROPERTY(QString freeText READ freeText NOTIFY changed)
     // "free of " and the capacity, or "free of —".
@@ -27,6 +28,9 @@ class MenuBarFigures : public QObject {
 public:
     explicit MenuBarFigures(QObject* parent = nullptr);
 
+    AppModel* model() const { return m_app; }
+    void setModel(AppModel* model);
+
     QString freeText() const { return m_texts.free; }
     QString capacityLine() const { return m_texts.capacity; }
     QString reclaimableText() const { return m_texts.reclaimable; }
@@ -40,6 +44,7 @@ public:
     Q_INVOKABLE void scanNow();
 
 signals:
+    void modelChanged();
     void changed();
 
 private:

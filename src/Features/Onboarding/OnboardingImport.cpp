@@ -3,12 +3,18 @@
 #include "ApplicationModel/AppModel.h"
 #include "ApplicationModel/StepSequence.h"
 
-OnboardingImport::OnboardingImport(QObject* parent) : QObject(parent)
+void OnboardingImport::setModel(AppModel* model)
 {
-    if (AppModel* app = AppModel::instance()) {
-        setCommands(app, [app](const QString& path) { return app->addWatchedFolder(path); },
-                    [app](bool includeSizes) { return app->refreshWorktrees(includeSizes); });
+    if (m_model == model)
+        return;
+    m_model = model;
+    if (model) {
+        setCommands(model, [model](const QString& path) { return model->addWatchedFolder(path); },
+                    [model](bool includeSizes) { return model->refreshWorktrees(includeSizes); });
+    } else {
+        setCommands(nullptr, {}, {});
     }
+    emit modelChanged();
 }
 
 void OnboardingImport::setCommands(QObject* context, AddFolder add, RefreshWorktrees refresh)

@@ -17,8 +17,14 @@ class OnboardingImport : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    // Whose commands it gives: the view hands it the application model.
+    Q_PROPERTY(AppModel* model READ model WRITE setModel NOTIFY modelChanged REQUIRED)
+
 public:
-    explicit OnboardingImport(QObject* parent = nullptr);
+    using QObject::QObject;
+
+    AppModel* model() const { return m_model; }
+    void setModel(AppModel* model);
 
     Q_INVOKABLE QFuture<void> addFolders(const QStringList& paths);
 
@@ -27,7 +33,11 @@ public:
     using RefreshWorktrees = std::function<QFuture<void>(bool includeSizes)>;
     void setCommands(QObject* context, AddFolder add, RefreshWorktrees refresh);
 
+signals:
+    void modelChanged();
+
 private:
+    QPointer<AppModel> m_model;
     QPointer<QObject> m_context;
     AddFolder m_add;
     RefreshWorktrees m_refresh;

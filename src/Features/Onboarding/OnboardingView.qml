@@ -26,7 +26,10 @@ Item {
         onboarding.done()
     }
 
-    OnboardingImport { id: importer }
+    OnboardingImport {
+        id: importer
+        model: AppModel
+    }
 
     Connections {
         target: FolderImporter

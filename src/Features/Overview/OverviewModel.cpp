@@ -20,8 +20,18 @@ template <class Value, class Signal> void assign(Value& held, Value value, Overv
 
 } // namespace
 
-OverviewModel::OverviewModel(QObject* parent) : QObject(parent), m_app(AppModel::instance())
+OverviewModel::OverviewModel(QObject* parent) : QObject(parent)
 {
+    refresh();
+}
+
+void OverviewModel::setModel(AppModel* model)
+{
+    if (m_app == model)
+        return;
+    if (m_app)
+        disconnect(m_app, nullptr, this, nullptr);
+    m_app = model;
     if (m_app) {
         for (const auto signal : {&AppModel::storageChanged, &AppModel::storageHistoryChanged, &AppModel::thresholdsChanged,
                                   &AppModel::freeSpaceDeltaChanged, &AppModel::freeSpaceSeriesChanged,
@@ -30,6 +40,7 @@ OverviewModel::OverviewModel(QObject* parent) : QObject(parent), m_app(AppModel:
                                   &AppModel::sizingProgressChanged})
             connect(m_app, signal, this, &OverviewModel::refresh);
     }
+    emit modelChanged();
     refresh();
 }
 

@@ -14,12 +14,13 @@ class AppModel;
 
 // What the overview page shows, derived from the application model whenever an input changes
 // (the reading, the history, the thresholds, the worktrees, the sizing). Each block of the page
-// has one signal, sent only when that block's figures really changed. Reads the model QML is
-// handed (AppModel::instance()); without one everything reads as empty.
+// has one signal, sent only when that block's figures really changed. Reads the model its view
+// hands it; without one everything reads as empty.
 class OverviewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
+    Q_PROPERTY(AppModel* model READ model WRITE setModel NOTIFY modelChanged REQUIRED)
     // The hero.
     Q_PROPERTY(bool hasSnapshot READ hasSnapshot NOTIFY heroChanged)
     Q_PROPERTY(QString freeText READ freeText NOTIFY heroChanged)
@@ -77,6 +78,9 @@ class OverviewModel : public QObject {
 public:
     explicit OverviewModel(QObject* parent = nullptr);
 
+    AppModel* model() const { return m_app; }
+    void setModel(AppModel* model);
+
     // "Scan now": reads the storage, then scans every folder (cache bypassed), then refreshes the
     // worktrees with their sizes, each after the previous one has finished. Returns at once; the
     // sequence goes on when the page goes away.
@@ -128,6 +132,7 @@ public:
     QVariantList dispositionRows() const;
 
 signals:
+    void modelChanged();
     void heroChanged();
     void keyFiguresChanged();
     void trendChanged();

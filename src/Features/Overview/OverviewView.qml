@@ -11,7 +11,7 @@ ScrollView {
     // "Review cleanup" was pressed.
     signal reviewCleanup()
 
-    readonly property OverviewModel figures: OverviewModel {}
+    readonly property OverviewModel figures: OverviewModel { model: AppModel }
 
     contentWidth: availableWidth
     contentHeight: page.implicitHeight + 40
