@@ -6,13 +6,15 @@
 
 #include <functional>
 
+class AppModel;
 class QTimer;
 
 class QQuickItem;
 class QQuickWindow;
 class QmlWarningMonitor;
 
-// The program's hidden runs, chosen by environment variables:
+// The test driver of the program (tallowmere_shell_run: the program as it is, with this driver),
+// for the smoke test and scripts/screenshots. Its runs are chosen by environment variables:
 // - TALLOWMERE_SMOKE_TEST=1 shows every section of the main window in turn and exits with 2 when
 //   QML reported any warning, else 0;
 // - TALLOWMERE_SCREENSHOT=<file.png> (with TALLOWMERE_SECTION=<section> to pick the section) writes
@@ -36,23 +38,17 @@ class QmlWarningMonitor;
 //   that follow the run have ended.
 //   With TALLOWMERE_SCREENSHOT_FIGURES=<file.json> it also writes the byte figures shown at the
 //   moment of the shot (`ShownFigures`) to that file.
-// - TALLOWMERE_STARTUP_REPORT=<count> (for scripts/bench startup) prints "first-frame" on standard
-//   output when the main window's first frame is on screen, then, once the model has listed at
-//   least <count> worktrees, "worktrees <n>" and "rss-kb <resident kilobytes>", and exits with 0;
-//   after two minutes without them it exits with 6.
 // Without them the program runs normally.
 class ShellRun : public QObject {
     Q_OBJECT
 
 public:
-    ShellRun(QQuickWindow& window, const QmlWarningMonitor& monitor, QObject* parent = nullptr);
+    ShellRun(QQuickWindow& window, const QmlWarningMonitor& monitor, const AppModel& model, QObject* parent = nullptr);
 
     // Opens the tray panel and returns its window (null when it cannot be made).
     void setPanelOpener(std::function<QQuickWindow*()> openPanel);
     // Whether the model is still finding or sizing worktrees; a screenshot waits until it is not.
     void setBusyCheck(std::function<bool()> isBusy);
-    // How many worktrees the model lists, or -1 while it is still finding them.
-    void setListedWorktrees(std::function<int()> listedWorktrees);
     // Starts the run the environment asks for; false when it names no section of the window.
     bool startFromEnvironment();
     // Whether the environment asks for a hidden run; such runs leave the window's kept state alone.
@@ -75,11 +71,10 @@ private:
     // One step towards the review sheet's shot, polled until it is taken.
     void advanceReview();
     bool selectSection(const QString& section);
-    void reportStartup(int worktrees);
-    void reportWhenListed();
 
     QQuickWindow& m_window;
     const QmlWarningMonitor& m_monitor;
+    const AppModel& m_model;
     QStringList m_sectionsToVisit;
     QString m_screenshotPath;
     QStringList m_clicks;
@@ -96,7 +91,4 @@ private:
     QTimer* m_reviewTimer = nullptr;
     int m_reviewPolls = 0;
     bool m_reviewStarted = false;
-    std::function<int()> m_listedWorktrees;
-    int m_expectedWorktrees = 0;
-    int m_listingWaits = 0;
 };

@@ -1,4 +1,4 @@
-#include "App/ShownFigures.h"
+#include "ShownFigures.h"
 
 #include "ApplicationModel/AppModel.h"
 #include "Models/ProjectUsage.h"

@@ -1,12 +1,11 @@
-#include "App/ShellRun.h"
+#include "ShellRun.h"
 
-#include "App/QmlWarningMonitor.h"
-#include "App/ShownFigures.h"
 #include "ApplicationModel/AppModel.h"
 #include "ApplicationModel/Values/WorktreeValue.h"
 #include "Features/Root/SidebarSections.h"
-#include "Shared/Foundation/ResidentMemory.h"
+#include "QmlWarningMonitor.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "ShownFigures.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,9 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <memory>
 
 // Qt GUI's entries for a mouse event and a key event from the window system, the ones Qt's tests use.
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
@@ -51,8 +48,8 @@ QQuickItem* itemNamed(QQuickItem* item, const QString& name)
 
 } // namespace
 
-ShellRun::ShellRun(QQuickWindow& window, const QmlWarningMonitor& monitor, QObject* parent)
-    : QObject(parent), m_window(window), m_monitor(monitor)
+ShellRun::ShellRun(QQuickWindow& window, const QmlWarningMonitor& monitor, const AppModel& model, QObject* parent)
+    : QObject(parent), m_window(window), m_monitor(monitor), m_model(model)
 {
 }
 
@@ -63,8 +60,7 @@ void ShellRun::setPanelOpener(std::function<QQuickWindow*()> openPanel)
 
 bool ShellRun::isRequested()
 {
-    return qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1 || !qEnvironmentVariable("TALLOWMERE_SCREENSHOT").isEmpty()
-        || !qEnvironmentVariable("TALLOWMERE_STARTUP_REPORT").isEmpty();
+    return qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1 || !qEnvironmentVariable("TALLOWMERE_SCREENSHOT").isEmpty();
 }
 
 bool ShellRun::startFromEnvironment()
@@ -98,10 +94,6 @@ bool ShellRun::startFromEnvironment()
         m_clicks = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_CLICK").split(u',', Qt::SkipEmptyParts);
         m_keys = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_KEYS").split(u',', Qt::SkipEmptyParts);
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::clickNext);
-        return true;
-    }
-    if (const QString startup = qEnvironmentVariable("TALLOWMERE_STARTUP_REPORT"); !startup.isEmpty()) {
-        reportStartup(startup.toInt());
         return true;
     }
     if (qEnvironmentVariableIntValue("TALLOWMERE_SMOKE_TEST") == 1) {
@@ -139,47 +131,6 @@ void ShellRun::finishSmokeTest()
     for (const auto& warning : warnings)
         std::fprintf(stderr, "QML warning: %s\n", qUtf8Printable(warning));
     QCoreApplication::exit(warnings.isEmpty() ? 0 : 2);
-}
-
-void ShellRun::setListedWorktrees(std::function<int()> listedWorktrees)
-{
-    m_listedWorktrees = std::move(listedWorktrees);
-}
-
-void ShellRun::reportStartup(int worktrees)
-{
-    m_expectedWorktrees = worktrees;
-    // The render thread may swap the frame: the line goes out there and then, and only once.
-    auto reported = std::make_shared<std::atomic<bool>>(false);
-    connect(
-        &m_window, &QQuickWindow::frameSwapped, this,
-        [this, reported] {
-            if (reported->exchange(true))
-                return;
-            std::fputs("first-frame\n", stdout);
-            std::fflush(stdout);
-            QMetaObject::invokeMethod(this, &ShellRun::reportWhenListed, Qt::QueuedConnection);
-        },
-        Qt::DirectConnection);
-}
-
-void ShellRun::reportWhenListed()
-{
-    constexpr int pollMilliseconds = 10;
-    constexpr int longestWaitMilliseconds = 120000;
-    const int listed = m_listedWorktrees ? m_listedWorktrees() : -1;
-    if (listed < m_expectedWorktrees) {
-        if (++m_listingWaits * pollMilliseconds >= longestWaitMilliseconds) {
-            std::fprintf(stderr, "The model listed %d of %d worktrees\n", listed, m_expectedWorktrees);
-            QCoreApplication::exit(6);
-            return;
-        }
-        QTimer::singleShot(pollMilliseconds, this, &ShellRun::reportWhenListed);
-        return;
-    }
-    std::printf("worktrees %d\nrss-kb %lld\n", listed, static_cast<long long>(residentKilobytes().value_or(-1)));
-    std::fflush(stdout);
-    QCoreApplication::exit(0);
 }
 
 void ShellRun::setBusyCheck(std::function<bool()> isBusy)
@@ -326,9 +277,9 @@ void ShellRun::takeScreenshot()
         QCoreApplication::exit(4);
         return;
     }
-    if (const QString figures = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_FIGURES"); !figures.isEmpty() && AppModel::instance()) {
+    if (const QString figures = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_FIGURES"); !figures.isEmpty()) {
         QFile file(figures);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ShownFigures::json(*AppModel::instance())) < 0) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(ShownFigures::json(m_model)) < 0) {
             std::fprintf(stderr, "Could not write the figures %s\n", qUtf8Printable(figures));
             QCoreApplication::exit(4);
             return;
@@ -349,8 +300,7 @@ void ShellRun::advanceReview()
         return;
     }
     QQuickItem* screen = itemNamed(m_window.contentItem(), QStringLiteral("worktreesView"));
-    const AppModel* model = AppModel::instance();
-    if (!screen || !model)
+    if (!screen)
         return;
     QObject* sheet = screen->property("reviewSheet").value<QObject*>();
     if (!sheet) {
@@ -359,7 +309,7 @@ void ShellRun::advanceReview()
         if (m_isBusy && m_isBusy())
             return;
         const QString id = StandardizedPath::of(m_reviewPath);
-        for (const Worktree& worktree : model->worktrees()) {
+        for (const Worktree& worktree : m_model.worktrees()) {
             if (worktree.id() == id)
                 screen->setProperty("cleanupTarget", QVariant::fromValue(WorktreeValue(worktree)));
         }
@@ -388,7 +338,7 @@ void ShellRun::advanceReview()
         QMetaObject::invokeMethod(session, "start");
     } else if (m_reviewStep == QLatin1String("running")) {
         // Once the run is past its first stages.
-        const auto& active = AppModel::instance()->activeCleanup();
+        const auto& active = m_model.activeCleanup();
         ready = phase == QLatin1String("running") && active && active->stage >= CleanupStage::pushing;
     } else {
         ready = phase == QLatin1String("finished");

@@ -1,4 +1,4 @@
-#include "App/QmlWarningMonitor.h"
+#include "QmlWarningMonitor.h"
 
 #include <QMutex>
 #include <QQmlEngine>
