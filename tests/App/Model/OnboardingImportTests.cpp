@@ -65,11 +65,10 @@ TEST(OnboardingImport, AnEmptyChoiceOnlyRefreshes)
 TEST_F(ModelTest, OnboardingImportStoresTheFoldersOnTheModelInOrder)
 {
     AppModel& app = makeModel();
-    AppModel::setInstance(&app);
     TemporaryFolder folders;
     const QStringList paths{folders.makeFolder("b"), folders.makeFolder("a"), folders.makeFolder("b")};
     OnboardingImport import;
-    AppModel::setInstance(nullptr);
+    import.setModel(&app);
     EXPECT_TRUE(await(import.addFolders(paths)));
     ASSERT_EQ(app.watchedFolders().size(), 2);
     EXPECT_EQ(app.watchedFolders()[0].path, paths[0]);
