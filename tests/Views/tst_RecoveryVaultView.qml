@@ -375,7 +375,8 @@ Item {
             tryVerify(() => !alert.visible)
             compare(screen.pendingDeletion, null)
             tryCompare(AppModel.vaultEntries, "count", 1)
-            compare(findChild(screen, "entry:" + ids.env), null)
+            // The list lets the row go when it next lays itself out.
+            tryVerify(() => findChild(screen, "entry:" + ids.env) === null, 5000, "the deleted entry's row")
             verify(findChild(screen, "entry:" + ids.local) !== null)
             compare(HistoryFixture.contentsOf(stored), undefined)
         }
