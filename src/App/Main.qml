@@ -88,9 +88,12 @@ ApplicationWindow {
             content.item.selection = section
     }
 
-    // By file and after the first frame, like the content: nothing can fail to open before it.
+    // Set by main once a frame showing the content is on screen: what it does not show comes then.
+    property bool contentShown: false
+
+    // By file and once the content is on screen: nothing can fail to open before it.
     Loader {
-        active: window.firstFrameShown
+        active: window.contentShown
         source: "OpenFailureAlert.qml"
         onLoaded: item.objectName = "openFailureAlert"
     }
