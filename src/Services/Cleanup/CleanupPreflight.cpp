@@ -4,7 +4,6 @@
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -26,13 +25,6 @@ WorktreeInspectionOptions preflightInspection()
     options.pinnedPaths = {};
     options.activityWindow = Seconds(900);
     return options;
-}
-
-// Qt names files by the UTF-8 of a path, so one holding bytes that are not UTF-8 (carried as
-// `PathBytes` escapes) would name another folder, or none, to QFileInfo and QDir alike.
-bool namedExactly(const QString& path)
-{
-    return QFile::encodeName(path) == PathBytes::encode(path);
 }
 
 CleanupPreflight::Verdict failed(const QString& message)
@@ -72,7 +64,8 @@ CleanupPreflightReport CleanupPreflight::run(const Worktree& worktree, bool requ
 
 CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, bool requiresRemote) const
 {
-    if (!namedExactly(worktree.path) || !namedExactly(worktree.repositoryRoot))
+    // Every step names the worktree to Qt's file calls or to git's command line somewhere.
+    if (!PathBytes::namedExactlyByQt(worktree.path) || !PathBytes::namedExactlyByQt(worktree.repositoryRoot))
         return failed(pathNotUtf8Text);
     if (!QFileInfo::exists(worktree.path))
         return failed(pathMissingText);

@@ -125,9 +125,8 @@ namespace TrashMover {
 Result<QString> moveToTrash(const QString& path)
 {
     const QString notUtf8 = QStringLiteral("its name is not valid UTF-8 text, so it cannot be named exactly; it was left in place");
-    // A path carrying bytes that are not UTF-8 (as `PathBytes` escapes) reaches Qt's file calls as
-    // its UTF-8, which names another item (one whose name holds replacement marks), or none.
-    if (QFile::encodeName(path) != PathBytes::encode(path))
+    // Qt's move would name another item (one whose name holds replacement marks), or none.
+    if (!PathBytes::namedExactlyByQt(path))
         return std::unexpected(failure(path, notUtf8, EILSEQ));
     const auto before = FileIdentity::of(path);
     if (!before) {

@@ -5,7 +5,6 @@
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -92,9 +91,8 @@ QString resolvedPointer(const QByteArray& written, const QString& base)
 {
     if (written.isEmpty() || written.contains('\0') || written.contains('\n'))
         return {};
-    // Qt's file calls name a path by its UTF-8; bytes that are not UTF-8 would name another file.
     const QString path = PathBytes::decode(written);
-    if (QFile::encodeName(path) != written)
+    if (!PathBytes::namedExactlyByQt(path))
         return {};
     return QFileInfo(path.startsWith(QLatin1Char('/')) ? path : FilePath::appending(base, path)).canonicalFilePath();
 }

@@ -5,7 +5,6 @@
 #include "Shared/Logging/Log.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 
 #include <cerrno>
@@ -60,13 +59,6 @@ bool waitForEnd(QProcess& process, milliseconds limit)
     return true;
 }
 
-// Qt hands the child its program, arguments and working folder as the UTF-8 of each string, so a
-// name carrying bytes that are not UTF-8 (as `PathBytes` escapes) would reach it as another name.
-bool reachesTheChildExactly(const QString& text)
-{
-    return QFile::encodeName(text) == PathBytes::encode(text);
-}
-
 // A folder opened by its exact bytes, for the child to enter where Qt cannot name it.
 class FolderDescriptor {
 public:
@@ -107,7 +99,7 @@ Result<CommandResult> SystemProcessRunner::run(const CommandInvocation& invocati
 
     // Nothing runs with a name it would not get byte for byte: it would name another file.
     for (const QString& text : QStringList{invocation.executablePath} + invocation.arguments) {
-        if (!reachesTheChildExactly(text))
+        if (!PathBytes::namedExactlyByQt(text))
             return std::unexpected(Failure(TallowmereError::commandFailed(
                 name, -1, QStringLiteral("%1 is not valid UTF-8 text and cannot be passed to the command exactly.").arg(text))));
     }
@@ -119,7 +111,7 @@ Result<CommandResult> SystemProcessRunner::run(const CommandInvocation& invocati
     // A working folder Qt cannot name is opened here by its bytes and entered by the child.
     std::optional<FolderDescriptor> folder;
     if (invocation.currentDirectory) {
-        if (reachesTheChildExactly(*invocation.currentDirectory)) {
+        if (PathBytes::namedExactlyByQt(*invocation.currentDirectory)) {
             process.setWorkingDirectory(*invocation.currentDirectory);
         } else {
             folder.emplace(*invocation.currentDirectory);
