@@ -63,7 +63,7 @@ ApplicationWindow {
 
     // True once the root view and the selected section's screen are made: the frames from then on
     // show the window's content (the start-up report times the first of them).
-    readonly property bool contentLoaded: content.status === Loader.Ready && content.item.sectionLoaded
+    readonly property bool contentLoaded: content.item !== null && content.item.sectionLoaded === true
 
     // The root view, by file so that its types and those of the screens it names are read after
     // the first frame; it and the window keep one section.
