@@ -148,10 +148,25 @@ def check_rows(view, label, minimum):
     return rows
 
 
+def looked(look, seconds=30):
+    """What `look` returns from one walk that no object left halfway (the overview changes while the
+    first scan goes on); None when every walk for `seconds` failed."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            return look()
+        except Exception:
+            time.sleep(0.2)
+    return None
+
+
 def fillers(within):
-    found = [c for c in descendants(within) if c.getRole() == pyatspi.ROLE_FILLER and showing(c)]
-    for filler in found:
-        print("  filler in %s %r" % (filler.parent.getRoleName(), filler.parent.name))
+    found = looked(lambda: ["%s %r" % (c.parent.getRoleName(), c.parent.name) for c in descendants(within)
+                            if c.getRole() == pyatspi.ROLE_FILLER and showing(c)])
+    if found is None:
+        return ["no walk finished"]
+    for parent in found:
+        print("  filler in " + parent)
     return found
 
 
@@ -161,19 +176,21 @@ key_figures = ("Reclaimable", "Projects", "Worktrees", "Need attention")
 # Items made while the overview comes up may keep the state they were first read with.
 tile_names = lambda: [a.name for a in descendants(frame) if a.getRole() == pyatspi.ROLE_LABEL
                       and a.name.split(": ")[0] in key_figures and ", " in a.name]
-tiles = wait_for(lambda: len(tile_names()) >= 4 and tile_names())
+tiles = wait_for(lambda: len(tile_names()) >= 4 and tile_names(), 30)
 check(tiles is not None and sorted(t.split(": ")[0] for t in tiles) == sorted(key_figures),
       "the overview's four key figures are static text read as \"<title>: <value>, <caption>\"")
 check(tiles is not None and next((t for t in tiles if t.startswith("Worktrees: ")), "").endswith(" linked"),
       "a key figure's name holds its value and its caption")
 card_titles = ("Free space over time", "Projects by disk usage", "Where the space sits")
 # The last card is below the window's fold: it need not be showing.
-cards = wait_for(lambda: [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PANEL and a.name in card_titles])
+cards = wait_for(lambda: [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PANEL and a.name in card_titles],
+                 10)
 check(sorted(card.name for card in cards or []) == sorted(card_titles),
       "the overview's cards are groups named by their titles")
-trends = [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_LABEL and showing(a)
-          and (a.name.startswith("Up ") or a.name.startswith("Down ")) and a.name.endswith(" today")]
-check(len(trends) >= 1 and not any(c.name for t in trends for c in children(t)),
+trends = looked(lambda: [(a.name, [c.name for c in children(a)]) for a in descendants(frame)
+                         if a.getRole() == pyatspi.ROLE_LABEL and showing(a)
+                         and (a.name.startswith("Up ") or a.name.startswith("Down ")) and a.name.endswith(" today")]) or []
+check(len(trends) >= 1 and not any(inner for _, inner in trends),
       "the free-space change is static text read as \"Up/Down <size> today\" (%d)" % len(trends))
 check(not fillers(frame), "nothing on the overview is a bare filler")
 
@@ -217,7 +234,7 @@ if check(files is not None, "the discovery pressed by the action lists the build
 # The Recovery Vault: a list without selection, each stored file a list item named by its main
 # facts, with its reason as the description and its three buttons, pressed by their actions.
 show("Recovery")
-vault = wait_for(lambda: named(pyatspi.ROLE_LIST, "Recovery Vault"))
+vault = wait_for(lambda: named(pyatspi.ROLE_LIST, "Recovery Vault"), 20)
 if check(vault is not None, "the Recovery Vault is a list named \"Recovery Vault\""):
     entries = wait_for(lambda: len(list_items(vault)) >= 4 and list_items(vault))
     if check(bool(entries), "the Recovery Vault lists its four files as list items"):
@@ -239,7 +256,7 @@ if check(vault is not None, "the Recovery Vault is a list named \"Recovery Vault
                       and c.name == "Delete permanently")
         check(press(delete), "\"Delete permanently\" is pressed by its action")
         cancel = wait_for(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Cancel"), 10)
-        check(cancel is not None and named(pyatspi.ROLE_PUSH_BUTTON, "Delete") is not None,
+        check(cancel is not None and looked(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Delete")) is not None,
               "the pressed \"Delete permanently\" asks for a confirmation")
         check(cancel is not None and press(cancel), "the confirmation's \"Cancel\" is pressed by its action")
         check(bool(wait_for(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Cancel") is None, 10)),
