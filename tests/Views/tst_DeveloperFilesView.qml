@@ -44,10 +44,11 @@ Item {
             const child = findChild(item, name)
             return child !== null && child.visible ? child.text : null
         }
+        // The list makes its rows when it next lays itself out: after a change of the model, and
+        // when it first shows, once the layout has given it its height.
         function rowAt(screen, index) {
-            const item = findChild(screen, "candidate_" + index)
-            verify(item !== null, "row " + index)
-            return item
+            tryVerify(() => findChild(screen, "candidate_" + index) !== null, 5000, "row " + index)
+            return findChild(screen, "candidate_" + index)
         }
         function confirmationTitle(screen) {
             const dialog = findChild(screen, "confirmation")

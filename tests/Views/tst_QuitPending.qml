@@ -20,8 +20,10 @@ Item {
         name: "QuitPending"
 
         function test_theWindowSaysItQuitsWhenTheCleanupFinishes() {
-            // Not the overview: in this offscreen test its charts keep the window from laying out again.
-            const root = createTemporaryObject(rootComponent, host, { selection: "history" })
+            // On the overview, the first section: once a screen that changes its size while it is
+            // built had been made with the window, the title's row no longer followed changes.
+            const root = createTemporaryObject(rootComponent, host)
+            compare(root.selection, "overview")
             const notice = findChild(root, "quitPendingNotice")
             const title = findChild(root, "sectionTitle")
             verify(!notice.visible)

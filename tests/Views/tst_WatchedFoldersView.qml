@@ -37,10 +37,10 @@ Item {
             waitForRendering(screen)
             return screen
         }
+        // The list makes a row when it next lays itself out, not as the model gains the folder.
         function row(screen, name) {
-            const item = findChild(screen, "folder_" + name)
-            verify(item !== null, "row " + name)
-            return item
+            tryVerify(() => findChild(screen, "folder_" + name) !== null, 5000, "row " + name)
+            return findChild(screen, "folder_" + name)
         }
         function text(item, name) {
             const child = findChild(item, name)

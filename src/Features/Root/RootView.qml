@@ -30,6 +30,12 @@ Item {
         rootState.appear()
     }
 
+    // The first section's screen is made only after the window's layouts are complete. Made while
+    // they completed (the overview changes its size as it builds), it left the column of the title
+    // and the screen marked as waiting for a layout that never came, so that column stopped
+    // following any later change (the quit notice stayed at the title's left edge).
+    Component.onCompleted: detail.source = Qt.binding(() => root.sectionViews[root.selection] ?? "")
+
     RootViewState {
         id: rootState
         model: AppModel
@@ -89,8 +95,8 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 // By file, so each section's views are read when the section is first shown and
-                // not all of them before the window's first frame.
-                source: root.sectionViews[root.selection] ?? ""
+                // not all of them before the window's first frame. The source is bound once the
+                // root view is complete (Component.onCompleted above).
             }
             Connections {
                 target: detail.item
