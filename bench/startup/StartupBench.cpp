@@ -1,5 +1,6 @@
-// Times a cold start of the program to its first frame, and its resident memory once it lists 200
-// linked worktrees, against a bare Qt Quick window started in the same way in the same run.
+// Times a cold start of the program to its first frame and to the first frame showing its content,
+// and its resident memory once it lists 200 linked worktrees, against a bare Qt Quick window started
+// in the same way in the same run.
 //
 //   tallowmere_bench_startup <tallowmere> <bare window> [repetitions]
 //
@@ -7,12 +8,13 @@
 // temporary folder: a watched folder holding 10 repositories with 20 linked worktrees each (beside
 // the folder, as worktrees often are), settings past onboarding. Each repetition starts the program
 // (TALLOWMERE_STARTUP_REPORT) and then the bare window as new processes and times, from the start
-// of the process, the arrival of its "first-frame" line; the program also reports when it has
-// listed every worktree and its resident memory then, the bare window its resident memory at its
-// first frame. One run of each comes first and is not counted, so both find the same warm file
-// cache. After each pair of runs it times one plain `git status` in each of the 210 worktrees, one
+// of the process, the arrival of its "first-frame" line; the program also reports its first frame
+// with the root view and the selected section's screen ("content-frame"), when it has listed every
+// worktree and its resident memory then, the bare window its resident memory at its first frame.
+// One run of each comes first and is not counted, so both find the same warm file cache. After each pair of runs it times one plain `git status` in each of the 210 worktrees, one
 // after another. Prints every run, the medians, `listing ratio <time until every worktree is
-// listed / time of the 210 git status runs>`, `memory ratio <program / bare window>` and last
+// listed / time of the 210 git status runs>`, `memory ratio <program / bare window>`,
+// `content ratio <program's content frame / bare window's first frame>` and last
 // `ratio <program's first frame / bare window's first frame>`.
 #include "../BenchSupport.h"
 #include "Persistence/WatchedFolderStore.h"
@@ -67,6 +69,8 @@ void writeFile(const QString& path, const QByteArray& contents)
 
 struct Run {
     double firstFrameMs = 0;
+    // The bare window has no other.
+    std::optional<double> contentFrameMs;
     std::optional<double> listedMs;
     double residentMb = 0;
 };
@@ -96,6 +100,8 @@ Run run(const QString& program, const QProcessEnvironment& environment)
             if (line == "first-frame") {
                 result.firstFrameMs = now;
                 sawFrame = true;
+            } else if (line == "content-frame") {
+                result.contentFrameMs = now;
             } else if (line.startsWith("worktrees ")) {
                 if (line.mid(10).toInt() < ListedWorktrees)
                     fail(QStringLiteral("%1 listed only %2 worktrees").arg(program, QString::fromLatin1(line.mid(10))));
@@ -173,10 +179,13 @@ int main(int argc, char** argv)
 
     (void)run(program, programEnvironment);
     (void)run(bareWindow, environment);
-    std::vector<double> programFrames, programListed, programMemory, bareFrames, bareMemory, statusSweeps;
+    std::vector<double> programFrames, programContentFrames, programListed, programMemory, bareFrames, bareMemory, statusSweeps;
     for (int repetition = 1; repetition <= repetitions; ++repetition) {
         const Run tallowmere = run(program, programEnvironment);
         const Run bare = run(bareWindow, environment);
+        if (!tallowmere.contentFrameMs)
+            fail(QStringLiteral("the program reported no frame with its content"));
+        programContentFrames.push_back(*tallowmere.contentFrameMs);
         programFrames.push_back(tallowmere.firstFrameMs);
         programListed.push_back(tallowmere.listedMs.value_or(0));
         programMemory.push_back(tallowmere.residentMb);
@@ -184,17 +193,19 @@ int main(int argc, char** argv)
         bareMemory.push_back(bare.residentMb);
         const double statusSweep = Bench::gitStatusOneAfterAnother(QStringLiteral("/usr/bin/git"), worktrees);
         statusSweeps.push_back(statusSweep);
-        out() << "run " << repetition << ": tallowmere first frame " << milliseconds(tallowmere.firstFrameMs) << ", "
-              << ListedWorktrees << " worktrees listed " << milliseconds(tallowmere.listedMs.value_or(0)) << ", resident "
+        out() << "run " << repetition << ": tallowmere first frame " << milliseconds(tallowmere.firstFrameMs) << ", content frame "
+              << milliseconds(*tallowmere.contentFrameMs) << ", " << ListedWorktrees << " worktrees listed " << milliseconds(tallowmere.listedMs.value_or(0)) << ", resident "
               << megabytes(tallowmere.residentMb) << "; bare window first frame " << milliseconds(bare.firstFrameMs)
               << ", resident " << megabytes(bare.residentMb) << "; " << ListedWorktrees << " git status one after another "
               << milliseconds(statusSweep) << Qt::endl;
     }
     const double frame = median(programFrames);
+    const double contentFrame = median(programContentFrames);
     const double bareFrame = median(bareFrames);
     const double memory = median(programMemory);
     const double bareResident = median(bareMemory);
-    out() << "tallowmere (median of " << repetitions << "): first frame " << milliseconds(frame) << ", worktrees listed "
+    out() << "tallowmere (median of " << repetitions << "): first frame " << milliseconds(frame) << ", content frame "
+          << milliseconds(contentFrame) << ", worktrees listed "
           << milliseconds(median(programListed)) << ", resident " << megabytes(memory) << Qt::endl;
     out() << "bare Qt Quick window (median of " << repetitions << "): first frame " << milliseconds(bareFrame)
           << ", resident " << megabytes(bareResident) << Qt::endl;
@@ -203,6 +214,7 @@ int main(int argc, char** argv)
           << Qt::endl;
     out() << "listing ratio " << QString::number(median(programListed) / sweep, 'f', 2) << Qt::endl;
     out() << "memory ratio " << QString::number(memory / bareResident, 'f', 2) << Qt::endl;
+    out() << "content ratio " << QString::number(contentFrame / bareFrame, 'f', 2) << Qt::endl;
     out() << "ratio " << QString::number(frame / bareFrame, 'f', 2) << Qt::endl;
     return 0;
 }

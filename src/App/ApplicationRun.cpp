@@ -133,13 +133,17 @@ int runApplication(int& argc, char* argv[], const QString& version, const Applic
     MainWindowClosing closing(*mainWindow, [&desktop] { desktop.quit(); });
     QObject::connect(&tray, &TrayIcon::shownChanged, &closing, &MainWindowClosing::setHasTray);
     // What the first frame can do without waits for it: the window's content and start-up (Main.qml
-    // makes them once `firstFrameShown` is set; the first frame shows the window and its menu bar),
-    // the window icon, whose look-up reads the icon theme, and the tray, which asks the session bus
-    // for a host.
+    // makes them once `firstFrameShown` is set; the first frame shows the empty window). The content
+    // is made then and there, so the next frame shows it; what the content does not show waits in
+    // turn for that frame: the open-failure alert (`contentShown`), the window icon, whose look-up
+    // reads the icon theme, and the tray, which asks the session bus for a host.
     afterFirstFrame(*mainWindow, [&tray, &closing, mainWindow] {
         mainWindow->setProperty("firstFrameShown", true);
-        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
-        closing.setHasTray(tray.show());
+        afterFirstFrame(*mainWindow, [&tray, &closing, mainWindow] {
+            mainWindow->setProperty("contentShown", true);
+            QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("tallowmere"), QIcon(QStringLiteral(":/icons/tallowmere.svg"))));
+            closing.setHasTray(tray.show());
+        });
     });
 
     if (hooks.started && !hooks.started(ApplicationParts{*mainWindow, model, tray}))

@@ -61,6 +61,10 @@ ApplicationWindow {
         onActivated: window.section = "notificationLab"
     }
 
+    // True once the root view and the selected section's screen are made: the frames from then on
+    // show the window's content (the start-up report times the first of them).
+    readonly property bool contentLoaded: content.item !== null && content.item.sectionLoaded === true
+
     // The root view, by file so that its types and those of the screens it names are read after
     // the first frame; it and the window keep one section.
     Loader {
@@ -84,9 +88,12 @@ ApplicationWindow {
             content.item.selection = section
     }
 
-    // By file and after the first frame, like the content: nothing can fail to open before it.
+    // Set by main once a frame showing the content is on screen: what it does not show comes then.
+    property bool contentShown: false
+
+    // By file and once the content is on screen: nothing can fail to open before it.
     Loader {
-        active: window.firstFrameShown
+        active: window.contentShown
         source: "OpenFailureAlert.qml"
         onLoaded: item.objectName = "openFailureAlert"
     }

@@ -1,5 +1,6 @@
 #include "App/StartupReport.h"
 
+#include "App/FrameWithProperty.h"
 #include "ApplicationModel/AppModel.h"
 #include "Shared/Foundation/ResidentMemory.h"
 
@@ -34,6 +35,11 @@ StartupReport::StartupReport(QQuickWindow& window, const AppModel& model, int wo
             QMetaObject::invokeMethod(this, &StartupReport::reportWhenListed, Qt::QueuedConnection);
         },
         Qt::DirectConnection);
+    whenFrameWithPropertySwapped(window, QByteArrayLiteral("contentLoaded"), [shown = m_contentShown] {
+        std::fputs("content-frame\n", stdout);
+        std::fflush(stdout);
+        *shown = true;
+    });
 }
 
 void StartupReport::reportWhenListed()
@@ -41,9 +47,12 @@ void StartupReport::reportWhenListed()
     constexpr int pollMilliseconds = 10;
     constexpr int longestWaitMilliseconds = 120000;
     const int listed = m_model.isRefreshingWorktrees() ? -1 : static_cast<int>(m_model.worktrees().size());
-    if (listed < m_expectedWorktrees) {
+    if (listed < m_expectedWorktrees || !*m_contentShown) {
         if (++m_listingWaits * pollMilliseconds >= longestWaitMilliseconds) {
-            std::fprintf(stderr, "The model listed %d of %d worktrees\n", listed, m_expectedWorktrees);
+            if (*m_contentShown)
+                std::fprintf(stderr, "The model listed %d of %d worktrees\n", listed, m_expectedWorktrees);
+            else
+                std::fputs("No frame showed the window's content\n", stderr);
             QCoreApplication::exit(6);
             return;
         }

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Walks the running program as a screen reader does, over the desktop accessibility bus (AT-SPI,
 with Debian's pyatspi), and checks what it finds: the sidebar's sections as list items with the
-current one selected; every row of the worktree, watched-folder, developer-files and history lists
-as a named, selectable list item that its press action selects; project headers as headings and
-status badges as static text; every text field named; the menu without mnemonic ampersands; and
+current one selected; the overview's key figures and free-space change as static text and its cards
+as named groups; every row of the worktree, watched-folder, developer-files and history lists as a
+named, selectable list item that its press action selects; the Recovery Vault's rows as named list
+items with their buttons pressed by action; project headers as headings and status badges as
+static text; every text field named; the menu without mnemonic ampersands; and
 buttons (the sidebar's rows, "Scan") pressed through their accessibility action.
   accessibility-bus.py <process id of the program>
 Prints one "checked:" line per check and exits 1 when any failed."""
@@ -146,6 +148,52 @@ def check_rows(view, label, minimum):
     return rows
 
 
+def looked(look, seconds=30):
+    """What `look` returns from one walk that no object left halfway (the overview changes while the
+    first scan goes on); None when every walk for `seconds` failed."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            return look()
+        except Exception:
+            time.sleep(0.2)
+    return None
+
+
+def fillers(within):
+    found = looked(lambda: ["%s %r" % (c.parent.getRoleName(), c.parent.name) for c in descendants(within)
+                            if c.getRole() == pyatspi.ROLE_FILLER and showing(c)])
+    if found is None:
+        return ["no walk finished"]
+    for parent in found:
+        print("  filler in " + parent)
+    return found
+
+
+# The overview, shown first: the key figures and the free-space change as static text read as one
+# phrase each, the cards as groups named by their titles.
+key_figures = ("Reclaimable", "Projects", "Worktrees", "Need attention")
+# Items made while the overview comes up may keep the state they were first read with.
+tile_names = lambda: [a.name for a in descendants(frame) if a.getRole() == pyatspi.ROLE_LABEL
+                      and a.name.split(": ")[0] in key_figures and ", " in a.name]
+tiles = wait_for(lambda: len(tile_names()) >= 4 and tile_names(), 30)
+check(tiles is not None and sorted(t.split(": ")[0] for t in tiles) == sorted(key_figures),
+      "the overview's four key figures are static text read as \"<title>: <value>, <caption>\"")
+check(tiles is not None and next((t for t in tiles if t.startswith("Worktrees: ")), "").endswith(" linked"),
+      "a key figure's name holds its value and its caption")
+card_titles = ("Free space over time", "Projects by disk usage", "Where the space sits")
+# The last card is below the window's fold: it need not be showing.
+cards = wait_for(lambda: [a for a in descendants(frame) if a.getRole() == pyatspi.ROLE_PANEL and a.name in card_titles],
+                 10)
+check(sorted(card.name for card in cards or []) == sorted(card_titles),
+      "the overview's cards are groups named by their titles")
+trends = looked(lambda: [(a.name, [c.name for c in children(a)]) for a in descendants(frame)
+                         if a.getRole() == pyatspi.ROLE_LABEL and showing(a)
+                         and (a.name.startswith("Up ") or a.name.startswith("Down ")) and a.name.endswith(" today")]) or []
+check(len(trends) >= 1 and not any(inner for _, inner in trends),
+      "the free-space change is static text read as \"Up/Down <size> today\" (%d)" % len(trends))
+check(not fillers(frame), "nothing on the overview is a bare filler")
+
 # Worktrees: headings over rows, each row with its verdict as static text.
 show("Worktrees")
 worktrees = wait_for(lambda: named(pyatspi.ROLE_LIST, "Worktrees"))
@@ -182,6 +230,38 @@ if check(files is not None, "the discovery pressed by the action lists the build
     check_rows(files, "build-output", 2)
     move = named(pyatspi.ROLE_PUSH_BUTTON, "Move to Trash")
     check(move is not None and has(move, pyatspi.STATE_ENABLED), "\"Move to Trash\" follows the selection")
+
+# The Recovery Vault: a list without selection, each stored file a list item named by its main
+# facts, with its reason as the description and its three buttons, pressed by their actions.
+show("Recovery")
+vault = wait_for(lambda: named(pyatspi.ROLE_LIST, "Recovery Vault"), 20)
+if check(vault is not None, "the Recovery Vault is a list named \"Recovery Vault\""):
+    entries = wait_for(lambda: len(list_items(vault)) >= 4 and list_items(vault))
+    if check(bool(entries), "the Recovery Vault lists its four files as list items"):
+        check(all(entry.name.split(", ")[0] in (".env.local", "config/dev-cert.pem", "notes/login-edge-cases.md",
+                                                "scratch/telemetry-sample.json") for entry in entries),
+              "every vault row is named first by its file's path")
+        check(all(len(entry.name.split(", ")) >= 3 and " · archived " in entry.name for entry in entries),
+              "every vault row's name holds the file's size and where it came from")
+        check(all(entry.description for entry in entries), "every vault row describes why the file was kept")
+        check(not any(has(entry, pyatspi.STATE_SELECTABLE) for entry in entries),
+              "no vault row is selectable: the list has no selection")
+        buttons = lambda entry: [c.name for c in descendants(entry) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+        check(all(buttons(entry) == ["Show in Files", "Restore…", "Delete permanently"] for entry in entries),
+              "every vault row holds its buttons \"Show in Files\", \"Restore…\" and \"Delete permanently\"")
+        check(not any(c.getRole() == pyatspi.ROLE_LABEL for entry in entries for c in descendants(entry)),
+              "a vault row's texts are read in its name and its buttons' by theirs, not again one by one")
+        check(not fillers(vault), "nothing in the Recovery Vault list is a bare filler")
+        delete = next(c for c in descendants(entries[0]) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                      and c.name == "Delete permanently")
+        check(press(delete), "\"Delete permanently\" is pressed by its action")
+        cancel = wait_for(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Cancel"), 10)
+        check(cancel is not None and looked(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Delete")) is not None,
+              "the pressed \"Delete permanently\" asks for a confirmation")
+        check(cancel is not None and press(cancel), "the confirmation's \"Cancel\" is pressed by its action")
+        check(bool(wait_for(lambda: named(pyatspi.ROLE_PUSH_BUTTON, "Cancel") is None, 10)),
+              "the cancelled confirmation closes")
+        check(len(list_items(vault)) == len(entries), "and the vault keeps every file")
 
 show("History")
 receipts = wait_for(lambda: named(pyatspi.ROLE_LIST, "Cleanups"))

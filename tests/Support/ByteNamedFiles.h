@@ -13,7 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
+#include <utility>
 
 // Files named by their bytes, which need not be UTF-8 ("caf\xe9.txt"): written, listed and read
 // with the system calls themselves, so no name is ever re-encoded on the way.
@@ -99,5 +102,22 @@ inline QMap<QByteArray, QByteArray> inCommit(const GitSandbox& sandbox, const QS
     }
     return files;
 }
+
+// Removes the folder at the given bytes, and all beneath it, when it goes out of scope: a
+// temporary folder, which lists its contents as text, cannot remove names that are not UTF-8.
+class RemovedAtEnd {
+public:
+    explicit RemovedAtEnd(QByteArray path) : m_path(std::move(path)) {}
+    ~RemovedAtEnd()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(m_path.toStdString()), ignored);
+    }
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+private:
+    QByteArray m_path;
+};
 
 } // namespace ByteNamedFiles

@@ -3,7 +3,7 @@
 #include "ApplicationModel/AppModel.h"
 #include "ApplicationModel/Areas/DeveloperFilesModel.h"
 #include "ApplicationModel/Areas/WatchedFoldersModel.h"
-#include "Doubles/ModelDoubles.h"
+#include "ApplicationModel/Doubles/ModelDoubles.h"
 #include "Persistence/WatchedFolderStore.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "ApplicationModel/AppModel.h"
 #include "ApplicationModel/Areas/NotificationsModel.h"
-#include "Doubles/ModelDoubles.h"
+#include "ApplicationModel/Doubles/ModelDoubles.h"
 
 #include <chrono>
 

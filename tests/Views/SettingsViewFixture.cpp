@@ -4,7 +4,7 @@
 #include "ApplicationModel/Areas/IntegrationsModel.h"
 #include "ApplicationModel/Areas/NotificationsModel.h"
 #include "ApplicationModel/Areas/WatchedFoldersModel.h"
-#include "Doubles/ModelDoubles.h"
+#include "ApplicationModel/Doubles/ModelDoubles.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Support/FakeGitHubCLI.h"
 #include "Support/TemporaryFolder.h"

@@ -4,8 +4,8 @@
 #include "ApplicationModel/Areas/CleanupModel.h"
 #include "ApplicationModel/Areas/StorageModel.h"
 #include "ApplicationModel/Areas/WorktreesModel.h"
+#include "ApplicationModel/Doubles/ModelDoubles.h"
 #include "ApplicationModel/RelativeTimeTicker.h"
-#include "Doubles/ModelDoubles.h"
 #include "Models/WorktreeSafety.h"
 
 #include <QCoreApplication>

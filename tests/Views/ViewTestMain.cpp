@@ -1,12 +1,12 @@
 // Entry point of the view tests: a QApplication (charts and the tray need one), offscreen, with the
 // program's icon themes and a recording double for the desktop. Any QML warning fails the run.
+#include "App/Doubles/RecordingDesktopServices.h"
+#include "App/Doubles/StaticFolderImporter.h"
 #include "App/SymbolIcons.h"
 #include "ApplicationModel/AppModel.h"
 #include "ApplicationModel/Areas/StorageModel.h"
 #include "ApplicationModel/Areas/WorktreesModel.h"
-#include "Doubles/ModelDoubles.h"
-#include "Doubles/RecordingDesktopServices.h"
-#include "Doubles/StaticFolderImporter.h"
+#include "ApplicationModel/Doubles/ModelDoubles.h"
 #include "FolderViewFixture.h"
 #include "HistoryViewFixture.h"
 #include "NotificationLabViewFixture.h"

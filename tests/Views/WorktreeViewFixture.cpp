@@ -4,7 +4,7 @@
 #include "ApplicationModel/Areas/IntegrationsModel.h"
 #include "ApplicationModel/Areas/WatchedFoldersModel.h"
 #include "ApplicationModel/Areas/WorktreesModel.h"
-#include "Doubles/ModelDoubles.h"
+#include "ApplicationModel/Doubles/ModelDoubles.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Support/GitWorktreeFixture.h"

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Tallowmere
 
 // One Recovery Vault entry: the file and its size, where it came from and when, why it was kept,
-// and what can be done with it.
-Control {
+// and what can be done with it. Read as a list item named by its main facts, with its buttons.
+// An item rather than a control: a control reports its own accessible role, not the one set here.
+Item {
     id: row
     required property string relativePath
     required property string sizeText
@@ -17,8 +18,15 @@ Control {
     signal restore()
     signal deletePermanently()
 
-    topPadding: 3
-    bottomPadding: 3
+    property real topPadding: 3
+    property real bottomPadding: 3
+    implicitWidth: content.implicitWidth
+    implicitHeight: content.implicitHeight + topPadding + bottomPadding
+    baselineOffset: topPadding + content.baselineOffset
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [relativePath, sizeText, archivedText].concat(expiresText.length > 0 ? [expiresText] : [])
+        .join(", ")
+    Accessible.description: reason
 
     component LinkButton: AbstractButton {
         id: link
@@ -29,13 +37,18 @@ Control {
             text: link.text
             font: link.font
             color: link.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
+            Accessible.ignored: true
         }
         HoverHandler {
             cursorShape: Qt.PointingHandCursor
         }
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.topMargin: row.topPadding
+        anchors.bottomMargin: row.bottomPadding
         spacing: 4
 
         RowLayout {
@@ -47,11 +60,13 @@ Control {
                 font: Theme.monospacedDigits(Theme.body)
                 elide: Text.ElideMiddle
                 Layout.fillWidth: true
+                Accessible.ignored: true
             }
             Label {
                 objectName: "rowSize"
                 text: row.sizeText
                 font: Theme.monospacedDigits(Theme.body)
+                Accessible.ignored: true
             }
         }
         Label {
@@ -61,6 +76,7 @@ Control {
             color: Theme.secondaryText
             elide: Text.ElideRight
             Layout.fillWidth: true
+            Accessible.ignored: true
         }
         Label {
             objectName: "rowReason"
@@ -69,6 +85,7 @@ Control {
             color: Theme.secondaryText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
+            Accessible.ignored: true
         }
         RowLayout {
             objectName: "rowActions"
@@ -100,6 +117,7 @@ Control {
                 text: row.expiresText
                 font: Theme.caption
                 color: Theme.secondaryText
+                Accessible.ignored: true
             }
         }
     }

@@ -43,6 +43,8 @@ Item {
         id: list
         objectName: "vaultList"
         anchors.fill: parent
+        Accessible.role: Accessible.List
+        Accessible.name: "Recovery Vault"
         visible: AppModel.vaultEntries.count > 0
         // Only while shown: a hidden list would still build rows.
         model: AppModel.vaultEntries.count > 0 ? AppModel.vaultEntries : null

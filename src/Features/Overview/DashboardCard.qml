@@ -4,24 +4,40 @@ import QtQuick.Layouts
 import Tallowmere
 
 // The frame of a dashboard card: a title (and subtitle) with an optional trailing item in the
-// header, then the content, which fills the card's width.
-Control {
+// header, then the content, which fills the card's width. A screen reader finds it as a group
+// named by its title.
+// An item rather than a control: a control reports its own accessible role, not the one set here.
+Item {
     id: card
     required property string title
     property string subtitle
     property alias trailing: trailingSlot.data
     default property alias content: contentSlot.data
 
-    padding: 14
+    property real padding: 14
+    readonly property real leftPadding: padding
+    readonly property real rightPadding: padding
+    readonly property real topPadding: padding
+    readonly property real bottomPadding: padding
+    implicitWidth: frame.implicitWidth + leftPadding + rightPadding
+    implicitHeight: frame.implicitHeight + topPadding + bottomPadding
+    baselineOffset: topPadding + frame.baselineOffset
+    Accessible.role: Accessible.Grouping
+    Accessible.name: title
+    Accessible.description: subtitle
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 12
         color: Theme.secondaryBackground
         border.width: 1
         border.color: Theme.faded(Theme.separator, 0.6)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: frame
+        anchors.fill: parent
+        anchors.margins: card.padding
         spacing: 10
 
         RowLayout {

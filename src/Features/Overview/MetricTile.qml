@@ -4,25 +4,33 @@ import QtQuick.Layouts
 import Tallowmere
 
 // A key figure: a titled value with a caption, read as "<title>: <value>, <caption>".
-Control {
+// An item rather than a control: a control reports its own accessible role, not the one set here.
+Item {
     id: tile
     required property string title
     required property string value
     required property string caption
     required property string symbolName
 
-    padding: 12
+    property real padding: 12
+    implicitWidth: content.implicitWidth + 2 * padding
+    implicitHeight: content.implicitHeight + 2 * padding
+    baselineOffset: padding + content.baselineOffset
     Accessible.role: Accessible.StaticText
     Accessible.name: DashboardText.metricAccessibility(title, value, caption)
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: 10
         color: Theme.secondaryBackground
         border.width: 1
         border.color: Theme.faded(Theme.separator, 0.6)
     }
 
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        id: content
+        anchors.fill: parent
+        anchors.margins: tile.padding
         spacing: 4
         RowLayout {
             spacing: 4

@@ -5,27 +5,38 @@ import Tallowmere
 
 // The change of free space over the last day: green and rising when space grew, orange and
 // falling otherwise (no change counts as falling).
-Control {
+// An item rather than a control: a control reports its own accessible role, not the one set here.
+Item {
     id: chip
     required property real delta
 
     readonly property bool growing: DashboardText.isGrowing(delta)
     readonly property color tint: growing ? Theme.green : Theme.orange
 
-    font: Theme.monospacedDigits(Theme.captionMedium)
-    leftPadding: 7
-    rightPadding: 7
-    topPadding: 3
-    bottomPadding: 3
+    property font font: Theme.monospacedDigits(Theme.captionMedium)
+    property real leftPadding: 7
+    property real rightPadding: 7
+    property real topPadding: 3
+    property real bottomPadding: 3
+    implicitWidth: content.implicitWidth + leftPadding + rightPadding
+    implicitHeight: content.implicitHeight + topPadding + bottomPadding
+    baselineOffset: topPadding + content.baselineOffset
     Accessible.role: Accessible.StaticText
     Accessible.name: DashboardText.trendAccessibility(delta)
 
-    background: Rectangle {
+    Rectangle {
+        anchors.fill: parent
         radius: height / 2
         color: Theme.faded(chip.tint, 0.12)
     }
 
-    contentItem: RowLayout {
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: chip.leftPadding
+        anchors.rightMargin: chip.rightPadding
+        anchors.topMargin: chip.topPadding
+        anchors.bottomMargin: chip.bottomPadding
         spacing: 3
         SymbolIcon {
             objectName: "trendIcon"

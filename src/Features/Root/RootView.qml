@@ -22,6 +22,9 @@ Item {
         notificationLab: "../NotificationLab/NotificationLabView.qml"
     })
 
+    // True once the selected section's screen is made.
+    readonly property bool sectionLoaded: detail.status === Loader.Ready
+
     // Each time the window's content comes on screen: the model starts, then the view appears.
     function startAndAppear() {
         rootState.startAndAppear()

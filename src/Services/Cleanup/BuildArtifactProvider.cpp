@@ -7,6 +7,7 @@
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
+#include "Shared/Foundation/PathBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ QString childPath(const QString& folder, const QString& name)
 // discovery lists the same tree the same way every time. Empty when it cannot be listed.
 QStringList childFolders(const QString& folder)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = PathBytes::encode(folder);
     DIR* directory = ::opendir(encoded.constData());
     if (!directory)
         return {};
@@ -54,6 +55,9 @@ QStringList childFolders(const QString& folder)
         // moved by its path.
         if (isFolder && QFile::encodeName(QFile::decodeName(name)) == name)
             names.append(name);
+        else if (isFolder)
+            qCInfo(Log::cleanup).noquote() << QStringLiteral("Not looking for build output inside %1: its name is not valid UTF-8 text.")
+                                                  .arg(PathBytes::decode(encoded + '/' + name));
     }
     ::closedir(directory);
     std::sort(names.begin(), names.end());

@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 
 #include "Models/GitRemoteURL.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QFileInfo>
@@ -63,6 +64,9 @@ CleanupPreflightReport CleanupPreflight::run(const Worktree& worktree, bool requ
 
 CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, bool requiresRemote) const
 {
+    // Every step names the worktree to Qt's file calls or to git's command line somewhere.
+    if (!PathBytes::namedExactlyByQt(worktree.path) || !PathBytes::namedExactlyByQt(worktree.repositoryRoot))
+        return failed(pathNotUtf8Text);
     if (!QFileInfo::exists(worktree.path))
         return failed(pathMissingText);
     if (worktree.isMain)

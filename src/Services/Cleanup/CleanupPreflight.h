@@ -40,6 +40,9 @@ public:
 
     // The blocking texts, as the user reads them.
     static inline const QString pathMissingText = QStringLiteral("The worktree path no longer exists.");
+    static inline const QString pathNotUtf8Text =
+        QStringLiteral("The worktree's folder path is not valid UTF-8 text, so it cannot be named exactly to Git or the "
+                       "file system. Nothing was changed; rename the folder to clean it here.");
     static inline const QString mainWorktreeText = QStringLiteral("This is the repository's main worktree.");
     static inline const QString bareRepositoryText = QStringLiteral("This is a bare repository.");
     static inline const QString pinnedText = QStringLiteral("This worktree is pinned in Tallowmere.");

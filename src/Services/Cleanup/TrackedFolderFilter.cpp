@@ -5,8 +5,8 @@
 #include "Services/Git/WorkTreeIndex.h"
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Logging/Log.h"
+#include "Shared/Foundation/PathBytes.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -28,7 +28,7 @@ QByteArray relativePath(const QString& folder, const QString& top)
     if (folder == top)
         return {};
     const qsizetype skip = top == QLatin1String("/") ? 1 : top.size() + 1;
-    return QFile::encodeName(folder.mid(skip));
+    return PathBytes::encode(folder.mid(skip));
 }
 
 // Marks the paths among `paths` that lie at or above the tracked `path`.
@@ -156,7 +156,7 @@ Result<QStringList> TrackedFolderFilter::foldersWithoutTrackedFiles(const QStrin
             while (end < pending.size() && end - start < MaximumPathspecsPerCommand
                    && (end == start || bytes + pending[end].size() < MaximumPathspecBytesPerCommand)) {
                 bytes += pending[end].size() + 1;
-                arguments << (pending[end].isEmpty() ? QStringLiteral(".") : QFile::decodeName(pending[end]));
+                arguments << (pending[end].isEmpty() ? QStringLiteral(".") : PathBytes::decode(pending[end]));
                 ++end;
             }
             const auto result = m_git->runChecked(arguments, top, m_timeout, false, stop);

@@ -2,6 +2,7 @@
 
 #include "Shared/Foundation/ApplicationSupport.h"
 #include "Shared/Foundation/FileIdentity.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QDateTime>
@@ -123,14 +124,17 @@ namespace TrashMover {
 
 Result<QString> moveToTrash(const QString& path)
 {
+    const QString notUtf8 = QStringLiteral("its name is not valid UTF-8 text, so it cannot be named exactly; it was left in place");
+    // Qt's move would name another item (one whose name holds replacement marks), or none.
+    if (!PathBytes::namedExactlyByQt(path))
+        return std::unexpected(failure(path, notUtf8, EILSEQ));
     const auto before = FileIdentity::of(path);
     if (!before) {
         const int error = errno;
         // A name that is not UTF-8 reaches here with its bytes already replaced: the path names
         // something else, and "no such file" would hide why.
         if (path.contains(QChar::ReplacementCharacter))
-            return std::unexpected(failure(path, QStringLiteral("its name is not valid UTF-8 text, so it cannot be named "
-                                                                "exactly; it was left in place"), error));
+            return std::unexpected(failure(path, notUtf8, error));
         return std::unexpected(failure(path, QString::fromLocal8Bit(std::strerror(error)), error));
     }
     const qsizetype nameBytes = QFile::encodeName(QFileInfo(path).fileName()).size();

@@ -1,8 +1,8 @@
 #include "Services/Git/FileSystemActivityDetector.h"
 
 #include "Shared/Foundation/FilePath.h"
+#include "Shared/Foundation/PathBytes.h"
 
-#include <QFile>
 #include <QTimeZone>
 
 #include <array>
@@ -17,7 +17,7 @@ namespace {
 std::optional<QDateTime> modificationDate(const QString& path)
 {
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(PathBytes::encode(path).constData(), &status) != 0)
         return std::nullopt;
     const qint64 milliseconds = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
     return QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc());

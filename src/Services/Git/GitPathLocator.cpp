@@ -1,6 +1,7 @@
 #include "Services/Git/GitPathLocator.h"
 
-#include <QFile>
+#include "Shared/Foundation/PathBytes.h"
+
 #include <QList>
 
 #include <optional>
@@ -12,7 +13,7 @@ namespace {
 std::optional<mode_t> modeOf(const QString& path, bool followLink)
 {
     struct stat status {};
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encode(path);
     const int result = followLink ? ::stat(encoded.constData(), &status) : ::lstat(encoded.constData(), &status);
     if (result != 0)
         return std::nullopt;

@@ -6,15 +6,17 @@
 #include "Services/Git/SharedRepositoryFacts.h"
 #include "Services/Git/WorktreeRevParse.h"
 #include "Services/Git/WorktreeSafetyClassifier.h"
+#include "Shared/Foundation/FileIdentity.h"
 #include "Shared/Foundation/FilePath.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
-
-#include <QFileInfo>
 
 #include <array>
 #include <chrono>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,6 +25,19 @@ using namespace std::chrono_literals;
 constexpr auto ListingTimeout = 30s;
 constexpr auto StatusTimeout = 60s;
 constexpr auto QueryTimeout = 20s;
+
+// Named by their exact bytes: a worktree's folder need not be named in UTF-8.
+bool folderExists(const QString& path)
+{
+    struct stat status {};
+    return ::stat(PathBytes::encode(path).constData(), &status) == 0;
+}
+
+// Anything at `path`, a dangling link included.
+bool somethingAt(const QString& path)
+{
+    return FileIdentity::of(path).has_value();
+}
 
 QString lastPathComponent(const QString& path)
 {
@@ -100,7 +115,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     };
 
     // A prunable entry whose folder is gone ends here too; a lock does not make it active.
-    if (!QFileInfo::exists(folder)) {
+    if (!folderExists(folder)) {
         worktree.inspectionError = QStringLiteral("The worktree path no longer exists.");
         worktree.safety = WorktreeSafety::inaccessible;
         return worktree;
@@ -195,15 +210,13 @@ bool GitWorktreeInspector::mayHaveSubmodules(const QString& folder, const std::o
     // or HEAD when it was deleted or renamed (the status lists it) or left out of a sparse
     // checkout.
     static const QString gitmodules = QStringLiteral(".gitmodules");
-    const QFileInfo file(FilePath::appending(folder, gitmodules));
-    if (file.exists() || file.isSymLink())
+    if (somethingAt(FilePath::appending(folder, gitmodules)))
         return true;
     if (GitPorcelainParser::statusMentionsSubmodules(statusOutput))
         return true;
     if (!gitDirectory)
         return true;
-    const QFileInfo sparse(FilePath::appending(*gitDirectory, QStringLiteral("info/sparse-checkout")));
-    return sparse.exists() || sparse.isSymLink();
+    return somethingAt(FilePath::appending(*gitDirectory, QStringLiteral("info/sparse-checkout")));
 }
 
 std::optional<GitOperationInProgress> GitWorktreeInspector::operationInProgress(const QString& gitDirectory)
@@ -219,8 +232,7 @@ std::optional<GitOperationInProgress> GitWorktreeInspector::operationInProgress(
     }};
     for (const auto& [marker, operation] : markers) {
         // File or folder alike; a dangling link still marks the operation.
-        const QFileInfo info(FilePath::appending(gitDirectory, marker));
-        if (info.exists() || info.isSymLink())
+        if (somethingAt(FilePath::appending(gitDirectory, marker)))
             return operation;
     }
     return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Shared/Foundation/PathBytes.h"
 
-#include <QFile>
 #include <QSet>
 
 #include <algorithm>
@@ -129,7 +129,7 @@ QStringList RepositoryDiscoveryService::scanForRepositories(const QString& root,
     QStringList repositories;
     // The walk goes one depth at a time: the folders of a depth are visited side by side, and
     // their findings are taken in the order of the folders, which is the order of a queue.
-    std::vector<std::string> level{QFile::encodeName(StandardizedPath::of(root)).toStdString()};
+    std::vector<std::string> level{PathBytes::encode(StandardizedPath::of(root)).toStdString()};
     std::vector<FolderVisit> visits;
     for (int depth = 0; !level.empty(); ++depth) {
         const bool listed = depth < maxDepth;
@@ -142,7 +142,7 @@ QStringList RepositoryDiscoveryService::scanForRepositories(const QString& root,
         for (std::size_t index = 0; index < level.size(); ++index) {
             FolderVisit& visit = visits[index];
             if (visit.hasGitEntry) {
-                repositories.append(QFile::decodeName(QByteArray::fromStdString(level[index])));
+                repositories.append(PathBytes::decode(QByteArray::fromStdString(level[index])));
                 continue;
             }
             std::ranges::move(visit.listing.childFolders, std::back_inserter(next));

@@ -3,8 +3,8 @@
 #include "Services/Git/GitIndexReader.h"
 #include "Services/Git/IndexListingConditions.h"
 #include "Shared/Foundation/FilePath.h"
+#include "Shared/Foundation/PathBytes.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -37,7 +37,7 @@ std::optional<uid_t> expectedOwner()
 std::optional<struct stat> statusOf(const QString& path, bool followLink)
 {
     struct stat status {};
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = PathBytes::encode(path);
     if ((followLink ? ::stat(encoded.constData(), &status) : ::lstat(encoded.constData(), &status)) != 0)
         return std::nullopt;
     return status;
@@ -52,7 +52,7 @@ bool isOwnedFolder(const QString& path, uid_t owner)
 // The whole of a regular file (never through a link at its own name), at most `limit` bytes.
 std::optional<QByteArray> readFile(const QString& path, qint64 limit, std::optional<uid_t> owner = std::nullopt)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int descriptor = ::open(PathBytes::encode(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return std::nullopt;
     std::optional<QByteArray> contents;
@@ -91,7 +91,9 @@ QString resolvedPointer(const QByteArray& written, const QString& base)
 {
     if (written.isEmpty() || written.contains('\0') || written.contains('\n'))
         return {};
-    const QString path = QFile::decodeName(written);
+    const QString path = PathBytes::decode(written);
+    if (!PathBytes::namedExactlyByQt(path))
+        return {};
     return QFileInfo(path.startsWith(QLatin1Char('/')) ? path : FilePath::appending(base, path)).canonicalFilePath();
 }
 
@@ -117,7 +119,7 @@ bool isGitDirectory(const QString& gitDirectory, const QString& commonDirectory)
     for (const QString& name : {QStringLiteral("objects"), QStringLiteral("refs")}) {
         const QString folder = FilePath::appending(commonDirectory, name);
         const auto status = statusOf(folder, true);
-        if (!status || !S_ISDIR(status->st_mode) || ::access(QFile::encodeName(folder).constData(), X_OK) != 0)
+        if (!status || !S_ISDIR(status->st_mode) || ::access(PathBytes::encode(folder).constData(), X_OK) != 0)
             return false;
     }
     return true;

@@ -1,13 +1,18 @@
 #include "Services/Process/SystemProcessRunner.h"
 
 #include "Shared/Foundation/NumericConversion.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Logging/Log.h"
 
 #include <QDir>
 #include <QProcess>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <optional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -54,6 +59,26 @@ bool waitForEnd(QProcess& process, milliseconds limit)
     return true;
 }
 
+// A folder opened by its exact bytes, for the child to enter where Qt cannot name it.
+class FolderDescriptor {
+public:
+    explicit FolderDescriptor(const QString& path)
+        : m_descriptor(::open(PathBytes::encode(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+    }
+    ~FolderDescriptor()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    FolderDescriptor(const FolderDescriptor&) = delete;
+    FolderDescriptor& operator=(const FolderDescriptor&) = delete;
+    int get() const { return m_descriptor; }
+
+private:
+    int m_descriptor = -1;
+};
+
 } // namespace
 
 SystemProcessRunner::SystemProcessRunner(milliseconds terminationGrace) : m_terminationGrace(terminationGrace) {}
@@ -72,16 +97,43 @@ Result<CommandResult> SystemProcessRunner::run(const CommandInvocation& invocati
         return std::unexpected(Failure(TallowmereError::commandFailed(
             name, -1, QStringLiteral("The executable path %1 is not absolute.").arg(invocation.executablePath))));
 
+    // Nothing runs with a name it would not get byte for byte: it would name another file.
+    for (const QString& text : QStringList{invocation.executablePath} + invocation.arguments) {
+        if (!PathBytes::namedExactlyByQt(text))
+            return std::unexpected(Failure(TallowmereError::commandFailed(
+                name, -1, QStringLiteral("%1 is not valid UTF-8 text and cannot be passed to the command exactly.").arg(text))));
+    }
+
     QProcess process;
     process.setProgram(invocation.executablePath);
     process.setArguments(invocation.arguments);
     process.setProcessEnvironment(processEnvironment(invocation.environment));
-    if (invocation.currentDirectory)
-        process.setWorkingDirectory(*invocation.currentDirectory);
+    // A working folder Qt cannot name is opened here by its bytes and entered by the child.
+    std::optional<FolderDescriptor> folder;
+    if (invocation.currentDirectory) {
+        if (PathBytes::namedExactlyByQt(*invocation.currentDirectory)) {
+            process.setWorkingDirectory(*invocation.currentDirectory);
+        } else {
+            folder.emplace(*invocation.currentDirectory);
+            if (folder->get() < 0) {
+                const int error = errno;
+                return std::unexpected(Failure(TallowmereError::commandFailed(
+                    name, -1, QStringLiteral("chdir: %1").arg(QString::fromLocal8Bit(std::strerror(error))))));
+            }
+        }
+    }
     if (!invocation.standardInput)
         process.setStandardInputFile(QProcess::nullDevice());
-    // A group of its own, so a time-out reaches grandchildren (an ssh started by git) too.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    const int folderDescriptor = folder ? folder->get() : -1;
+    process.setChildProcessModifier([folderDescriptor] {
+        // A group of its own, so a time-out reaches grandchildren (an ssh started by git) too.
+        ::setpgid(0, 0);
+        if (folderDescriptor >= 0 && ::fchdir(folderDescriptor) != 0) {
+            static constexpr char message[] = "Could not enter the working folder.\n";
+            [[maybe_unused]] const auto written = ::write(STDERR_FILENO, message, sizeof message - 1);
+            ::_exit(127);
+        }
+    });
 
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(-1)) {

@@ -5,12 +5,17 @@ import Tallowmere
 
 // A label on the left and a value on the right, read together. The value is the child item; a
 // text value that may wrap should fill the width (Layout.fillWidth) and align right.
-Control {
+// An item holding a control: a control reports its own accessible role, not the one set here, and
+// the inner control still hands its font to the label and the value.
+Item {
     id: row
     required property string label
     default property alias value: valueSlot.data
+    property alias font: frame.font
 
-    font: Theme.callout
+    implicitWidth: frame.implicitWidth
+    implicitHeight: frame.implicitHeight
+    baselineOffset: frame.baselineOffset
     Accessible.role: Accessible.StaticText
     Accessible.name: {
         const item = valueSlot.children.length > 0 ? valueSlot.children[0] : null
@@ -18,29 +23,36 @@ Control {
         return text.length > 0 ? label + ", " + text : label
     }
 
-    contentItem: RowLayout {
-        spacing: 0
-        Label {
-            objectName: "detailLabel"
-            text: row.label
-            color: Theme.secondaryText
-            Layout.alignment: Qt.AlignTop
-            Accessible.ignored: true
-        }
-        Item {
-            objectName: "detailGap"
-            Layout.minimumWidth: 12
-            Layout.fillWidth: true
-            Layout.preferredWidth: 12
-        }
-        RowLayout {
-            id: valueSlot
-            objectName: "detailValue"
+    Control {
+        id: frame
+        anchors.fill: parent
+        font: Theme.callout
+        Accessible.ignored: true
+
+        contentItem: RowLayout {
             spacing: 0
-            Layout.alignment: Qt.AlignRight | Qt.AlignTop
-            Layout.fillWidth: true
-            Layout.preferredWidth: implicitWidth
-            Layout.maximumWidth: implicitWidth
+            Label {
+                objectName: "detailLabel"
+                text: row.label
+                color: Theme.secondaryText
+                Layout.alignment: Qt.AlignTop
+                Accessible.ignored: true
+            }
+            Item {
+                objectName: "detailGap"
+                Layout.minimumWidth: 12
+                Layout.fillWidth: true
+                Layout.preferredWidth: 12
+            }
+            RowLayout {
+                id: valueSlot
+                objectName: "detailValue"
+                spacing: 0
+                Layout.alignment: Qt.AlignRight | Qt.AlignTop
+                Layout.fillWidth: true
+                Layout.preferredWidth: implicitWidth
+                Layout.maximumWidth: implicitWidth
+            }
         }
     }
 }

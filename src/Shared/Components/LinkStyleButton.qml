@@ -19,5 +19,6 @@ AbstractButton {
         font: button.font
         color: button.enabled ? Theme.accent : Theme.tertiaryText
         opacity: button.down ? 0.6 : 1
+        Accessible.ignored: true
     }
 }

@@ -1,13 +1,13 @@
 #include "Shared/Foundation/FileIdentity.h"
 
-#include <QFile>
+#include "Shared/Foundation/PathBytes.h"
 
 #include <sys/stat.h>
 
 std::optional<FileIdentity> FileIdentity::of(const QString& path)
 {
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+    if (::lstat(PathBytes::encode(path).constData(), &status) != 0)
         return std::nullopt;
     return FileIdentity{static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino)};
 }
@@ -18,7 +18,7 @@ std::optional<QString> FileIdentity::firstSymbolicLink(const QString& path)
     for (const QString& component : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         prefix += QLatin1Char('/') + component;
         struct stat status {};
-        if (::lstat(QFile::encodeName(prefix).constData(), &status) != 0)
+        if (::lstat(PathBytes::encode(prefix).constData(), &status) != 0)
             return std::nullopt;
         if (S_ISLNK(status.st_mode))
             return prefix;

@@ -1,5 +1,7 @@
 #include "Shared/Foundation/PathBytes.h"
 
+#include <QFile>
+
 namespace PathBytes {
 
 namespace {
@@ -82,6 +84,11 @@ QByteArray encode(QStringView path)
     }
     bytes += path.sliced(validStart).toUtf8();
     return bytes;
+}
+
+bool namedExactlyByQt(const QString& path)
+{
+    return QFile::encodeName(path) == encode(path);
 }
 
 } // namespace PathBytes

@@ -18,4 +18,9 @@ namespace PathBytes {
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView path);
 
+// Whether Qt names `path` by the bytes `encode` gives. Qt's file classes, and QProcess for its
+// program, arguments and working folder, use the UTF-8 of a string, where each escape becomes
+// U+FFFD ("caf\xef\xbf\xbd"): such a path would name another file there, or none.
+bool namedExactlyByQt(const QString& path);
+
 } // namespace PathBytes

@@ -1,4 +1,4 @@
-#include "Doubles/RecordingDesktopServices.h"
+#include "App/Doubles/RecordingDesktopServices.h"
 
 #include "Shared/Foundation/WebAddress.h"
 

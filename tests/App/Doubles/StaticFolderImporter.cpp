@@ -1,4 +1,4 @@
-#include "Doubles/StaticFolderImporter.h"
+#include "App/Doubles/StaticFolderImporter.h"
 
 void StaticFolderImporter::reset()
 {

@@ -1,5 +1,5 @@
 #include "App/DesktopServicesRevealer.h"
-#include "Doubles/RecordingDesktopServices.h"
+#include "App/Doubles/RecordingDesktopServices.h"
 #include "Services/Notifications/NotificationCenterDelegate.h"
 
 #include <gtest/gtest.h>

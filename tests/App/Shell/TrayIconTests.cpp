@@ -1,3 +1,4 @@
+#include "App/Doubles/RecordingDesktopServices.h"
 #include "App/MainWindowActivator.h"
 #include "App/MainWindowClosing.h"
 #include "App/SymbolIcons.h"
@@ -5,8 +6,7 @@
 #include "App/TrayIcon.h"
 #include "ApplicationModel/AppModel.h"
 #include "ApplicationModel/Areas/StorageModel.h"
-#include "Doubles/ModelDoubles.h"
-#include "Doubles/RecordingDesktopServices.h"
+#include "ApplicationModel/Doubles/ModelDoubles.h"
 
 #include <QApplication>
 #include <QQmlEngine>

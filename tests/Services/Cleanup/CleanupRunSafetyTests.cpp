@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,43 @@ TEST(CleanupRunByteNames, LatinOneNamesReachTheRemoteAndTheVaultByteForByte)
     EXPECT_EQ(vaultFiles(f), (QMap<QByteArray, QByteArray>{{".env.d\xe9v", "TOKEN=latin-1\n"}}));
     ASSERT_EQ(receipt.recoveryVaultPaths.size(), 1);
     EXPECT_TRUE(PathBytes::encode(receipt.recoveryVaultPaths[0]).endsWith("/.env.d\xe9v"));
+}
+
+// A worktree whose own folder is named "caf\xe9-wt" (moved there with git itself): git lists it and
+// answers in it, but Qt's file calls and command arguments cannot name it, so no run may start.
+TEST(CleanupRunByteNames, AWorktreeFolderThatIsNotUtf8IsRefusedBeforeAnythingChanges)
+{
+    CleanupRunFixture f;
+    f.writeWork();
+    const QByteArray moved = PathBytes::encode(QFileInfo(f.worktree).path()) + "/caf\xe9-wt";
+    QProcess move;
+    move.setWorkingDirectory(f.repository);
+    move.start("/bin/sh", {"-c", "exec \"$0\" worktree move \"$1\" \"$(printf '%s/caf\\351-wt' \"$2\")\"",
+                           GitSandbox::gitPath(), f.worktree, QFileInfo(f.worktree).path()});
+    ASSERT_TRUE(move.waitForFinished(60'000));
+    ASSERT_EQ(move.exitCode(), 0) << move.readAllStandardError().toStdString();
+    const ByteNamedFiles::RemovedAtEnd removed(moved);
+    f.worktree = PathBytes::decode(moved);
+    const QMap<QByteArray, QByteArray> before = ByteNamedFiles::beneath(f.worktree);
+    for (auto it = f.work.cbegin(); it != f.work.cend(); ++it)
+        ASSERT_EQ(before.value(it.key().toUtf8()), it.value()) << it.key().toStdString();
+    const QByteArray refs = f.git(f.repository, {"for-each-ref"});
+    const QByteArray remoteRefs = f.git(f.remote, {"for-each-ref"});
+
+    // Listed and inspected by its bytes: the review sees the work and says why it cannot go.
+    const Worktree reviewed = f.reviewed();
+    EXPECT_EQ(reviewed.status.untrackedCount, 2);
+    EXPECT_EQ(reviewed.status.modifiedCount, 1);
+    EXPECT_EQ(f.coordinator->preflight(reviewed, true), CleanupPreflightReport::failed(CleanupPreflight::pathNotUtf8Text));
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+    EXPECT_EQ(summaryOf(receipt), CleanupPreflight::pathNotUtf8Text.toStdString());
+    EXPECT_EQ(ByteNamedFiles::beneath(f.worktree), before);
+    EXPECT_EQ(f.git(f.repository, {"for-each-ref"}), refs);
+    EXPECT_EQ(f.git(f.remote, {"for-each-ref"}), remoteRefs);
+    EXPECT_TRUE(vaultFiles(f).isEmpty());
+    EXPECT_TRUE(receipt.recoveryVaultPaths.isEmpty());
 }
 
 // ---- Sensitive ignored folders ----

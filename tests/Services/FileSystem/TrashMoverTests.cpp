@@ -1,4 +1,6 @@
 #include "Services/FileSystem/TrashMover.h"
+#include "Shared/Foundation/PathBytes.h"
+#include "Support/ByteNamedFiles.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/UnprivilegedChild.h"
@@ -221,6 +223,31 @@ TEST(TrashMover, ANameThatIsNotUtf8IsNamedAsTheProblem)
                                                                       "so it cannot be named exactly; it was left in place");
     struct stat status {};
     EXPECT_EQ(::lstat(raw.constData(), &status), 0);
+    EXPECT_FALSE(QFileInfo::exists(dataHome + "/Trash/files"));
+}
+
+// Build output beneath a worktree folder named "caf\xe9-wt", its path carried byte for byte: Qt
+// would name "caf\xef\xbf\xbd-wt/build" instead, another folder that may well be there too.
+TEST(TrashMover, APathCarryingBytesThatAreNotUtf8NeverMovesTheItemQtWouldNameInstead)
+{
+    TemporaryFolder folder;
+    const QString dataHome = folder.makeFolder("data");
+    const ScopedEnvironmentVariable variable("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const QByteArray project = QFile::encodeName(folder.makeFolder("project"));
+    const ByteNamedFiles::RemovedAtEnd removed(project + "/caf\xe9-wt");
+    for (const QByteArray& name : {QByteArray("caf\xe9-wt"), QByteArray("caf\xef\xbf\xbd-wt")}) {
+        ASSERT_EQ(::mkdir((project + "/" + name).constData(), 0755), 0);
+        ASSERT_EQ(::mkdir((project + "/" + name + "/build").constData(), 0755), 0);
+    }
+    const QString path = PathBytes::decode(project + "/caf\xe9-wt/build");
+
+    const auto moved = TrashMover::moveToTrash(path);
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().description(), "Could not move " + path + " to the Trash: its name is not valid UTF-8 text, "
+                                                                      "so it cannot be named exactly; it was left in place");
+    struct stat status {};
+    EXPECT_EQ(::lstat((project + "/caf\xe9-wt/build").constData(), &status), 0);
+    EXPECT_EQ(::lstat((project + "/caf\xef\xbf\xbd-wt/build").constData(), &status), 0);
     EXPECT_FALSE(QFileInfo::exists(dataHome + "/Trash/files"));
 }
 

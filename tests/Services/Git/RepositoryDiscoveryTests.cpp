@@ -1,4 +1,6 @@
 #include "Services/Git/RepositoryDiscoveryService.h"
+#include "Shared/Foundation/PathBytes.h"
+#include "Support/ByteNamedFiles.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/UnprivilegedChild.h"
 
@@ -91,6 +93,23 @@ TEST_F(Discovery, ARootThatIsARepositoryIsTheOnlyResult)
     repository("project/vendor/inner");
     EXPECT_EQ(RepositoryDiscoveryService::scanForRepositories(root + "/project/./vendor/../", 4),
               QStringList{root + "/project"});
+}
+
+// A folder named "caf\xe9" and one named "caf\xef\xbf\xbd" (its name as Qt would re-encode it):
+// each repository is found under its own bytes, so nothing later asks git about the other one.
+TEST_F(Discovery, AFolderNameThatIsNotUtf8IsKeptByteForByte)
+{
+    const QByteArray base = PathBytes::encode(root);
+    const ByteNamedFiles::RemovedAtEnd removed(base + "/caf\xe9");
+    QSet<QByteArray> expected;
+    for (const QByteArray& name : {QByteArray("caf\xe9"), QByteArray("caf\xef\xbf\xbd")}) {
+        ASSERT_TRUE(ByteNamedFiles::write(root, name + "/repo/.git/HEAD", "ref: refs/heads/main\n"));
+        expected.insert(base + "/" + name + "/repo");
+    }
+    QSet<QByteArray> found;
+    for (const QString& path : RepositoryDiscoveryService().discoverRepositories({root}, 4))
+        found.insert(PathBytes::encode(path));
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(Discovery, MissingRootsAndPlainFilesYieldNothing)

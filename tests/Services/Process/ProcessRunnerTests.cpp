@@ -1,16 +1,23 @@
 #include "Services/Process/CommandEnvironment.h"
 #include "Support/FakeProcessRunner.h"
 #include "Services/Process/SystemProcessRunner.h"
+#include "Shared/Foundation/PathBytes.h"
+#include "Support/ByteNamedFiles.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TemporaryFolder.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFuture>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +177,53 @@ TEST(SystemProcessRunner, PassesTheEnvironmentWorkingFolderAndStandardInput)
     // sh adds PWD and maybe SHLVL and _; nothing from the test's own environment (HOME, PATH) passes.
     EXPECT_LE(lines.value(2).trimmed().toInt(), 4);
     EXPECT_EQ(lines.value(3), "from stdin");
+}
+
+// A folder whose name is not UTF-8 ("caf\xe9"), carried as `PathBytes` escapes: the child works in
+// that very folder, never in the folder Qt's re-encoding would name ("caf\xef\xbf\xbd").
+TEST(SystemProcessRunner, AWorkingFolderThatIsNotUtf8IsEnteredByItsBytes)
+{
+    TemporaryFolder folder;
+    const QByteArray base = PathBytes::encode(QDir(folder.path()).canonicalPath());
+    const QByteArray exact = base + "/caf\xe9";
+    const QByteArray twin = base + "/caf\xef\xbf\xbd";
+    ASSERT_EQ(::mkdir(exact.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(twin.constData(), 0755), 0);
+    const ByteNamedFiles::RemovedAtEnd removed(exact);
+    const QString path = PathBytes::decode(exact);
+
+    SystemProcessRunner runner;
+    auto invocation = shell("pwd");
+    invocation.currentDirectory = path;
+    const auto result = runner.run(invocation);
+    ASSERT_TRUE(result.has_value()) << result.error().description().toStdString();
+    EXPECT_EQ(result->exitCode, 0);
+    EXPECT_EQ(result->standardOutput, exact + "\n");
+
+    // Gone, the command does not fall back on the folder Qt would name.
+    ASSERT_EQ(::rmdir(exact.constData()), 0);
+    const auto gone = runner.run(invocation);
+    ASSERT_FALSE(gone.has_value());
+    EXPECT_EQ(gone.error().as<TallowmereError::CommandFailed>()->exitCode, -1);
+}
+
+// Qt would pass such a name as other bytes, naming another file: the command is not run at all.
+TEST(SystemProcessRunner, AnArgumentThatIsNotUtf8IsRefusedBeforeAnythingRuns)
+{
+    TemporaryFolder folder;
+    const QString marker = folder.filePath("ran");
+    SystemProcessRunner runner;
+    const quint64 before = SystemProcessRunner::startedProcessCount();
+    auto invocation = shell("touch '" + marker + "'; ls \"$1\"");
+    invocation.arguments << QStringLiteral("x") << PathBytes::decode(QByteArray("caf\xe9"));
+    const auto result = runner.run(invocation);
+    ASSERT_FALSE(result.has_value());
+    const auto* failed = result.error().as<TallowmereError::CommandFailed>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->exitCode, -1);
+    EXPECT_TRUE(failed->message.contains("not valid UTF-8")) << failed->message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(SystemProcessRunner::startedProcessCount(), before);
 }
 
 TEST(SystemProcessRunner, WithoutInputTheChildReadsTheNullDevice)

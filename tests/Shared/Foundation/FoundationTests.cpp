@@ -227,4 +227,14 @@ TEST(PathBytes, CarriesEveryByteOfANameThroughTextAndJson)
     EXPECT_EQ(PathBytes::encode(QString::fromUtf8("caf\xc3\xa9")), QByteArray("caf\xc3\xa9"));
 }
 
+TEST(PathBytes, QtNamesExactlyOnlyTextThatIsValidUtf8)
+{
+    EXPECT_TRUE(PathBytes::namedExactlyByQt(PathBytes::decode("/home/u/caf\xc3\xa9-wt")));
+    EXPECT_TRUE(PathBytes::namedExactlyByQt(PathBytes::decode("/home/u/caf\xef\xbf\xbd-wt")));
+    EXPECT_TRUE(PathBytes::namedExactlyByQt(PathBytes::decode("\xf0\x90\x82\x80")));
+    EXPECT_TRUE(PathBytes::namedExactlyByQt(QString()));
+    EXPECT_FALSE(PathBytes::namedExactlyByQt(PathBytes::decode("/home/u/caf\xe9-wt")));
+    EXPECT_FALSE(PathBytes::namedExactlyByQt(PathBytes::decode("\xff")));
+}
+
 } // namespace

@@ -1,4 +1,4 @@
-#include "Doubles/ModelDoubles.h"
+#include "ApplicationModel/Doubles/ModelDoubles.h"
 
 #include "Services/Notifications/NotificationCenterDelegate.h"
 #include "Support/GitSandbox.h"

@@ -1,4 +1,4 @@
-#include "Model/ModelTesting.h"
+#include "ApplicationModel/ModelTesting.h"
 #include "Support/ByteUnits.h"
 #include "Support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "Model/ModelTesting.h"
+#include "ApplicationModel/ModelTesting.h"
 
 #include "ApplicationModel/Areas/DeveloperFilesModel.h"
 #include "Persistence/WatchedFolderStore.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApplicationModel/AppModel.h"
-#include "Doubles/ModelDoubles.h"
+#include "ApplicationModel/Doubles/ModelDoubles.h"
 
 #include <QFuture>
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ApplicationModel/AppServices.h"
-#include "Doubles/FakeUpdateService.h"
-#include "Doubles/SwitchableLaunchAtLoginService.h"
+#include "ApplicationModel/Doubles/FakeUpdateService.h"
+#include "ApplicationModel/Doubles/SwitchableLaunchAtLoginService.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Notifications/InMemoryNotificationService.h"
 #include "Services/Process/SystemProcessRunner.h"

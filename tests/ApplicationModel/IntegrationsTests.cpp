@@ -1,4 +1,4 @@
-#include "Model/ModelTesting.h"
+#include "ApplicationModel/ModelTesting.h"
 
 #include "Support/FakeGitHubCLI.h"
 #include "Support/GitSandbox.h"

@@ -1,4 +1,4 @@
-#include "Model/ModelTesting.h"
+#include "ApplicationModel/ModelTesting.h"
 
 #include "ApplicationModel/ScanNow.h"
 #include "ApplicationModel/StepSequence.h"

@@ -1,4 +1,4 @@
-#include "Model/ModelTesting.h"
+#include "ApplicationModel/ModelTesting.h"
 
 #include "ApplicationModel/Areas/StorageModel.h"
 #include "ApplicationModel/Areas/WatchedFoldersModel.h"

@@ -1,4 +1,4 @@
-#include "Model/ModelTesting.h"
+#include "ApplicationModel/ModelTesting.h"
 
 #include "ApplicationModel/Areas/IntegrationsModel.h"
 #include "Features/CleanupReview/CleanupReviewOptions.h"

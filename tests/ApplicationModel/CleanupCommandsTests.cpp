@@ -1,4 +1,4 @@
-#include "Model/ModelTesting.h"
+#include "ApplicationModel/ModelTesting.h"
 
 #include "ApplicationModel/Areas/CleanupModel.h"
 #include "ApplicationModel/Areas/CleanupNotification.h"
