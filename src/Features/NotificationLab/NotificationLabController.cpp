@@ -112,18 +112,21 @@ void NotificationLabController::refreshCounts(Done done)
 {
     if (!m_model)
         return;
-    m_model->notificationAuthorizationStatus().then(this, [this, done](NotificationAuthorizationStatus status) {
+    const quint64 refresh = ++m_countsRefresh;
+    m_model->notificationAuthorizationStatus().then(this, [this, done, refresh](NotificationAuthorizationStatus status) {
         setAuthorization(status);
         if (!m_model)
             return;
-        m_model->deliveredNotificationCount().then(this, [this, done](int delivered) {
-            setCounts(delivered, std::nullopt);
+        m_model->deliveredNotificationCount().then(this, [this, done, refresh](int delivered) {
+            if (refresh == m_countsRefresh)
+                setCounts(delivered, std::nullopt);
             if (!m_model)
                 return;
-            m_model->pendingNotificationIdentifiers().then(this, [this, done](const QStringList& pending) {
-                setCounts(std::nullopt, static_cast<int>(pending.size()));
+            m_model->pendingNotificationIdentifiers().then(this, [this, done, refresh, delivered](const QStringList& pending) {
+                if (refresh == m_countsRefresh)
+                    setCounts(std::nullopt, static_cast<int>(pending.size()));
                 if (done)
-                    done();
+                    done(delivered);
             });
         });
     });
@@ -192,8 +195,8 @@ void NotificationLabController::send(NotificationKind kind, const QString& label
             setLastAction(NotificationLabText::scheduledMessage(label, delay));
             readAuthorization();
         } else {
-            refreshCounts([this, label] {
-                setLastAction(NotificationLabText::sentMessage(label, m_deliveredCount));
+            refreshCounts([this, label](int delivered) {
+                setLastAction(NotificationLabText::sentMessage(label, delivered));
                 readAuthorization();
             });
         }
@@ -222,8 +225,8 @@ void NotificationLabController::sendAllSixFrom(int index, std::shared_ptr<QStrin
         return;
     }
     startCountdown(NotificationLabText::sixNotificationsLabel(), m_delaySeconds);
-    refreshCounts([this, failures] {
-        setLastAction(failures->isEmpty() ? NotificationLabText::sentAllSixMessage(m_deliveredCount)
+    refreshCounts([this, failures](int delivered) {
+        setLastAction(failures->isEmpty() ? NotificationLabText::sentAllSixMessage(delivered)
                                           : NotificationLabText::someFailedMessage(failures->first()));
     });
 }
@@ -239,7 +242,7 @@ void NotificationLabController::sendSameIncidentTwice()
             // One identifier for both: the second replaces the first.
             m_model->sendPreviewNotification(NotificationKind::storageWarning, m_delaySeconds)
                 .then(this, [this](const std::optional<QString>&) {
-                    refreshCounts([this] { setLastAction(NotificationLabText::sentTwiceMessage(m_deliveredCount)); });
+                    refreshCounts([this](int delivered) { setLastAction(NotificationLabText::sentTwiceMessage(delivered)); });
                 });
         });
 }
@@ -277,7 +280,7 @@ void NotificationLabController::tick()
         return;
     m_countdownEnding = true;
     const quint64 generation = m_countdownGeneration;
-    refreshCounts([this, generation] {
+    refreshCounts([this, generation](int) {
         // A newer countdown (or an end) came while the counts were being read: it is not ours to clear.
         if (generation != m_countdownGeneration)
             return;

@@ -95,14 +95,15 @@ signals:
     void lastActionChanged();
 
 private:
-    using Done = std::function<void()>;
+    // Called with the delivered count its own refresh read.
+    using Done = std::function<void(int delivered)>;
 
     QDateTime now() const;
     void setAuthorization(NotificationAuthorizationStatus status);
     void setCounts(std::optional<int> delivered, std::optional<int> pending);
     void setLastAction(const QString& text);
     // Asks in this order for the permission, the delivered count and the pending list, storing each
-    // answer as it arrives, then calls `done`.
+    // count as it arrives unless a newer refresh has started, then calls `done`.
     void refreshCounts(Done done = {});
     void readAuthorization();
     void startCountdown(const QString& label, double delaySeconds);
@@ -115,6 +116,10 @@ private:
     std::optional<NotificationAuthorizationStatus> m_authorization;
     int m_deliveredCount = 0;
     int m_pendingCount = 0;
+    // Each refresh of the counts takes the next number. The readings run on the service pool and
+    // can come back out of order (one read before a delivery, answering after one read after it),
+    // so only the latest refresh stores its counts.
+    quint64 m_countsRefresh = 0;
     double m_delaySeconds = NotificationLabText::defaultDelaySeconds;
     std::optional<QString> m_lastAction;
     std::optional<QDateTime> m_countdownEnds;

@@ -56,7 +56,8 @@ private:
 // The in-memory notification service, logging "categories" for each registration. With
 // `logQueries` it also logs "authorization", "delivered", "pending", "deliver <identifier>",
 // "cancel" and "clear"; `holdDeliveredCount` keeps the delivered count from answering until
-// released, so a test can act while a reading of the counts is under way.
+// released, so a test can act while a reading of the counts is under way; `holdNextAnswer` holds
+// one reading's answer after it has read the count.
 class RecordingNotificationService final : public NotificationDelivering {
 public:
     explicit RecordingNotificationService(std::shared_ptr<EventLog> log) : m_log(std::move(log)) {}
@@ -93,7 +94,14 @@ public:
         ++m_deliveredCountCalls;
         m_holdChanged.notify_all();
         m_holdChanged.wait(lock, [this] { return !m_holdDeliveredCount; });
-        return inner.deliveredCount();
+        const int count = inner.deliveredCount();
+        if (m_holdNextAnswer) {
+            m_holdNextAnswer = false;
+            m_answerHeld = true;
+            m_holdChanged.notify_all();
+            m_holdChanged.wait(lock, [this] { return !m_answerHeld; });
+        }
+        return count;
     }
     void removeAllDelivered() override
     {
@@ -105,6 +113,24 @@ public:
     {
         std::lock_guard lock(m_holdMutex);
         m_holdDeliveredCount = hold;
+        m_holdChanged.notify_all();
+    }
+    // The next reading of the delivered count reads it at once and answers only once released,
+    // so a test can make an old reading answer after newer ones.
+    void holdNextAnswer()
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_holdNextAnswer = true;
+    }
+    bool answerHeld() const
+    {
+        std::lock_guard lock(m_holdMutex);
+        return m_answerHeld;
+    }
+    void releaseAnswer()
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_answerHeld = false;
         m_holdChanged.notify_all();
     }
     // How often the delivered count was asked for (held calls included).
@@ -128,6 +154,8 @@ private:
     mutable std::mutex m_holdMutex;
     std::condition_variable m_holdChanged;
     bool m_holdDeliveredCount = false;
+    bool m_holdNextAnswer = false;
+    bool m_answerHeld = false;
     int m_deliveredCountCalls = 0;
 };
 

@@ -313,6 +313,30 @@ TEST_F(NotificationLabTest, AFailedSendStopsTheRunningCountdownAndLeavesItsNotif
     EXPECT_EQ(lab.lastAction(), QStringLiteral("Warning threshold crossed failed: ") + refused);
 }
 
+TEST_F(NotificationLabTest, AReadingOfTheCountsThatAnswersLateLeavesTheNewerCounts)
+{
+    makeLab();
+    lab.refreshStatus();
+    ASSERT_TRUE(readsCounts(0, 0));
+
+    // A refresh reads the delivered count before the send below delivers, and answers after it.
+    doubles.notifications->holdNextAnswer();
+    lab.refreshStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doubles.notifications->answerHeld(); }, 5000));
+    lab.setDelaySeconds(0);
+    lab.send(NotificationKind::storageCritical, QStringLiteral("Critical threshold crossed"));
+    ASSERT_TRUE(lastActionBecomes(QStringLiteral("Sent Critical threshold crossed. 1 open on the desktop.")));
+    EXPECT_EQ(lab.deliveredCount(), 1);
+
+    doubles.notifications->logQueries = true;
+    queries();
+    doubles.notifications->releaseAnswer();
+    // The old refresh goes on to the pending list once its answer has come back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queries().contains("pending"); }, 5000));
+    EXPECT_EQ(lab.deliveredCount(), 1);
+    EXPECT_EQ(lab.lastAction(), QStringLiteral("Sent Critical threshold crossed. 1 open on the desktop."));
+}
+
 TEST_F(NotificationLabTest, AnEndingCountdownLeavesANewerOneStartedWhileItReadTheCounts)
 {
     makeLab();
