@@ -59,7 +59,7 @@ JsonDocumentCoding<WindowState> WindowState::coding()
 QString WindowStateStore::defaultDirectory()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores a relative path.
+    // XDG_STATE_HOME counts only when it is absolute; a relative value is ignored.
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     return QDir(state).filePath(Brand::appName);
