@@ -183,12 +183,18 @@ std::optional<GitRemoteTrackingReader::RefListing> GitRemoteTrackingReader::list
     return refs;
 }
 
-std::optional<QString> GitRemoteTrackingReader::firstListed(const RefListing& refs, const QString& prefix)
+std::optional<QString> GitRemoteTrackingReader::firstDefaultBranch(const QString& prefix,
+                                                                   const std::function<bool(const QString&)>& exists)
 {
     for (const QString& candidate : {QStringLiteral("main"), QStringLiteral("master")})
-        if (refs.contains(prefix + candidate))
+        if (exists(prefix + candidate))
             return candidate;
     return std::nullopt;
+}
+
+std::optional<QString> GitRemoteTrackingReader::firstListed(const RefListing& refs, const QString& prefix)
+{
+    return firstDefaultBranch(prefix, [&](const QString& ref) { return refs.contains(ref); });
 }
 
 RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folder, const Worktree& worktree,
@@ -326,12 +332,9 @@ std::optional<QString> GitRemoteTrackingReader::localBaseRef(const QString& fold
 
 std::optional<QString> GitRemoteTrackingReader::firstExisting(const QString& folder, const QString& prefix) const
 {
-    for (const QString& candidate : {QStringLiteral("main"), QStringLiteral("master")}) {
-        if (succeeds({QStringLiteral("show-ref"), QStringLiteral("--verify"), QStringLiteral("--quiet"), prefix + candidate},
-                     folder))
-            return candidate;
-    }
-    return std::nullopt;
+    return firstDefaultBranch(prefix, [&](const QString& ref) {
+        return succeeds({QStringLiteral("show-ref"), QStringLiteral("--verify"), QStringLiteral("--quiet"), ref}, folder);
+    });
 }
 
 std::optional<int> GitRemoteTrackingReader::uniqueCommitCount(const QString& folder,

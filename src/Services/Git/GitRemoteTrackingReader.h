@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <utility>
@@ -65,6 +66,9 @@ public:
     // The bare branch name from the short symbolic HEAD of `remote` ("origin/main" gives
     // "main"). Only a leading "<remote>/" goes: a branch "o/x" of remote "o" stays "o/x".
     static QString branchFromRemoteHead(const QString& symbolicHead, const QString& remote);
+    // The first of "main" and "master" for which `exists(prefix + name)`, the name alone.
+    static std::optional<QString> firstDefaultBranch(const QString& prefix,
+                                                     const std::function<bool(const QString& ref)>& exists);
 
 private:
     struct ListedRef {

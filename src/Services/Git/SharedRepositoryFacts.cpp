@@ -247,10 +247,7 @@ bool SharedRepositoryFacts::listRefs(const QString& folder, std::stop_token stop
 
 std::optional<QString> SharedRepositoryFacts::firstListed(const QString& prefix) const
 {
-    for (const QString& candidate : {QStringLiteral("main"), QStringLiteral("master")})
-        if (m_refs.contains(prefix + candidate))
-            return candidate;
-    return std::nullopt;
+    return GitRemoteTrackingReader::firstDefaultBranch(prefix, [&](const QString& ref) { return m_refs.contains(ref); });
 }
 
 void SharedRepositoryFacts::findUnpreserved(const QString& folder, const QSet<QString>& heads, std::stop_token stop)
