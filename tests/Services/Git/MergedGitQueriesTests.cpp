@@ -101,14 +101,7 @@ TEST_F(MergedGitQueries, TrackingStatesOfLinkedWorktrees)
 TEST_F(MergedGitQueries, RemotesAndTheirURLs)
 {
     const QString repo = fixture.repository;
-    const QString fork = sandbox.makeBareRepository("fork.git");
-    sandbox.git(repo, {"remote", "add", "fork", fork});
-    sandbox.git(repo, {"push", "--quiet", "fork", "main:master"});
-    sandbox.git(repo, {"fetch", "--quiet", "fork"});
-    const QString feature = fixture.addWorktree("feature");
-    fixture.commit(feature);
-    sandbox.git(feature, {"push", "--quiet", "--set-upstream", "fork", "feature"});
-    fixture.commit(feature);
+    const QString feature = fixture.addWorktreeTrackingFork("feature");
     sandbox.git(repo, {"remote", "set-url", "--push", "fork", "https://user:token@example.com/fork.git"});
 
     RemoteTrackingState state = expectSameFacts(feature, "fork and origin");

@@ -176,14 +176,7 @@ TEST_F(SharedInspection, RemotesOfEveryKind)
 {
     // Several remotes, the first of which has only "master"; an upstream on the other remote.
     const QString repo = fixture.repository;
-    const QString fork = sandbox.makeBareRepository("fork.git");
-    sandbox.git(repo, {"remote", "add", "fork", fork});
-    sandbox.git(repo, {"push", "--quiet", "fork", "main:master"});
-    sandbox.git(repo, {"fetch", "--quiet", "fork"});
-    const QString feature = fixture.addWorktree("feature");
-    fixture.commit(feature);
-    sandbox.git(feature, {"push", "--quiet", "--set-upstream", "fork", "feature"});
-    fixture.commit(feature);
+    fixture.addWorktreeTrackingFork("feature");
     fixture.addTrackingWorktree("tracking", 1);
     expectSameRecords(repo, "fork and origin");
     sandbox.git(repo, {"remote", "rename", "origin", "upstream"});
