@@ -70,6 +70,14 @@ QString GitWorktreeFixture::addTrackingWorktree(const QString& name, int ahead, 
     return path;
 }
 
+QString GitWorktreeFixture::addGoneWorktree(const QString& name) const
+{
+    const QString path = addTrackingWorktree(name, 1);
+    sandbox.git(path, {"push", "--quiet", "origin", "--delete", name});
+    sandbox.git(path, {"fetch", "--quiet", "--prune"});
+    return path;
+}
+
 QString GitWorktreeFixture::addWorktreeTrackingFork(const QString& name) const
 {
     const QString fork = sandbox.makeBareRepository("fork.git");

@@ -72,9 +72,7 @@ TEST_F(MergedGitQueries, TrackingStatesOfLinkedWorktrees)
     const QString behind = fixture.addTrackingWorktree("behind", 0, 2);
     const QString both = fixture.addTrackingWorktree("both", 1, 1);
     const QString pushed = fixture.addTrackingWorktree("pushed");
-    const QString gone = fixture.addTrackingWorktree("gone", 1);
-    sandbox.git(gone, {"push", "--quiet", "origin", "--delete", "gone"});
-    sandbox.git(gone, {"fetch", "--quiet", "--prune"});
+    const QString gone = fixture.addGoneWorktree("gone");
     const QString detached = fixture.addDetachedWorktree("detached");
     const QString fresh = fixture.addWorktree("fresh");
     const QString agent = fixture.addAgentWorktree("agent");

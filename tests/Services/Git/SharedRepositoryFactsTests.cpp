@@ -63,9 +63,7 @@ TEST_F(SharedInspection, EveryStateOfTheFixture)
     const QString behind = fixture.addTrackingWorktree("behind", 0, 2);
     const QString both = fixture.addTrackingWorktree("both", 1, 1);
     const QString pushed = fixture.addTrackingWorktree("pushed");
-    const QString gone = fixture.addTrackingWorktree("gone", 1);
-    sandbox.git(gone, {"push", "--quiet", "origin", "--delete", "gone"});
-    sandbox.git(gone, {"fetch", "--quiet", "--prune"});
+    const QString gone = fixture.addGoneWorktree("gone");
     const QString detached = fixture.addDetachedWorktree("detached");
     const QString detachedAway = fixture.addDetachedWorktree("detached-away");
     fixture.commit(detachedAway);
