@@ -34,9 +34,9 @@ Item {
             objectName: "receiptList"
             // Only while shown: a hidden list would still build rows.
             model: AppModel.receipts.count > 0 ? AppModel.receipts : null
-            selectedRow: AppModel.receipts.revision >= 0 && selectionModel.selection.length > 0
-                ? AppModel.receipts.rowOf("receiptID", selectionModel.selection) : -1
-            onRowChosen: index => selectionModel.selection = AppModel.receipts.valueAt(index, "receiptID")
+            keyRole: "receiptID"
+            selectedKey: selectionModel.selection
+            onKeyChosen: key => selectionModel.selection = key
             Accessible.name: "Cleanups"
             clip: true
             reuseItems: false

@@ -99,9 +99,9 @@ Item {
             objectName: "folderList"
             visible: AppModel.watchedFolders.count > 0
             model: AppModel.watchedFolders
-            selectedRow: AppModel.watchedFolders.revision >= 0 && screen.selection.length > 0
-                ? AppModel.watchedFolders.rowOf("id", screen.selection) : -1
-            onRowChosen: index => screen.selection = AppModel.watchedFolders.valueAt(index, "id")
+            keyRole: "id"
+            selectedKey: screen.selection
+            onKeyChosen: key => screen.selection = key
             Accessible.name: "Watched folders"
             clip: true
             spacing: 6

@@ -176,9 +176,9 @@ Item {
                     model: screen.contentState === "list" ? sections : null
                     // The keys pass over the project and safety headers.
                     canChoose: index => sections.valueAt(index, "kind") === "worktree"
-                    selectedRow: sections.revision >= 0 && sections.selection.length > 0
-                        ? sections.rowOf("worktreeID", sections.selection) : -1
-                    onRowChosen: index => sections.selection = sections.valueAt(index, "worktreeID")
+                    keyRole: "worktreeID"
+                    selectedKey: sections.selection
+                    onKeyChosen: key => sections.selection = key
                     Accessible.name: "Worktrees"
                     clip: true
                     reuseItems: false

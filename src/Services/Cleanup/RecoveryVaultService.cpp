@@ -6,6 +6,7 @@
 #include "Services/Cleanup/ResolvedPath.h"
 #include "Services/Storage/SystemVolumeCapacityReader.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Foundation/FileModificationDate.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimeZone>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -99,12 +99,6 @@ struct ArchivedItem {
     bool insideFolder = false;
 };
 
-QDateTime modificationDate(const struct stat& status)
-{
-    return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000,
-                                          QTimeZone::utc());
-}
-
 // Adds every file and link beneath the folder `relativePath` of the worktree, by its path relative
 // to the worktree, in name order; folders are entered without following links, and pipes, sockets
 // and devices hold nothing to keep. A folder that cannot be listed fails: its files would be lost.
@@ -147,7 +141,7 @@ Result<void> addFolderFiles(const QString& worktree, const QString& relativePath
         file.name = childPath;
         file.relativePath = childPath;
         file.sizeBytes = static_cast<qint64>(status.st_size);
-        file.modifiedAt = modificationDate(status);
+        file.modifiedAt = FileModificationDate::of(status);
         file.classification = folder.classification;
         items.append({file, true});
     }

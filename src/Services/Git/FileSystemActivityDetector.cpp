@@ -1,9 +1,9 @@
 #include "Services/Git/FileSystemActivityDetector.h"
 
+#include "Shared/Foundation/FileModificationDate.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
-#include <QTimeZone>
 
 #include <array>
 #include <cmath>
@@ -19,8 +19,7 @@ std::optional<QDateTime> modificationDate(const QString& path)
     struct stat status {};
     if (::lstat(PathBytes::encode(path).constData(), &status) != 0)
         return std::nullopt;
-    const qint64 milliseconds = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
-    return QDateTime::fromMSecsSinceEpoch(milliseconds, QTimeZone::utc());
+    return FileModificationDate::of(status);
 }
 
 } // namespace

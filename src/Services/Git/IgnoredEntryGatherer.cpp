@@ -2,11 +2,11 @@
 
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/IgnoredFileClassifier.h"
+#include "Shared/Foundation/FileModificationDate.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <QFile>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -30,8 +30,7 @@ QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, 
         struct stat status {};
         if (::lstat(PathBytes::encode(path).constData(), &status) == 0) {
             entry.isDirectory = S_ISDIR(status.st_mode);
-            entry.modifiedAt = QDateTime::fromMSecsSinceEpoch(
-                qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000, QTimeZone::utc());
+            entry.modifiedAt = FileModificationDate::of(status);
         }
         entry.classification = IgnoredFileClassifier::classify(relativePath);
         if (entry.isDirectory && entry.classification == IgnoredEntryClass::sensitive) {

@@ -87,39 +87,32 @@ bool readListing(int folder, Listing& listing)
     }
 }
 
-struct FolderVisit {
-    Listing listing;
-    bool hasGitEntry = false;
-};
-
 // Looks at one folder: whether it holds ".git" and, when `listed`, which sub-folders it has.
-FolderVisit visitFolder(const std::string& path, bool listed)
+Listing visitFolder(const std::string& path, bool listed)
 {
-    FolderVisit visit;
+    Listing listing;
     // Opening follows symbolic links (a root may be a link to a folder) and fails for anything
     // that is not a folder. A folder that may be searched but not read is still tested for
     // ".git"; it just cannot be listed.
     const int folder = ::open(path.c_str(), (listed ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (folder >= 0) {
         // A listing read to its end answers for ".git" too.
-        if (!(listed && readListing(folder, visit.listing)) && !visit.listing.hasGitEntry) {
+        if (!(listed && readListing(folder, listing)) && !listing.hasGitEntry) {
             struct stat status {};
-            visit.hasGitEntry = ::fstatat(folder, ".git", &status, 0) == 0;
-        } else {
-            visit.hasGitEntry = visit.listing.hasGitEntry;
+            listing.hasGitEntry = ::fstatat(folder, ".git", &status, 0) == 0;
         }
         ::close(folder);
         // Made here, where folders are looked at side by side, rather than where the findings
         // are taken one after another.
-        for (std::string& child : visit.listing.childFolders)
+        for (std::string& child : listing.childFolders)
             child = childPath(path, child.c_str());
-        return visit;
+        return listing;
     }
     struct stat status {};
     if (errno == ENOENT || errno == ENOTDIR || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-        return visit;
-    visit.hasGitEntry = ::stat(childPath(path, ".git").c_str(), &status) == 0;
-    return visit;
+        return listing;
+    listing.hasGitEntry = ::stat(childPath(path, ".git").c_str(), &status) == 0;
+    return listing;
 }
 
 } // namespace
@@ -130,22 +123,22 @@ QStringList RepositoryDiscoveryService::scanForRepositories(const QString& root,
     // The walk goes one depth at a time: the folders of a depth are visited side by side, and
     // their findings are taken in the order of the folders, which is the order of a queue.
     std::vector<std::string> level{PathBytes::encode(StandardizedPath::of(root)).toStdString()};
-    std::vector<FolderVisit> visits;
+    std::vector<Listing> listings;
     for (int depth = 0; !level.empty(); ++depth) {
         const bool listed = depth < maxDepth;
-        visits.assign(level.size(), FolderVisit{});
+        listings.assign(level.size(), Listing{});
         const std::size_t walkers = std::min(std::max<std::size_t>(threads, 1),
                                              (level.size() + FoldersPerThread - 1) / FoldersPerThread);
-        runInParallel(level.size(), walkers, [&](std::size_t index) { visits[index] = visitFolder(level[index], listed); });
+        runInParallel(level.size(), walkers, [&](std::size_t index) { listings[index] = visitFolder(level[index], listed); });
 
         std::vector<std::string> next;
         for (std::size_t index = 0; index < level.size(); ++index) {
-            FolderVisit& visit = visits[index];
-            if (visit.hasGitEntry) {
+            Listing& listing = listings[index];
+            if (listing.hasGitEntry) {
                 repositories.append(PathBytes::decode(QByteArray::fromStdString(level[index])));
                 continue;
             }
-            std::ranges::move(visit.listing.childFolders, std::back_inserter(next));
+            std::ranges::move(listing.childFolders, std::back_inserter(next));
         }
         level = std::move(next);
     }

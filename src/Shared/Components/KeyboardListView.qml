@@ -7,16 +7,22 @@ import Tallowmere
 // `rowChosen` names the row that became current and the modifiers of the key (Shift extends a
 // multiple selection). With `multipleSelection`, Space asks to toggle the current row and Ctrl+A
 // to select every row. A ring marks the current row while the list has the keyboard focus.
+// A screen whose single selection is a row's key names the role holding it (`keyRole`) and the
+// selected key: the selected row follows, and `keyChosen` names the key of the row made current.
 ListView {
     id: list
     // Whether the row at an index can become current; every row by default.
     property var canChoose: function(index) { return true }
     // The row of the screen's single selection, or -1: the current row follows it, and keys move on
     // from it.
-    property int selectedRow: -1
+    property int selectedRow: keyRole.length > 0 && !!model && model.revision >= 0 && selectedKey.length > 0
+        ? model.rowOf(keyRole, selectedKey) : -1
+    property string keyRole: ""
+    property var selectedKey: ""
     property bool multipleSelection: false
 
     signal rowChosen(int index, int modifiers)
+    signal keyChosen(var key)
     signal toggleRequested(int index)
     signal selectAllRequested()
 
@@ -82,6 +88,8 @@ ListView {
         list.currentIndex = index
         list.positionViewAtIndex(index, ListView.Contain)
         list.rowChosen(index, modifiers)
+        if (list.keyRole.length > 0)
+            list.keyChosen(list.model.valueAt(index, list.keyRole))
     }
 
     Keys.onPressed: event => {
