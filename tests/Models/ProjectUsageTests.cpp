@@ -1,24 +1,12 @@
 #include "Models/ProjectUsage.h"
 #include "Models/SizingProgress.h"
+#include "Support/SampleWorktree.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using enum WorktreeSafety;
-
-Worktree worktree(const QString& root, const QString& name, qint64 bytes, WorktreeSafety safety = cleanMerged,
-                  bool isMain = false)
-{
-    Worktree made;
-    made.path = root + "/" + name;
-    made.repositoryRoot = root;
-    made.repositoryName = root.section('/', -1, -1, QString::SectionSkipEmpty);
-    made.sizeBytes = bytes;
-    made.safety = safety;
-    made.isMain = isMain;
-    return made;
-}
 
 QStringList names(const QList<Worktree>& worktrees)
 {
@@ -36,10 +24,10 @@ TEST(ProjectUsage, EmptyInputGivesNoProjects)
 TEST(ProjectUsage, GroupsBySpelledRootMainFirstThenLargest)
 {
     const QList<Worktree> input{
-        worktree("/src/app", "small", 10),
-        worktree("/src/./app/", "big", 500),
-        worktree("/src/lib/../app", "main", 100, mainWorktree, true),
-        worktree("/src/app", "tie", 10),
+        sampleWorktree("/src/app", "small", 10),
+        sampleWorktree("/src/./app/", "big", 500),
+        sampleWorktree("/src/lib/../app", "main", 100, mainWorktree, true),
+        sampleWorktree("/src/app", "tie", 10),
     };
     const auto projects = ProjectUsage::rollUp(input);
     ASSERT_EQ(projects.size(), 1);
@@ -69,8 +57,8 @@ TEST(ProjectUsage, DispositionsDecideReclaimableAndAttention)
         {inaccessible, false, false},         // cannot clean
     };
     for (const Case& testCase : cases) {
-        const auto project = ProjectUsage::rollUp({worktree("/r", "main", 1000, mainWorktree, true),
-                                                   worktree("/r", "linked", 30, testCase.safety)})
+        const auto project = ProjectUsage::rollUp({sampleWorktree("/r", "main", 1000, mainWorktree, true),
+                                                   sampleWorktree("/r", "linked", 30, testCase.safety)})
                                  .first();
         EXPECT_EQ(project.reclaimableBytes(), testCase.reclaimable ? 30 : 0) << toRaw(testCase.safety).toStdString();
         EXPECT_EQ(project.needsAttentionCount(), testCase.attention ? 1 : 0) << toRaw(testCase.safety).toStdString();
@@ -78,14 +66,15 @@ TEST(ProjectUsage, DispositionsDecideReclaimableAndAttention)
     }
 
     // Pinned or main: counted in the total only.
-    Worktree pinned = worktree("/r", "pinned", 40, cleanDisposable);
+    Worktree pinned = sampleWorktree("/r", "pinned", 40, cleanDisposable);
     pinned.isPinned = true;
-    Worktree safeMain = worktree("/r", "main", 1000, cleanDisposable, true);
-    const auto project = ProjectUsage::rollUp({safeMain, pinned, worktree("/r", "free", 2, cleanDisposable)}).first();
+    Worktree safeMain = sampleWorktree("/r", "main", 1000, cleanDisposable, true);
+    const auto project =
+        ProjectUsage::rollUp({safeMain, pinned, sampleWorktree("/r", "free", 2, cleanDisposable)}).first();
     EXPECT_EQ(project.totalBytes(), 1042);
     EXPECT_EQ(project.reclaimableBytes(), 2);
 
-    const auto alone = ProjectUsage::rollUp({worktree("/solo", "main", 5, mainWorktree, true)}).first();
+    const auto alone = ProjectUsage::rollUp({sampleWorktree("/solo", "main", 5, mainWorktree, true)}).first();
     EXPECT_EQ(alone.linkedWorktreeCount(), 0);
     EXPECT_EQ(alone.reclaimableBytes(), 0);
     EXPECT_EQ(alone.needsAttentionCount(), 0);
@@ -94,11 +83,11 @@ TEST(ProjectUsage, DispositionsDecideReclaimableAndAttention)
 TEST(ProjectUsage, ProjectsLargestFirstThenByNameIgnoringCase)
 {
     const auto projects = ProjectUsage::rollUp({
-        worktree("/x/Beta", "main", 100, mainWorktree, true),
-        worktree("/x/zeta", "main", 5, mainWorktree, true),
-        worktree("/x/alpha", "main", 100, mainWorktree, true),
-        worktree("/y/alpha", "main", 100, mainWorktree, true),
-        worktree("/x/Zulu", "main", 2000, mainWorktree, true),
+        sampleWorktree("/x/Beta", "main", 100, mainWorktree, true),
+        sampleWorktree("/x/zeta", "main", 5, mainWorktree, true),
+        sampleWorktree("/x/alpha", "main", 100, mainWorktree, true),
+        sampleWorktree("/y/alpha", "main", 100, mainWorktree, true),
+        sampleWorktree("/x/Zulu", "main", 2000, mainWorktree, true),
     });
     QStringList roots;
     for (const auto& project : projects)

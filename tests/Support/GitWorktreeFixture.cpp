@@ -70,6 +70,27 @@ QString GitWorktreeFixture::addTrackingWorktree(const QString& name, int ahead, 
     return path;
 }
 
+QString GitWorktreeFixture::addGoneWorktree(const QString& name) const
+{
+    const QString path = addTrackingWorktree(name, 1);
+    sandbox.git(path, {"push", "--quiet", "origin", "--delete", name});
+    sandbox.git(path, {"fetch", "--quiet", "--prune"});
+    return path;
+}
+
+QString GitWorktreeFixture::addWorktreeTrackingFork(const QString& name) const
+{
+    const QString fork = sandbox.makeBareRepository("fork.git");
+    sandbox.git(repository, {"remote", "add", "fork", fork});
+    sandbox.git(repository, {"push", "--quiet", "fork", "main:master"});
+    sandbox.git(repository, {"fetch", "--quiet", "fork"});
+    const QString path = addWorktree(name);
+    commit(path);
+    sandbox.git(path, {"push", "--quiet", "--set-upstream", "fork", name});
+    commit(path);
+    return path;
+}
+
 QString GitWorktreeFixture::addLockedWorktree(const QString& name, const std::optional<QString>& reason) const
 {
     const QString path = addWorktree(name);

@@ -43,6 +43,13 @@ public:
     // A linked worktree whose branch is on origin with upstream set, then `ahead` commits more
     // locally and `behind` commits fewer (the remote-tracking branch keeps them).
     QString addTrackingWorktree(const QString& name, int ahead = 0, int behind = 0) const;
+    // A tracking worktree one commit ahead whose branch was then deleted on origin and pruned here:
+    // its upstream is gone.
+    QString addGoneWorktree(const QString& name) const;
+    // A second remote "fork" (a new bare repository) whose only branch, "master", is main, fetched;
+    // then a linked worktree `name` whose branch is pushed to the fork as its upstream and is one
+    // commit ahead of it.
+    QString addWorktreeTrackingFork(const QString& name) const;
     // A linked worktree that git locks, with `reason` when given.
     QString addLockedWorktree(const QString& name, const std::optional<QString>& reason = std::nullopt) const;
     // A linked worktree whose folder was deleted behind git's back: git lists it as prunable.

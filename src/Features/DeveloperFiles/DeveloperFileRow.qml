@@ -5,8 +5,7 @@ import Tallowmere
 
 // One item of build output: its name and size, the folder it sits in, what it is, what rebuilds
 // it and when it last changed, and why its last move to the Trash failed.
-// An item rather than a control: a control reports its own accessible role, not the one set here.
-Item {
+ListRowItem {
     id: row
     required property string title
     required property string sizeText
@@ -16,12 +15,9 @@ Item {
     required property string removalError
     required property string accessibilityLabel
 
-    property real topPadding: 3
-    property real bottomPadding: 3
-    implicitWidth: content.implicitWidth
-    implicitHeight: content.implicitHeight + topPadding + bottomPadding
-    Accessible.role: Accessible.ListItem
-    Accessible.selectable: true
+    topPadding: 3
+    bottomPadding: 3
+    spacing: 4
     Accessible.name: accessibilityLabel
 
     function weighted(font, weight) {
@@ -33,73 +29,65 @@ Item {
         return Qt.font(spec)
     }
 
-    ColumnLayout {
-        id: content
-        anchors.fill: parent
-        anchors.topMargin: row.topPadding
-        anchors.bottomMargin: row.bottomPadding
+    RowLayout {
+        spacing: 8
+        Layout.fillWidth: true
+        Label {
+            objectName: "rowTitle"
+            text: row.title
+            font: row.weighted(Theme.monospacedDigits(Theme.body), Font.Medium)
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "rowSize"
+            text: row.sizeText
+            font: Theme.monospacedDigits(Theme.body)
+        }
+    }
+    Label {
+        objectName: "rowFolder"
+        text: row.folderPath
+        font: Theme.caption
+        color: Theme.secondaryText
+        elide: Text.ElideMiddle
+        maximumLineCount: 1
+        Layout.fillWidth: true
+    }
+    Label {
+        objectName: "rowWhatItIs"
+        text: row.whatItIs
+        font: Theme.caption
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Label {
+        objectName: "rowRebuiltBy"
+        visible: row.rebuiltByLine.length > 0
+        text: row.rebuiltByLine
+        font: Theme.caption
+        color: Theme.secondaryText
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    RowLayout {
+        objectName: "rowRemovalError"
+        visible: row.removalError.length > 0
         spacing: 4
-
-        RowLayout {
-            spacing: 8
-            Layout.fillWidth: true
-            Label {
-                objectName: "rowTitle"
-                text: row.title
-                font: row.weighted(Theme.monospacedDigits(Theme.body), Font.Medium)
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-            }
-            Label {
-                objectName: "rowSize"
-                text: row.sizeText
-                font: Theme.monospacedDigits(Theme.body)
-            }
+        Layout.fillWidth: true
+        SymbolIcon {
+            symbolName: "exclamationmark.triangle"
+            color: Theme.orange
+            size: 11
+            Layout.alignment: Qt.AlignTop
         }
         Label {
-            objectName: "rowFolder"
-            text: row.folderPath
+            objectName: "rowRemovalErrorText"
+            text: row.removalError
             font: Theme.caption
-            color: Theme.secondaryText
-            elide: Text.ElideMiddle
-            maximumLineCount: 1
-            Layout.fillWidth: true
-        }
-        Label {
-            objectName: "rowWhatItIs"
-            text: row.whatItIs
-            font: Theme.caption
+            color: Theme.orange
             wrapMode: Text.Wrap
             Layout.fillWidth: true
-        }
-        Label {
-            objectName: "rowRebuiltBy"
-            visible: row.rebuiltByLine.length > 0
-            text: row.rebuiltByLine
-            font: Theme.caption
-            color: Theme.secondaryText
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-        }
-        RowLayout {
-            objectName: "rowRemovalError"
-            visible: row.removalError.length > 0
-            spacing: 4
-            Layout.fillWidth: true
-            SymbolIcon {
-                symbolName: "exclamationmark.triangle"
-                color: Theme.orange
-                size: 11
-                Layout.alignment: Qt.AlignTop
-            }
-            Label {
-                objectName: "rowRemovalErrorText"
-                text: row.removalError
-                font: Theme.caption
-                color: Theme.orange
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-            }
         }
     }
 }

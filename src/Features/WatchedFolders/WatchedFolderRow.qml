@@ -6,8 +6,7 @@ import Tallowmere
 // One watched folder: its name and path over its size and change (a spinner while it is being
 // sized), its level, when it was scanned and the scan's problem, with Show in Files and Rescan, and the
 // largest items of this run's scan behind a disclosure.
-// An item rather than a control: a control reports its own accessible role, not the one set here.
-Item {
+ListRowItem {
     id: row
     required property string folderID
     required property string displayName
@@ -22,12 +21,9 @@ Item {
     required property string accessibilityLabel
     property bool largestItemsExpanded: false
 
-    property real topPadding: 4
-    property real bottomPadding: 4
-    implicitWidth: content.implicitWidth
-    implicitHeight: content.implicitHeight + topPadding + bottomPadding
-    Accessible.role: Accessible.ListItem
-    Accessible.selectable: true
+    topPadding: 4
+    bottomPadding: 4
+    spacing: 6
     Accessible.name: accessibilityLabel
 
     function weighted(font, weight) {
@@ -39,166 +35,158 @@ Item {
         return Qt.font(spec)
     }
 
-    ColumnLayout {
-        id: content
-        anchors.fill: parent
-        anchors.topMargin: row.topPadding
-        anchors.bottomMargin: row.bottomPadding
-        spacing: 6
-
-        RowLayout {
-            spacing: 8
-            Layout.fillWidth: true
-
-            ColumnLayout {
-                spacing: 2
-                Layout.fillWidth: true
-                Label {
-                    objectName: "rowName"
-                    text: row.displayName
-                    font: row.weighted(Theme.body, Font.Medium)
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                }
-                Label {
-                    objectName: "rowPath"
-                    text: row.path
-                    font: Theme.caption
-                    color: Theme.secondaryText
-                    elide: Text.ElideMiddle
-                    maximumLineCount: 1
-                    Layout.fillWidth: true
-                }
-            }
-            BusyIndicator {
-                objectName: "rowSpinner"
-                visible: row.isScanning
-                running: row.isScanning
-                Layout.preferredWidth: 20
-                Layout.preferredHeight: 20
-            }
-            ColumnLayout {
-                visible: !row.isScanning
-                spacing: 2
-                Label {
-                    objectName: "rowSize"
-                    text: row.sizeText
-                    font: Theme.monospacedDigits(Theme.body)
-                    Layout.alignment: Qt.AlignRight
-                }
-                Label {
-                    objectName: "rowChange"
-                    visible: row.changeText.length > 0
-                    text: row.changeText
-                    font: Theme.monospacedDigits(Theme.caption)
-                    color: Theme.secondaryText
-                    Layout.alignment: Qt.AlignRight
-                }
-            }
-        }
-
-        RowLayout {
-            spacing: 10
-            Layout.fillWidth: true
-
-            StatusBadge {
-                objectName: "rowLevel"
-                visible: row.level !== "normal"
-                title: Format.storageLevelTitle(row.level)
-                symbolName: Format.storageLevelSymbol(row.level)
-                tint: Theme.storageLevelTint(row.level)
-            }
-            Label {
-                objectName: "rowScanned"
-                text: row.scannedText
-                font: Theme.caption
-                color: Theme.secondaryText
-            }
-            RowLayout {
-                objectName: "rowError"
-                visible: row.lastScanError.length > 0
-                spacing: 4
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                SymbolIcon {
-                    symbolName: "exclamationmark.triangle"
-                    color: Theme.secondaryText
-                    size: 11
-                }
-                Label {
-                    objectName: "rowErrorText"
-                    text: row.lastScanError
-                    font: Theme.caption
-                    color: Theme.secondaryText
-                    elide: Text.ElideRight
-                    Layout.fillWidth: true
-                }
-            }
-            Item {
-                visible: row.lastScanError.length === 0
-                Layout.fillWidth: true
-            }
-            LinkStyleButton {
-                objectName: "revealButton"
-                text: "Show in Files"
-                onClicked: DesktopServices.reveal([row.path])
-            }
-            LinkStyleButton {
-                objectName: "rescanButton"
-                text: "Rescan"
-                onClicked: AppModel.scan(row.folderID, true)
-            }
-        }
+    RowLayout {
+        spacing: 8
+        Layout.fillWidth: true
 
         ColumnLayout {
-            objectName: "largestItems"
-            visible: row.largestItems.length > 0
             spacing: 2
             Layout.fillWidth: true
+            Label {
+                objectName: "rowName"
+                text: row.displayName
+                font: row.weighted(Theme.body, Font.Medium)
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                objectName: "rowPath"
+                text: row.path
+                font: Theme.caption
+                color: Theme.secondaryText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                Layout.fillWidth: true
+            }
+        }
+        BusyIndicator {
+            objectName: "rowSpinner"
+            visible: row.isScanning
+            running: row.isScanning
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+        }
+        ColumnLayout {
+            visible: !row.isScanning
+            spacing: 2
+            Label {
+                objectName: "rowSize"
+                text: row.sizeText
+                font: Theme.monospacedDigits(Theme.body)
+                Layout.alignment: Qt.AlignRight
+            }
+            Label {
+                objectName: "rowChange"
+                visible: row.changeText.length > 0
+                text: row.changeText
+                font: Theme.monospacedDigits(Theme.caption)
+                color: Theme.secondaryText
+                Layout.alignment: Qt.AlignRight
+            }
+        }
+    }
 
-            AbstractButton {
-                objectName: "largestItemsToggle"
-                Accessible.role: Accessible.Button
-                Accessible.name: "Largest items"
-                checkable: true
-                checked: row.largestItemsExpanded
-                onToggled: row.largestItemsExpanded = checked
-                contentItem: RowLayout {
-                    spacing: 4
-                    Label {
-                        text: "›"
-                        font: Theme.caption
-                        rotation: row.largestItemsExpanded ? 90 : 0
-                        Layout.preferredWidth: 10
-                        horizontalAlignment: Text.AlignHCenter
-                    }
-                    Label {
-                        text: "Largest items"
-                        font: Theme.caption
-                    }
+    RowLayout {
+        spacing: 10
+        Layout.fillWidth: true
+
+        StatusBadge {
+            objectName: "rowLevel"
+            visible: row.level !== "normal"
+            title: Format.storageLevelTitle(row.level)
+            symbolName: Format.storageLevelSymbol(row.level)
+            tint: Theme.storageLevelTint(row.level)
+        }
+        Label {
+            objectName: "rowScanned"
+            text: row.scannedText
+            font: Theme.caption
+            color: Theme.secondaryText
+        }
+        RowLayout {
+            objectName: "rowError"
+            visible: row.lastScanError.length > 0
+            spacing: 4
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            SymbolIcon {
+                symbolName: "exclamationmark.triangle"
+                color: Theme.secondaryText
+                size: 11
+            }
+            Label {
+                objectName: "rowErrorText"
+                text: row.lastScanError
+                font: Theme.caption
+                color: Theme.secondaryText
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+        Item {
+            visible: row.lastScanError.length === 0
+            Layout.fillWidth: true
+        }
+        LinkStyleButton {
+            objectName: "revealButton"
+            text: "Show in Files"
+            onClicked: DesktopServices.reveal([row.path])
+        }
+        LinkStyleButton {
+            objectName: "rescanButton"
+            text: "Rescan"
+            onClicked: AppModel.scan(row.folderID, true)
+        }
+    }
+
+    ColumnLayout {
+        objectName: "largestItems"
+        visible: row.largestItems.length > 0
+        spacing: 2
+        Layout.fillWidth: true
+
+        AbstractButton {
+            objectName: "largestItemsToggle"
+            Accessible.role: Accessible.Button
+            Accessible.name: "Largest items"
+            checkable: true
+            checked: row.largestItemsExpanded
+            onToggled: row.largestItemsExpanded = checked
+            contentItem: RowLayout {
+                spacing: 4
+                Label {
+                    text: "›"
+                    font: Theme.caption
+                    rotation: row.largestItemsExpanded ? 90 : 0
+                    Layout.preferredWidth: 10
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                Label {
+                    text: "Largest items"
+                    font: Theme.caption
                 }
             }
-            Repeater {
-                objectName: "largestItemRows"
-                model: row.largestItemsExpanded ? row.largestItems : []
-                delegate: RowLayout {
-                    required property var modelData
-                    objectName: "largestItem_" + modelData.name
-                    spacing: 8
+        }
+        Repeater {
+            objectName: "largestItemRows"
+            model: row.largestItemsExpanded ? row.largestItems : []
+            delegate: RowLayout {
+                required property var modelData
+                objectName: "largestItem_" + modelData.name
+                spacing: 8
+                Layout.fillWidth: true
+                Layout.leftMargin: 14
+                Label {
+                    text: modelData.name
+                    font: Theme.monospacedDigits(Theme.caption)
+                    color: Theme.secondaryText
+                    elide: Text.ElideMiddle
                     Layout.fillWidth: true
-                    Layout.leftMargin: 14
-                    Label {
-                        text: modelData.name
-                        font: Theme.monospacedDigits(Theme.caption)
-                        color: Theme.secondaryText
-                        elide: Text.ElideMiddle
-                        Layout.fillWidth: true
-                    }
-                    Label {
-                        text: modelData.bytesText
-                        font: Theme.monospacedDigits(Theme.caption)
-                        color: Theme.secondaryText
-                    }
+                }
+                Label {
+                    text: modelData.bytesText
+                    font: Theme.monospacedDigits(Theme.caption)
+                    color: Theme.secondaryText
                 }
             }
         }

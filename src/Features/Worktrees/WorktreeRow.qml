@@ -5,8 +5,7 @@ import Tallowmere
 
 // One worktree of the list: its name, branch, pin and size over its verdict, the agent that made
 // it, its pull request and its last activity. Read as one element by its label.
-// An item rather than a control: a control reports its own accessible role, not the one set here.
-Item {
+ListRowItem {
     id: row
     required property string repositoryName
     required property string displayBranch
@@ -18,12 +17,9 @@ Item {
     required property string lastActivityText
     required property string accessibilityLabel
 
-    property real topPadding: 3
-    property real bottomPadding: 3
-    implicitWidth: content.implicitWidth
-    implicitHeight: content.implicitHeight + topPadding + bottomPadding
-    Accessible.role: Accessible.ListItem
-    Accessible.selectable: true
+    topPadding: 3
+    bottomPadding: 3
+    spacing: 4
     Accessible.name: accessibilityLabel
 
     function weighted(font, weight) {
@@ -35,99 +31,91 @@ Item {
         return Qt.font(spec)
     }
 
-    ColumnLayout {
-        id: content
-        anchors.fill: parent
-        anchors.topMargin: row.topPadding
-        anchors.bottomMargin: row.bottomPadding
-        spacing: 4
-
-        RowLayout {
-            spacing: 6
+    RowLayout {
+        spacing: 6
+        Layout.fillWidth: true
+        Label {
+            objectName: "rowRepository"
+            text: row.repositoryName
+            font: row.weighted(Theme.body, Font.Medium)
+            Accessible.ignored: true
+        }
+        Label {
+            objectName: "rowBranch"
+            text: row.displayBranch
+            font: Theme.callout
+            color: Theme.secondaryText
+            elide: Text.ElideMiddle
+            maximumLineCount: 1
+            // Its whole width while there is room, cut in the middle when there is not. The
+            // width comes from the metrics: an elided label reports its elided width.
+            Layout.preferredWidth: Math.ceil(branchMetrics.advanceWidth) + 1
+            Layout.maximumWidth: Layout.preferredWidth
+            Layout.minimumWidth: 24
             Layout.fillWidth: true
-            Label {
-                objectName: "rowRepository"
-                text: row.repositoryName
-                font: row.weighted(Theme.body, Font.Medium)
-                Accessible.ignored: true
-            }
-            Label {
-                objectName: "rowBranch"
-                text: row.displayBranch
+            Accessible.ignored: true
+            TextMetrics {
+                id: branchMetrics
                 font: Theme.callout
-                color: Theme.secondaryText
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
-                // Its whole width while there is room, cut in the middle when there is not. The
-                // width comes from the metrics: an elided label reports its elided width.
-                Layout.preferredWidth: Math.ceil(branchMetrics.advanceWidth) + 1
-                Layout.maximumWidth: Layout.preferredWidth
-                Layout.minimumWidth: 24
-                Layout.fillWidth: true
-                Accessible.ignored: true
-                TextMetrics {
-                    id: branchMetrics
-                    font: Theme.callout
-                    text: row.displayBranch
-                }
-            }
-            SymbolIcon {
-                objectName: "rowPin"
-                visible: row.isPinned
-                symbolName: "pin.fill"
-                color: Theme.secondaryText
-                size: 11
-                Accessible.ignored: false
-                Accessible.role: Accessible.Graphic
-                Accessible.name: "Pinned"
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-            Label {
-                objectName: "rowSize"
-                text: row.sizeText
-                font: Theme.monospacedDigits(Theme.callout)
-                color: Theme.secondaryText
-                Accessible.ignored: true
+                text: row.displayBranch
             }
         }
-
-        RowLayout {
-            spacing: 8
+        SymbolIcon {
+            objectName: "rowPin"
+            visible: row.isPinned
+            symbolName: "pin.fill"
+            color: Theme.secondaryText
+            size: 11
+            Accessible.ignored: false
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "Pinned"
+        }
+        Item {
             Layout.fillWidth: true
-            StatusBadge {
-                objectName: "rowBadge"
-                title: Format.dispositionTitle(row.disposition)
-                symbolName: Format.dispositionSymbol(row.disposition)
-                tint: Theme.dispositionTint(row.disposition)
-            }
-            Label {
-                objectName: "rowSource"
-                visible: row.isAgent
-                text: "Claude"
-                font: Theme.caption
-                color: Theme.secondaryText
-                Accessible.ignored: true
-            }
-            Label {
-                objectName: "rowPullRequest"
-                visible: row.pullRequestText.length > 0
-                text: row.pullRequestText
-                font: Theme.caption
-                color: Theme.secondaryText
-                Accessible.ignored: true
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-            Label {
-                objectName: "rowActivity"
-                text: row.lastActivityText
-                font: Theme.caption
-                color: Theme.secondaryText
-                Accessible.ignored: true
-            }
+        }
+        Label {
+            objectName: "rowSize"
+            text: row.sizeText
+            font: Theme.monospacedDigits(Theme.callout)
+            color: Theme.secondaryText
+            Accessible.ignored: true
+        }
+    }
+
+    RowLayout {
+        spacing: 8
+        Layout.fillWidth: true
+        StatusBadge {
+            objectName: "rowBadge"
+            title: Format.dispositionTitle(row.disposition)
+            symbolName: Format.dispositionSymbol(row.disposition)
+            tint: Theme.dispositionTint(row.disposition)
+        }
+        Label {
+            objectName: "rowSource"
+            visible: row.isAgent
+            text: "Claude"
+            font: Theme.caption
+            color: Theme.secondaryText
+            Accessible.ignored: true
+        }
+        Label {
+            objectName: "rowPullRequest"
+            visible: row.pullRequestText.length > 0
+            text: row.pullRequestText
+            font: Theme.caption
+            color: Theme.secondaryText
+            Accessible.ignored: true
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "rowActivity"
+            text: row.lastActivityText
+            font: Theme.caption
+            color: Theme.secondaryText
+            Accessible.ignored: true
         }
     }
 }

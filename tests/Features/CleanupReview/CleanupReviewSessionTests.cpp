@@ -7,6 +7,7 @@
 #include "Features/CleanupReview/CleanupStageRows.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Support/GitWorktreeFixture.h"
+#include "Support/IgnoredEntries.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,17 +16,6 @@
 #include <QVariantMap>
 
 namespace {
-
-IgnoredEntry reviewEntry(const QString& name, IgnoredEntryClass kind, qint64 bytes, bool folder = false)
-{
-    IgnoredEntry entry;
-    entry.name = name;
-    entry.relativePath = name;
-    entry.isDirectory = folder;
-    entry.sizeBytes = bytes;
-    entry.classification = kind;
-    return entry;
-}
 
 QStringList reviewTexts(const QVariantList& lines, const QString& key = QStringLiteral("text"))
 {
@@ -101,10 +91,10 @@ TEST(CleanupReviewOptionsTest, TheOptionsReplaceThePlansChoices)
     Worktree worktree;
     worktree.status.changedPaths = {"src/a.c"};
     worktree.status.untrackedPaths = {"notes.txt"};
-    worktree.ignoredEntries = {reviewEntry(".env", IgnoredEntryClass::sensitive, 10),
-                               reviewEntry("secrets", IgnoredEntryClass::sensitive, 10, true),
-                               reviewEntry("big.pem", IgnoredEntryClass::sensitive, qint64(1) << 40),
-                               reviewEntry("node_modules", IgnoredEntryClass::rebuildable, 10, true)};
+    worktree.ignoredEntries = {ignoredEntry(".env", IgnoredEntryClass::sensitive, 10),
+                               ignoredEntry("secrets", IgnoredEntryClass::sensitive, 10, true),
+                               ignoredEntry("big.pem", IgnoredEntryClass::sensitive, qint64(1) << 40),
+                               ignoredEntry("node_modules", IgnoredEntryClass::rebuildable, 10, true)};
     CleanupPlan plan;
     plan.worktree = worktree;
     plan.trackedPathsToCommit = {"src/a.c"};
@@ -209,12 +199,12 @@ TEST(CleanupReviewTextTest, TheReviewListsSayWhatHappensToEachEntry)
     worktree.tracking.ahead = 5;
     worktree.sizeBytes = 2'000'000;
     worktree.ignoredEntries = {
-        reviewEntry("node_modules", IgnoredEntryClass::rebuildable, 4096, true),
-        reviewEntry(".env", IgnoredEntryClass::sensitive, 64),
-        reviewEntry("local.sqlite", IgnoredEntryClass::unknown, 9000),
-        reviewEntry("secrets", IgnoredEntryClass::sensitive, 512, true),
-        reviewEntry("vendor-cache", IgnoredEntryClass::rebuildable, 100, true),
-        reviewEntry("dump.pem", IgnoredEntryClass::sensitive, 2048),
+        ignoredEntry("node_modules", IgnoredEntryClass::rebuildable, 4096, true),
+        ignoredEntry(".env", IgnoredEntryClass::sensitive, 64),
+        ignoredEntry("local.sqlite", IgnoredEntryClass::unknown, 9000),
+        ignoredEntry("secrets", IgnoredEntryClass::sensitive, 512, true),
+        ignoredEntry("vendor-cache", IgnoredEntryClass::rebuildable, 100, true),
+        ignoredEntry("dump.pem", IgnoredEntryClass::sensitive, 2048),
     };
     worktree.ignoredEntries[3].fileCount = 3;
 
@@ -434,8 +424,8 @@ TEST_F(CleanupReviewSessionTest, TurningTheVaultOffListsTheSensitiveEntriesAmong
 {
     AppModel& model = listedModel();
     Worktree worktree;
-    worktree.ignoredEntries = {reviewEntry("secrets", IgnoredEntryClass::sensitive, 512, true),
-                               reviewEntry("node_modules", IgnoredEntryClass::rebuildable, 4096, true)};
+    worktree.ignoredEntries = {ignoredEntry("secrets", IgnoredEntryClass::sensitive, 512, true),
+                               ignoredEntry("node_modules", IgnoredEntryClass::rebuildable, 4096, true)};
     CleanupReviewSession session(model, worktree);
     QSignalSpy changed(&session, &CleanupReviewSession::disappearingLinesChanged);
     EXPECT_EQ(reviewTexts(session.disappearingLines(), "id"), QStringList{"node_modules"});

@@ -2,6 +2,7 @@
 
 #include "Models/WorktreeSafety.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Support/SampleWorktree.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -17,20 +18,6 @@ using namespace OverviewFigures;
 using enum WorktreeSafety;
 
 constexpr qint64 GiB = qint64(1) << 30;
-
-Worktree worktree(const QString& root, const QString& name, qint64 bytes, WorktreeSafety safety = cleanMerged,
-                  bool isMain = false, bool isPinned = false)
-{
-    Worktree made;
-    made.path = root + "/" + name;
-    made.repositoryRoot = root;
-    made.repositoryName = root.section('/', -1, -1, QString::SectionSkipEmpty);
-    made.sizeBytes = bytes;
-    made.safety = safety;
-    made.isMain = isMain;
-    made.isPinned = isPinned;
-    return made;
-}
 
 StorageSnapshot snapshot(qint64 available, qint64 total, const QString& volume = QStringLiteral("Data"))
 {
@@ -118,10 +105,10 @@ TEST(OverviewFigures, KeyFiguresWithNothingKnown)
 TEST(OverviewFigures, KeyFiguresCountWorktreesAndNameTheLargestProject)
 {
     const QList<Worktree> worktrees{
-        worktree("/src/app", "main", 10, mainWorktree, true),
-        worktree("/src/app", "a", 4000, cleanMerged),
-        worktree("/src/app", "b", 20, remotelyPreserved, false, true),
-        worktree("/src/lib", "c", 7, dirtyTrackedChanges),
+        sampleWorktree("/src/app", "main", 10, mainWorktree, true),
+        sampleWorktree("/src/app", "a", 4000, cleanMerged),
+        sampleWorktree("/src/app", "b", 20, remotelyPreserved, false, true),
+        sampleWorktree("/src/lib", "c", 7, dirtyTrackedChanges),
     };
     const auto figures = keyFigures(worktrees, ProjectUsage::rollUp(worktrees), 4020, 1);
     EXPECT_EQ(figures[0].value, ByteFormatting::estimatedString(4020));
@@ -138,7 +125,7 @@ TEST(OverviewFigures, KeyFiguresWriteLargeCountsWithoutGrouping)
 {
     QList<Worktree> worktrees;
     for (int i = 0; i < 1200; ++i)
-        worktrees.append(worktree("/src/app", QString::number(i), 1, activeOrLocked));
+        worktrees.append(sampleWorktree("/src/app", QString::number(i), 1, activeOrLocked));
     EXPECT_EQ(keyFigures(worktrees, {}, 0, 0)[2].value, "1200");
 }
 
@@ -301,8 +288,8 @@ TEST(OverviewFigures, ByteUnitIsTheLargestDecimalUnitTheCountReaches)
 TEST(OverviewFigures, ProjectsOfAFewMegabytesGetAMegabyteAxis)
 {
     const QList<Worktree> worktrees{
-        worktree("/src/site", "main", 13'700'000, mainWorktree, true),
-        worktree("/src/tool", "main", 4'000'000, mainWorktree, true),
+        sampleWorktree("/src/site", "main", 13'700'000, mainWorktree, true),
+        sampleWorktree("/src/tool", "main", 4'000'000, mainWorktree, true),
     };
     const auto shown = projects(ProjectUsage::rollUp(worktrees), std::nullopt);
     EXPECT_EQ(shown.axisUnit, "MB");
@@ -325,7 +312,7 @@ QList<ProjectUsage> projectsNamed(const QStringList& names)
     QList<Worktree> worktrees;
     qint64 size = 1000 * GiB;
     for (const auto& name : names) {
-        worktrees.append(worktree("/src/" + name, "main", size, mainWorktree, true));
+        worktrees.append(sampleWorktree("/src/" + name, "main", size, mainWorktree, true));
         size -= GiB;
     }
     return ProjectUsage::rollUp(worktrees);
@@ -356,10 +343,10 @@ TEST(OverviewFigures, ProjectChartHeight)
 TEST(OverviewFigures, ProjectsLeaveMainAndPinnedOutOfReclaimable)
 {
     const QList<Worktree> worktrees{
-        worktree("/src/app", "main", 10 * GiB, cleanDisposable, true),
-        worktree("/src/app", "pinned", 4 * GiB, cleanMerged, false, true),
-        worktree("/src/app", "done", 2 * GiB, remotelyPreserved),
-        worktree("/src/lib", "main", GiB, mainWorktree, true),
+        sampleWorktree("/src/app", "main", 10 * GiB, cleanDisposable, true),
+        sampleWorktree("/src/app", "pinned", 4 * GiB, cleanMerged, false, true),
+        sampleWorktree("/src/app", "done", 2 * GiB, remotelyPreserved),
+        sampleWorktree("/src/lib", "main", GiB, mainWorktree, true),
     };
     const auto shown = projects(ProjectUsage::rollUp(worktrees), std::nullopt);
     ASSERT_EQ(shown.chartRows.size(), 2);
@@ -375,10 +362,10 @@ TEST(OverviewFigures, ProjectsLeaveMainAndPinnedOutOfReclaimable)
 TEST(OverviewFigures, ProjectsOfTheSameNameShareAChartRowButNotAListRow)
 {
     const QList<Worktree> worktrees{
-        worktree("/work/app", "main", 5 * GiB, mainWorktree, true),
-        worktree("/src/tool", "main", 4 * GiB, mainWorktree, true),
-        worktree("/src/app", "main", 3 * GiB, mainWorktree, true),
-        worktree("/src/app", "old", GiB, cleanMerged),
+        sampleWorktree("/work/app", "main", 5 * GiB, mainWorktree, true),
+        sampleWorktree("/src/tool", "main", 4 * GiB, mainWorktree, true),
+        sampleWorktree("/src/app", "main", 3 * GiB, mainWorktree, true),
+        sampleWorktree("/src/app", "old", GiB, cleanMerged),
     };
     const auto shown = projects(ProjectUsage::rollUp(worktrees), std::nullopt);
     ASSERT_EQ(shown.chartRows.size(), 2);
@@ -413,17 +400,20 @@ TEST(OverviewFigures, DispositionTotals)
     using D = SafetyDisposition;
     const Case cases[] = {
         {"no worktrees", {}, {}},
-        {"sizes of zero", {worktree("/r", "a", 0), worktree("/r", "b", 0, manualReview)}, {}},
+        {"sizes of zero", {sampleWorktree("/r", "a", 0), sampleWorktree("/r", "b", 0, manualReview)}, {}},
         {"largest first, main and pinned counted",
-         {worktree("/r", "main", 10 * GiB, mainWorktree, true), worktree("/r", "a", 10 * GiB, cleanMerged, false, true),
-          worktree("/r", "b", 20 * GiB, cleanDisposable), worktree("/r", "c", 5 * GiB, manualReview)},
+         {sampleWorktree("/r", "main", 10 * GiB, mainWorktree, true),
+          sampleWorktree("/r", "a", 10 * GiB, cleanMerged, false, true),
+          sampleWorktree("/r", "b", 20 * GiB, cleanDisposable), sampleWorktree("/r", "c", 5 * GiB, manualReview)},
          {{D::safeToClean, 30 * GiB}, {D::cannotClean, 10 * GiB}, {D::needsReview, 5 * GiB}}},
         {"a negative size adds nothing",
-         {worktree("/r", "a", -8, cleanMerged), worktree("/r", "b", 0, cleanMerged), worktree("/r", "c", 1, manualReview),
-          worktree("/r", "d", 5, activeOrLocked), worktree("/r", "e", -9, activeOrLocked)},
+         {sampleWorktree("/r", "a", -8, cleanMerged), sampleWorktree("/r", "b", 0, cleanMerged),
+          sampleWorktree("/r", "c", 1, manualReview), sampleWorktree("/r", "d", 5, activeOrLocked),
+          sampleWorktree("/r", "e", -9, activeOrLocked)},
          {{D::inUse, 5}, {D::needsReview, 1}}},
         {"a sum past the 64-bit range stays at its largest",
-         {worktree("/r", "a", std::numeric_limits<qint64>::max(), cleanMerged), worktree("/r", "b", 5, cleanMerged)},
+         {sampleWorktree("/r", "a", std::numeric_limits<qint64>::max(), cleanMerged),
+          sampleWorktree("/r", "b", 5, cleanMerged)},
          {{D::safeToClean, std::numeric_limits<qint64>::max()}}},
     };
     for (const auto& testCase : cases)
@@ -433,7 +423,7 @@ TEST(OverviewFigures, DispositionTotals)
 TEST(OverviewFigures, DispositionRowsShareTheTotal)
 {
     const auto rows = dispositionRows(dispositionTotals(
-        {worktree("/r", "a", 30 * GiB, cleanMerged), worktree("/r", "b", 10 * GiB, manualReview)}));
+        {sampleWorktree("/r", "a", 30 * GiB, cleanMerged), sampleWorktree("/r", "b", 10 * GiB, manualReview)}));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].disposition, "safeToClean");
     EXPECT_EQ(rows[0].title, title(SafetyDisposition::safeToClean));

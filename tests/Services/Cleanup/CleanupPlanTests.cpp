@@ -1,22 +1,12 @@
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/CleanupPreflightReport.h"
+#include "Support/IgnoredEntries.h"
 
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-IgnoredEntry ignored(const QString& name, IgnoredEntryClass classification, qint64 size, bool isDirectory = false)
-{
-    IgnoredEntry entry;
-    entry.name = name;
-    entry.relativePath = name;
-    entry.classification = classification;
-    entry.sizeBytes = size;
-    entry.isDirectory = isDirectory;
-    return entry;
-}
 
 PlanDefaults defaults()
 {
@@ -34,12 +24,12 @@ Worktree worktreeWithSensitiveFiles()
     worktree.status.changedPaths = {"a", "b"};
     worktree.status.untrackedPaths = {"c"};
     worktree.ignoredEntries = {
-        ignored(".env", IgnoredEntryClass::sensitive, 100),
-        ignored("node_modules", IgnoredEntryClass::rebuildable, 5),
-        ignored("id_rsa", IgnoredEntryClass::sensitive, 101),
-        ignored(".secrets", IgnoredEntryClass::sensitive, 1, true),
-        ignored("notes.txt", IgnoredEntryClass::unknown, 1),
-        ignored(".npmrc", IgnoredEntryClass::sensitive, 0),
+        ignoredEntry(".env", IgnoredEntryClass::sensitive, 100),
+        ignoredEntry("node_modules", IgnoredEntryClass::rebuildable, 5),
+        ignoredEntry("id_rsa", IgnoredEntryClass::sensitive, 101),
+        ignoredEntry(".secrets", IgnoredEntryClass::sensitive, 1, true),
+        ignoredEntry("notes.txt", IgnoredEntryClass::unknown, 1),
+        ignoredEntry(".npmrc", IgnoredEntryClass::sensitive, 0),
     };
     return worktree;
 }

@@ -72,9 +72,7 @@ TEST_F(MergedGitQueries, TrackingStatesOfLinkedWorktrees)
     const QString behind = fixture.addTrackingWorktree("behind", 0, 2);
     const QString both = fixture.addTrackingWorktree("both", 1, 1);
     const QString pushed = fixture.addTrackingWorktree("pushed");
-    const QString gone = fixture.addTrackingWorktree("gone", 1);
-    sandbox.git(gone, {"push", "--quiet", "origin", "--delete", "gone"});
-    sandbox.git(gone, {"fetch", "--quiet", "--prune"});
+    const QString gone = fixture.addGoneWorktree("gone");
     const QString detached = fixture.addDetachedWorktree("detached");
     const QString fresh = fixture.addWorktree("fresh");
     const QString agent = fixture.addAgentWorktree("agent");
@@ -101,14 +99,7 @@ TEST_F(MergedGitQueries, TrackingStatesOfLinkedWorktrees)
 TEST_F(MergedGitQueries, RemotesAndTheirURLs)
 {
     const QString repo = fixture.repository;
-    const QString fork = sandbox.makeBareRepository("fork.git");
-    sandbox.git(repo, {"remote", "add", "fork", fork});
-    sandbox.git(repo, {"push", "--quiet", "fork", "main:master"});
-    sandbox.git(repo, {"fetch", "--quiet", "fork"});
-    const QString feature = fixture.addWorktree("feature");
-    fixture.commit(feature);
-    sandbox.git(feature, {"push", "--quiet", "--set-upstream", "fork", "feature"});
-    fixture.commit(feature);
+    const QString feature = fixture.addWorktreeTrackingFork("feature");
     sandbox.git(repo, {"remote", "set-url", "--push", "fork", "https://user:token@example.com/fork.git"});
 
     RemoteTrackingState state = expectSameFacts(feature, "fork and origin");

@@ -63,9 +63,7 @@ TEST_F(SharedInspection, EveryStateOfTheFixture)
     const QString behind = fixture.addTrackingWorktree("behind", 0, 2);
     const QString both = fixture.addTrackingWorktree("both", 1, 1);
     const QString pushed = fixture.addTrackingWorktree("pushed");
-    const QString gone = fixture.addTrackingWorktree("gone", 1);
-    sandbox.git(gone, {"push", "--quiet", "origin", "--delete", "gone"});
-    sandbox.git(gone, {"fetch", "--quiet", "--prune"});
+    const QString gone = fixture.addGoneWorktree("gone");
     const QString detached = fixture.addDetachedWorktree("detached");
     const QString detachedAway = fixture.addDetachedWorktree("detached-away");
     fixture.commit(detachedAway);
@@ -176,14 +174,7 @@ TEST_F(SharedInspection, RemotesOfEveryKind)
 {
     // Several remotes, the first of which has only "master"; an upstream on the other remote.
     const QString repo = fixture.repository;
-    const QString fork = sandbox.makeBareRepository("fork.git");
-    sandbox.git(repo, {"remote", "add", "fork", fork});
-    sandbox.git(repo, {"push", "--quiet", "fork", "main:master"});
-    sandbox.git(repo, {"fetch", "--quiet", "fork"});
-    const QString feature = fixture.addWorktree("feature");
-    fixture.commit(feature);
-    sandbox.git(feature, {"push", "--quiet", "--set-upstream", "fork", "feature"});
-    fixture.commit(feature);
+    fixture.addWorktreeTrackingFork("feature");
     fixture.addTrackingWorktree("tracking", 1);
     expectSameRecords(repo, "fork and origin");
     sandbox.git(repo, {"remote", "rename", "origin", "upstream"});
