@@ -22,13 +22,16 @@ struct IgnoredEntry {
     IgnoredEntryClass classification = IgnoredEntryClass::unknown;
     // For a sensitive folder, the files beneath it, as measured with its size; absent otherwise.
     std::optional<qint64> fileCount;
+    // For a folder of unknown kind, whether what it holds could not all be looked through for
+    // sensitive files (too many entries, a part that cannot be read, another device beneath it).
+    bool contentsUnchecked = false;
 
     QString id() const { return relativePath; }
 
     bool operator==(const IgnoredEntry&) const = default;
 
-    // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent; the class is
-    // its raw value.
+    // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent, and
+    // `contentsUnchecked` when false; the class is its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the class is unknown.
     static std::optional<IgnoredEntry> fromJson(const QJsonObject& object);

@@ -127,7 +127,12 @@ TEST(IgnoredEntry, EncodesWithFieldNamesAndRejectsUnknownClasses)
 
     const IgnoredEntry undated = entry("notes", IgnoredEntryClass::unknown);
     EXPECT_FALSE(undated.toJson().contains("modifiedAt"));
+    EXPECT_FALSE(undated.toJson().contains("contentsUnchecked"));
     EXPECT_EQ(IgnoredEntry::fromJson(undated.toJson()), undated);
+    IgnoredEntry unchecked = undated;
+    unchecked.contentsUnchecked = true;
+    EXPECT_EQ(unchecked.toJson().value("contentsUnchecked"), QJsonValue(true));
+    EXPECT_EQ(IgnoredEntry::fromJson(unchecked.toJson()), unchecked);
 
     QJsonObject bad = json;
     bad.insert("classification", "Rebuildable");

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace CleanupReviewText {
 
 namespace {
@@ -22,6 +24,14 @@ QVariantMap row(const QString& label, const QString& value, const QString& style
 QVariantMap line(const IgnoredEntry& entry, const QString& text)
 {
     return {{QStringLiteral("id"), entry.relativePath}, {QStringLiteral("text"), text}};
+}
+
+// Whether sensitive entries of their own lie beneath the folder `folder` (found inside it).
+bool holdsSensitiveEntries(const Worktree& worktree, const IgnoredEntry& folder)
+{
+    const QString prefix = folder.relativePath + QLatin1Char('/');
+    const QList<IgnoredEntry> sensitive = worktree.sensitiveIgnoredEntries();
+    return std::ranges::any_of(sensitive, [&prefix](const IgnoredEntry& entry) { return entry.relativePath.startsWith(prefix); });
 }
 
 } // namespace
@@ -69,6 +79,12 @@ QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault
         if (entry.classification == IgnoredEntryClass::rebuildable) {
             if (const std::optional<QString> hint = IgnoredFileClassifier::rebuildHint(entry.name))
                 text += QStringLiteral(" · rebuilt by ") + *hint;
+        }
+        if (entry.isDirectory && entry.classification == IgnoredEntryClass::unknown) {
+            if (sensitiveGoToVault && holdsSensitiveEntries(worktree, entry))
+                text += QStringLiteral(" · except its sensitive files, kept in the Recovery Vault");
+            if (entry.contentsUnchecked)
+                text += QStringLiteral(" · not fully checked for sensitive files");
         }
         lines.append(line(entry, text));
     }

@@ -26,7 +26,9 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
 
 // "3 · What disappears": every ignored entry that is not kept, in the worktree's order: rebuildable
 // ones with how they are rebuilt, the unknown ones (local databases, notes) that the removal
-// deletes too, and, unless they go to the Recovery Vault, the sensitive ones.
+// deletes too, and, unless they go to the Recovery Vault, the sensitive ones. An ignored folder of
+// unknown kind says when sensitive files found inside it go to the Recovery Vault, and when it could
+// not be looked through for them in full.
 QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault = true);
 
 // "Where your work is": recovery branch, commit, pull request and vault rows when present, then

@@ -51,6 +51,8 @@ QVariantList WorktreeDetailValue::ignoredEntries() const
         if (entry.classification == IgnoredEntryClass::rebuildable) {
             if (const std::optional<QString> known = IgnoredFileClassifier::rebuildHint(entry.name))
                 hint = QStringLiteral("Rebuilt by ") + *known + QStringLiteral(".");
+        } else if (entry.contentsUnchecked) {
+            hint = QStringLiteral("Not fully checked for sensitive files.");
         }
         entries.append(QVariantMap{
             {QStringLiteral("id"), entry.relativePath},

@@ -12,6 +12,25 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr Seconds statusTimeout = 30s;
+// Named in the failure; the rest are counted.
+constexpr qsizetype namedEntries = 3;
+
+// The ignored entries as an inspection lists them, without sizing the worktree.
+WorktreeInspectionOptions ignoredEntriesOnly()
+{
+    WorktreeInspectionOptions options;
+    options.includeSize = false;
+    options.includeIgnoredEntries = true;
+    return options;
+}
+
+QString appearedText(const QStringList& paths)
+{
+    QString text = QStringLiteral("Ignored files appeared while the cleanup ran: ") + paths.mid(0, namedEntries).join(QStringLiteral(", "));
+    if (paths.size() > namedEntries)
+        text += QStringLiteral(" and ") + QString::number(paths.size() - namedEntries) + QStringLiteral(" more");
+    return text + QLatin1Char('.');
+}
 
 } // namespace
 
@@ -20,7 +39,8 @@ PreRemovalCheck::PreRemovalCheck(GitCommandRunner git, std::shared_ptr<WorktreeI
 {
 }
 
-Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPlan& plan) const
+Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPlan& plan,
+                                                                const QList<IgnoredEntry>& ignoredAtStart) const
 {
     const QString& path = plan.worktree.path;
 
@@ -55,5 +75,22 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
         return std::unexpected(Failure(TallowmereError::commandFailed(
             QStringLiteral("git status"), 0,
             QString::number(stillUncommitted.size()) + QStringLiteral(" reviewed file(s) are still uncommitted."))));
+
+    const Worktree now = m_inspector->inspect(*record, plan.worktree.repositoryRoot, ignoredEntriesOnly());
+    if (now.inspectionError)
+        return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(
+            path, QStringLiteral("Its ignored files could not be listed: ") + *now.inspectionError)));
+    QSet<QString> before;
+    for (const IgnoredEntry& entry : ignoredAtStart)
+        before.insert(entry.relativePath);
+    QStringList appeared;
+    for (const IgnoredEntry& entry : now.ignoredEntries) {
+        if (entry.classification != IgnoredEntryClass::rebuildable && !before.contains(entry.relativePath))
+            appeared.append(entry.relativePath);
+    }
+    if (!appeared.isEmpty()) {
+        appeared.sort();
+        return std::unexpected(Failure(TallowmereError::worktreeActive(path, appearedText(appeared))));
+    }
     return {};
 }

@@ -8,19 +8,23 @@
 #include <memory>
 
 // The last look at a worktree before `git worktree remove`: Git must still know it as an ordinary,
-// unlocked linked worktree, and every file the user reviewed for the preservation commit must have
-// left the list of uncommitted files.
+// unlocked linked worktree, every file the user reviewed for the preservation commit must have
+// left the list of uncommitted files, and no ignored entry may have appeared since the run started
+// (rebuildable output aside): git removes ignored files without a word, and such a file (a `.env`
+// written while the run pushed) was neither archived nor listed.
 //
-// Files that appeared after the review and were never part of the plan are not looked for here:
-// `git worktree remove` refuses a worktree with modified or untracked files by itself.
+// Modified or untracked files that appeared after the review are not looked for here:
+// `git worktree remove` refuses a worktree with those by itself.
 class PreRemovalCheck {
 public:
     PreRemovalCheck(GitCommandRunner git, std::shared_ptr<WorktreeInspecting> inspector);
 
-    // Returns when removal may go ahead. Fails with pathMissing (Git no longer lists the worktree,
-    // or cannot list at all), worktreeRemovalFailed (it is the main worktree), worktreeLocked,
-    // the status run's own error, or commandFailed naming the reviewed files still uncommitted.
-    Result<void> assertUnchangedExceptPreservation(const CleanupPlan& plan) const;
+    // Returns when removal may go ahead. `ignoredAtStart` holds the ignored entries the run started
+    // with. Fails with pathMissing (Git no longer lists the worktree, or cannot list at all),
+    // worktreeRemovalFailed (it is the main worktree, or its ignored files could not be listed),
+    // worktreeLocked, the status run's own error, commandFailed naming the reviewed files still
+    // uncommitted, or worktreeActive naming the ignored entries that appeared.
+    Result<void> assertUnchangedExceptPreservation(const CleanupPlan& plan, const QList<IgnoredEntry>& ignoredAtStart) const;
 
 private:
     GitCommandRunner m_git;

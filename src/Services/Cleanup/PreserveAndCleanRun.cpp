@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -31,18 +33,17 @@ bool holdsWorkToPreserve(const Worktree& inspected)
     return fresh.requiresPreservation();
 }
 
-// Whether the worktree now holds an ignored entry that looks sensitive and that the review never
-// saw. Git removes ignored files with the worktree, and such a file was never offered for the
-// Recovery Vault.
-bool gainedSensitiveFiles(const Worktree& reviewed, const Worktree& inspected)
+// Whether the worktree now holds an ignored entry that the review never saw, other than rebuildable
+// output. Git removes ignored files with the worktree: such a file was neither offered for the
+// Recovery Vault nor listed among what disappears.
+bool gainedIgnoredEntries(const Worktree& reviewed, const Worktree& inspected)
 {
     QSet<QString> seen;
     for (const IgnoredEntry& entry : reviewed.ignoredEntries)
         seen.insert(entry.relativePath);
-    for (const IgnoredEntry& entry : inspected.sensitiveIgnoredEntries())
-        if (!seen.contains(entry.relativePath))
-            return true;
-    return false;
+    return std::ranges::any_of(inspected.ignoredEntries, [&seen](const IgnoredEntry& entry) {
+        return entry.classification != IgnoredEntryClass::rebuildable && !seen.contains(entry.relativePath);
+    });
 }
 
 // Receipts are stored with whole seconds; the one returned says the same as the one stored.
@@ -97,12 +98,14 @@ CleanupReceipt PreserveAndCleanRun::run()
     if (!preflight.passed || !preflight.fingerprint)
         return receipt(CleanupStage::failed, CleanupOutcome::failed, preflight.failures.value(0, preflightFailedText));
     // The plan's worktree may be hours old. A plan that preserves nothing must not remove a
-    // worktree that has since gained work or a sensitive local file: it would go with it. (A plan
-    // that preserves compares fingerprints before it changes anything, which catches both.)
+    // worktree that has since gained work, or ignored files the review did not list: they would go
+    // with it. (A plan that preserves compares fingerprints before it changes anything, which
+    // catches both.)
     if (!preserves && verdict.inspected
-        && (holdsWorkToPreserve(*verdict.inspected) || gainedSensitiveFiles(m_plan.worktree, *verdict.inspected)))
+        && (holdsWorkToPreserve(*verdict.inspected) || gainedIgnoredEntries(m_plan.worktree, *verdict.inspected)))
         return receipt(CleanupStage::failed, CleanupOutcome::failed, unpreservedWorkText);
 
+    m_ignoredAtStart = verdict.inspected ? verdict.inspected->ignoredEntries : m_plan.worktree.ignoredEntries;
     const auto done = preserveArchiveAndRemove(preflight);
     if (done)
         return finish(Ending::completed, std::nullopt);
@@ -142,7 +145,8 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
     }
 
     report(CleanupStage::removingWorktree);
-    if (auto unchanged = m_services.preRemovalCheck.assertUnchangedExceptPreservation(m_plan); !unchanged)
+    if (auto unchanged = m_services.preRemovalCheck.assertUnchangedExceptPreservation(m_plan, m_ignoredAtStart);
+        !unchanged)
         return unchanged;
     // A plan made before the worktree was sized would record nothing reclaimed.
     if (m_plan.worktree.sizeBytes <= 0) {

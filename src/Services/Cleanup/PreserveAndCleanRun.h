@@ -53,8 +53,8 @@ public:
     // The receipt of a run refused because a run of the same repository is in progress.
     static CleanupReceipt refusal(const CleanupPlan& plan, const Clock& clock);
 
-    // The stop of a run whose worktree gained work since the plan was made, when the plan
-    // preserves nothing: removing it would lose that work.
+    // The stop of a run whose worktree gained work, or ignored files other than rebuildable output,
+    // since the plan was made, when the plan preserves nothing: removing it would lose them.
     static inline const QString unpreservedWorkText = QStringLiteral(
         "The worktree now holds work that this cleanup would not preserve. Review it again before cleaning.");
     // Added to the summary of a run that stopped before its commit and put the worktree back.
@@ -88,6 +88,8 @@ private:
     bool m_removalVerified = false;
     // What became of the worktree after a failure, when the error alone would not say.
     std::optional<QString> m_worktreeNote;
+    // The ignored entries of the worktree as the run's own preflight found them.
+    QList<IgnoredEntry> m_ignoredAtStart;
     // The worktree folder measured just before its removal, for a plan that carried no size.
     std::optional<qint64> m_measuredBytes;
 };

@@ -1,6 +1,7 @@
 #include "Services/Cleanup/RecoveryVaultService.h"
 
 #include "Shared/Foundation/ApplicationSupport.h"
+#include "Shared/Foundation/DirectoryNames.h"
 #include "Services/Cleanup/FileItem.h"
 #include "Services/Cleanup/PrivateFileCopy.h"
 #include "Services/Cleanup/ResolvedPath.h"
@@ -109,19 +110,11 @@ Result<void> addFolderFiles(const QString& worktree, const QString& relativePath
     std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(PathBytes::encode(path).constData()), ::closedir);
     if (!listing)
         return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), path, errno).description());
-    QList<QByteArray> names;
-    errno = 0;
-    while (const dirent* child = ::readdir(listing.get())) {
-        const QByteArray name(child->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-        errno = 0;
-    }
-    if (errno != 0)
+    const auto names = DirectoryNames::sorted(listing.get());
+    if (!names)
         return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), path, errno).description());
-    std::sort(names.begin(), names.end());
 
-    for (const QByteArray& name : names) {
+    for (const QByteArray& name : *names) {
         const QString childPath = relativePath + QLatin1Char('/') + PathBytes::decode(name);
         struct stat status {};
         if (::lstat(PathBytes::encode(worktree + QLatin1Char('/') + childPath).constData(), &status) != 0) {

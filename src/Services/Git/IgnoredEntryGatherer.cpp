@@ -2,6 +2,7 @@
 
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/IgnoredFileClassifier.h"
+#include "Services/Git/IgnoredFolderWalk.h"
 #include "Shared/Foundation/FileModificationDate.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
@@ -21,31 +22,49 @@ QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, 
 {
     QList<IgnoredEntry> entries;
     for (const QString& relativePath : IgnoredFileClassifier::entryPaths(ignoredPaths)) {
-        const QString path = FilePath::appending(folder, relativePath);
-        IgnoredEntry entry;
-        entry.name = relativePath;
-        entry.relativePath = relativePath;
-        // The entry itself, never what a symbolic link points to: a link named like a build
-        // folder must not lead the sizing outside the worktree.
-        struct stat status {};
-        if (::lstat(PathBytes::encode(path).constData(), &status) == 0) {
-            entry.isDirectory = S_ISDIR(status.st_mode);
-            entry.modifiedAt = FileModificationDate::of(status);
+        IgnoredEntry entry = entryAt(folder, relativePath, IgnoredFileClassifier::classify(relativePath));
+        const bool lookInside = entry.isDirectory && entry.classification == IgnoredEntryClass::unknown;
+        if (!lookInside) {
+            entries.append(entry);
+            continue;
         }
-        entry.classification = IgnoredFileClassifier::classify(relativePath);
-        if (entry.isDirectory && entry.classification == IgnoredEntryClass::sensitive) {
-            // Its files go to the Recovery Vault one by one: the review counts them.
-            const auto measured = m_scanner.size(path, true, m_stop);
-            entry.sizeBytes = measured ? measured->totalBytes : 0;
-            if (measured)
-                entry.fileCount = measured->fileCount;
-        } else {
-            entry.sizeBytes = sizeOf(path, entry.isDirectory, entry.classification);
-        }
+        // Git names a wholly ignored folder by its own name: the sensitive files beneath it become
+        // entries of their own, so they reach the verdict and the Recovery Vault.
+        const IgnoredFolderWalk::Findings findings = IgnoredFolderWalk::sensitiveFiles(folder, relativePath);
+        entry.contentsUnchecked = !findings.complete;
         entries.append(entry);
+        for (const IgnoredFolderWalk::Found& found : findings.sensitive)
+            entries.append(entryAt(folder, found.relativePath, IgnoredEntryClass::sensitive));
     }
     std::ranges::stable_sort(entries, std::ranges::greater{}, &IgnoredEntry::sizeBytes);
     return entries;
+}
+
+IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString& relativePath,
+                                           IgnoredEntryClass classification) const
+{
+    const QString path = FilePath::appending(folder, relativePath);
+    IgnoredEntry entry;
+    entry.name = relativePath;
+    entry.relativePath = relativePath;
+    entry.classification = classification;
+    // The entry itself, never what a symbolic link points to: a link named like a build
+    // folder must not lead the sizing outside the worktree.
+    struct stat status {};
+    if (::lstat(PathBytes::encode(path).constData(), &status) == 0) {
+        entry.isDirectory = S_ISDIR(status.st_mode);
+        entry.modifiedAt = FileModificationDate::of(status);
+    }
+    if (entry.isDirectory && entry.classification == IgnoredEntryClass::sensitive) {
+        // Its files go to the Recovery Vault one by one: the review counts them.
+        const auto measured = m_scanner.size(path, true, m_stop);
+        entry.sizeBytes = measured ? measured->totalBytes : 0;
+        if (measured)
+            entry.fileCount = measured->fileCount;
+    } else {
+        entry.sizeBytes = sizeOf(path, entry.isDirectory, entry.classification);
+    }
+    return entry;
 }
 
 qint64 IgnoredEntryGatherer::sizeOf(const QString& path, bool isDirectory, IgnoredEntryClass classification) const

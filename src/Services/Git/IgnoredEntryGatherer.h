@@ -13,6 +13,9 @@
 // ignored folder is one entry; an ignored file inside a tracked folder is an entry of its own, by
 // its path in the worktree, so a "backend/.env" is seen as sensitive): its class, whether it is a
 // folder, its size on disk and its modification date, largest first.
+// A wholly ignored folder of unknown kind is looked through (`IgnoredFolderWalk`): each sensitive
+// file or folder beneath it is an entry of its own too ("local/.env", after "local"), and a folder
+// that could not be looked through in full is marked `contentsUnchecked`.
 // Rebuildable folders are never walked here (only a size the scanner already holds counts);
 // sensitive and unknown folders are measured through the scanner's cache, since their size
 // decides whether a clean verdict holds; a sensitive folder keeps its file count too (its files
@@ -26,6 +29,7 @@ public:
     QList<IgnoredEntry> ignoredEntries(const QString& folder, const QStringList& ignoredPaths) const;
 
 private:
+    IgnoredEntry entryAt(const QString& folder, const QString& relativePath, IgnoredEntryClass classification) const;
     qint64 sizeOf(const QString& path, bool isDirectory, IgnoredEntryClass classification) const;
 
     DirectoryScanning& m_scanner;

@@ -1,6 +1,29 @@
 #include "Services/Git/WorktreeSafetyClassifier.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+// Whether some top-level entry of the worktree holds at least the large-entry size of ignored data
+// of unknown kind. Ignored files inside a tracked folder are entries of their own ("data/a.bin",
+// "data/b.bin"), so their sizes are added up under the folder they lie in ("data").
+bool holdsLargeUnknownIgnoredData(const Worktree& worktree)
+{
+    QHash<QString, qint64> totals;
+    for (const IgnoredEntry& entry : worktree.unknownIgnoredEntries()) {
+        qint64& total = totals[entry.relativePath.section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty)];
+        if (__builtin_add_overflow(total, std::max<qint64>(entry.sizeBytes, 0), &total))
+            total = std::numeric_limits<qint64>::max();
+        if (total >= WorktreeSafetyClassifier::largeUnknownIgnoredEntryBytes)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 WorktreeSafety WorktreeSafetyClassifier::classify(const Worktree& worktree)
 {
@@ -38,10 +61,9 @@ WorktreeSafety WorktreeSafetyClassifier::classify(const Worktree& worktree)
     // Ignored files that exist nowhere else.
     if (!worktree.sensitiveIgnoredEntries().isEmpty())
         return sensitiveIgnoredFiles;
-    const auto unknown = worktree.unknownIgnoredEntries();
-    if (std::ranges::any_of(unknown, [](const IgnoredEntry& entry) {
-            return entry.sizeBytes >= largeUnknownIgnoredEntryBytes;
-        }))
+    // An ignored folder too large to be looked through for secrets may hold some.
+    if (holdsLargeUnknownIgnoredData(worktree)
+        || std::ranges::any_of(worktree.unknownIgnoredEntries(), &IgnoredEntry::contentsUnchecked))
         return manualReview;
 
     // Clean or preserved.

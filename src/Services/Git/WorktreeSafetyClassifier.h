@@ -6,10 +6,13 @@
 // Decides how safe a worktree is to remove from the facts its inspection gathered. The rules
 // are tried in a fixed order and the first that holds decides, so a worktree with several
 // problems shows the most pressing one: uncommitted work outranks commits and remotes, and
-// ignored secrets or large unknown ignored files outrank every clean or preserved verdict.
+// ignored secrets, large unknown ignored files and ignored folders that could not be looked through
+// for secrets outrank every clean or preserved verdict.
 namespace WorktreeSafetyClassifier {
 
-// From this size on (256 MiB, inclusive) an ignored entry of unknown kind stops a clean verdict.
+// From this size on (256 MiB, inclusive) the ignored data of unknown kind in one top-level entry of
+// the worktree (a wholly ignored folder, or the ignored files inside one tracked folder, added up)
+// stops a clean verdict.
 inline constexpr qint64 largeUnknownIgnoredEntryBytes = 268'435'456;
 
 WorktreeSafety classify(const Worktree& worktree);

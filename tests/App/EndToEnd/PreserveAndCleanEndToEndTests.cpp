@@ -16,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVariantMap>
 
@@ -108,8 +109,17 @@ protected:
         return std::nullopt;
     }
 
-    // Opens the review, checks what it says, confirms it and waits for the receipt.
-    std::unique_ptr<CleanupReviewSession> reviewAndConfirm()
+    // Lists the worktree again after a test wrote to it, its files an hour old.
+    void refreshAfterWriting()
+    {
+        ageAllBeneath(PathBytes::encode(worktree));
+        ASSERT_TRUE(settle(model->refreshWorktrees(true)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model->sizingProgress(); }, 60000));
+    }
+
+    // Opens the review of the listed worktree and waits for its preflight; null when it is not
+    // listed or does not reach the review.
+    std::unique_ptr<CleanupReviewSession> openedReview()
     {
         const std::optional<Worktree> listed = found();
         EXPECT_TRUE(listed);
@@ -119,6 +129,32 @@ protected:
         session->begin();
         EXPECT_TRUE(QTest::qWaitFor([&] { return session->phase() != CleanupReviewSession::Phase::checking; }, 60000));
         EXPECT_EQ(session->phaseRaw(), "review") << session->blockedMessage().toStdString();
+        return session->phaseRaw() == "review" ? std::move(session) : nullptr;
+    }
+
+    // Confirms the review and waits for its run; the receipt when the run preserved the work on a
+    // recovery branch and removed the worktree.
+    std::optional<CleanupReceipt> confirmedAndRemoved(CleanupReviewSession& session)
+    {
+        session.start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return session.phase() == CleanupReviewSession::Phase::finished; }, 120000));
+        if (!session.receipt())
+            return std::nullopt;
+        const CleanupReceipt& receipt = *session.receipt();
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+        EXPECT_TRUE(receipt.recoveryBranch);
+        EXPECT_FALSE(QFileInfo::exists(worktree));
+        if (receipt.outcome != CleanupOutcome::succeeded || !receipt.recoveryBranch)
+            return std::nullopt;
+        return receipt;
+    }
+
+    // Opens the review, checks what it says, confirms it and waits for the receipt.
+    std::unique_ptr<CleanupReviewSession> reviewAndConfirm()
+    {
+        std::unique_ptr<CleanupReviewSession> session = openedReview();
+        if (!session)
+            return nullptr;
 
         const QStringList found = endToEndTexts(session->foundRows());
         EXPECT_TRUE(found.contains("Tracked changes=1")) << found.join(", ").toStdString();
@@ -244,6 +280,27 @@ void ageAllBeneath(const QByteArray& folder)
     ASSERT_EQ(::lutimes(folder.constData(), times), 0);
 }
 
+// The ids of the review's lines, sorted.
+QStringList sortedIds(const QVariantList& lines)
+{
+    QStringList ids;
+    for (const QVariant& line : lines)
+        ids.append(line.toMap().value("id").toString());
+    ids.sort();
+    return ids;
+}
+
+// The Recovery Vault's copies that the receipt names, by the bytes of their paths in the worktree.
+QMap<QByteArray, QByteArray> vaultedFiles(AppModel& model, const CleanupReceipt& receipt)
+{
+    QMap<QByteArray, QByteArray> vaulted;
+    for (const RecoveryVaultEntry& entry : model.services().vault->entries()) {
+        if (receipt.recoveryVaultPaths.contains(entry.storedPath))
+            vaulted.insert(PathBytes::encode(entry.relativePath), ByteNamedFiles::read(entry.storedPath));
+    }
+    return vaulted;
+}
+
 } // namespace
 
 // Through the review as the program runs it: a sensitive ignored folder, names that are not UTF-8
@@ -265,42 +322,25 @@ TEST_F(PreserveAndCleanEndToEnd, EveryByteIsOnTheRemoteOrInTheVault)
     ASSERT_TRUE(ByteNamedFiles::write(worktree, ".env.d\xe9v", "TOKEN=latin-1\n"));
     ASSERT_TRUE(ByteNamedFiles::write(worktree, "secrets/prod.key", "-----BEGIN KEY-----\n"));
     ASSERT_TRUE(ByteNamedFiles::write(worktree, "secrets/cl\xe9s/deploy.pem", "pem\n"));
-    ageAllBeneath(PathBytes::encode(worktree));
-    ASSERT_TRUE(settle(model->refreshWorktrees(true)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->sizingProgress(); }, 60000));
+    refreshAfterWriting();
     const QMap<QByteArray, QByteArray> before = ByteNamedFiles::beneath(worktree);
 
-    const std::optional<Worktree> listed = found();
-    ASSERT_TRUE(listed);
-    CleanupReviewSession session(*model, *listed);
-    session.begin();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() != CleanupReviewSession::Phase::checking; }, 60000));
-    ASSERT_EQ(session.phaseRaw(), "review") << session.blockedMessage().toStdString();
+    const std::unique_ptr<CleanupReviewSession> opened = openedReview();
+    ASSERT_TRUE(opened);
+    CleanupReviewSession& session = *opened;
     const QStringList sensitive = endToEndTexts(session.sensitiveLines());
     EXPECT_TRUE(std::any_of(sensitive.cbegin(), sensitive.cend(), [](const QString& line) {
         return line.startsWith("• secrets · ") && line.endsWith(" · folder of 2 file(s)");
     })) << sensitive.join(" / ").toStdString();
     // What disappears is what rebuilds or was never meant to be kept: no sensitive entry.
-    QStringList disappearing;
-    for (const QVariant& line : session.disappearingLines())
-        disappearing.append(line.toMap().value("id").toString());
-    disappearing.sort();
-    EXPECT_EQ(disappearing, (QStringList{"node_modules", "notes"}));
+    EXPECT_EQ(sortedIds(session.disappearingLines()), (QStringList{"node_modules", "notes"}));
 
-    session.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return session.phase() == CleanupReviewSession::Phase::finished; }, 120000));
-    ASSERT_TRUE(session.receipt());
-    const CleanupReceipt& receipt = *session.receipt();
-    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
-    ASSERT_TRUE(receipt.recoveryBranch);
-    EXPECT_FALSE(QFileInfo::exists(worktree));
+    const std::optional<CleanupReceipt> removed = confirmedAndRemoved(session);
+    ASSERT_TRUE(removed);
+    const CleanupReceipt& receipt = *removed;
 
     const QMap<QByteArray, QByteArray> pushed = ByteNamedFiles::inCommit(sandbox, fixture.remote, *receipt.recoveryBranch);
-    QMap<QByteArray, QByteArray> vaulted;
-    for (const RecoveryVaultEntry& entry : model->services().vault->entries()) {
-        if (receipt.recoveryVaultPaths.contains(entry.storedPath))
-            vaulted.insert(PathBytes::encode(entry.relativePath), ByteNamedFiles::read(entry.storedPath));
-    }
+    const QMap<QByteArray, QByteArray> vaulted = vaultedFiles(*model, receipt);
     EXPECT_EQ(vaulted.size(), receipt.recoveryVaultPaths.size());
     EXPECT_EQ(vaulted.keys(), (QList<QByteArray>{".env", ".env.d\xe9v", "secrets/cl\xe9s/deploy.pem", "secrets/prod.key"}));
     int kept = 0;
@@ -312,4 +352,55 @@ TEST_F(PreserveAndCleanEndToEnd, EveryByteIsOnTheRemoteOrInTheVault)
         ++kept;
     }
     EXPECT_GE(kept, 8);
+}
+
+// Git reports a wholly ignored folder as one entry, named by its own plain name; the secrets inside
+// such folders reach the review and the Recovery Vault all the same, and the review lists the rest.
+TEST_F(PreserveAndCleanEndToEnd, SecretsInsidePlainlyNamedIgnoredFoldersGoToTheVault)
+{
+    QFile exclude(fixture.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write("local/\nkeys/\n");
+    exclude.close();
+    const QMap<QByteArray, QByteArray> secrets{{".env", "TOKEN=local-only\n"},
+                                               {"local/.env", "TOKEN=in-a-plain-folder\n"},
+                                               {"local/id_rsa", "-----BEGIN OPENSSH PRIVATE KEY-----\n"},
+                                               {"keys/server.pem", "-----BEGIN CERTIFICATE-----\n"}};
+    QStringList secretPaths;
+    for (auto it = secrets.cbegin(); it != secrets.cend(); ++it) {
+        fixture.sandbox.writeFile(worktree, QString::fromUtf8(it.key()), it.value());
+        secretPaths.append(QString::fromUtf8(it.key()));
+    }
+    fixture.sandbox.writeFile(worktree, "local/settings.txt", "theme=dark\n");
+    refreshAfterWriting();
+    const QMap<QByteArray, QByteArray> before = ByteNamedFiles::beneath(worktree);
+
+    const std::unique_ptr<CleanupReviewSession> opened = openedReview();
+    ASSERT_TRUE(opened);
+    CleanupReviewSession& session = *opened;
+    EXPECT_EQ(sortedIds(session.sensitiveLines()), secretPaths);
+    const QStringList disappearing = sortedIds(session.disappearingLines());
+    EXPECT_EQ(disappearing, (QStringList{"keys", "local", "node_modules", "notes"}));
+    EXPECT_GE(endToEndTexts(session.disappearingLines())
+                  .indexOf(QRegularExpression("^• local · .* · except its sensitive files, kept in the Recovery Vault$")),
+              0)
+        << endToEndTexts(session.disappearingLines()).join(" / ").toStdString();
+
+    const std::optional<CleanupReceipt> removed = confirmedAndRemoved(session);
+    ASSERT_TRUE(removed);
+    const CleanupReceipt& receipt = *removed;
+
+    // Every sensitive byte is in the vault; every other file is on the remote or lies in an entry
+    // the review listed under what disappears.
+    EXPECT_EQ(vaultedFiles(*model, receipt), secrets);
+    const QMap<QByteArray, QByteArray> pushed = ByteNamedFiles::inCommit(fixture.sandbox, fixture.remote, *receipt.recoveryBranch);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (secrets.contains(it.key()))
+            continue;
+        const bool listedAsDisappearing = std::any_of(disappearing.cbegin(), disappearing.cend(), [&](const QString& entry) {
+            return it.key().startsWith(entry.toUtf8() + "/");
+        });
+        EXPECT_TRUE(listedAsDisappearing || pushed.value(it.key(), "<absent>") == it.value())
+            << it.key().toStdString() << " was neither kept nor listed";
+    }
 }

@@ -238,6 +238,32 @@ TEST(CleanupReviewTextTest, TheReviewListsSayWhatHappensToEachEntry)
                            "• dump.pem" + s + ByteFormatting::estimatedString(2048)}));
 }
 
+TEST(CleanupReviewTextTest, AnIgnoredFolderSaysWhatWasFoundInsideIt)
+{
+    Worktree worktree;
+    worktree.ignoredEntries = {
+        ignoredEntry("local", IgnoredEntryClass::unknown, 8192, true),
+        ignoredEntry("local/.env", IgnoredEntryClass::sensitive, 64),
+        ignoredEntry("localities", IgnoredEntryClass::unknown, 4096, true),
+        ignoredEntry("scratch", IgnoredEntryClass::unknown, 4096, true),
+    };
+    worktree.ignoredEntries[3].contentsUnchecked = true;
+    const QString s = QStringLiteral(" · ");
+
+    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024)),
+              QStringList{"• local/.env" + s + ByteFormatting::string(64)});
+    EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree)),
+              (QStringList{"• local" + s + ByteFormatting::estimatedString(8192)
+                               + " · except its sensitive files, kept in the Recovery Vault",
+                           "• localities" + s + ByteFormatting::estimatedString(4096),
+                           "• scratch" + s + ByteFormatting::estimatedString(4096) + " · not fully checked for sensitive files"}));
+    // Without the Recovery Vault, the file found inside goes with its folder, and is listed.
+    EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree, false), "id"),
+              (QStringList{"local", "local/.env", "localities", "scratch"}));
+    EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree, false)).first(),
+              "• local" + s + ByteFormatting::estimatedString(8192));
+}
+
 TEST(CleanupReviewTextTest, TheReceiptShowsOnlyWhatTheRunLeftBehind)
 {
     const QString sha = QStringLiteral("0123456789abcdef0123456789abcdef01234567");

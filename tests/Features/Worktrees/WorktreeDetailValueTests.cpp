@@ -83,7 +83,7 @@ TEST(WorktreeDetailValue, GitStateRowsShowOnlyWhatIsThere)
     EXPECT_TRUE(shown.contains("In progress=rebase"));
 }
 
-TEST(WorktreeDetailValue, IgnoredEntriesHintOnlyKnownRebuildableNames)
+TEST(WorktreeDetailValue, IgnoredEntriesHintKnownRebuildableNamesAndUncheckedFolders)
 {
     Worktree worktree = linked();
     auto entry = [](const QString& name, IgnoredEntryClass kind, bool folder) {
@@ -100,13 +100,16 @@ TEST(WorktreeDetailValue, IgnoredEntriesHintOnlyKnownRebuildableNames)
         entry(QStringLiteral(".env"), IgnoredEntryClass::sensitive, false),
         entry(QStringLiteral("generated-stuff"), IgnoredEntryClass::rebuildable, true),
         entry(QStringLiteral("target"), IgnoredEntryClass::unknown, true),
+        entry(QStringLiteral("scratch"), IgnoredEntryClass::unknown, true),
     };
+    worktree.ignoredEntries[4].contentsUnchecked = true;
     const QVariantList entries = WorktreeDetailValue(worktree).ignoredEntries();
-    ASSERT_EQ(entries.size(), 4);
+    ASSERT_EQ(entries.size(), 5);
     QStringList hints;
     for (const QVariant& item : entries)
         hints.append(item.toMap().value(QStringLiteral("hint")).toString());
-    EXPECT_EQ(hints, (QStringList{"Rebuilt by npm install / pnpm install / yarn.", "", "", ""}));
+    EXPECT_EQ(hints, (QStringList{"Rebuilt by npm install / pnpm install / yarn.", "", "", "",
+                                  "Not fully checked for sensitive files."}));
     EXPECT_EQ(entries[1].toMap().value(QStringLiteral("classTitle")), QStringLiteral("Sensitive"));
     EXPECT_EQ(entries[0].toMap().value(QStringLiteral("sizeText")), ByteFormatting::estimatedString(2048));
 }

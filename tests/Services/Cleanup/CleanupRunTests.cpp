@@ -243,6 +243,16 @@ const NewWork newWork[] = {
          f.write("src/.env", "TOKEN=written after the review\n");
          return plan;
      }},
+    {"IgnoredFilesWrittenAfterTheReview",
+     [](CleanupRunFixture& f) {
+         f.sandbox.writeFile(f.repository, ".git/info/exclude", "*.local\nscratch/\n");
+         const CleanupPlan plan = f.plan();
+         EXPECT_EQ(plan.worktree.safety, WorktreeSafety::cleanMerged);
+         // Never listed under what disappears: they did not exist when the review was opened.
+         f.write("notes.local", "written after the review\n");
+         f.write("scratch/results.csv", "1,2,3\n");
+         return plan;
+     }},
     {"DetachedCommitNoLongerOnAnyRemote",
      [](CleanupRunFixture& f) {
          f.git(f.worktree, {"switch", "--quiet", "--detach"});
@@ -280,6 +290,18 @@ TEST_P(NewWorkSinceTheReview, StopsAPlanThatPreservesNothingBeforeAnyChange)
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, NewWorkSinceTheReview, ::testing::ValuesIn(newWork),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CleanupRun, RebuildableOutputWrittenAfterTheReviewGoesWithTheWorktree)
+{
+    CleanupRunFixture f;
+    const CleanupPlan plan = f.plan();
+    ASSERT_FALSE(plan.requiresPreservation());
+    f.write("node_modules/pkg/index.js", "installed after the review\n");
+
+    const CleanupReceipt receipt = f.execute(plan);
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+}
 
 // ---- The receipt's host ----
 
@@ -464,6 +486,15 @@ const FailingStep failingSteps[] = {
          whenReported(f, archivingLocalFiles, [&f] { f.write("appeared.txt", "not reviewed\n"); });
      },
      removingWorktree, true, true, true, [](const CleanupRunFixture&) { return QString("untracked"); }, false},
+    // Git would remove an ignored file without a word: the run stops on it instead.
+    {"SensitiveFileWrittenWhileItPushes",
+     [](CleanupRunFixture& f, CleanupPlan&) {
+         whenReported(f, pushing, [&f] { f.write("src/.env", "TOKEN=written during the push\n"); });
+     },
+     removingWorktree, true, true, true,
+     [](const CleanupRunFixture& f) {
+         return describe(TallowmereError::worktreeActive(f.worktree, "Ignored files appeared while the cleanup ran: src/.env."));
+     }},
     {"FolderStillThereAfterGitReportedTheRemoval",
      [](CleanupRunFixture& f, CleanupPlan&) {
          f.runner->setInterceptor([](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {

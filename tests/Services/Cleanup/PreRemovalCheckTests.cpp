@@ -1,6 +1,8 @@
 #include "Services/Cleanup/PreRemovalCheck.h"
 #include "Support/CleanupRunFixture.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,7 +14,7 @@ protected:
 
     QString outcome(const CleanupPlan& plan) const
     {
-        const auto result = check.assertUnchangedExceptPreservation(plan);
+        const auto result = check.assertUnchangedExceptPreservation(plan, plan.worktree.ignoredEntries);
         return result ? QStringLiteral("ok") : result.error().description();
     }
     static QString describe(TallowmereError error) { return Failure(std::move(error)).description(); }
@@ -53,6 +55,39 @@ TEST_F(PreRemovalCheckTest, OnlyReviewedFilesCountNotNewOnesNorIgnoredOnes)
     EXPECT_EQ(outcome(plan), describe(TallowmereError::commandFailed("git status", 0, "1 reviewed file(s) are still uncommitted.")));
 }
 
+// Git removes ignored files with the worktree without a word: one that appeared after the run
+// started was neither archived nor listed.
+TEST_F(PreRemovalCheckTest, IgnoredEntriesThatAppearedSinceTheStartStopTheRemoval)
+{
+    f.sandbox.writeFile(f.repository, ".git/info/exclude", "*.local\nlocal/\n");
+    f.write("local/readme.txt", "kept here\n");
+    const CleanupPlan plan = f.plan();
+    const auto appeared = [&](const QString& paths) {
+        return describe(TallowmereError::worktreeActive(f.worktree, "Ignored files appeared while the cleanup ran: " + paths + "."));
+    };
+    struct Case {
+        const char* name;
+        QStringList written;
+        QString outcome;
+    };
+    const QList<Case> cases = {
+        {"rebuildable output", {"node_modules/pkg/index.js"}, "ok"},
+        {"another file in a folder that was there", {"local/more.txt"}, "ok"},
+        {"a sensitive file", {".env"}, appeared(".env")},
+        {"a sensitive file inside a folder that was there", {"local/id_rsa"}, appeared("local/id_rsa")},
+        {"files of unknown kind, beyond those named",
+         {"a.local", "b.local", "c.local", "d.local", "e.local"},
+         appeared("a.local, b.local, c.local and 2 more")},
+    };
+    for (const Case& c : cases) {
+        for (const QString& path : c.written)
+            f.write(path, "written while the cleanup ran\n");
+        EXPECT_EQ(outcome(plan), c.outcome) << c.name;
+        for (const QString& path : c.written)
+            QFile::remove(f.worktree + "/" + path);
+    }
+}
+
 TEST_F(PreRemovalCheckTest, GitMustStillListAnOrdinaryUnlockedLinkedWorktree)
 {
     CleanupPlan plan = f.plan();
@@ -61,7 +96,7 @@ TEST_F(PreRemovalCheckTest, GitMustStillListAnOrdinaryUnlockedLinkedWorktree)
     EXPECT_EQ(outcome(plan), describe(TallowmereError::worktreeLocked(f.worktree, QString("agent at work"))));
     f.git(f.repository, {"worktree", "unlock", f.worktree});
     f.git(f.repository, {"worktree", "lock", f.worktree});
-    const auto lockedWithoutReason = check.assertUnchangedExceptPreservation(plan);
+    const auto lockedWithoutReason = check.assertUnchangedExceptPreservation(plan, plan.worktree.ignoredEntries);
     ASSERT_FALSE(lockedWithoutReason.has_value());
     EXPECT_EQ(lockedWithoutReason.error(), Failure(TallowmereError::worktreeLocked(f.worktree, std::nullopt)));
     f.git(f.repository, {"worktree", "unlock", f.worktree});

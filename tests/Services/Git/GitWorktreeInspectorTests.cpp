@@ -2,6 +2,7 @@
 #include "Services/Git/FileSystemActivityDetector.h"
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/GitWorktreeInspector.h"
+#include "Services/Git/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/RecordingProcessRunner.h"
@@ -12,6 +13,8 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -314,6 +317,32 @@ TEST_F(WorktreeInspection, IgnoredEntriesOnlyWhenAskedFor)
     EXPECT_TRUE(runner->argumentLists().contains(
         QStringList{"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=no"}));
     EXPECT_EQ(worktree.safety, remotelyPreserved);
+}
+
+// Git reports ignored files inside a tracked folder one by one; together they are what the folder
+// holds, and that is what the large-data rule weighs.
+TEST_F(WorktreeInspection, LargeIgnoredDataSpreadOverFilesOfATrackedFolderNeedsReview)
+{
+    const QString path = fixture.addWorktree("datasets");
+    fixture.sandbox.commitFile(path, "sets/README", "Data sets are downloaded here.\n", "describe the data");
+    fixture.push(path);
+    fixture.sandbox.writeFile(fixture.repository, ".git/info/exclude", "*.bin\n");
+    // Sizes count the blocks a file takes: reserved, not written, so the test stays quick.
+    constexpr qint64 eachFile = WorktreeSafetyClassifier::largeUnknownIgnoredEntryBytes / 2 + 1024 * 1024;
+    for (const QString name : {"sets/a.bin", "sets/b.bin"}) {
+        QFile file(path + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(::posix_fallocate(file.handle(), 0, eachFile), 0);
+    }
+
+    const Worktree worktree = inspect(path);
+    ASSERT_EQ(worktree.ignoredEntries.size(), 2);
+    for (const IgnoredEntry& entry : worktree.ignoredEntries) {
+        EXPECT_EQ(entry.classification, IgnoredEntryClass::unknown);
+        EXPECT_GE(entry.sizeBytes, eachFile);
+        EXPECT_LT(entry.sizeBytes, WorktreeSafetyClassifier::largeUnknownIgnoredEntryBytes);
+    }
+    EXPECT_EQ(worktree.safety, manualReview);
 }
 
 TEST_F(WorktreeInspection, SizeWithoutMeasuringTakesOnlyACachedSize)

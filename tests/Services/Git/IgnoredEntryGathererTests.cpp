@@ -1,13 +1,16 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/IgnoredEntryGatherer.h"
+#include "Services/Git/IgnoredFolderWalk.h"
 #include "Support/GitWorktreeFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 void PrintTo(const IgnoredEntry& entry, std::ostream* out)
@@ -101,6 +104,42 @@ TEST_F(IgnoredEntries, ClassifiedSizedAndLargestFirst)
     EXPECT_GT(entries[3].sizeBytes, entries[4].sizeBytes);
     // The rebuildable folder came from the cache; the other folder was measured once.
     EXPECT_EQ(walkedNames(), (QStringList{"node_modules", "notes"}));
+}
+
+// Git names a wholly ignored folder alone; the sensitive files beneath it are entries of their own.
+TEST_F(IgnoredEntries, SensitiveFilesInsideAnIgnoredFolderAreEntriesOfTheirOwn)
+{
+    fixture.sandbox.writeFile(fixture.repository, ".git/info/exclude", "local/\nkeys/\nscratch/\n");
+    fixture.writeIgnored(worktree, "local/.env", 100);
+    fixture.writeIgnored(worktree, "local/id_rsa", 3000);
+    fixture.writeIgnored(worktree, "local/readme.txt", 10);
+    fixture.writeIgnored(worktree, "keys/server.pem", 5000);
+    fixture.writeIgnored(worktree, "notes/draft.md", 10);
+    fixture.writeIgnored(worktree, "node_modules/pkg/.env", 10);
+    // More entries than the walk looks at: what lies past them (a ".env" too) is not known.
+    ASSERT_TRUE(QDir().mkpath(worktree + "/scratch"));
+    for (int index = 0; index <= IgnoredFolderWalk::entryLimit; ++index)
+        ASSERT_TRUE(QFile(worktree + QString("/scratch/run-%1.csv").arg(index)).open(QIODevice::WriteOnly));
+    fixture.writeIgnored(worktree, "scratch/zz/.env", 10);
+
+    const QStringList ignoredPaths = ignoredPathsFromGit();
+    EXPECT_EQ(ignoredPaths, (QStringList{"keys/", "local/", "node_modules/", "notes/", "scratch/"}));
+    const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, ignoredPaths);
+
+    QStringList described;
+    for (const IgnoredEntry& entry : entries)
+        described.append(entry.relativePath + " " + toRaw(entry.classification) + (entry.isDirectory ? " folder" : "")
+                         + (entry.contentsUnchecked ? " unchecked" : ""));
+    described.sort();
+    EXPECT_EQ(described, (QStringList{"keys unknown folder", "keys/server.pem sensitive", "local unknown folder",
+                                      "local/.env sensitive", "local/id_rsa sensitive", "node_modules rebuildable folder",
+                                      "notes unknown folder", "scratch unknown folder unchecked"}));
+    const auto found = std::ranges::find(entries, QString("keys/server.pem"), &IgnoredEntry::relativePath);
+    ASSERT_NE(found, entries.end());
+    EXPECT_EQ(*found, (IgnoredEntry{"keys/server.pem", "keys/server.pem", false,
+                                    DirectorySizeScanner::allocatedSize(worktree + "/keys/server.pem").value(),
+                                    QFileInfo(worktree + "/keys/server.pem").lastModified().toUTC(),
+                                    IgnoredEntryClass::sensitive}));
 }
 
 TEST_F(IgnoredEntries, RebuildableFoldersAreNeverWalked)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -60,6 +61,13 @@ Change largeIgnored(IgnoredEntryClass classification, qint64 size)
 {
     return [=](Worktree& w) { w.ignoredEntries.append(ignored(classification, size)); };
 }
+// An ignored file at `path`, as git reports one inside a folder that is not ignored itself.
+Change ignoredAt(const QString& path, IgnoredEntryClass classification, qint64 size)
+{
+    return [=](Worktree& w) {
+        w.ignoredEntries.append({.name = path, .relativePath = path, .sizeBytes = size, .classification = classification});
+    };
+}
 
 TEST(WorktreeSafetyClassifier, FirstMatchingRuleDecides)
 {
@@ -87,6 +95,33 @@ TEST(WorktreeSafetyClassifier, FirstMatchingRuleDecides)
          cleanDisposable},
         {"large rebuildable ignored", {largeIgnored(IgnoredEntryClass::rebuildable, limit * 4), noUniqueCommits},
          cleanDisposable},
+        // The size rule weighs each top-level entry's unknown ignored data together.
+        {"unknown files of one tracked folder reaching the limit together",
+         {ignoredAt("data/a.bin", IgnoredEntryClass::unknown, limit / 2),
+          ignoredAt("data/sets/b.bin", IgnoredEntryClass::unknown, limit / 2), noUniqueCommits},
+         manualReview},
+        {"unknown files of one tracked folder just below the limit together",
+         {ignoredAt("data/a.bin", IgnoredEntryClass::unknown, limit / 2),
+          ignoredAt("data/b.bin", IgnoredEntryClass::unknown, limit / 2 - 1), noUniqueCommits},
+         cleanDisposable},
+        {"unknown files of two folders, each below the limit",
+         {ignoredAt("data/a.bin", IgnoredEntryClass::unknown, limit - 1),
+          ignoredAt("media/b.bin", IgnoredEntryClass::unknown, limit - 1), noUniqueCommits},
+         cleanDisposable},
+        {"rebuildable files beside unknown ones do not count",
+         {ignoredAt("data/a.bin", IgnoredEntryClass::unknown, limit - 1),
+          ignoredAt("data/__pycache__", IgnoredEntryClass::rebuildable, limit), noUniqueCommits},
+         cleanDisposable},
+        {"unknown folder not looked through in full",
+         {[](Worktree& w) { w.ignoredEntries.append({.name = "tmp", .relativePath = "tmp", .isDirectory = true,
+                                                     .classification = IgnoredEntryClass::unknown,
+                                                     .contentsUnchecked = true}); },
+          preserved},
+         manualReview},
+        {"sizes beyond any sum",
+         {ignoredAt("data/a.bin", IgnoredEntryClass::unknown, std::numeric_limits<qint64>::max()),
+          ignoredAt("data/b.bin", IgnoredEntryClass::unknown, std::numeric_limits<qint64>::max()), noUniqueCommits},
+         manualReview},
         {"pull request on a preserved head", {pullRequest(PullRequestState::open), preserved}, openPullRequest},
         {"merged pull request", {pullRequest(PullRequestState::merged), preserved, merged}, openPullRequest},
         {"closed pull request", {pullRequest(PullRequestState::closed), preserved}, openPullRequest},
