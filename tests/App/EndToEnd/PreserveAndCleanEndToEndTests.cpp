@@ -71,6 +71,49 @@ QStringList endToEndTexts(const QVariantList& lines)
     return texts;
 }
 
+// Sets the modification time of everything beneath `folder` (by its bytes, links not followed)
+// an hour into the past.
+void ageAllBeneath(const QByteArray& folder)
+{
+    const timeval then{QDateTime::currentSecsSinceEpoch() - 3600, 0};
+    const timeval times[2] = {then, then};
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.constData()), ::closedir);
+    ASSERT_TRUE(listing) << folder.toStdString();
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat status {};
+        ASSERT_EQ(::lstat(path.constData(), &status), 0);
+        if (S_ISDIR(status.st_mode))
+            ageAllBeneath(path);
+        ASSERT_EQ(::lutimes(path.constData(), times), 0);
+    }
+    ASSERT_EQ(::lutimes(folder.constData(), times), 0);
+}
+
+// The ids of the review's lines, sorted.
+QStringList sortedIds(const QVariantList& lines)
+{
+    QStringList ids;
+    for (const QVariant& line : lines)
+        ids.append(line.toMap().value("id").toString());
+    ids.sort();
+    return ids;
+}
+
+// The Recovery Vault's copies that the receipt names, by the bytes of their paths in the worktree.
+QMap<QByteArray, QByteArray> vaultedFiles(AppModel& model, const CleanupReceipt& receipt)
+{
+    QMap<QByteArray, QByteArray> vaulted;
+    for (const RecoveryVaultEntry& entry : model.services().vault->entries()) {
+        if (receipt.recoveryVaultPaths.contains(entry.storedPath))
+            vaulted.insert(PathBytes::encode(entry.relativePath), ByteNamedFiles::read(entry.storedPath));
+    }
+    return vaulted;
+}
+
 } // namespace
 
 class PreserveAndCleanEndToEnd : public ::testing::Test {
@@ -256,52 +299,6 @@ TEST_F(PreserveAndCleanEndToEnd, ARejectedPushKeepsTheWorktreeAndEveryFile)
     EXPECT_EQ(QString::fromUtf8(fixture.sandbox.git(worktree, {"show", "HEAD:src/idea.txt"})).trimmed(), "an idea worth keeping");
 }
 
-namespace {
-
-// Sets the modification time of everything beneath `folder` (by its bytes, links not followed)
-// an hour into the past.
-void ageAllBeneath(const QByteArray& folder)
-{
-    const timeval then{QDateTime::currentSecsSinceEpoch() - 3600, 0};
-    const timeval times[2] = {then, then};
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.constData()), ::closedir);
-    ASSERT_TRUE(listing) << folder.toStdString();
-    while (const dirent* entry = ::readdir(listing.get())) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        const QByteArray path = folder + '/' + name;
-        struct stat status {};
-        ASSERT_EQ(::lstat(path.constData(), &status), 0);
-        if (S_ISDIR(status.st_mode))
-            ageAllBeneath(path);
-        ASSERT_EQ(::lutimes(path.constData(), times), 0);
-    }
-    ASSERT_EQ(::lutimes(folder.constData(), times), 0);
-}
-
-// The ids of the review's lines, sorted.
-QStringList sortedIds(const QVariantList& lines)
-{
-    QStringList ids;
-    for (const QVariant& line : lines)
-        ids.append(line.toMap().value("id").toString());
-    ids.sort();
-    return ids;
-}
-
-// The Recovery Vault's copies that the receipt names, by the bytes of their paths in the worktree.
-QMap<QByteArray, QByteArray> vaultedFiles(AppModel& model, const CleanupReceipt& receipt)
-{
-    QMap<QByteArray, QByteArray> vaulted;
-    for (const RecoveryVaultEntry& entry : model.services().vault->entries()) {
-        if (receipt.recoveryVaultPaths.contains(entry.storedPath))
-            vaulted.insert(PathBytes::encode(entry.relativePath), ByteNamedFiles::read(entry.storedPath));
-    }
-    return vaulted;
-}
-
-} // namespace
 
 // Through the review as the program runs it: a sensitive ignored folder, names that are not UTF-8
 // (a changed tracked file, an untracked one, an ignored sensitive one) and an ignored .env. Every
