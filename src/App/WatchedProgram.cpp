@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 // The last line the program wrote to its error output, read from the file it went to.
@@ -48,6 +50,8 @@ void start(const QString& program, const QStringList& arguments, const QString& 
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(errorFile.isEmpty() ? QProcess::nullDevice() : errorFile);
+    // A session of its own: a hang-up or an interrupt meant for this program never reaches it.
+    process->setChildProcessModifier([] { (void)::setsid(); });
 
     struct Watch {
         Done done;

@@ -14,7 +14,7 @@ inline QString writeFakeProgram(const TemporaryFolder& folder, const QString& na
     const QString script = folder.write(name, "#!/bin/sh\n"
                                               "pwd > \"$0.folder\"\n"
                                               "printf '%s\\n' \"$@\" > \"$0.args\"\n"
-                                              "printf '%s\\n' '" + said + "' >&2\n"
+                                              "cat >&2 <<'SAID'\n" + said + "\nSAID\n"
                                               "exit " + QByteArray::number(status) + "\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return script;

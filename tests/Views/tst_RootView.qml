@@ -55,8 +55,9 @@ Item {
             compare(message().textFormat, Text.PlainText)
 
             ViewFixture.noteUnreadableFile(path, "unterminated object at offset 12", path + ".unreadable-20260101T000000Z")
-            tryCompare(message(), "text", "Could not read \u201c" + path + "\u201d: unterminated object at offset 12. Tallowmere "
-                       + "started without what it holds and set it aside as \u201c" + path + ".unreadable-20260101T000000Z\u201d.")
+            const setAside = "Could not read \u201c" + path + "\u201d: unterminated object at offset 12. Tallowmere started "
+                    + "without what it holds and set it aside as \u201c" + path + ".unreadable-20260101T000000Z\u201d."
+            tryVerify(() => message() !== null && message().text === setAside)
             ViewFixture.reset()
             tryVerify(() => !banner.visible)
         }

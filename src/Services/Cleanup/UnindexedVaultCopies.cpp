@@ -62,7 +62,9 @@ std::vector<RecoveryVaultEntry> find(const QString& vaultDirectory, const std::v
     std::vector<RecoveryVaultEntry> entries;
     for (const auto& [relative, status] : found) {
         const QString path = vault + QLatin1Char('/') + relative;
-        if (stored.contains(path))
+        // An entry may store a whole folder: what lies beneath it is its.
+        const QStringList holders = StandardizedPath::selfAndAncestors(path);
+        if (std::ranges::any_of(holders, [&](const QString& holder) { return stored.contains(holder); }))
             continue;
         // A copy lies in the folder of the run that made it, named by the run's receipt.
         const QString runFolder = relative.section(QLatin1Char('/'), 0, 0);

@@ -20,7 +20,8 @@ namespace UnindexedVaultCopies {
 inline const QString unknownOrigin = QStringLiteral("Unknown origin");
 
 // Every file and link beneath `vaultDirectory` (links are not followed) that no entry of `indexed`
-// stores, in path order. Nothing when the folder does not exist.
+// stores, itself or as part of a folder it stores, in path order. Nothing when the folder does not
+// exist.
 std::vector<RecoveryVaultEntry> find(const QString& vaultDirectory, const std::vector<RecoveryVaultEntry>& indexed);
 
 } // namespace UnindexedVaultCopies
