@@ -51,7 +51,19 @@ protected:
         const_cast<QThreadPool&>(model.services().servicePool).waitForDone();
     }
 
+    // Pushes go to GitHub (fetches stay on the local remote), where gh, signed in, finds one draft
+    // pull request, #7, for the branch "feature".
+    void answerPullRequestsThroughGh()
+    {
+        fixture.sandbox.git(fixture.repository, {"remote", "set-url", "--push", "origin", "https://github.com/octo/project.git"});
+        gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
+        gh.answer(QStringLiteral("auth-status"), {{}, FakeGitHubCLI::signedInStatus(QStringLiteral("github.com")), 0});
+        gh.answer(QStringLiteral("pr-list"), {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(7, "OPEN", true, "feature")}), {}, 0});
+        doubles.useGitHubCLI(gh.executablePath());
+    }
+
     GitWorktreeFixture fixture;
+    FakeGitHubCLI gh;
 };
 
 TEST_F(WorktreeCommands, ARefreshAskedWhileOneRunsListsOnceMoreAfterIt)
@@ -206,13 +218,7 @@ TEST_F(WorktreeCommands, APinIsShownOnlyOnceStored)
 
 TEST_F(WorktreeCommands, RemoteStateAttachesPullRequestsThroughGh)
 {
-    // Pushes go to GitHub; fetches stay on the local remote.
-    fixture.sandbox.git(fixture.repository, {"remote", "set-url", "--push", "origin", "https://github.com/octo/project.git"});
-    FakeGitHubCLI gh;
-    gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
-    gh.answer(QStringLiteral("auth-status"), {{}, FakeGitHubCLI::signedInStatus(QStringLiteral("github.com")), 0});
-    gh.answer(QStringLiteral("pr-list"), {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(7, "OPEN", true, "feature")}), {}, 0});
-    doubles.useGitHubCLI(gh.executablePath());
+    answerPullRequestsThroughGh();
     AppModel& model = startedModel();
     ASSERT_TRUE(await(model.refreshWorktrees(false)));
     const QString feature = StandardizedPath::of(fixture.worktreePath(QStringLiteral("feature")));
@@ -249,12 +255,7 @@ TEST_F(WorktreeCommands, RemoteStateAttachesPullRequestsThroughGh)
 
 TEST_F(WorktreeCommands, RemoteStateKeepsWhatChangedWhileItWasChecked)
 {
-    fixture.sandbox.git(fixture.repository, {"remote", "set-url", "--push", "origin", "https://github.com/octo/project.git"});
-    FakeGitHubCLI gh;
-    gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
-    gh.answer(QStringLiteral("auth-status"), {{}, FakeGitHubCLI::signedInStatus(QStringLiteral("github.com")), 0});
-    gh.answer(QStringLiteral("pr-list"), {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(7, "OPEN", true, "feature")}), {}, 0});
-    doubles.useGitHubCLI(gh.executablePath());
+    answerPullRequestsThroughGh();
     AppModel& model = startedModel();
     ASSERT_TRUE(await(model.refreshWorktrees(false)));
     const QString feature = StandardizedPath::of(fixture.worktreePath(QStringLiteral("feature")));
