@@ -22,6 +22,8 @@ struct IgnoredEntry {
     IgnoredEntryClass classification = IgnoredEntryClass::unknown;
     // For a sensitive folder, the files beneath it, as measured with its size; absent otherwise.
     std::optional<qint64> fileCount;
+    // False while a folder's size was not measured yet (`sizeBytes` is 0 then, not its size).
+    bool sizeIsMeasured = true;
     // For a folder of unknown kind, whether what it holds could not all be looked through for
     // sensitive files (too many entries, a part that cannot be read, another device beneath it).
     bool contentsUnchecked = false;
@@ -31,6 +33,7 @@ struct IgnoredEntry {
     bool operator==(const IgnoredEntry&) const = default;
 
     // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent, and
+    // `sizeIsMeasured` when true (files written before it existed read as measured), and
     // `contentsUnchecked` when false; the class is its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the class is unknown.

@@ -128,11 +128,17 @@ TEST(IgnoredEntry, EncodesWithFieldNamesAndRejectsUnknownClasses)
     const IgnoredEntry undated = entry("notes", IgnoredEntryClass::unknown);
     EXPECT_FALSE(undated.toJson().contains("modifiedAt"));
     EXPECT_FALSE(undated.toJson().contains("contentsUnchecked"));
+    EXPECT_FALSE(undated.toJson().contains("sizeIsMeasured"));
     EXPECT_EQ(IgnoredEntry::fromJson(undated.toJson()), undated);
     IgnoredEntry unchecked = undated;
     unchecked.contentsUnchecked = true;
     EXPECT_EQ(unchecked.toJson().value("contentsUnchecked"), QJsonValue(true));
     EXPECT_EQ(IgnoredEntry::fromJson(unchecked.toJson()), unchecked);
+
+    IgnoredEntry unmeasured = entry("target", IgnoredEntryClass::rebuildable);
+    unmeasured.sizeIsMeasured = false;
+    EXPECT_EQ(unmeasured.toJson().value("sizeIsMeasured"), QJsonValue(false));
+    EXPECT_EQ(IgnoredEntry::fromJson(unmeasured.toJson()), unmeasured);
 
     QJsonObject bad = json;
     bad.insert("classification", "Rebuildable");

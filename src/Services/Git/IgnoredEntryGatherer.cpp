@@ -45,9 +45,9 @@ IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString&
 {
     const QString path = FilePath::appending(folder, relativePath);
     IgnoredEntry entry;
+    entry.classification = classification;
     entry.name = relativePath;
     entry.relativePath = relativePath;
-    entry.classification = classification;
     // The entry itself, never what a symbolic link points to: a link named like a build
     // folder must not lead the sizing outside the worktree.
     struct stat status {};
@@ -61,20 +61,20 @@ IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString&
         entry.sizeBytes = measured ? measured->totalBytes : 0;
         if (measured)
             entry.fileCount = measured->fileCount;
+    } else if (entry.isDirectory && entry.classification == IgnoredEntryClass::rebuildable) {
+        const auto cached = m_scanner.cachedResult(path);
+        entry.sizeBytes = cached ? cached->totalBytes : 0;
+        entry.sizeIsMeasured = cached.has_value();
     } else {
-        entry.sizeBytes = sizeOf(path, entry.isDirectory, entry.classification);
+        entry.sizeBytes = sizeOf(path, entry.isDirectory);
     }
     return entry;
 }
 
-qint64 IgnoredEntryGatherer::sizeOf(const QString& path, bool isDirectory, IgnoredEntryClass classification) const
+qint64 IgnoredEntryGatherer::sizeOf(const QString& path, bool isDirectory) const
 {
     if (!isDirectory)
         return DirectorySizeScanner::allocatedSize(path).value_or(0);
-    if (classification == IgnoredEntryClass::rebuildable) {
-        const auto cached = m_scanner.cachedResult(path);
-        return cached ? cached->totalBytes : 0;
-    }
     const auto measured = m_scanner.size(path, true, m_stop);
     return measured ? measured->totalBytes : 0;
 }

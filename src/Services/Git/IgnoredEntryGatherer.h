@@ -16,7 +16,8 @@
 // A wholly ignored folder of unknown kind is looked through (`IgnoredFolderWalk`): each sensitive
 // file or folder beneath it is an entry of its own too ("local/.env", after "local"), and a folder
 // that could not be looked through in full is marked `contentsUnchecked`.
-// Rebuildable folders are never walked here (only a size the scanner already holds counts);
+// Rebuildable folders are never walked here (only a size the scanner already holds counts; without
+// one the entry says its size is not measured yet);
 // sensitive and unknown folders are measured through the scanner's cache, since their size
 // decides whether a clean verdict holds; a sensitive folder keeps its file count too (its files
 // go to the Recovery Vault one by one). Never fails: what cannot be read counts as a plain
@@ -30,7 +31,7 @@ public:
 
 private:
     IgnoredEntry entryAt(const QString& folder, const QString& relativePath, IgnoredEntryClass classification) const;
-    qint64 sizeOf(const QString& path, bool isDirectory, IgnoredEntryClass classification) const;
+    qint64 sizeOf(const QString& path, bool isDirectory) const;
 
     DirectoryScanning& m_scanner;
     std::stop_token m_stop;
