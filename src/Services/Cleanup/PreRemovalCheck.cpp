@@ -44,6 +44,11 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
                                        path, statusTimeout);
     if (!status)
         return std::unexpected(status.error());
+    // git worktree remove would delete what it can reach and then fail beneath the folders it
+    // cannot read, leaving half a worktree.
+    if (GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError))
+        return std::unexpected(Failure(TallowmereError::commandFailed(
+            QStringLiteral("git status --porcelain=v2 -z --untracked-files=all --ignored=no"), 0, status->standardError)));
     const GitStatusSummary summary = GitPorcelainParser::parseStatus(status->standardOutput);
 
     QSet<QString> remaining(summary.changedPaths.cbegin(), summary.changedPaths.cend());

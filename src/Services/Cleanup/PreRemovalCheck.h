@@ -19,7 +19,8 @@ public:
 
     // Returns when removal may go ahead. Fails with pathMissing (Git no longer lists the worktree,
     // or cannot list at all), worktreeRemovalFailed (it is the main worktree), worktreeLocked,
-    // the status run's own error, or commandFailed naming the reviewed files still uncommitted.
+    // the status run's own error, commandFailed with git's warning when the status could not read
+    // every folder of the worktree, or commandFailed naming the reviewed files still uncommitted.
     Result<void> assertUnchangedExceptPreservation(const CleanupPlan& plan) const;
 
 private:

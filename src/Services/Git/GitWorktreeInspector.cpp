@@ -160,6 +160,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         return worktree;
     }
     worktree.status = GitPorcelainParser::parseStatus(status->standardOutput);
+    worktree.status.isIncomplete = GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError);
 
     if (mayHaveSubmodules(folder, gitDir, status->standardOutput)) {
         if (const auto submodules =
