@@ -1,6 +1,7 @@
 #include "Services/Cleanup/PreRemovalCheck.h"
 
 #include "Services/Git/GitPorcelainParser.h"
+#include "Services/Git/WorktreeIdentity.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QSet>
@@ -37,6 +38,9 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
         return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, QStringLiteral("It is the main worktree."))));
     if (record->isLocked)
         return std::unexpected(Failure(TallowmereError::worktreeLocked(path, record->lockReason)));
+    // The status below would be another worktree's.
+    if (const auto mismatch = WorktreeIdentity::mismatch(*record, plan.worktree.repositoryRoot))
+        return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, *mismatch)));
 
     const GitCommandRunner git = m_git.forReadOnlyQueries(path);
     const auto status = git.runChecked({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),

@@ -4,6 +4,7 @@
 #include "Services/Git/GitRemoteTrackingReader.h"
 #include "Services/Git/IgnoredEntryGatherer.h"
 #include "Services/Git/SharedRepositoryFacts.h"
+#include "Services/Git/WorktreeIdentity.h"
 #include "Services/Git/WorktreeRevParse.h"
 #include "Services/Git/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/FileIdentity.h"
@@ -122,6 +123,13 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     }
     if (entry.isBare) {
         worktree.safety = WorktreeSafety::bareRepository;
+        return worktree;
+    }
+    // A folder that is not the worktree git lists here: every query run in it would answer for
+    // another worktree (or the one enclosing it), and git refuses to remove it.
+    if (const auto mismatch = WorktreeIdentity::mismatch(entry, repositoryRoot)) {
+        worktree.inspectionError = *mismatch;
+        worktree.safety = WorktreeSafety::inaccessible;
         return worktree;
     }
 

@@ -2,6 +2,8 @@
 #include "Support/CleanupRunFixture.h"
 #include "Support/DeepFolder.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +100,17 @@ TEST_F(PreRemovalCheckTest, AStatusThatLeftFoldersUnreadStopsTheRemoval)
     EXPECT_EQ(error->command, "git status --porcelain=v2 -z --untracked-files=all --ignored=no");
     EXPECT_EQ(error->exitCode, 0);
     EXPECT_TRUE(error->message.contains("could not open directory '" + deep.topName())) << error->message.toStdString();
+}
+
+TEST_F(PreRemovalCheckTest, AFolderThatIsNoLongerTheListedWorktreeStopsTheRemoval)
+{
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(QFile::remove(f.worktree + "/.git"));
+    const auto result = check.assertUnchangedExceptPreservation(plan);
+    ASSERT_FALSE(result.has_value());
+    const auto* error = result.error().as<TallowmereError::WorktreeRemovalFailed>();
+    ASSERT_NE(error, nullptr) << result.error().description().toStdString();
+    EXPECT_TRUE(error->message.startsWith("Git lists this worktree as prunable")) << error->message.toStdString();
 }
 
 } // namespace

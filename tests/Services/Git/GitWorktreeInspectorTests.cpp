@@ -178,11 +178,11 @@ TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
                              {"rev-parse", "--git-common-dir", "--absolute-git-dir", "HEAD", "--symbolic-full-name", "HEAD"},
                              {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"},
                              {"remote", "-v"},
-                             {"for-each-ref", "--format=%(refname)%00%(symref:short)%00%(upstream:short)%00%(upstream:track,nobracket)",
+                             {"for-each-ref", "--format=%(refname)%00%(symref)%00%(upstream:short)%00%(upstream:track,nobracket)",
                               "refs/heads/feature", "refs/remotes/origin/HEAD", "refs/remotes/origin/main",
                               "refs/remotes/origin/master", "refs/heads/main", "refs/heads/master"},
                              {"for-each-ref", "--count=1", "--format=%(refname)", "--contains", head, "refs/remotes/"},
-                             {"rev-list", "--count", "origin/main..HEAD"},
+                             {"rev-list", "--count", "refs/remotes/origin/main..HEAD"},
                          }));
 }
 
