@@ -95,6 +95,10 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(branchChangedText);
 
     Worktree inspected = m_inspector->inspect(*record, worktree.repositoryRoot, preflightInspection());
+    // Nothing read of it can be trusted (the folder may no longer be the listed worktree, and git
+    // run there would answer for another).
+    if (inspected.inspectionError)
+        return failed(*inspected.inspectionError);
     if (inspected.isActive)
         return failed(inspected.activityReason.value_or(looksActiveText));
     if (inspected.status.conflictedCount >= 1)
