@@ -67,6 +67,10 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     // Every step names the worktree to Qt's file calls or to git's command line somewhere.
     if (!PathBytes::namedExactlyByQt(worktree.path) || !PathBytes::namedExactlyByQt(worktree.repositoryRoot))
         return failed(pathNotUtf8Text);
+    // A run that preserves leaves the branch for the recovery branch; should it stop, it must name
+    // the branch to git to go back, and git's command line takes UTF-8 text only.
+    if (requiresRemote && worktree.branch && !PathBytes::namedExactlyByQt(*worktree.branch))
+        return failed(branchNotUtf8Text);
     if (!QFileInfo::exists(worktree.path))
         return failed(pathMissingText);
     if (worktree.isMain)
