@@ -55,7 +55,7 @@ int runApplication(int& argc, char* argv[], const QString& version, const Applic
         // reached is there anything to say.
         if (InstanceActivation::requestShow())
             return 0;
-        std::fprintf(stderr, "%s\n", qUtf8Printable(SingleInstanceGuard::alreadyRunningMessage()));
+        std::fprintf(stderr, "%s\n", qUtf8Printable(instanceGuard.alreadyRunningMessage()));
         return 3;
     }
     const bool holdsInstanceLock = outcome && *outcome == SingleInstanceGuard::Outcome::acquired;

@@ -9,8 +9,10 @@ namespace {
 
 JsonDocumentCoding<std::vector<CleanupReceipt>> receiptListCoding()
 {
+    // The history only grows, a receipt naming every copy its run kept: years of runs fit with room to spare.
+    constexpr qint64 largestFile = 256 * 1024 * 1024;
     return jsonListCoding<CleanupReceipt>([](const CleanupReceipt& receipt) { return toJson(receipt); },
-                                          [](const QJsonObject& object) { return cleanupReceiptFromJson(object); });
+                                          [](const QJsonObject& object) { return cleanupReceiptFromJson(object); }, largestFile);
 }
 
 } // namespace

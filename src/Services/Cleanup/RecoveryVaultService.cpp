@@ -28,8 +28,10 @@ namespace {
 
 JsonDocumentCoding<std::vector<RecoveryVaultEntry>> indexCoding()
 {
+    // One entry per kept file, for as long as the copies are kept.
+    constexpr qint64 largestFile = 256 * 1024 * 1024;
     return jsonListCoding<RecoveryVaultEntry>([](const RecoveryVaultEntry& entry) { return toJson(entry); },
-                                              [](const QJsonObject& object) { return recoveryVaultEntryFromJson(object); });
+                                              [](const QJsonObject& object) { return recoveryVaultEntryFromJson(object); }, largestFile);
 }
 
 qint64 saturatingSum(qint64 a, qint64 b)
