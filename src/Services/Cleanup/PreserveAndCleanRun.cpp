@@ -73,7 +73,7 @@ CleanupReceipt planReceipt(const CleanupPlan& plan, const Clock& clock)
 } // namespace
 
 PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress)
-    : m_services(services), m_plan(plan), m_progress(std::move(progress))
+    : m_services(services), m_plan(plan), m_progress(std::move(progress)), m_journal(services.runRecords, services.clock)
 {
 }
 
@@ -122,6 +122,8 @@ CleanupReceipt PreserveAndCleanRun::run()
 Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPreflightReport& preflight)
 {
     const bool preserves = m_plan.requiresPreservation();
+    if (auto recorded = m_journal.begin(m_plan, DraftPullRequestText::pullRequestHost(m_plan)); !recorded)
+        return std::unexpected(recorded.error());
     if (preserves) {
         if (auto preserved = preserve(preflight); !preserved)
             return preserved;
@@ -139,6 +141,7 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
             return std::unexpected(archived.error());
         for (const RecoveryVaultEntry& entry : *archived)
             m_vaultPaths.append(entry.storedPath);
+        m_journal.update([&](CleanupRunRecord& record) { record.recoveryVaultPaths = m_vaultPaths; });
     }
 
     report(CleanupStage::removingWorktree);
@@ -172,6 +175,7 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     if (m_services.preflight.fingerprint(m_plan.worktree) != *preflight.fingerprint)
         return std::unexpected(Failure(TallowmereError::worktreeChangedAfterReview(path)));
     const bool branchExisted = m_services.steps.recoveryBranchExists(m_plan);
+    m_journal.update([&](CleanupRunRecord& record) { record.recoveryBranchExistedBefore = branchExisted; });
     const auto branch = m_services.steps.createRecoveryBranch(m_plan);
     if (!branch)
         return std::unexpected(branch.error());
@@ -185,10 +189,12 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     }
 
     m_preservedCommit = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, path, headTimeout);
+    m_journal.update([&](CleanupRunRecord& record) { record.preservedCommitSHA = m_preservedCommit; });
 
     report(CleanupStage::pushing, m_plan.remoteName);
     if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
         return pushed;
+    m_journal.update([](CleanupRunRecord& record) { record.pushed = true; });
 
     report(CleanupStage::verifyingRemote);
     if (auto verified = m_services.steps.verifyRemote(m_plan, m_plan.recoveryBranch, m_preservedCommit); !verified)
@@ -201,6 +207,10 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         if (!opened)
             return std::unexpected(opened.error());
         m_pullRequest = *opened;
+        m_journal.update([&](CleanupRunRecord& record) {
+            record.pullRequestURL = opened->url;
+            record.pullRequestNumber = opened->number;
+        });
     }
     return {};
 }
@@ -213,6 +223,8 @@ Result<void> PreserveAndCleanRun::stageAndCommit(const QStringList& paths, std::
     if (!taken)
         return std::unexpected(taken.error());
     snapshot = std::move(*taken);
+    if (auto kept = m_journal.keepIndexSnapshot(*snapshot); !kept)
+        return kept;
     if (auto staged = m_services.steps.stage(paths, path); !staged)
         return staged;
     report(CleanupStage::committing);
@@ -260,8 +272,9 @@ CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QS
         break;
     }
 
-    if (m_services.receipts)
-        m_services.receipts->append(ended);
+    // The record goes only once the receipt is there to tell about the run in its place.
+    if (m_services.receipts && m_services.receipts->append(ended))
+        m_journal.end();
     if (ending == Ending::completed) {
         report(CleanupStage::completed);
     } else {
@@ -275,6 +288,10 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
                                             const std::optional<QString>& errorSummary) const
 {
     CleanupReceipt receipt = planReceipt(m_plan, m_services.clock);
+    // The receipt of a recorded run carries the record's id: a record whose receipt is stored
+    // belongs to a run that ended.
+    if (const auto recorded = m_journal.id())
+        receipt.id = *recorded;
     receipt.recoveryBranch = m_recoveryBranch;
     receipt.preservedCommitSHA = m_preservedCommit;
     if (m_pullRequest) {
@@ -293,8 +310,10 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
     return receipt;
 }
 
-void PreserveAndCleanRun::report(CleanupStage stage, const std::optional<QString>& detail) const
+void PreserveAndCleanRun::report(CleanupStage stage, const std::optional<QString>& detail)
 {
+    if (stage != CleanupStage::completed && stage != CleanupStage::failed)
+        m_journal.update([stage](CleanupRunRecord& record) { record.stage = stage; });
     if (m_progress)
         m_progress(CleanupProgress{stage, detail});
 }

@@ -7,6 +7,7 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 #include "Services/Cleanup/CleanupProgress.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
+#include "Services/Cleanup/CleanupRunJournal.h"
 #include "Services/Cleanup/DraftPullRequestOpener.h"
 #include "Services/Cleanup/IndexSnapshot.h"
 #include "Services/Cleanup/PreRemovalCheck.h"
@@ -27,7 +28,10 @@
 // run that stops after putting the worktree on the recovery branch and before committing there
 // takes the worktree back to its own branch, its index as it was, and deletes the empty recovery
 // branch, so a later review sees the worktree as the user left it. A failed run leaves the
-// worktree with all its files, and the receipt says how far it got. Used for one run only.
+// worktree with all its files, and the receipt says how far it got. Before its first change the
+// run writes a record of itself (CleanupRunJournal), kept up to date as it goes and dropped once
+// its receipt is stored, so that a run cut short by the end of the program is found at the next
+// start. Used for one run only.
 class PreserveAndCleanRun {
 public:
     using ProgressHandler = std::function<void(const CleanupProgress&)>;
@@ -42,6 +46,8 @@ public:
         RecoveryVaultServicing* vault;
         CleanupReceiptStore* receipts;
         const Clock& clock;
+        // Absent: the run keeps no record of itself.
+        CleanupRunRecordStore* runRecords = nullptr;
     };
 
     PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress);
@@ -74,11 +80,12 @@ private:
 
     CleanupReceipt finish(Ending ending, const std::optional<QString>& errorSummary);
     CleanupReceipt receipt(CleanupStage finalStage, CleanupOutcome outcome, const std::optional<QString>& errorSummary) const;
-    void report(CleanupStage stage, const std::optional<QString>& detail = std::nullopt) const;
+    void report(CleanupStage stage, const std::optional<QString>& detail = std::nullopt);
 
     Services m_services;
     const CleanupPlan& m_plan;
     ProgressHandler m_progress;
+    CleanupRunJournal m_journal;
 
     // How far the run got.
     std::optional<QString> m_recoveryBranch;
