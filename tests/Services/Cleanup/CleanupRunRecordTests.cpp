@@ -176,10 +176,10 @@ TEST(CleanupRunJournal, TheRunKeepsARecordFromBeforeItsFirstChangeUntilItsReceip
     EXPECT_EQ(atStart.originalHeadSHA, plan.worktree.headSHA);
     EXPECT_EQ(atStart.recoveryBranch, plan.recoveryBranch);
     EXPECT_EQ(atStart.instanceID, CleanupRunJournal::instanceID());
-    // The index is kept beside the record before anything is staged.
-    ASSERT_EQ(seen[CleanupStage::staging].size(), 1u);
-    EXPECT_TRUE(seen[CleanupStage::staging].front().indexPath);
-    EXPECT_TRUE(snapshotFileThere[CleanupStage::staging]);
+    // The index is kept beside the record before the commit.
+    ASSERT_EQ(seen[CleanupStage::committing].size(), 1u);
+    EXPECT_TRUE(seen[CleanupStage::committing].front().indexPath);
+    EXPECT_TRUE(snapshotFileThere[CleanupStage::committing]);
     // The commit is noted before the push, the push before the removal, with the vault copies.
     ASSERT_EQ(seen[CleanupStage::pushing].size(), 1u);
     EXPECT_TRUE(seen[CleanupStage::pushing].front().preservedCommitSHA);
