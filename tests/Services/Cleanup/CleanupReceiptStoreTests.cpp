@@ -161,8 +161,6 @@ TEST_F(CleanupReceiptStoreTest, AFailedWriteIsLoggedAsAnErrorAndLeavesTheHistory
     }
 }
 
-} // namespace
-
 TEST_F(CleanupReceiptStoreTest, AnInterruptedReceiptSitsBesideOlderOnesAndEveryOneReads)
 {
     // A history written before runs could be interrupted: every outcome it knew.
@@ -186,3 +184,5 @@ TEST_F(CleanupReceiptStoreTest, AnInterruptedReceiptSitsBesideOlderOnesAndEveryO
     EXPECT_EQ(makeStore().all().front(), interrupted);
     EXPECT_TRUE(contents(filePath()).contains("\"outcome\": \"interrupted\""));
 }
+
+} // namespace

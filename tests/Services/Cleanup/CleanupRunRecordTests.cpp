@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupRunJournal.h"
 #include "Services/Cleanup/CleanupRunRecordStore.h"
 #include "Services/Cleanup/CleanupRunRecovery.h"
+#include "Shared/Foundation/Json.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/FileContents.h"
 #include "Support/LogCapture.h"
@@ -18,20 +19,20 @@
 
 namespace {
 
-const QDateTime ten(QDate(2026, 3, 14), QTime(10, 0), QTimeZone::utc());
+const QDateTime recordDate(QDate(2026, 3, 14), QTime(10, 0), QTimeZone::utc());
 
 CleanupRunRecord sampleRecord()
 {
     CleanupRunRecord record;
     record.id = QUuid::createUuid();
     record.instanceID = QUuid::createUuid();
-    record.date = ten;
+    record.date = recordDate;
     record.repositoryName = "orbit";
     record.repositoryRoot = "/src/orbit";
     record.worktreePath = "/src/orbit-wt/feature";
     record.originalBranch = "feature";
     record.originalHeadSHA = QString(40, 'a');
-    record.safety = WorktreeSafety::dirtyUncommitted;
+    record.safety = WorktreeSafety::dirtyTrackedChanges;
     record.sizeBeforeBytes = 4096;
     record.remoteName = "origin";
     record.recoveryBranch = "tallowmere/recovery/feature-20260314";
@@ -42,7 +43,7 @@ CleanupRunRecord sampleRecord()
     return record;
 }
 
-unsigned modeOf(const QString& path)
+unsigned permissionBitsOf(const QString& path)
 {
     struct stat status {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
@@ -57,7 +58,7 @@ protected:
     CleanupRunRecordStore makeStore() const { return CleanupRunRecordStore(JsonFileStoreOptions{directory(), m_clock}); }
 
     TemporaryFolder m_folder;
-    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(ten);
+    std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(recordDate);
 };
 
 TEST_F(CleanupRunRecordStoreTest, RecordsAreStoredReplacedAndRemovedInTheStoresConventions)
@@ -117,8 +118,8 @@ TEST_F(CleanupRunRecordStoreTest, AnIndexSnapshotIsKeptPrivatelyReadBackAndDropp
         if (kept.bytes) {
             ASSERT_TRUE(record.indexSnapshotFile);
             const QString file = store.snapshotFolder() + "/" + *record.indexSnapshotFile;
-            EXPECT_EQ(modeOf(store.snapshotFolder()), 0700u);
-            EXPECT_EQ(modeOf(file), 0600u);
+            EXPECT_EQ(permissionBitsOf(store.snapshotFolder()), 0700u);
+            EXPECT_EQ(permissionBitsOf(file), 0600u);
             ASSERT_TRUE(store.remove(record.id));
             EXPECT_FALSE(QFileInfo::exists(file));
         } else {
