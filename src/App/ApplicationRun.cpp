@@ -6,6 +6,7 @@
 #include "App/MainWindowActivator.h"
 #include "App/MainWindowClosing.h"
 #include "App/MainWindowState.h"
+#include "App/ReturnPressesButtons.h"
 #include "App/SymbolIcons.h"
 #include "App/SystemAppServices.h"
 #include "App/SystemDesktopServices.h"
@@ -98,6 +99,7 @@ int runApplication(int& argc, char* argv[], const QString& version, const Applic
 
     // Before any button is made, so assistive tools can press each one.
     AccessibleButtons::install();
+    ReturnPressesButtons::install();
     QQmlApplicationEngine engine;
     if (hooks.engineCreated)
         hooks.engineCreated(engine);

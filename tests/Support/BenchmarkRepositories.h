@@ -22,7 +22,10 @@ using GitCommand = std::function<void(const QString& folder, const QStringList& 
 
 // The inspection benchmark's repository: 20 linked worktrees.
 constexpr int InspectionWorktrees = 20;
-// The start-up benchmark's: 10 repositories of 20 linked worktrees each.
+// The first 7 of them already hold every kind the repository has (pushed with an upstream or
+// never pushed, ahead of the upstream or not, with untracked files or not); the rest repeat them.
+constexpr int InspectionWorktreeKinds = 7;
+// The start-up benchmark's: 10 repositories of 20 linked worktrees each, all of one kind.
 constexpr int StartupRepositories = 10;
 constexpr int StartupWorktreesPerRepository = 20;
 
@@ -42,10 +45,11 @@ inline void commitNewFile(const GitCommand& git, const QString& worktree, const 
 }
 
 // In `root`: the bare "remote.git", the clone "project" with a few hundred committed files, and
-// its linked worktrees in "worktrees": some pushed with an upstream, some ahead, some with
-// untracked files, each with ignored files (.env, node_modules, build output). Returns the linked
-// worktrees' folders.
-inline QStringList makeInspectionRepository(const QString& root, const GitCommand& git)
+// its `worktreeCount` linked worktrees in "worktrees": some pushed with an upstream, some ahead,
+// some with untracked files, each with ignored files (.env, node_modules, build output). Returns
+// the linked worktrees' folders.
+inline QStringList makeInspectionRepository(const QString& root, const GitCommand& git,
+                                            int worktreeCount = InspectionWorktrees)
 {
     const QString remote = root + QStringLiteral("/remote.git");
     const QString seed = root + QStringLiteral("/seed");
@@ -65,7 +69,7 @@ inline QStringList makeInspectionRepository(const QString& root, const GitComman
     git(root, {QStringLiteral("clone"), QStringLiteral("--quiet"), remote, project});
 
     QStringList worktrees;
-    for (int index = 0; index < InspectionWorktrees; ++index) {
+    for (int index = 0; index < worktreeCount; ++index) {
         const QString name = QStringLiteral("wt-%1").arg(index, 2, 10, QLatin1Char('0'));
         const QString path = root + QStringLiteral("/worktrees/") + name;
         git(project, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("--quiet"), QStringLiteral("-b"), name,
@@ -87,13 +91,16 @@ inline QStringList makeInspectionRepository(const QString& root, const GitComman
     return worktrees;
 }
 
-// In `home`: the watched folder "src" with the repositories "service-NN" (no remote, one commit),
-// and their linked worktrees beside it in "worktrees/service-NN/task-N", each on its own branch.
+// In `home`: the watched folder "src" with `repositories` repositories "service-NN" (no remote, one
+// commit), and their linked worktrees (`worktreesPerRepository` each) beside it in
+// "worktrees/service-NN/task-N", each on its own branch.
 // Returns every worktree's folder, the main ones included.
-inline QStringList makeStartupRepositories(const QString& home, const GitCommand& git)
+inline QStringList makeStartupRepositories(const QString& home, const GitCommand& git,
+                                           int repositories = StartupRepositories,
+                                           int worktreesPerRepository = StartupWorktreesPerRepository)
 {
     QStringList worktrees;
-    for (int repository = 0; repository < StartupRepositories; ++repository) {
+    for (int repository = 0; repository < repositories; ++repository) {
         const QString name = QStringLiteral("service-%1").arg(repository, 2, 10, QLatin1Char('0'));
         const QString path = home + QStringLiteral("/src/") + name;
         QDir().mkpath(path);
@@ -104,7 +111,7 @@ inline QStringList makeStartupRepositories(const QString& home, const GitCommand
         git(path, {QStringLiteral("add"), QStringLiteral(".")});
         git(path, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")});
         worktrees << path;
-        for (int worktree = 0; worktree < StartupWorktreesPerRepository; ++worktree) {
+        for (int worktree = 0; worktree < worktreesPerRepository; ++worktree) {
             const QString branch = QStringLiteral("feature/task-%1").arg(worktree);
             const QString folder = home + QStringLiteral("/worktrees/") + name + QStringLiteral("/task-%1").arg(worktree);
             git(path, {QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"), branch, folder});

@@ -2,6 +2,7 @@
 // program's icon themes and a recording double for the desktop. Any QML warning fails the run.
 #include "App/Doubles/RecordingDesktopServices.h"
 #include "App/Doubles/StaticFolderImporter.h"
+#include "App/ReturnPressesButtons.h"
 #include "App/SymbolIcons.h"
 #include "ApplicationModel/AppModel.h"
 #include "ApplicationModel/Areas/StorageModel.h"
@@ -42,6 +43,7 @@ public slots:
     void applicationAvailable()
     {
         SymbolIcons::installIconThemes();
+        ReturnPressesButtons::install();
         DesktopServices::setInstance(&desktop);
         FolderImporter::setInstance(&folderImporter);
     }

@@ -174,6 +174,29 @@ Item {
             compare(AppModel.activeCleanup, null)
         }
 
+        // Return presses the focused switch or button, as Space does; only with none focused (the
+        // commit message field) is it "Preserve & Clean".
+        function test_returnPressesTheFocusedControlNotTheDefault() {
+            const sheet = reviewOf("dirty")
+            const review = pane(sheet)
+            for (const [name, option] of [["includeUntrackedToggle", "includeUntracked"],
+                                          ["vaultToggle", "includeSensitiveInVault"]]) {
+                const toggle = findChild(review, name)
+                verify(tabTo(toggle) > 0, name)
+                keyClick(Qt.Key_Return)
+                verify(!sheet.session[option], name)
+                verify(!toggle.checked, name)
+                keyClick(Qt.Key_Enter)
+                verify(sheet.session[option], name)
+                compare(sheet.session.phase, "review")
+            }
+            verify(tabTo(part(sheet, "cancelButton")) > 0)
+            keyClick(Qt.Key_Return)
+            tryCompare(sheet, "opened", false)
+            compare(sheet.session.phase, "review")
+            compare(AppModel.activeCleanup, null)
+        }
+
         // While a blank message keeps "Preserve & Clean" disabled, the sheet says why beside the field.
         function test_aBlankCommitMessageSaysWhyTheStartIsDisabled() {
             const sheet = reviewOf("dirty")
@@ -285,6 +308,12 @@ Item {
             compare(footer(sheet), ["copySummaryButton", "closeButton"])
             mouseClick(part(sheet, "copySummaryButton"))
             compare(DesktopServices.calls, ["copyText " + sheet.session.receipt.recoverySummary])
+            // The click left the focus on the copy button, which Return presses again; on "Close"
+            // it closes.
+            keyClick(Qt.Key_Return)
+            compare(DesktopServices.calls.length, 2)
+            verify(sheet.opened)
+            verify(tabTo(part(sheet, "closeButton")) > 0)
             keyClick(Qt.Key_Return)
             tryCompare(sheet, "opened", false)
         }

@@ -98,8 +98,6 @@ Item {
                 icon.name: Icons.name("trash")
                 enabled: screen.selected.length > 0
                 onClicked: confirmation.open()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
             }
         }
         Rectangle {
@@ -234,8 +232,6 @@ Item {
                 id: confirmMoveButton
                 objectName: "confirmMoveButton"
                 text: "Move to Trash"
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 palette.buttonText: Theme.red
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
@@ -248,8 +244,6 @@ Item {
                 id: cancelMoveButton
                 objectName: "cancelMoveButton"
                 text: "Cancel"
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                 onClicked: confirmation.close()
             }

@@ -386,8 +386,6 @@ ScrollView {
                 }
                 Button {
                     objectName: "preserveAndCleanButton"
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     visible: pane.detail.cleanupKind === "preserve"
                     enabled: pane.detail.canPreserveAndClean
                     text: "Preserve && Clean…"

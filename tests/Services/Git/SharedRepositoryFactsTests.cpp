@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <gtest/gtest.h>
 
@@ -41,11 +42,17 @@ protected:
         if (!entries)
             return {};
         const auto shared = inspector.shareRepository(*entries);
-        QStringList members;
         const QString root = entries->first().path;
-        for (const GitWorktreeEntry& entry : *entries) {
-            const Worktree own = inspector.inspect(entry, root, {});
-            const Worktree together = inspector.inspectInRepository(entry, root, {}, shared.get());
+        // The worktrees side by side, as the catalog inspects them: one after another, the few
+        // processes of each inspection took minutes on a busy machine.
+        const QList<std::pair<Worktree, Worktree>> records =
+            QtConcurrent::blockingMapped(*entries, [&](const GitWorktreeEntry& entry) {
+                return std::pair{inspector.inspect(entry, root, {}), inspector.inspectInRepository(entry, root, {}, shared.get())};
+            });
+        QStringList members;
+        for (qsizetype index = 0; index < entries->size(); ++index) {
+            const GitWorktreeEntry& entry = entries->at(index);
+            const auto& [own, together] = records.at(index);
             EXPECT_EQ(together, own) << entry.path.toStdString();
             EXPECT_EQ(together.tracking, own.tracking) << entry.path.toStdString();
             EXPECT_EQ(together.gitCommonDir, own.gitCommonDir) << entry.path.toStdString();
@@ -213,20 +220,23 @@ TEST_F(SharedInspection, RepositoriesWithoutRemotesAndBareOnes)
 
 TEST_F(SharedInspection, TheBenchmarksRepositories)
 {
+    // Every kind of worktree the benchmarks make, fewer of each than they measure.
+    constexpr int startupRepositories = 2;
+    constexpr int startupWorktreesPerRepository = 2;
     const BenchmarkRepositories::GitCommand git = [&](const QString& folder, const QStringList& arguments) {
         sandbox.git(folder, arguments);
     };
     const QString inspectionRoot = sandbox.folder().makeFolder("inspection-bench");
-    BenchmarkRepositories::makeInspectionRepository(inspectionRoot, git);
+    BenchmarkRepositories::makeInspectionRepository(inspectionRoot, git, BenchmarkRepositories::InspectionWorktreeKinds);
     const auto [shared, members] = expectSameRecords(inspectionRoot + "/project", "the inspection benchmark");
-    EXPECT_EQ(members.size(), BenchmarkRepositories::InspectionWorktrees + 1);
+    EXPECT_EQ(members.size(), BenchmarkRepositories::InspectionWorktreeKinds + 1);
 
     const QString home = sandbox.folder().makeFolder("startup-bench");
-    BenchmarkRepositories::makeStartupRepositories(home, git);
-    for (int repository = 0; repository < BenchmarkRepositories::StartupRepositories; ++repository) {
+    BenchmarkRepositories::makeStartupRepositories(home, git, startupRepositories, startupWorktreesPerRepository);
+    for (int repository = 0; repository < startupRepositories; ++repository) {
         const QString path = QStringLiteral("%1/src/service-%2").arg(home).arg(repository, 2, 10, QLatin1Char('0'));
         const auto [startupShared, startupMembers] = expectSameRecords(path, path.toStdString());
-        EXPECT_EQ(startupMembers.size(), BenchmarkRepositories::StartupWorktreesPerRepository + 1);
+        EXPECT_EQ(startupMembers.size(), startupWorktreesPerRepository + 1);
     }
 }
 

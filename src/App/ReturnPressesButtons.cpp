@@ -1,0 +1,61 @@
+#include "App/ReturnPressesButtons.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+class ReturnFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        auto* window = qobject_cast<QQuickWindow*>(watched);
+        if (!window)
+            return false;
+        if (event->type() == QEvent::KeyRelease) {
+            // The release of a Return that pressed a button belongs to that press.
+            const bool ours = m_pressing;
+            if (!key->isAutoRepeat())
+                m_pressing = false;
+            return ours;
+        }
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        QQuickItem* focused = window->activeFocusItem();
+        if (!focused || !focused->inherits("QQuickAbstractButton") || !focused->isEnabled() || !focused->isVisible())
+            return false;
+        if (key->isAutoRepeat())
+            return true;
+        m_pressing = true;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(window, &release);
+        return true;
+    }
+
+private:
+    bool m_pressing = false;
+};
+
+} // namespace
+
+void ReturnPressesButtons::install()
+{
+    static QObject* installedOn = nullptr;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || installedOn == application)
+        return;
+    installedOn = application;
+    application->installEventFilter(new ReturnFilter(application));
+}
