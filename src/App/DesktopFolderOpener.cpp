@@ -1,9 +1,15 @@
 #include "App/DesktopFolderOpener.h"
 
-#include <QDesktopServices>
+#include "App/WatchedProgram.h"
+
 #include <QUrl>
 
-bool DesktopFolderOpener::openFolder(const QString& path)
+DesktopFolderOpener::DesktopFolderOpener(QString program, QObject* parent) : QObject(parent), m_program(std::move(program))
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void DesktopFolderOpener::openFolder(const QString& path, Done done)
+{
+    // A file URL, so a name starting with "-" is never read as an option.
+    WatchedProgram::start(m_program, {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)}, {}, this, std::move(done));
 }

@@ -2,8 +2,18 @@
 
 #include "Services/Notifications/FolderOpening.h"
 
-// Opens a folder with the desktop's handler for folders.
-class DesktopFolderOpener final : public FolderOpening {
+#include <QObject>
+
+// Opens a folder with the desktop's handler for folders: the folder opener program (xdg-open),
+// whose exit status says whether anything opened it.
+class DesktopFolderOpener final : public QObject, public FolderOpening {
+    Q_OBJECT
+
 public:
-    bool openFolder(const QString& path) override;
+    explicit DesktopFolderOpener(QString program = QStringLiteral("xdg-open"), QObject* parent = nullptr);
+
+    void openFolder(const QString& path, Done done) override;
+
+private:
+    QString m_program;
 };

@@ -29,7 +29,8 @@ public:
     Q_INVOKABLE virtual void copyText(const QString& text) = 0;
     // Shows the items in the file manager, selected in their folder.
     Q_INVOKABLE virtual void reveal(const QStringList& paths) = 0;
-    // Opens the user's terminal in `folder`; false when no terminal could be started.
+    // Opens the user's terminal in `folder`; false when none was found. One that fails once
+    // started is said through `openFailed`.
     Q_INVOKABLE virtual bool openTerminal(const QString& folder) = 0;
     // Opens a web address (isWebAddress) in the browser; any other kind of URL is refused (false).
     Q_INVOKABLE virtual bool openUrl(const QString& url) = 0;

@@ -1,6 +1,7 @@
 #include "App/SystemDesktopServices.h"
 
 #include "App/DesktopFolderOpener.h"
+#include "App/WatchedProgram.h"
 #include "Services/Notifications/FileManagerRevealer.h"
 #include "Shared/Foundation/WebAddress.h"
 #include "Shared/Logging/Log.h"
@@ -11,7 +12,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -26,14 +26,21 @@ const QStringList commonTerminals{
 
 SystemDesktopServices::SystemDesktopServices(std::function<void()> showMainWindow, std::function<void()> quit,
                                              QObject* parent)
-    : DesktopServices(parent), m_showMainWindow(std::move(showMainWindow)), m_quit(std::move(quit)),
-      m_revealer(std::make_unique<FileManagerRevealer>(QDBusConnection::sessionBus(), std::make_shared<DesktopFolderOpener>()))
+    : SystemDesktopServices(QDBusConnection::sessionBus(), QStringLiteral("xdg-open"), std::move(showMainWindow), std::move(quit), parent)
 {
-    connect(m_revealer.get(), &FileManagerRevealer::nothingShown, this, [this](const QString& item, const QString& folder) {
-        emit openFailed(QStringLiteral("Could not show \u201c%1\u201d").arg(QFileInfo(item).fileName()),
-                        QStringLiteral("No file manager answered (%1), and no application opened the folder \u201c%2\u201d.")
-                            .arg(FileManagerRevealer::serviceName, folder));
-    });
+}
+
+SystemDesktopServices::SystemDesktopServices(QDBusConnection bus, const QString& folderOpener,
+                                             std::function<void()> showMainWindow, std::function<void()> quit, QObject* parent)
+    : DesktopServices(parent), m_showMainWindow(std::move(showMainWindow)), m_quit(std::move(quit)),
+      m_revealer(std::make_unique<FileManagerRevealer>(std::move(bus), std::make_shared<DesktopFolderOpener>(folderOpener)))
+{
+    connect(m_revealer.get(), &FileManagerRevealer::nothingShown, this,
+            [this](const QString& item, const QString& folder, const QString& problem) {
+                emit openFailed(QStringLiteral("Could not show \u201c%1\u201d").arg(QFileInfo(item).fileName()),
+                                QStringLiteral("No file manager answered (%1), and the folder \u201c%2\u201d did not open: %3")
+                                    .arg(FileManagerRevealer::serviceName, folder, problem));
+            });
 }
 
 SystemDesktopServices::~SystemDesktopServices() = default;
@@ -87,12 +94,14 @@ bool SystemDesktopServices::openTerminal(const QString& folder)
         emit openFailed(title, QStringLiteral("No terminal program was found. Tried %1.").arg(triedText));
         return false;
     }
-    // The folder is the working folder, never part of a command line.
-    if (!QProcess::startDetached(*program, {}, folder)) {
-        qCWarning(Log::app) << "Could not start" << *program;
-        emit openFailed(title, QStringLiteral("\u201c%1\u201d could not be started.").arg(*program));
-        return false;
-    }
+    // The folder is the working folder, never part of a command line. A terminal that cannot open
+    // a window ends at once, with an error status: that is said too.
+    WatchedProgram::start(*program, {}, folder, this, [this, title](const std::optional<QString>& failure) {
+        if (!failure)
+            return;
+        qCWarning(Log::app).noquote() << QStringLiteral("The terminal failed: %1").arg(*failure);
+        emit openFailed(title, *failure);
+    });
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "App/DesktopServices.h"
 
+#include <QDBusConnection>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,10 @@ public:
     // ends the program (main decides how; without it the event loop ends at once).
     explicit SystemDesktopServices(std::function<void()> showMainWindow, std::function<void()> quit = {},
                                    QObject* parent = nullptr);
+    // The file manager is asked over `bus`; without one, `folderOpener` (a program given the
+    // folder's URL) opens the folder.
+    SystemDesktopServices(QDBusConnection bus, const QString& folderOpener, std::function<void()> showMainWindow,
+                          std::function<void()> quit = {}, QObject* parent = nullptr);
     ~SystemDesktopServices() override;
 
     void copyText(const QString& text) override;

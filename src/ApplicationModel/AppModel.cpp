@@ -82,6 +82,7 @@ AppModel::AppModel(const AppServices& services, QObject* parent)
           [this](const QStringList& removedPaths) { return refreshAfterRemoval(removedPaths, false); }))
     , m_integrations(std::make_unique<IntegrationsModel>(*m_services))
     , m_updates(new UpdatesModel(m_services->updates, this))
+    , m_unreadableFiles(new UnreadableFilesNotice(m_services->unreadableFiles, this))
     , m_relativeTimes(new RelativeTimeTicker(this))
     , m_incidentHandler(std::make_shared<ModelIncidentHandler>(this))
 {
@@ -432,7 +433,7 @@ QFuture<void> AppModel::loadPersistedState()
                                  persisted.history = history->samples();
                                  persisted.folders = folders->folders();
                                  persisted.receipts = receipts->all();
-                                 persisted.vaultEntries = vault->entries();
+                                 persisted.vaultEntries = vault->entriesAndUnindexedCopies();
                                  return persisted;
                              })
         .then(this, [this](const Persisted& persisted) {

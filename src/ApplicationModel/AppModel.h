@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApplicationModel/AppServices.h"
+#include "ApplicationModel/Areas/UnreadableFilesNotice.h"
 #include "ApplicationModel/Areas/UpdatesModel.h"
 #include "ApplicationModel/Lists/CleanupCandidateListModel.h"
 #include "ApplicationModel/Lists/CleanupReceiptListModel.h"
@@ -68,6 +69,8 @@ class AppModel : public QObject {
 
     Q_PROPERTY(SettingsStore* settings READ settings CONSTANT)
     Q_PROPERTY(UpdatesModel* updates READ updates CONSTANT)
+    // The files this run could not read, and where they were set aside.
+    Q_PROPERTY(UnreadableFilesNotice* unreadableFiles READ unreadableFiles CONSTANT)
     // A storageSnapshot, or null before the first good reading.
     Q_PROPERTY(QVariant storage READ storageValue NOTIFY storageChanged)
     // {activeLevel, lastNotifiedAt, snoozedUntil}
@@ -138,6 +141,7 @@ public:
     // Stored state, for C++.
     SettingsStore* settings() const { return m_services->settings; }
     UpdatesModel* updates() const { return m_updates; }
+    UnreadableFilesNotice* unreadableFiles() const { return m_unreadableFiles; }
     UpdateChecking& updateChecker() const { return *m_services->updates; }
     const std::optional<StorageSnapshot>& storage() const;
     const StorageIncidentTracker& incident() const;
@@ -372,6 +376,7 @@ private:
     std::unique_ptr<DeveloperFilesModel> m_developerFiles;
     std::unique_ptr<IntegrationsModel> m_integrations;
     UpdatesModel* m_updates;
+    UnreadableFilesNotice* m_unreadableFiles;
     RelativeTimeTicker* m_relativeTimes;
     std::shared_ptr<ModelIncidentHandler> m_incidentHandler;
     std::shared_ptr<NotificationCenterDelegate> m_notificationDelegate;

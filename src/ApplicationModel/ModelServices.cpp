@@ -9,9 +9,9 @@
 
 namespace {
 
-JsonFileStoreOptions storeOptionsOf(const AppServices& given)
+JsonFileStoreOptions storeOptionsOf(const AppServices& given, std::shared_ptr<UnreadableStoreFiles> unreadableFiles)
 {
-    return JsonFileStoreOptions{given.dataDirectory, given.clock};
+    return JsonFileStoreOptions{given.dataDirectory, given.clock, std::move(unreadableFiles)};
 }
 
 } // namespace
@@ -19,7 +19,8 @@ JsonFileStoreOptions storeOptionsOf(const AppServices& given)
 ModelServices::ModelServices(const AppServices& given)
     : settings(given.settings)
     , clock(given.clock ? given.clock : SystemClock::shared())
-    , storeOptions(storeOptionsOf(given))
+    , unreadableFiles(std::make_shared<UnreadableStoreFiles>())
+    , storeOptions(storeOptionsOf(given, unreadableFiles))
     , executableLocations(given.executableLocations)
     , homeFolder(given.homeFolder)
     , recoversInterruptedCleanups(given.recoversInterruptedCleanups)
@@ -40,6 +41,8 @@ ModelServices::ModelServices(const AppServices& given)
     // The size limit is read once: a later change of the setting applies from the next launch.
     , vault(std::make_shared<RecoveryVaultService>(settings->recoveryVaultMaxFileBytes(), storeOptions, capacityReader))
 {
+    if (settings)
+        settings->reportUnreadableFileTo(unreadableFiles);
     candidateService = makeCandidateService(std::nullopt);
     servicePool.setMaxThreadCount(5);
     cleanupPool.setMaxThreadCount(2);

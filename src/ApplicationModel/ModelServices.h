@@ -36,6 +36,8 @@ struct ModelServices {
 
     SettingsStore* settings;
     std::shared_ptr<Clock> clock;
+    // What the stores and the settings could not read this run, and where it was set aside.
+    std::shared_ptr<UnreadableStoreFiles> unreadableFiles;
     JsonFileStoreOptions storeOptions;
     ExecutableLocator::SearchLocations executableLocations;
     std::optional<QString> homeFolder;

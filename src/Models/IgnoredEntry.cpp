@@ -15,6 +15,8 @@ QJsonObject IgnoredEntry::toJson() const
         object.insert(QStringLiteral("modifiedAt"), Json::dateString(*modifiedAt));
     if (fileCount)
         object.insert(QStringLiteral("fileCount"), *fileCount);
+    if (!sizeIsMeasured)
+        object.insert(QStringLiteral("sizeIsMeasured"), false);
     return object;
 }
 
@@ -28,6 +30,7 @@ std::optional<IgnoredEntry> IgnoredEntry::fromJson(const QJsonObject& object)
     entry.sizeBytes = reader.int64(QStringLiteral("sizeBytes"));
     entry.modifiedAt = reader.optionalDate(QStringLiteral("modifiedAt"));
     entry.fileCount = reader.optionalInt64(QStringLiteral("fileCount"));
+    entry.sizeIsMeasured = reader.optionalBoolean(QStringLiteral("sizeIsMeasured")).value_or(true);
     entry.classification =
         reader.enumeration<IgnoredEntryClass>(QStringLiteral("classification"), fromRaw<IgnoredEntryClass>);
     if (!reader.ok())

@@ -22,12 +22,15 @@ struct IgnoredEntry {
     IgnoredEntryClass classification = IgnoredEntryClass::unknown;
     // For a sensitive folder, the files beneath it, as measured with its size; absent otherwise.
     std::optional<qint64> fileCount;
+    // False while a folder's size was not measured yet (`sizeBytes` is 0 then, not its size).
+    bool sizeIsMeasured = true;
 
     QString id() const { return relativePath; }
 
     bool operator==(const IgnoredEntry&) const = default;
 
-    // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent; the class is
+    // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent, and
+    // `sizeIsMeasured` when true (files written before it existed read as measured); the class is
     // its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the class is unknown.

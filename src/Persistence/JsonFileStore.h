@@ -3,6 +3,7 @@
 #include "Shared/Foundation/ApplicationSupport.h"
 #include "Persistence/JsonDocumentCoding.h"
 #include "Persistence/JsonFileAccess.h"
+#include "Persistence/UnreadableStoreFiles.h"
 #include "Shared/Errors/Failure.h"
 #include "Shared/Foundation/Clock.h"
 #include "Shared/Logging/Log.h"
@@ -21,6 +22,8 @@
 struct JsonFileStoreOptions {
     std::optional<QString> directory;
     std::shared_ptr<Clock> clock;
+    // Told of a file that could not be read, and of where it was set aside; absent: only logged.
+    std::shared_ptr<UnreadableStoreFiles> unreadableFiles;
 };
 
 // Owns one JSON document in one file. Calls are serialized by a mutex and safe from any thread.
@@ -37,6 +40,7 @@ public:
         , m_defaultValue(std::move(defaultValue))
         , m_coding(std::move(coding))
         , m_clock(options.clock ? std::move(options.clock) : SystemClock::shared())
+        , m_unreadableFiles(std::move(options.unreadableFiles))
     {
     }
 
@@ -110,9 +114,12 @@ private:
                 qCCritical(Log::persistence).noquote() << aside.error().description();
                 return std::unexpected(aside.error());
             }
-            if (*aside)
+            if (*aside) {
                 qCWarning(Log::persistence).noquote()
                     << QStringLiteral("Set aside the unreadable %1 as %2").arg(fileName(), **aside);
+                if (m_unreadableFiles)
+                    m_unreadableFiles->noteSetAside(m_filePath, **aside);
+            }
             m_holdsUnreadableFile = false;
         }
         if (auto written = JsonFileAccess::write(m_filePath, document); !written)
@@ -124,6 +131,8 @@ private:
     void markUnreadable(const QString& problem)
     {
         qCCritical(Log::persistence).noquote() << QStringLiteral("Failed to decode %1: %2").arg(fileName(), problem);
+        if (m_unreadableFiles)
+            m_unreadableFiles->noteUnreadable(m_filePath, problem);
         m_holdsUnreadableFile = true;
         m_cached = m_defaultValue;
     }
@@ -134,6 +143,7 @@ private:
     const Value m_defaultValue;
     const JsonDocumentCoding<Value> m_coding;
     const std::shared_ptr<Clock> m_clock;
+    const std::shared_ptr<UnreadableStoreFiles> m_unreadableFiles;
 
     std::mutex m_mutex;
     std::optional<Value> m_cached;

@@ -156,6 +156,7 @@ SettingsStore::SettingsStore(std::unique_ptr<QSettings> defaults, std::shared_pt
     if (settings.status() != QSettings::NoError || holdsUnreadableBytes(settings.fileName())) {
         qCCritical(Log::persistence).noquote()
             << QStringLiteral("Failed to read the settings in %1; the defaults are used").arg(settings.fileName());
+        m_readProblem = QStringLiteral("it is not a settings file this version can read");
     }
 
     m_thresholdMode = decodedThresholdMode(settings.value(Key::thresholdMode)).value_or(ThresholdMode::smart);
@@ -206,6 +207,13 @@ template <class T> void SettingsStore::assign(T& field, const T& value, const QS
     }
 }
 
+void SettingsStore::reportUnreadableFileTo(std::shared_ptr<UnreadableStoreFiles> files)
+{
+    m_unreadableFiles = std::move(files);
+    if (m_unreadableFiles && m_readProblem)
+        m_unreadableFiles->noteUnreadable(m_defaults->fileName(), *m_readProblem);
+}
+
 bool SettingsStore::mayWrite()
 {
     // Checked before every write, whatever was read at creation: another store on the same file,
@@ -217,8 +225,11 @@ bool SettingsStore::mayWrite()
             qCCritical(Log::persistence).noquote() << aside.error().description();
             return false;
         }
-        if (*aside)
+        if (*aside) {
             qCWarning(Log::persistence).noquote() << QStringLiteral("Set aside the unreadable settings file as %1").arg(**aside);
+            if (m_unreadableFiles)
+                m_unreadableFiles->noteSetAside(path, **aside);
+        }
     }
     // A QSettings keeps the first error it met for good, which would make every later write look
     // failed; a fresh one on the same file judges the next write by itself.

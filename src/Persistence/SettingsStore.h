@@ -3,6 +3,7 @@
 #include "Models/GrowthAlertSettings.h"
 #include "Models/ThresholdMode.h"
 #include "Models/ThresholdSettings.h"
+#include "Persistence/UnreadableStoreFiles.h"
 #include "Shared/Foundation/Clock.h"
 
 #include <QObject>
@@ -64,6 +65,10 @@ public:
     // Reads every key once; writes nothing.
     explicit SettingsStore(std::unique_ptr<QSettings> defaults, std::shared_ptr<Clock> clock = SystemClock::shared(),
                            QObject* parent = nullptr);
+
+    // Tells `files` that the settings file could not be read at creation (at once) and where it is
+    // set aside before the first write (when that happens).
+    void reportUnreadableFileTo(std::shared_ptr<UnreadableStoreFiles> files);
 
     // The settings object in use; a write may replace it (after a read error), so the reference
     // holds until the next set.
@@ -173,6 +178,9 @@ private:
 
     std::unique_ptr<QSettings> m_defaults;
     std::shared_ptr<Clock> m_clock;
+    // Why the file could not be read at creation; absent when it could.
+    std::optional<QString> m_readProblem;
+    std::shared_ptr<UnreadableStoreFiles> m_unreadableFiles;
 
     ThresholdMode m_thresholdMode = ThresholdSettings::defaultSettings.mode;
     double m_warningPercentage = ThresholdSettings::defaultSettings.warningPercentage;

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 namespace {
 
@@ -43,29 +44,62 @@ protected:
         return QTest::qWaitFor([&] { return !model.worktreesArea().hasSizingTask() && !model.sizingProgress(); }, 20000);
     }
 
+    // Waits for the work on the service threads without running the event loop: what they found
+    // is not applied yet.
+    static void waitForServices(AppModel& model)
+    {
+        const_cast<QThreadPool&>(model.services().servicePool).waitForDone();
+    }
+
+    // Pushes go to GitHub (fetches stay on the local remote), where gh, signed in, finds one draft
+    // pull request, #7, for the branch "feature".
+    void answerPullRequestsThroughGh()
+    {
+        fixture.sandbox.git(fixture.repository, {"remote", "set-url", "--push", "origin", "https://github.com/octo/project.git"});
+        gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
+        gh.answer(QStringLiteral("auth-status"), {{}, FakeGitHubCLI::signedInStatus(QStringLiteral("github.com")), 0});
+        gh.answer(QStringLiteral("pr-list"), {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(7, "OPEN", true, "feature")}), {}, 0});
+        doubles.useGitHubCLI(gh.executablePath());
+    }
+
     GitWorktreeFixture fixture;
+    FakeGitHubCLI gh;
 };
 
-TEST_F(WorktreeCommands, ARefreshWhileOneRunsIsDroppedAndLogsOnce)
+TEST_F(WorktreeCommands, ARefreshAskedWhileOneRunsListsOnceMoreAfterIt)
 {
     AppModel& model = startedModel();
     LogCapture log(gitCategory);
+    const QString feature = StandardizedPath::of(fixture.worktreePath(QStringLiteral("feature")));
 
-    QFuture<void> first = model.refreshWorktrees(false);
+    QFuture<void> first = model.refreshWorktrees(true);
     ASSERT_TRUE(model.isRefreshingWorktrees());
+    // The listing has run, its result not yet applied, when a cleanup removes a worktree and asks
+    // for a new listing.
+    waitForServices(model);
+    fixture.sandbox.git(fixture.repository, {"worktree", "remove", "--force", fixture.worktreePath(QStringLiteral("feature"))});
     QFuture<void> second = model.refreshWorktrees(false);
-    EXPECT_TRUE(second.isFinished());
+    QFuture<void> third = model.refreshWorktrees(false);
+    EXPECT_FALSE(second.isFinished());
     EXPECT_TRUE(model.isRefreshingWorktrees());
 
+    ASSERT_TRUE(await(second));
+    ASSERT_TRUE(await(third));
     ASSERT_TRUE(await(first));
     EXPECT_FALSE(model.isRefreshingWorktrees());
     EXPECT_TRUE(model.lastWorktreeRefresh());
     EXPECT_FALSE(model.worktreeRefreshError());
-    const QStringList discovered = log.messages().filter(QStringLiteral("Discovered"));
-    // The fixture's seed repository and its clone with two linked worktrees.
-    EXPECT_EQ(model.worktrees().size(), 4);
-    EXPECT_EQ(discovered, QStringList{QStringLiteral("Discovered 4 worktree(s) across 2 project(s)")});
-    EXPECT_FALSE(model.worktreesArea().hasSizingTask());
+    // The fixture's seed repository and its clone with the one linked worktree left.
+    EXPECT_EQ(model.worktrees().size(), 3);
+    for (const Worktree& worktree : model.worktrees())
+        EXPECT_NE(worktree.id(), feature);
+    // Two requests while one ran make one listing more; the sizing asked for follows the last.
+    EXPECT_EQ(log.messages().filter(QStringLiteral("Discovered")),
+              (QStringList{QStringLiteral("Discovered 4 worktree(s) across 2 project(s)"),
+                           QStringLiteral("Discovered 3 worktree(s) across 2 project(s)")}));
+    ASSERT_TRUE(awaitSizing(model));
+    for (const Worktree& worktree : model.worktrees())
+        EXPECT_GT(worktree.sizeBytes, 0) << worktree.path.toStdString();
 }
 
 TEST_F(WorktreeCommands, WithoutEnabledFoldersTheListEmptiesSilently)
@@ -184,13 +218,7 @@ TEST_F(WorktreeCommands, APinIsShownOnlyOnceStored)
 
 TEST_F(WorktreeCommands, RemoteStateAttachesPullRequestsThroughGh)
 {
-    // Pushes go to GitHub; fetches stay on the local remote.
-    fixture.sandbox.git(fixture.repository, {"remote", "set-url", "--push", "origin", "https://github.com/octo/project.git"});
-    FakeGitHubCLI gh;
-    gh.answer(QStringLiteral("version"), {FakeGitHubCLI::versionOutput(), {}, 0});
-    gh.answer(QStringLiteral("auth-status"), {{}, FakeGitHubCLI::signedInStatus(QStringLiteral("github.com")), 0});
-    gh.answer(QStringLiteral("pr-list"), {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(7, "OPEN", true, "feature")}), {}, 0});
-    doubles.useGitHubCLI(gh.executablePath());
+    answerPullRequestsThroughGh();
     AppModel& model = startedModel();
     ASSERT_TRUE(await(model.refreshWorktrees(false)));
     const QString feature = StandardizedPath::of(fixture.worktreePath(QStringLiteral("feature")));
@@ -223,4 +251,42 @@ TEST_F(WorktreeCommands, RemoteStateAttachesPullRequestsThroughGh)
             EXPECT_FALSE(worktree.pullRequest) << worktree.path.toStdString();
         }
     }
+}
+
+TEST_F(WorktreeCommands, RemoteStateKeepsWhatChangedWhileItWasChecked)
+{
+    answerPullRequestsThroughGh();
+    AppModel& model = startedModel();
+    ASSERT_TRUE(await(model.refreshWorktrees(false)));
+    const QString feature = StandardizedPath::of(fixture.worktreePath(QStringLiteral("feature")));
+    const QString fix = StandardizedPath::of(fixture.worktreePath(QStringLiteral("fix")));
+
+    QFuture<void> check = model.refreshRemoteState();
+    // Meanwhile the feature worktree is pinned and sized, and the fix worktree is removed.
+    QList<Worktree> rows;
+    for (Worktree row : model.worktrees()) {
+        if (row.id() == fix)
+            continue;
+        if (row.id() == feature) {
+            row.isPinned = true;
+            row.sizeBytes = 2 * 1024 * 1024;
+        }
+        rows.append(row);
+    }
+    model.worktreesArea().setWorktrees(rows);
+    ASSERT_TRUE(await(check));
+
+    ASSERT_EQ(model.worktrees().size(), rows.size());
+    bool sawFeature = false;
+    for (const Worktree& worktree : model.worktrees()) {
+        EXPECT_NE(worktree.id(), fix);
+        if (worktree.id() != feature)
+            continue;
+        sawFeature = true;
+        EXPECT_TRUE(worktree.isPinned);
+        EXPECT_EQ(worktree.sizeBytes, 2 * 1024 * 1024);
+        ASSERT_TRUE(worktree.pullRequest);
+        EXPECT_EQ(worktree.pullRequest->number, 7);
+    }
+    EXPECT_TRUE(sawFeature);
 }

@@ -127,7 +127,13 @@ TEST(IgnoredEntry, EncodesWithFieldNamesAndRejectsUnknownClasses)
 
     const IgnoredEntry undated = entry("notes", IgnoredEntryClass::unknown);
     EXPECT_FALSE(undated.toJson().contains("modifiedAt"));
+    EXPECT_FALSE(undated.toJson().contains("sizeIsMeasured"));
     EXPECT_EQ(IgnoredEntry::fromJson(undated.toJson()), undated);
+
+    IgnoredEntry unmeasured = entry("target", IgnoredEntryClass::rebuildable);
+    unmeasured.sizeIsMeasured = false;
+    EXPECT_EQ(unmeasured.toJson().value("sizeIsMeasured"), QJsonValue(false));
+    EXPECT_EQ(IgnoredEntry::fromJson(unmeasured.toJson()), unmeasured);
 
     QJsonObject bad = json;
     bad.insert("classification", "Rebuildable");

@@ -67,7 +67,8 @@ protected:
 
     std::unique_ptr<JsonFileStore<Note>> makeStore() const
     {
-        return std::make_unique<JsonFileStore<Note>>("notes.json", fallback, noteCoding(), JsonFileStoreOptions{directory(), m_clock});
+        return std::make_unique<JsonFileStore<Note>>("notes.json", fallback, noteCoding(),
+                                                     JsonFileStoreOptions{directory(), m_clock, m_unreadableFiles});
     }
     QString writeFile(const QByteArray& contents) const { return m_folder.write("data/Tallowmere/notes.json", contents); }
     static QByteArray contents(const QString& path)
@@ -79,6 +80,7 @@ protected:
 
     TemporaryFolder m_folder;
     std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(noteStart.addSecs(3661));
+    std::shared_ptr<UnreadableStoreFiles> m_unreadableFiles = std::make_shared<UnreadableStoreFiles>();
 };
 
 TEST_F(JsonFileStoreTest, MissingFileGivesTheDefaultAndCreatesNothing)
@@ -144,8 +146,16 @@ TEST_F(JsonFileStoreTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
     const QByteArray corrupt = R"({"title": "the user's note", "colour": "red"})";
     writeFile(corrupt);
     LogCapture log("com.tallowmere.app.persistence");
+    int told = 0;
+    m_unreadableFiles->setChangeHandler([&] { ++told; });
     auto store = makeStore();
     ASSERT_EQ(store->load(), fallback);
+    // The window learns which file, and why, at once.
+    ASSERT_EQ(m_unreadableFiles->files().size(), 1);
+    EXPECT_EQ(m_unreadableFiles->files()[0].path, filePath());
+    EXPECT_FALSE(m_unreadableFiles->files()[0].problem.isEmpty());
+    EXPECT_EQ(m_unreadableFiles->files()[0].setAsidePath, std::nullopt);
+    EXPECT_EQ(told, 1);
 
     const auto changed = store->mutate([](Note& note) { note.title = "new"; });
     ASSERT_TRUE(changed.has_value()) << changed.error().description().toStdString();
@@ -154,6 +164,10 @@ TEST_F(JsonFileStoreTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
     EXPECT_EQ(contents(aside), corrupt);
     EXPECT_EQ(makeStore()->load().title, "new");
     EXPECT_TRUE(log.messages(QtWarningMsg).join('\n').contains(aside)) << "the log says where the file went";
+    // And where it went.
+    ASSERT_EQ(m_unreadableFiles->files().size(), 1);
+    EXPECT_EQ(m_unreadableFiles->files()[0].setAsidePath, aside);
+    EXPECT_EQ(told, 2);
 
     // Later writes leave the set-aside file alone.
     m_clock->advance(std::chrono::hours(1));

@@ -53,7 +53,15 @@ void ViewFixture::reset()
     });
     m_model.worktreesArea().setSizingProgress(std::nullopt);
     m_model.worktreesArea().setIsRefreshingWorktrees(false);
+    m_model.services().unreadableFiles->clear();
     m_eventsBefore = m_doubles.log->events().size();
+}
+
+void ViewFixture::noteUnreadableFile(const QString& path, const QString& problem, const QString& setAsidePath)
+{
+    m_model.services().unreadableFiles->noteUnreadable(path, problem);
+    if (!setAsidePath.isEmpty())
+        m_model.services().unreadableFiles->noteSetAside(path, setAsidePath);
 }
 
 void ViewFixture::settle()

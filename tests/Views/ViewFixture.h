@@ -37,6 +37,8 @@ public:
     Q_INVOKABLE void passMinutes(int minutes);
     // A cleanup running at `stage` (raw value); empty: none.
     Q_INVOKABLE void setActiveCleanup(const QString& stage);
+    // A store file that could not be read, and where it was set aside (empty: not yet).
+    Q_INVOKABLE void noteUnreadableFile(const QString& path, const QString& problem, const QString& setAsidePath);
     // What the capacity reader was asked and which commands ran since the last reset, in order.
     Q_INVOKABLE QStringList events() const;
 

@@ -148,7 +148,8 @@ Item {
             compare(texts(sensitive, "sensitive:"), ["• .env · " + Format.bytes(env.sizeBytes)])
             const disappearing = texts(findChild(review, "disappearsSection").children[1], "disappearing:")
             compare(disappearing.length, 1)
-            verify(disappearing[0].startsWith("• node_modules · ~"), disappearing[0])
+            // The listing never walks build output: its size is not made up.
+            verify(disappearing[0].startsWith("• node_modules · size not measured yet · "), disappearing[0])
             verify(disappearing[0].endsWith(" · rebuilt by npm install / pnpm install / yarn"), disappearing[0])
             compare(findChild(review, "removedPath").text, sheet.worktree.path)
             compare(findChild(review, "removalNote").text.replace(/<[^>]*>/g, ""),

@@ -178,6 +178,32 @@ Item {
             compare(screen.selected.sort(), ["/src/engine/target", "/src/web/node_modules"])
         }
 
+        function test_aNewListForgetsTheAnchorAndTheRowsItNoLongerHolds() {
+            FolderFixture.setFolders([{ name: "src" }])
+            const four = twoCandidates.concat([{ name: "dist", folder: "/src/site", size: 1e9 },
+                                               { name: "build", folder: "/src/tool", size: 5e8 }])
+            FolderFixture.setCandidates(four)
+            const screen = makeScreen()
+            mouseClick(rowAt(screen, 0))
+            mouseClick(rowAt(screen, 3), 5, 5, Qt.LeftButton, Qt.ControlModifier)
+            compare(screen.selected.length, 2)
+
+            // A scan finds two of them only: the one still listed stays selected.
+            FolderFixture.setCandidates(twoCandidates)
+            compare(AppModel.developerCandidates.count, 2)
+            compare(screen.selected, ["/src/web/node_modules"])
+
+            // Shift has no anchor to extend from: the row is selected alone, and becomes the anchor.
+            mouseClick(rowAt(screen, 1), 5, 5, Qt.LeftButton, Qt.ShiftModifier)
+            compare(screen.selected, ["/src/engine/target"])
+            mouseClick(rowAt(screen, 0), 5, 5, Qt.LeftButton, Qt.ShiftModifier)
+            compare(screen.selected.sort(), ["/src/engine/target", "/src/web/node_modules"])
+            const dialog = openConfirmation(screen)
+            compare(dialog.title, "Move 2 items to the Trash?")
+            mouseClick(findChild(dialog, "cancelMoveButton"))
+            tryVerify(() => !dialog.visible)
+        }
+
         function test_discoveryKeepsTheRowsShownUntilItsResult() {
             FolderFixture.setFolders([{ name: "src" }])
             FolderFixture.setCandidates(twoCandidates)

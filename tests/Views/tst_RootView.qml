@@ -39,6 +39,29 @@ Item {
             compare(findChild(root, "section_notificationLab"), null)
         }
 
+        function test_aFileThatCouldNotBeReadIsSaidAboveTheSection() {
+            ViewFixture.reset()
+            const root = createTemporaryObject(rootComponent, host)
+            const banner = findChild(root, "unreadableFilesBanner")
+            verify(!banner.visible)
+
+            // Said as it is: a file name is never read as markup.
+            const path = "/data/<b>watched</b>-folders.json"
+            ViewFixture.noteUnreadableFile(path, "unterminated object at offset 12", "")
+            tryVerify(() => banner.visible)
+            const message = () => findChild(banner, "unreadableFileMessage")
+            compare(message().text, "Could not read \u201c" + path + "\u201d: unterminated object at offset 12. Tallowmere started "
+                    + "without what it holds; it is set aside beside itself, never overwritten, before anything is saved there.")
+            compare(message().textFormat, Text.PlainText)
+
+            ViewFixture.noteUnreadableFile(path, "unterminated object at offset 12", path + ".unreadable-20260101T000000Z")
+            const setAside = "Could not read \u201c" + path + "\u201d: unterminated object at offset 12. Tallowmere started "
+                    + "without what it holds and set it aside as \u201c" + path + ".unreadable-20260101T000000Z\u201d."
+            tryVerify(() => message() !== null && message().text === setAside)
+            ViewFixture.reset()
+            tryVerify(() => !banner.visible)
+        }
+
         function test_clickingARowShowsItsSection() {
             const root = createTemporaryObject(rootComponent, host)
             waitForRendering(root)

@@ -346,6 +346,20 @@ Item {
             verify(!findChild(screen, "noRemote").visible)
         }
 
+        function test_anIgnoredFolderShowsAMeasuredSizeOrSaysItIsNotMeasured() {
+            const screen = makeScreen()
+            select(screen, "dirty")
+            const modules = () => findChild(findChild(screen, "ignoredFiles"), "ignored_node_modules")
+            // The listing never walks build output: no size is shown as if it were one.
+            compare(findChild(modules(), "ignoredSize").text, "Not measured yet")
+
+            // The sizing pass measures it with its worktree.
+            AppModel.startSizing(true)
+            tryVerify(() => findChild(modules(), "ignoredSize").text !== "Not measured yet", 20000)
+            const size = findChild(modules(), "ignoredSize").text
+            verify(/^~[1-9][0-9.,]* (KB|MB)$/.test(size), size)
+        }
+
         function test_remoteStateAndItsLink() {
             const id = WorktreeFixture.idOf("feature")
             WorktreeFixture.setSafety(id, "openPullRequest")

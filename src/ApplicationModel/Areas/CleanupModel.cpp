@@ -107,7 +107,7 @@ QFuture<std::optional<CleanupReceipt>> CleanupModel::execute(const CleanupPlan& 
                   *receipt = finished;
                   setLastReceipt(finished);
                   return QtConcurrent::run(&m_services.servicePool, [store = m_services.receiptStore, vault = m_services.vault] {
-                      return Reloaded{store->all(), vault->entries()};
+                      return Reloaded{store->all(), vault->entriesAndUnindexedCopies()};
                   });
               })
         .unwrap()
@@ -158,7 +158,7 @@ QFuture<void> CleanupModel::removeVaultEntry(const RecoveryVaultEntry& entry)
                                      qCWarning(Log::cleanup).noquote()
                                          << QStringLiteral("Removing %1 from the Recovery Vault failed: %2")
                                                 .arg(entry.relativePath, removed.error().description());
-                                 return vault->entries();
+                                 return vault->entriesAndUnindexedCopies();
                              })
         .then(this, [this](const std::vector<RecoveryVaultEntry>& entries) { setVaultEntries(listOf(entries)); });
 }

@@ -1,7 +1,9 @@
 #include "ApplicationModel/Areas/WorktreesModel.h"
 
+#include "ApplicationModel/Areas/IgnoredFolderSizes.h"
 #include "ApplicationModel/ChangeTest.h"
 #include "Models/ProjectUsage.h"
+#include "Services/Git/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
@@ -15,19 +17,38 @@ namespace {
 
 // A refresh without sizing finds a size only where the scanner holds a fresh one (sized within its
 // cache lifetime, and unchanged since); a worktree sized before keeps the size it showed, still
-// an estimate, rather than reading 0 until the next sizing.
+// an estimate, rather than reading 0 until the next sizing. So do its ignored folders.
 QList<Worktree> keepingKnownSizes(QList<Worktree> found, const QList<Worktree>& shown)
 {
-    QHash<QString, qint64> known;
-    for (const Worktree& row : shown) {
-        if (row.sizeBytes > 0)
-            known.insert(row.id(), row.sizeBytes);
-    }
+    QHash<QString, const Worktree*> known;
+    for (const Worktree& row : shown)
+        known.insert(row.id(), &row);
     for (Worktree& row : found) {
+        const Worktree* before = known.value(row.id());
+        if (!before)
+            continue;
         if (row.sizeBytes == 0 && row.sizeIsEstimated)
-            row.sizeBytes = known.value(row.id(), 0);
+            row.sizeBytes = before->sizeBytes;
+        IgnoredFolderSizes::keepMeasured(row, *before);
     }
     return found;
+}
+
+// The pull requests a check found, put into the list as it is now: what changed while the check
+// ran (a pin, a size, a worktree listed or removed) stays as it is.
+QList<Worktree> withPullRequests(QList<Worktree> rows, const QList<Worktree>& checked)
+{
+    QHash<QString, std::optional<PullRequestInfo>> found;
+    for (const Worktree& row : checked)
+        found.insert(row.id(), row.pullRequest);
+    for (Worktree& row : rows) {
+        const auto known = found.constFind(row.id());
+        if (known == found.constEnd() || *known == row.pullRequest)
+            continue;
+        row.pullRequest = *known;
+        row.safety = WorktreeSafetyClassifier::classify(row);
+    }
+    return rows;
 }
 
 } // namespace
@@ -82,8 +103,15 @@ QFuture<void> WorktreesModel::refreshWorktrees(bool includeSizes)
         setWorktreeRefreshError(m_gitStatus().value_or(QStringLiteral("Git was not found on this computer.")));
         return QtFuture::makeReadyFuture();
     }
-    if (m_isRefreshingWorktrees)
-        return QtFuture::makeReadyFuture();
+    if (m_isRefreshingWorktrees) {
+        // What the running listing found may be stale already (a cleanup that ended meanwhile):
+        // one more listing follows it, and this request ends with that one.
+        if (!m_relistRequested) {
+            m_relistRequested = std::make_shared<QPromise<void>>();
+            m_relistRequested->start();
+        }
+        return m_relistRequested->future();
+    }
     setIsRefreshingWorktrees(true);
     cancelSizing();
 
@@ -114,9 +142,19 @@ QFuture<void> WorktreesModel::refreshWorktrees(bool includeSizes)
                                               .arg(found.size())
                                               .arg(ProjectUsage::rollUp(found).size());
             setIsRefreshingWorktrees(false);
+            if (const std::shared_ptr<QPromise<void>> relist = std::exchange(m_relistRequested, nullptr)) {
+                // The sizing asked for waits for the listing that follows, which would cancel it.
+                return refreshWorktrees(false).then(this, [this, relist, includeSizes] {
+                    if (includeSizes)
+                        startSizing(false);
+                    relist->finish();
+                });
+            }
             if (includeSizes)
                 startSizing(false);
-        });
+            return QtFuture::makeReadyFuture();
+        })
+        .unwrap();
 }
 
 QFuture<void> WorktreesModel::refreshAfterRemoval(const QStringList& touchedPaths)
@@ -169,8 +207,12 @@ void WorktreesModel::size(const QStringList& paths, bool force)
     const int total = static_cast<int>(paths.size());
     setSizingProgress(SizingProgress{0, total});
     const quint64 generation = ++m_sizingGeneration;
+    // The ignored folders whose size the listing left unmeasured, worktree by worktree.
+    QHash<QString, QStringList> unmeasured;
+    for (const Worktree& worktree : worktrees())
+        unmeasured.insert(worktree.id(), IgnoredFolderSizes::unmeasured(worktree));
     QPointer<WorktreesModel> self(this);
-    m_sizingTask = std::make_unique<LoopTask>([self, generation, paths, total, force,
+    m_sizingTask = std::make_unique<LoopTask>([self, generation, paths, total, force, unmeasured,
                                                scanner = m_services.scanner](std::stop_token stop) {
         for (int i = 0; i < total; ++i) {
             if (stop.stop_requested())
@@ -179,14 +221,18 @@ void WorktreesModel::size(const QStringList& paths, bool force)
             // A size cut short by the cancellation says nothing about the folder: the size the
             // row holds stays rather than reading 0.
             std::optional<qint64> bytes;
-            if (sized)
+            QHash<QString, qint64> folderSizes;
+            if (sized) {
                 bytes = sized->totalBytes;
-            else if (!sized.error().isCancellation() && !stop.stop_requested())
+                folderSizes = IgnoredFolderSizes::measure(*scanner, paths[i], *sized,
+                                                          unmeasured.value(StandardizedPath::of(paths[i])), !force, stop);
+            } else if (!sized.error().isCancellation() && !stop.stop_requested()) {
                 bytes = 0;
+            }
             QMetaObject::invokeMethod(
-                self, [self, generation, path = paths[i], bytes, i, total] {
+                self, [self, generation, path = paths[i], bytes, folderSizes, i, total] {
                     if (self)
-                        self->applySize(generation, path, bytes, i + 1, total);
+                        self->applySize(generation, path, bytes, folderSizes, i + 1, total);
                 },
                 Qt::QueuedConnection);
         }
@@ -199,7 +245,8 @@ void WorktreesModel::size(const QStringList& paths, bool force)
     });
 }
 
-void WorktreesModel::applySize(quint64 generation, const QString& path, std::optional<qint64> sizeBytes, int completed, int total)
+void WorktreesModel::applySize(quint64 generation, const QString& path, std::optional<qint64> sizeBytes,
+                               const QHash<QString, qint64>& folderSizes, int completed, int total)
 {
     if (generation != m_sizingGeneration)
         return;
@@ -209,6 +256,7 @@ void WorktreesModel::applySize(quint64 generation, const QString& path, std::opt
         for (Worktree& row : rows) {
             if (row.id() == id) {
                 row.sizeBytes = *sizeBytes;
+                IgnoredFolderSizes::apply(row, folderSizes);
                 setWorktrees(rows);
                 break;
             }
@@ -244,7 +292,7 @@ QFuture<void> WorktreesModel::refreshRemoteState()
         return QtFuture::makeReadyFuture();
     return QtConcurrent::run(&m_services.servicePool,
                              [catalog, github, current = worktrees()] { return catalog->attachPullRequests(current, *github); })
-        .then(this, [this](const QList<Worktree>& attached) { setWorktrees(attached); });
+        .then(this, [this](const QList<Worktree>& attached) { setWorktrees(withPullRequests(worktrees(), attached)); });
 }
 
 QFuture<void> WorktreesModel::togglePin(const QString& worktreeID)

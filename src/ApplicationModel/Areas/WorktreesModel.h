@@ -10,7 +10,9 @@
 
 #include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QObject>
+#include <QPromise>
 
 #include <functional>
 #include <memory>
@@ -48,7 +50,8 @@ public:
     void setSizingProgress(const std::optional<SizingProgress>& value);
 
     // Lists the worktrees beneath the enabled watched folders again, then sizes them when asked.
-    // A request while one runs is dropped, not queued.
+    // Requests made while one runs are remembered: one more listing, without sizing, follows it,
+    // and their future ends with that one.
     QFuture<void> refreshWorktrees(bool includeSizes);
     // Replaces any running sizing by one over the current list, one worktree after another.
     void startSizing(bool force);
@@ -76,7 +79,8 @@ signals:
 private:
     // Replaces any running sizing by one over `paths`, one after another.
     void size(const QStringList& paths, bool force);
-    void applySize(quint64 generation, const QString& path, std::optional<qint64> sizeBytes, int completed, int total);
+    void applySize(quint64 generation, const QString& path, std::optional<qint64> sizeBytes,
+                   const QHash<QString, qint64>& folderSizes, int completed, int total);
     void finishSizing(quint64 generation, int total);
 
     ModelServices& m_services;
@@ -91,4 +95,6 @@ private:
     std::unique_ptr<LoopTask> m_sizingTask;
     // Names the newest sizing run: an older run that ends late never touches a newer one's state.
     quint64 m_sizingGeneration = 0;
+    // Set while a listing runs and another was asked for; ends once that other one has listed.
+    std::shared_ptr<QPromise<void>> m_relistRequested;
 };

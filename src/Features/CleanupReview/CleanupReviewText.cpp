@@ -65,7 +65,8 @@ QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault
     for (const IgnoredEntry& entry : worktree.ignoredEntries) {
         if (entry.classification == IgnoredEntryClass::sensitive && sensitiveGoToVault)
             continue;
-        QString text = bullet + entry.name + separator + ByteFormatting::estimatedString(entry.sizeBytes);
+        QString text = bullet + entry.name + separator
+                     + (entry.sizeIsMeasured ? ByteFormatting::estimatedString(entry.sizeBytes) : QStringLiteral("size not measured yet"));
         if (entry.classification == IgnoredEntryClass::rebuildable) {
             if (const std::optional<QString> hint = IgnoredFileClassifier::rebuildHint(entry.name))
                 text += QStringLiteral(" · rebuilt by ") + *hint;

@@ -31,7 +31,7 @@ Item {
         if ((modifiers & Qt.ShiftModifier) && screen.anchorRow >= 0) {
             const ids = []
             const first = Math.min(screen.anchorRow, row)
-            const last = Math.max(screen.anchorRow, row)
+            const last = Math.min(Math.max(screen.anchorRow, row), AppModel.developerCandidates.count - 1)
             for (let index = first; index <= last; ++index)
                 ids.push(AppModel.developerCandidates.idAt(index))
             screen.selected = ids
@@ -62,6 +62,17 @@ Item {
         screen.selected = ids
     }
 
+    // A new list (a scan, a move to the Trash) puts other rows where the anchor was, and may no
+    // longer hold a selected row: the anchor is forgotten and only listed rows stay selected.
+    function forgetUnlisted() {
+        screen.anchorRow = -1
+        screen.selected = screen.selected.filter(id => AppModel.developerCandidates.rowOf("id", id) >= 0)
+    }
+
+    Connections {
+        target: AppModel.developerCandidates
+        function onModelReset() { screen.forgetUnlisted() }
+    }
     Connections {
         target: AppModel
         function onCandidatesRemoved() {

@@ -92,6 +92,14 @@ Item {
                     Layout.fillWidth: false
                 }
             }
+            UnreadableFilesBanner {
+                objectName: "unreadableFilesBanner"
+                messages: AppModel.unreadableFiles.messages
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.bottomMargin: 8
+            }
             Loader {
                 id: detail
                 objectName: "detail"

@@ -57,7 +57,8 @@ QVariantList WorktreeDetailValue::ignoredEntries() const
             {QStringLiteral("name"), entry.name},
             {QStringLiteral("isDirectory"), entry.isDirectory},
             {QStringLiteral("classTitle"), title(entry.classification)},
-            {QStringLiteral("sizeText"), ByteFormatting::estimatedString(entry.sizeBytes)},
+            {QStringLiteral("sizeText"), entry.sizeIsMeasured ? ByteFormatting::estimatedString(entry.sizeBytes)
+                                                              : QStringLiteral("Not measured yet")},
             {QStringLiteral("hint"), hint},
         });
     }

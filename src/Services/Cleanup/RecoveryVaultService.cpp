@@ -4,6 +4,7 @@
 #include "Services/Cleanup/FileItem.h"
 #include "Services/Cleanup/PrivateFileCopy.h"
 #include "Services/Cleanup/ResolvedPath.h"
+#include "Services/Cleanup/UnindexedVaultCopies.h"
 #include "Services/Storage/SystemVolumeCapacityReader.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Foundation/FileModificationDate.h"
@@ -190,6 +191,16 @@ RecoveryVaultService::RecoveryVaultService(qint64 maximumFileBytes, JsonFileStor
 std::vector<RecoveryVaultEntry> RecoveryVaultService::entries()
 {
     return m_index.load();
+}
+
+std::vector<RecoveryVaultEntry> RecoveryVaultService::entriesAndUnindexedCopies()
+{
+    // Under the lock, so a copy whose entry is being written is not taken for one of unknown origin.
+    std::lock_guard lock(m_mutex);
+    std::vector<RecoveryVaultEntry> entries = m_index.load();
+    std::vector<RecoveryVaultEntry> unindexed = UnindexedVaultCopies::find(m_vaultDirectory, entries);
+    entries.insert(entries.end(), std::make_move_iterator(unindexed.begin()), std::make_move_iterator(unindexed.end()));
+    return entries;
 }
 
 Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QList<IgnoredEntry>& files, const QString& from,

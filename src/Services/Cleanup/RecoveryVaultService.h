@@ -30,6 +30,9 @@ public:
                                   std::shared_ptr<VolumeCapacityReading> capacity = nullptr);
 
     std::vector<RecoveryVaultEntry> entries() override;
+    // What the window lists: the indexed entries, then the copies the index does not name, as
+    // entries of unknown origin (see UnindexedVaultCopies), which `remove` and `restore` take too.
+    std::vector<RecoveryVaultEntry> entriesAndUnindexedCopies();
     Result<std::vector<RecoveryVaultEntry>> archive(const QList<IgnoredEntry>& files, const QString& from,
                                                     const QString& repositoryName, const QUuid& receiptID,
                                                     int retentionDays) override;

@@ -39,8 +39,12 @@ QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, 
             entry.sizeBytes = measured ? measured->totalBytes : 0;
             if (measured)
                 entry.fileCount = measured->fileCount;
+        } else if (entry.isDirectory && entry.classification == IgnoredEntryClass::rebuildable) {
+            const auto cached = m_scanner.cachedResult(path);
+            entry.sizeBytes = cached ? cached->totalBytes : 0;
+            entry.sizeIsMeasured = cached.has_value();
         } else {
-            entry.sizeBytes = sizeOf(path, entry.isDirectory, entry.classification);
+            entry.sizeBytes = sizeOf(path, entry.isDirectory);
         }
         entries.append(entry);
     }
@@ -48,14 +52,10 @@ QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, 
     return entries;
 }
 
-qint64 IgnoredEntryGatherer::sizeOf(const QString& path, bool isDirectory, IgnoredEntryClass classification) const
+qint64 IgnoredEntryGatherer::sizeOf(const QString& path, bool isDirectory) const
 {
     if (!isDirectory)
         return DirectorySizeScanner::allocatedSize(path).value_or(0);
-    if (classification == IgnoredEntryClass::rebuildable) {
-        const auto cached = m_scanner.cachedResult(path);
-        return cached ? cached->totalBytes : 0;
-    }
     const auto measured = m_scanner.size(path, true, m_stop);
     return measured ? measured->totalBytes : 0;
 }

@@ -13,7 +13,8 @@
 // ignored folder is one entry; an ignored file inside a tracked folder is an entry of its own, by
 // its path in the worktree, so a "backend/.env" is seen as sensitive): its class, whether it is a
 // folder, its size on disk and its modification date, largest first.
-// Rebuildable folders are never walked here (only a size the scanner already holds counts);
+// Rebuildable folders are never walked here (only a size the scanner already holds counts; without
+// one the entry says its size is not measured yet);
 // sensitive and unknown folders are measured through the scanner's cache, since their size
 // decides whether a clean verdict holds; a sensitive folder keeps its file count too (its files
 // go to the Recovery Vault one by one). Never fails: what cannot be read counts as a plain
@@ -26,7 +27,7 @@ public:
     QList<IgnoredEntry> ignoredEntries(const QString& folder, const QStringList& ignoredPaths) const;
 
 private:
-    qint64 sizeOf(const QString& path, bool isDirectory, IgnoredEntryClass classification) const;
+    qint64 sizeOf(const QString& path, bool isDirectory) const;
 
     DirectoryScanning& m_scanner;
     std::stop_token m_stop;

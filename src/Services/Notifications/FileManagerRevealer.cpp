@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -43,9 +44,16 @@ void FileManagerRevealer::revealAll(const QStringList& paths)
             return;
         qCInfo(Log::notifications) << "No file manager revealed the folder (" << finished->error().name() << "); opening its parent";
         const QString parent = QFileInfo(item).dir().path();
-        if (m_fallback && m_fallback->openFolder(parent))
+        if (!m_fallback) {
+            emit nothingShown(item, parent, QStringLiteral("Nothing else can open folders."));
             return;
-        qCWarning(Log::notifications) << "Nothing showed" << item << ": no file manager answered and nothing opened" << parent;
-        emit nothingShown(item, parent);
+        }
+        m_fallback->openFolder(parent, [self = QPointer(this), item, parent](const std::optional<QString>& failure) {
+            if (!failure || !self)
+                return;
+            qCWarning(Log::notifications).noquote()
+                << QStringLiteral("Nothing showed %1: no file manager answered, and %2 did not open: %3").arg(item, parent, *failure);
+            emit self->nothingShown(item, parent, *failure);
+        });
     });
 }

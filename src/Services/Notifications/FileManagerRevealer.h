@@ -10,8 +10,9 @@
 
 // Reveals an item through the desktop's file manager service (org.freedesktop.FileManager1,
 // ShowItems), which opens the parent folder with the item selected. When no file manager answers,
-// the parent folder is opened instead; when that fails too, `nothingShown` says so. The request
-// does not block: the answer is awaited on this object's thread.
+// the parent folder is opened instead; when that fails too, `nothingShown` says so, with how the
+// folder failed to open. The request does not block: the answers are awaited on this object's
+// thread.
 class FileManagerRevealer final : public QObject, public FileRevealing {
     Q_OBJECT
 
@@ -27,8 +28,9 @@ public:
     void revealAll(const QStringList& paths);
 
 signals:
-    // Neither the file manager nor the folder's default application showed `item`.
-    void nothingShown(const QString& item, const QString& folder);
+    // Neither the file manager nor the folder's default application showed `item`; `problem` says
+    // what was tried to open `folder` and how it failed.
+    void nothingShown(const QString& item, const QString& folder, const QString& problem);
 
 private:
     QDBusConnection m_connection;

@@ -1,8 +1,9 @@
 #include "App/DesktopFolderOpener.h"
 #include "App/MainWindowActivator.h"
 #include "Services/Notifications/NotificationCenterDelegate.h"
+#include "Support/FakeProgram.h"
 
-#include <QDesktopServices>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 #include <QUrl>
@@ -80,24 +81,41 @@ TEST(MainWindowActivator, ANotificationBringsBackAClosedMainWindow)
     }
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-TEST(DesktopFolderOpener, OpensTheFolderAsAFileURL)
+TEST(DesktopFolderOpener, ReportsWhatTheOpenerSaidWhenItFails)
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("file", &recorder, "open");
-    EXPECT_TRUE(DesktopFolderOpener().openFolder("/home/me/My Projects"));
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(recorder.opened[0], QUrl::fromLocalFile("/home/me/My Projects"));
+    TemporaryFolder folder;
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray said;
+        // With "%1" for the program's path; absent: it opened.
+        std::optional<QString> failure;
+    };
+    const QList<Case> cases{
+        {"opens", 0, "", std::nullopt},
+        {"no-method", 3, "line one\nxdg-open: no method available for opening 'x'",
+         QStringLiteral("\u201c%1\u201d ended with status 3: xdg-open: no method available for opening 'x'.")},
+        {"silent", 4, "", QStringLiteral("\u201c%1\u201d ended with status 4.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = writeFakeProgram(folder, QString::fromLatin1(c.name), c.status, c.said);
+        DesktopFolderOpener opener(program);
+        std::optional<std::optional<QString>> answer;
+        opener.openFolder("/home/me/My Projects", [&](const std::optional<QString>& failure) { answer = failure; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+        EXPECT_EQ(*answer, c.failure ? std::optional(c.failure->arg(program)) : std::nullopt);
+        // The folder goes as a file URL, never as a bare path that could read as an option.
+        QFile arguments(program + ".args");
+        ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+        EXPECT_EQ(arguments.readAll(), "file:///home/me/My%20Projects\n");
+    }
+
+    DesktopFolderOpener missing(folder.filePath("not-there"));
+    std::optional<std::optional<QString>> answer;
+    missing.openFolder("/home/me", [&](const std::optional<QString>& failure) { answer = failure; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    EXPECT_EQ(*answer, QStringLiteral("\u201c%1\u201d could not be started.").arg(folder.filePath("not-there")));
 }
 
 } // namespace
-
-#include "DesktopAdaptersTests.moc"

@@ -5,9 +5,13 @@
 #include "Models/SafetyDisposition.h"
 #include "Models/StorageLevel.h"
 #include "Shared/Foundation/WebAddress.h"
+#include "Support/FakeProgram.h"
+#include "Support/PrivateBus.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QTest>
 #include <QFile>
 #include <QSignalSpy>
 #include <QGuiApplication>
@@ -184,6 +188,65 @@ TEST(DesktopServices, ATerminalThatCannotOpenSaysWhatWasTried)
         EXPECT_EQ(failed[0][1].toString(), c.message);
     }
     qputenv("PATH", path);
+    if (terminal.isNull())
+        qunsetenv("TERMINAL");
+    else
+        qputenv("TERMINAL", terminal);
+}
+
+// Without a file manager on the bus the folder opener runs; when it fails too, the alert names both
+// and what the opener said.
+TEST(DesktopServices, ARevealNothingCouldShowNamesWhatWasTried)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    TemporaryFolder folder;
+    const QString opener = writeFakeProgram(folder, QStringLiteral("xdg-open"), 3, "xdg-open: no method available for opening 'x'");
+    SystemDesktopServices services(bus.connect(), opener, {});
+    QSignalSpy failed(&services, &DesktopServices::openFailed);
+    services.reveal({QStringLiteral("/home/me/My Projects/app")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 20000));
+    EXPECT_EQ(failed[0][0].toString(), QStringLiteral("Could not show \u201capp\u201d"));
+    EXPECT_EQ(failed[0][1].toString(),
+              QStringLiteral("No file manager answered (org.freedesktop.FileManager1), and the folder \u201c/home/me/My Projects\u201d "
+                             "did not open: \u201c%1\u201d ended with status 3: xdg-open: no method available for opening 'x'.")
+                  .arg(opener));
+}
+
+// A terminal that ends at once with an error status did not open: the alert says what it said.
+TEST(DesktopServices, ATerminalThatFailsOnceStartedIsSaid)
+{
+    TemporaryFolder folder;
+    const QByteArray terminal = qgetenv("TERMINAL");
+    struct Case {
+        const char* name;
+        int status;
+        std::optional<QString> message;
+    };
+    const QList<Case> cases{
+        {"broken-term", 1, QStringLiteral("\u201c%1\u201d ended with status 1: cannot open display.")},
+        {"good-term", 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = writeFakeProgram(folder, QString::fromLatin1(c.name), c.status, c.status ? "cannot open display" : "");
+        qputenv("TERMINAL", QFile::encodeName(program));
+        SystemDesktopServices services({});
+        QSignalSpy failed(&services, &DesktopServices::openFailed);
+        EXPECT_TRUE(services.openTerminal(folder.path()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(program + ".args"); }, 10000));
+        QFile started(program + ".folder");
+        ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLocal8Bit(started.readAll()).trimmed(), QDir(folder.path()).canonicalPath());
+        if (c.message) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 10000));
+            EXPECT_EQ(failed[0][0].toString(), QStringLiteral("Could not open a terminal"));
+            EXPECT_EQ(failed[0][1].toString(), c.message->arg(program));
+        } else {
+            QTest::qWait(300);
+            EXPECT_TRUE(failed.isEmpty());
+        }
+    }
     if (terminal.isNull())
         qunsetenv("TERMINAL");
     else

@@ -391,6 +391,8 @@ TEST(BuildArtifactProvider, BuildOutputWithAnotherVolumeMountedInsideIsWithheld)
                                             "walk left out."});
 }
 
+// Each test has a Trash of its own (in a data folder of its own), so what an earlier test of the
+// same process moved there is never seen.
 class TrashFixture : public ::testing::Test {
 protected:
     QString trashed(const QString& name) const
@@ -398,6 +400,7 @@ protected:
         return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" + name;
     }
     TemporaryFolder folder;
+    const ScopedEnvironmentVariable ownDataHome{"XDG_DATA_HOME", QFile::encodeName(folder.makeFolder("data"))};
 };
 
 using BuildArtifactRemoval = TrashFixture;

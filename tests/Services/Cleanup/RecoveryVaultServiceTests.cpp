@@ -426,6 +426,59 @@ TEST_F(RecoveryVaultTest, AnUnreadableIndexIsSetAsideNotOverwritten)
     EXPECT_EQ(makeVault()->entries(), *archived);
 }
 
+TEST_F(RecoveryVaultTest, CopiesTheIndexDoesNotNameAreListedAsOfUnknownOriginAndCanBeRestoredOrDeleted)
+{
+    writeSource(".env", "API_KEY=secret\n");
+    writeSource("notes/todo.md", "- ship it\n");
+    const QUuid receiptID = QUuid::createUuid();
+    auto vault = makeVault();
+    const auto archived = archive(*vault, {ignored(".env", 15, IgnoredEntryClass::sensitive), ignored("notes", 10)}, receiptID);
+    ASSERT_TRUE(archived);
+    ASSERT_EQ(archived->size(), 2u);
+    EXPECT_EQ(vault->entriesAndUnindexedCopies(), *archived) << "indexed copies are listed once";
+
+    // The index is damaged, and a copy lies loose in the vault folder.
+    const QByteArray damaged = "[{\"id\": \"truncated";
+    m_folder.write("app/recovery-vault.json", damaged);
+    const QString loose = m_folder.write("app/Recovery/stray.bin", "xyz");
+    auto reread = makeVault();
+    EXPECT_TRUE(reread->entries().empty());
+    const std::vector<RecoveryVaultEntry> listed = reread->entriesAndUnindexedCopies();
+    ASSERT_EQ(listed.size(), 3u);
+    const auto modified = [](const QString& path) { return QFileInfo(path).lastModified().toUTC(); };
+    const RecoveryVaultEntry& env = listed[0];
+    EXPECT_FALSE(env.id.isNull());
+    EXPECT_NE(env.id, archived->at(0).id);
+    EXPECT_EQ(env.receiptID, receiptID);
+    EXPECT_EQ(env.repositoryName, "Unknown origin");
+    EXPECT_EQ(env.originalWorktreePath, "");
+    EXPECT_EQ(env.relativePath, ".env");
+    EXPECT_EQ(env.storedPath, archived->at(0).storedPath);
+    EXPECT_EQ(env.sizeBytes, 15);
+    EXPECT_EQ(env.modifiedAt, modified(env.storedPath));
+    EXPECT_EQ(env.archivedAt, modified(env.storedPath));
+    EXPECT_EQ(env.reason, "Found in the Recovery Vault folder but not in its index, so where it came from is not known.");
+    EXPECT_EQ(env.expiresAt, std::nullopt) << "what is of unknown origin never expires";
+    EXPECT_EQ(env.mode, std::nullopt);
+    EXPECT_EQ(listed[1].relativePath, "notes/todo.md");
+    EXPECT_EQ(listed[1].receiptID, receiptID);
+    EXPECT_EQ(listed[2].relativePath, "stray.bin");
+    EXPECT_TRUE(listed[2].receiptID.isNull()) << "not in a run's folder";
+    EXPECT_EQ(listed[2].storedPath, loose);
+    EXPECT_EQ(makeVault()->entriesAndUnindexedCopies(), listed) << "the same identifiers in every listing";
+
+    // Restored like any other, as a private file (no permissions were recorded).
+    const QString restored = m_folder.filePath("restored/.env");
+    ASSERT_TRUE(reread->restore(env, restored));
+    EXPECT_EQ(contents(restored), "API_KEY=secret\n");
+    EXPECT_EQ(modeOf(restored), mode_t(0600));
+    // Deleted like any other; the unreadable index is set aside, never overwritten.
+    ASSERT_TRUE(reread->remove(listed[1]));
+    EXPECT_FALSE(QFileInfo::exists(listed[1].storedPath));
+    EXPECT_EQ(contents(indexFile() + ".unreadable-20260314T100000Z"), damaged);
+    EXPECT_EQ(makeVault()->entriesAndUnindexedCopies(), (std::vector{listed[0], listed[2]}));
+}
+
 TEST_F(RecoveryVaultTest, RemoveDeletesTheCopyAndDropsOnlyThatEntry)
 {
     writeSource("a.txt", "a");

@@ -119,7 +119,9 @@ TEST_F(IgnoredEntries, RebuildableFoldersAreNeverWalked)
         EXPECT_EQ(entry.classification, IgnoredEntryClass::rebuildable);
         EXPECT_TRUE(entry.isDirectory);
         EXPECT_EQ(entry.sizeBytes, 0) << entry.name.toStdString();
+        EXPECT_FALSE(entry.sizeIsMeasured) << entry.name.toStdString();
     }
+    EXPECT_TRUE(entries[0].sizeIsMeasured);
     EXPECT_EQ(entries[1].name, "node_modules");
     EXPECT_EQ(walkedNames(), (QStringList{"node_modules", "data"}));
 }

@@ -38,12 +38,12 @@ struct RecordingRevealer final : FileRevealing {
 
 struct RecordingFolderOpener final : FolderOpening {
     QStringList opened;
-    // False: no application opens folders.
-    bool opens = true;
-    bool openFolder(const QString& path) override
+    // Set: no application opens folders, and this is what the opener said.
+    std::optional<QString> failure;
+    void openFolder(const QString& path, Done done) override
     {
         opened.append(path);
-        return opens;
+        done(failure);
     }
 };
 
@@ -314,13 +314,14 @@ TEST_F(FileManagerRevealerTest, WithoutAFileManagerOpensTheParentFolder)
 TEST_F(FileManagerRevealerTest, SaysSoWhenNeitherTheFileManagerNorTheFolderOpens)
 {
     ASSERT_TRUE(bus.isRunning());
-    opener->opens = false;
+    opener->failure = QStringLiteral("\u201cxdg-open\u201d ended with status 3.");
     FileManagerRevealer revealer(bus.connect(), opener);
     QSignalSpy nothing(&revealer, &FileManagerRevealer::nothingShown);
     revealer.reveal("/home/me/My Projects/app");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !nothing.isEmpty(); }, 5000));
     EXPECT_EQ(nothing[0][0].toString(), QStringLiteral("/home/me/My Projects/app"));
     EXPECT_EQ(nothing[0][1].toString(), QStringLiteral("/home/me/My Projects"));
+    EXPECT_EQ(nothing[0][2].toString(), *opener->failure);
     EXPECT_EQ(opener->opened, QStringList{"/home/me/My Projects"});
 }
 
