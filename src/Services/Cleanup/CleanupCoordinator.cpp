@@ -2,6 +2,7 @@
 
 #include "Services/Cleanup/CleanupRunRecovery.h"
 #include "Services/Cleanup/PreserveAndCleanRun.h"
+#include "Services/Cleanup/WorktreePutBack.h"
 
 namespace {
 
@@ -20,25 +21,18 @@ DraftPullRequestOpener::CreateDraftPullRequest pullRequestsThrough(const std::sh
     };
 }
 
-// Takes the worktree off the recovery branch as a run that stops before its commit does.
-CleanupRunRecovery::PutBack putBackThrough(const CleanupGitSteps& steps)
+// Puts the worktree back as a run that stops with its worktree in place does.
+CleanupRunRecovery::PutBack putBackThrough(const GitCommandRunner& git)
 {
-    return [&steps](const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot) -> Result<QString> {
-        CleanupPlan plan;
-        plan.worktree.path = record.worktreePath;
-        plan.worktree.repositoryRoot = record.repositoryRoot;
-        plan.worktree.branch = record.originalBranch;
-        plan.worktree.headSHA = record.originalHeadSHA;
-        plan.recoveryBranch = record.recoveryBranch.value_or(QString());
-        if (auto back = steps.returnToStart(plan, record.recoveryBranchExistedBefore); !back)
-            return std::unexpected(back.error());
-        if (snapshot) {
-            if (auto restored = snapshot->restore(); !restored)
-                return QStringLiteral("The worktree is back on its branch with its changes uncommitted, but what was "
-                                      "staged could not be restored (%1).")
-                    .arg(restored.error().description());
-        }
-        return PreserveAndCleanRun::leftAsItWasText;
+    return [&git](const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot, bool pushed) -> Result<QString> {
+        const WorktreePutBack::Start start{.worktreePath = record.worktreePath,
+                                           .branch = record.originalBranch,
+                                           .headCommit = record.originalHeadSHA.value_or(QString()),
+                                           .recoveryBranch = record.recoveryBranch.value_or(QString()),
+                                           .recoveryBranchMadeByRun = !record.recoveryBranchExistedBefore,
+                                           .pushed = pushed};
+        const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(git, start, snapshot);
+        return outcome.standing.value_or(PreserveAndCleanRun::leftAsItWasText);
     };
 }
 
@@ -88,6 +82,6 @@ std::vector<CleanupReceipt> CleanupCoordinator::recoverInterruptedRuns() const
 {
     if (!m_runRecords || !m_receipts)
         return {};
-    CleanupRunRecovery recovery({m_git, *m_runRecords, *m_receipts, *m_activeRepositories, *m_clock, putBackThrough(m_steps)});
+    CleanupRunRecovery recovery({m_git, *m_runRecords, *m_receipts, *m_activeRepositories, *m_clock, putBackThrough(m_git)});
     return recovery.recover();
 }

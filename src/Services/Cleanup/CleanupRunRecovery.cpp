@@ -75,12 +75,13 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     qCWarning(Log::cleanup).noquote() << QStringLiteral("Found the cleanup of %1, cut short during \u201c%2\u201d")
                                              .arg(record.worktreePath, title(record.stage));
     const bool worktreeGone = !QFileInfo(record.worktreePath).isDir();
-    const QString worktreeNote = putBackIfUntouched(record, worktreeGone);
+    const bool pushed = wasPushed(record);
+    const QString worktreeNote = putBackIfUntouched(record, worktreeGone, pushed);
     const bool branchExists = record.recoveryBranch
         && m_services.git.succeeds({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
                                     QStringLiteral("refs/heads/") + *record.recoveryBranch},
                                    record.repositoryRoot, queryTimeout);
-    CleanupReceipt receipt = receiptOf(record, worktreeNote, branchExists, wasPushed(record), worktreeGone);
+    CleanupReceipt receipt = receiptOf(record, worktreeNote, branchExists, pushed, worktreeGone);
     if (!m_services.receipts.append(receipt))
         return std::nullopt;
     if (auto removed = m_services.records.remove(record.id); !removed)
@@ -90,7 +91,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     return receipt;
 }
 
-QString CleanupRunRecovery::putBackIfUntouched(const CleanupRunRecord& record, bool worktreeGone)
+QString CleanupRunRecovery::putBackIfUntouched(const CleanupRunRecord& record, bool worktreeGone, bool pushed)
 {
     if (worktreeGone)
         return reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
@@ -119,7 +120,7 @@ QString CleanupRunRecovery::putBackIfUntouched(const CleanupRunRecord& record, b
             .arg(branch, snapshot.error().description());
     if (!m_services.putBack)
         return QStringLiteral("The worktree was left on the recovery branch %1.").arg(branch);
-    const auto putBack = m_services.putBack(record, *snapshot);
+    const auto putBack = m_services.putBack(record, *snapshot, pushed);
     if (!putBack)
         return QStringLiteral("The worktree could not be put back (%1); it is on the recovery branch %2.")
             .arg(putBack.error().description(), branch);

@@ -21,10 +21,12 @@
 // a run in progress, are not touched; a record whose receipt was stored only loses its record.
 class CleanupRunRecovery {
 public:
-    // Puts back a worktree that a cut-short run left on its recovery branch. Returns what became
-    // of the worktree in a sentence or two for the receipt (also when it could not be put back
-    // whole); fails, with the reason, when it left the worktree as it was.
-    using PutBack = std::function<Result<QString>(const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot)>;
+    // Puts back a worktree that a cut-short run left on its recovery branch (`pushed`: the remote
+    // holds the branch). Returns what became of the worktree in a sentence or two for the receipt
+    // (also when it could not be put back whole); fails, with the reason, when it left the
+    // worktree as it was.
+    using PutBack = std::function<Result<QString>(const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot,
+                                                  bool pushed)>;
 
     struct Services {
         const GitCommandRunner& git;
@@ -48,7 +50,7 @@ public:
 private:
     std::optional<CleanupReceipt> recover(const CleanupRunRecord& record);
     // Puts the worktree back when it stands where the run left it; says what became of it.
-    QString putBackIfUntouched(const CleanupRunRecord& record, bool worktreeGone);
+    QString putBackIfUntouched(const CleanupRunRecord& record, bool worktreeGone, bool pushed);
     bool wasPushed(const CleanupRunRecord& record) const;
 
     Services m_services;

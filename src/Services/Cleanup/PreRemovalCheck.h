@@ -18,8 +18,10 @@ public:
     PreRemovalCheck(GitCommandRunner git, std::shared_ptr<WorktreeInspecting> inspector);
 
     // Returns when removal may go ahead. Fails with pathMissing (Git no longer lists the worktree,
-    // or cannot list at all), worktreeRemovalFailed (it is the main worktree), worktreeLocked,
-    // the status run's own error, or commandFailed naming the reviewed files still uncommitted.
+    // or cannot list at all), worktreeRemovalFailed (it is the main worktree, or the folder is no
+    // longer the worktree git lists there), worktreeLocked,
+    // the status run's own error, commandFailed with git's warning when the status could not read
+    // every folder of the worktree, or commandFailed naming the reviewed files still uncommitted.
     Result<void> assertUnchangedExceptPreservation(const CleanupPlan& plan) const;
 
 private:
