@@ -82,7 +82,11 @@ int runApplication(int& argc, char* argv[], const QString& version, const Applic
     applyReductions();
     QObject::connect(&settings, &SettingsStore::reduceTransparencyChanged, &theme, applyReductions);
     QObject::connect(&settings, &SettingsStore::reduceMotionChanged, &theme, applyReductions);
-    AppModel model(systemAppServices(&settings));
+    AppServices services = systemAppServices(&settings);
+    // Only the lock holder may finish a cleanup cut short: beside another instance, the run could
+    // be that one's, still going.
+    services.recoversInterruptedCleanups = holdsInstanceLock;
+    AppModel model(services);
     AppModel::setInstance(&model);
     QObject::connect(&model, &AppModel::readyToQuit, &model, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 

@@ -119,6 +119,15 @@ Result<IndexSnapshot> IndexSnapshot::take(const GitCommandRunner& git, const QSt
     return snapshot;
 }
 
+IndexSnapshot IndexSnapshot::of(QString path, std::optional<QByteArray> bytes, unsigned mode)
+{
+    IndexSnapshot snapshot;
+    snapshot.m_path = std::move(path);
+    snapshot.m_bytes = std::move(bytes);
+    snapshot.m_mode = mode & 07777;
+    return snapshot;
+}
+
 Result<void> IndexSnapshot::restore() const
 {
     const QByteArray native = PathBytes::encode(m_path);

@@ -25,7 +25,13 @@ public:
     // the index.
     Result<void> restore() const;
 
+    // A snapshot kept elsewhere (beside the run's record) and read back.
+    static IndexSnapshot of(QString path, std::optional<QByteArray> bytes, unsigned mode);
+
     const QString& path() const { return m_path; }
+    // Absent: there was no index file.
+    const std::optional<QByteArray>& bytes() const { return m_bytes; }
+    unsigned mode() const { return m_mode; }
 
 private:
     QString m_path;

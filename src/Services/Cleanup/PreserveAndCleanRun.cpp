@@ -74,7 +74,7 @@ CleanupReceipt planReceipt(const CleanupPlan& plan, const Clock& clock)
 } // namespace
 
 PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress)
-    : m_services(services), m_plan(plan), m_progress(std::move(progress))
+    : m_services(services), m_plan(plan), m_progress(std::move(progress)), m_journal(services.runRecords, services.clock)
 {
 }
 
@@ -126,6 +126,8 @@ CleanupReceipt PreserveAndCleanRun::run()
 Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPreflightReport& preflight)
 {
     const bool preserves = m_plan.requiresPreservation();
+    if (auto recorded = m_journal.begin(m_plan, DraftPullRequestText::pullRequestHost(m_plan)); !recorded)
+        return std::unexpected(recorded.error());
     if (preserves) {
         if (auto preserved = preserve(preflight); !preserved)
             return preserved;
@@ -143,6 +145,7 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
             return std::unexpected(archived.error());
         for (const RecoveryVaultEntry& entry : *archived)
             m_vaultPaths.append(entry.storedPath);
+        m_journal.update([&](CleanupRunRecord& record) { record.recoveryVaultPaths = m_vaultPaths; });
     }
 
     report(CleanupStage::removingWorktree);
@@ -175,12 +178,16 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     // Nothing may be committed or pushed that the preflight did not see.
     if (m_services.preflight.fingerprint(m_plan.worktree) != *preflight.fingerprint)
         return std::unexpected(Failure(TallowmereError::worktreeChangedAfterReview(path)));
-    // Kept before anything changes, so that a run that stops can give the index back exactly.
+    // Kept before anything changes, so that a run that stops can give the index back exactly,
+    // also after the end of the program: the record keeps it too.
     auto index = IndexSnapshot::take(m_services.git, path);
     if (!index)
         return std::unexpected(index.error());
     m_indexAtStart = std::move(*index);
+    if (auto kept = m_journal.keepIndexSnapshot(*m_indexAtStart); !kept)
+        return kept;
     m_recoveryBranchExisted = m_services.steps.recoveryBranchExists(m_plan);
+    m_journal.update([&](CleanupRunRecord& record) { record.recoveryBranchExistedBefore = m_recoveryBranchExisted; });
     // From here on, a run that ends with the worktree in place puts it back: even a failed
     // switch may have moved HEAD (a post-checkout hook fails after git switched).
     m_leftStart = true;
@@ -203,13 +210,16 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     const auto head = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, path, headTimeout);
     // The run's own commit is preserved once made; commits the worktree already had only once
     // they are on the remote.
-    if (m_committed)
+    if (m_committed) {
         m_preservedCommit = head;
+        m_journal.update([&](CleanupRunRecord& record) { record.preservedCommitSHA = m_preservedCommit; });
+    }
 
     report(CleanupStage::pushing, m_plan.remoteName);
     if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
         return pushed;
     m_pushed = true;
+    m_journal.update([](CleanupRunRecord& record) { record.pushed = true; });
 
     report(CleanupStage::verifyingRemote);
     if (auto verified = m_services.steps.verifyRemote(m_plan, m_plan.recoveryBranch, head); !verified)
@@ -223,6 +233,10 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         if (!opened)
             return std::unexpected(opened.error());
         m_pullRequest = *opened;
+        m_journal.update([&](CleanupRunRecord& record) {
+            record.pullRequestURL = opened->url;
+            record.pullRequestNumber = opened->number;
+        });
     }
     return {};
 }
@@ -266,8 +280,9 @@ CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QS
         break;
     }
 
-    if (m_services.receipts)
-        m_services.receipts->append(ended);
+    // The record goes only once the receipt is there to tell about the run in its place.
+    if (m_services.receipts && m_services.receipts->append(ended))
+        m_journal.end();
     if (ending == Ending::completed) {
         report(CleanupStage::completed);
     } else {
@@ -281,6 +296,10 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
                                             const std::optional<QString>& errorSummary) const
 {
     CleanupReceipt receipt = planReceipt(m_plan, m_services.clock);
+    // The receipt of a recorded run carries the record's id: a record whose receipt is stored
+    // belongs to a run that ended.
+    if (const auto recorded = m_journal.id())
+        receipt.id = *recorded;
     receipt.recoveryBranch = m_recoveryBranch;
     receipt.preservedCommitSHA = m_preservedCommit;
     if (m_pullRequest) {
@@ -299,8 +318,10 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
     return receipt;
 }
 
-void PreserveAndCleanRun::report(CleanupStage stage, const std::optional<QString>& detail) const
+void PreserveAndCleanRun::report(CleanupStage stage, const std::optional<QString>& detail)
 {
+    if (stage != CleanupStage::completed && stage != CleanupStage::failed)
+        m_journal.update([stage](CleanupRunRecord& record) { record.stage = stage; });
     if (m_progress)
         m_progress(CleanupProgress{stage, detail});
 }

@@ -7,6 +7,7 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 #include "Services/Cleanup/CleanupProgress.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
+#include "Services/Cleanup/CleanupRunJournal.h"
 #include "Services/Cleanup/DraftPullRequestOpener.h"
 #include "Services/Cleanup/IndexSnapshot.h"
 #include "Services/Cleanup/PreRemovalCheck.h"
@@ -29,7 +30,10 @@
 // detached commit), its files and its index as they were, a commit of the run left on the recovery
 // branch and anything pushed left on the remote. A recovery branch the run made and that holds
 // nothing of it is deleted again. Where the worktree cannot be put back, the summary says where it
-// stands and the command that returns it. Used for one run only.
+// stands and the command that returns it. Before its first change the run writes a record of
+// itself (CleanupRunJournal), kept up to date as it goes and dropped once its receipt is stored,
+// so that a run cut short by the end of the program is found at the next start. Used for one run
+// only.
 class PreserveAndCleanRun {
 public:
     using ProgressHandler = std::function<void(const CleanupProgress&)>;
@@ -44,6 +48,8 @@ public:
         RecoveryVaultServicing* vault;
         CleanupReceiptStore* receipts;
         const Clock& clock;
+        // Absent: the run keeps no record of itself.
+        CleanupRunRecordStore* runRecords = nullptr;
     };
 
     PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress);
@@ -74,11 +80,12 @@ private:
 
     CleanupReceipt finish(Ending ending, const std::optional<QString>& errorSummary);
     CleanupReceipt receipt(CleanupStage finalStage, CleanupOutcome outcome, const std::optional<QString>& errorSummary) const;
-    void report(CleanupStage stage, const std::optional<QString>& detail = std::nullopt) const;
+    void report(CleanupStage stage, const std::optional<QString>& detail = std::nullopt);
 
     Services m_services;
     const CleanupPlan& m_plan;
     ProgressHandler m_progress;
+    CleanupRunJournal m_journal;
 
     // How far the run got.
     std::optional<IndexSnapshot> m_indexAtStart;
