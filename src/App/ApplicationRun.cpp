@@ -55,7 +55,7 @@ int runApplication(int& argc, char* argv[], const QString& version, const Applic
         // reached is there anything to say.
         if (InstanceActivation::requestShow())
             return 0;
-        std::fprintf(stderr, "%s\n", qUtf8Printable(SingleInstanceGuard::alreadyRunningMessage()));
+        std::fprintf(stderr, "%s\n", qUtf8Printable(instanceGuard.alreadyRunningMessage()));
         return 3;
     }
     const bool holdsInstanceLock = outcome && *outcome == SingleInstanceGuard::Outcome::acquired;
@@ -82,7 +82,11 @@ int runApplication(int& argc, char* argv[], const QString& version, const Applic
     applyReductions();
     QObject::connect(&settings, &SettingsStore::reduceTransparencyChanged, &theme, applyReductions);
     QObject::connect(&settings, &SettingsStore::reduceMotionChanged, &theme, applyReductions);
-    AppModel model(systemAppServices(&settings));
+    AppServices services = systemAppServices(&settings);
+    // Only the lock holder may finish a cleanup cut short: beside another instance, the run could
+    // be that one's, still going.
+    services.recoversInterruptedCleanups = holdsInstanceLock;
+    AppModel model(services);
     AppModel::setInstance(&model);
     QObject::connect(&model, &AppModel::readyToQuit, &model, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 

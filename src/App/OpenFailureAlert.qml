@@ -14,6 +14,18 @@ Dialog {
     modal: true
     standardButtons: Dialog.Ok
 
+    // The title can name a file: drawn as plain text, unlike the style's own title.
+    header: Label {
+        objectName: "openFailureTitle"
+        textFormat: Text.PlainText
+        text: alert.title
+        visible: text.length > 0
+        elide: Text.ElideRight
+        font.bold: true
+        padding: 12
+        bottomPadding: 0
+    }
+
     Connections {
         target: DesktopServices
         function onOpenFailed(title, message) {
@@ -27,6 +39,7 @@ Dialog {
 
     Label {
         objectName: "openFailureMessage"
+        textFormat: Text.PlainText
         width: parent.width
         text: alert.message
         wrapMode: Text.Wrap

@@ -392,6 +392,9 @@ AppModel::StartUp AppModel::beginStart()
     startUp.finished = m_integrations->configureGitServices()
         .then(this, [this] { return refreshStorage(); })
         .unwrap()
+        // Before the receipts are read, so those of runs an earlier process left cut short are among them.
+        .then(this, [this] { return m_cleanup->recoverInterruptedRuns(); })
+        .unwrap()
         .then(this, [this] { return loadPersistedState(); })
         .unwrap()
         .then(this, [this] {

@@ -36,6 +36,9 @@ struct AppServices {
     std::shared_ptr<Clock> clock = SystemClock::shared();
     // The folder of the JSON stores and the Recovery Vault; absent: the application's folder.
     std::optional<QString> dataDirectory;
+    // Whether start-up finishes the cleanups an earlier process left cut short: only for the one
+    // instance that holds the application folder's lock, never beside another running instance.
+    bool recoversInterruptedCleanups = true;
     // Where git and gh are looked for besides the user's overrides.
     ExecutableLocator::SearchLocations executableLocations = ExecutableLocator::standardLocations();
     // The home folder whose volume is read and whose DerivedData is offered; absent: the user's.

@@ -6,6 +6,7 @@
 #include "Services/Cleanup/CleanupCandidateService.h"
 #include "Services/Cleanup/CleanupCoordinator.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
+#include "Services/Cleanup/CleanupRunRecordStore.h"
 #include "Services/Cleanup/RecoveryVaultService.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/GitCommandRunner.h"
@@ -40,6 +41,7 @@ struct ModelServices {
     JsonFileStoreOptions storeOptions;
     ExecutableLocator::SearchLocations executableLocations;
     std::optional<QString> homeFolder;
+    bool recoversInterruptedCleanups;
 
     std::shared_ptr<VolumeCapacityReading> capacityReader;
     std::shared_ptr<ProcessRunning> processRunner;
@@ -52,6 +54,7 @@ struct ModelServices {
 
     std::shared_ptr<WatchedFolderStore> folderStore;
     std::shared_ptr<CleanupReceiptStore> receiptStore;
+    std::shared_ptr<CleanupRunRecordStore> runRecordStore;
     std::shared_ptr<StorageHistoryStore> historyStore;
     // One cache of sizes for the whole program: folder sizing, the inspector and build output.
     std::shared_ptr<DirectorySizeScanner> scanner;

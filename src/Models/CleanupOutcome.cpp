@@ -7,6 +7,7 @@ constexpr EnumerationTable table{std::array{
     EnumerationRow{CleanupOutcome::failed, "failed", "Failed"},
     EnumerationRow{CleanupOutcome::cancelled, "cancelled", "Cancelled"},
     EnumerationRow{CleanupOutcome::partiallyCompleted, "partiallyCompleted", "Preserved, not removed"},
+    EnumerationRow{CleanupOutcome::interrupted, "interrupted", "Interrupted"},
 }};
 
 template <> std::span<const CleanupOutcome> allCases<CleanupOutcome>() { return table.cases(); }
@@ -16,5 +17,12 @@ QString title(CleanupOutcome outcome) { return table.title(outcome); }
 
 QString symbolName(CleanupOutcome outcome)
 {
-    return outcome == CleanupOutcome::succeeded ? QStringLiteral("checkmark.circle") : QStringLiteral("exclamationmark.triangle");
+    switch (outcome) {
+    case CleanupOutcome::succeeded:
+        return QStringLiteral("checkmark.circle");
+    case CleanupOutcome::interrupted:
+        return QStringLiteral("exclamationmark.octagon");
+    default:
+        return QStringLiteral("exclamationmark.triangle");
+    }
 }

@@ -16,6 +16,9 @@ struct GitStatusSummary {
     // Paths of changed and of conflicted entries, in Git's order.
     QStringList changedPaths;
     QStringList untrackedPaths;
+    // Git warned that it could not read part of the worktree (a folder it could not open): what
+    // it did not read may hold changes that none of the counts show.
+    bool isIncomplete = false;
 
     bool hasConflicts() const { return conflictedCount >= 1; }
 

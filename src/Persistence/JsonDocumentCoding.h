@@ -14,9 +14,15 @@
 // How one kind of stored document becomes JSON and back. The top level is an object or an array.
 // Decoding is strict: it fails, with a text naming the problem, on a missing required key, a wrong
 // type or an unknown raw value (Json::ObjectReader does this for objects); extra keys are ignored.
+//
+// `largestFile` bounds what is read at all: a larger file is unreadable, never loaded into memory.
+// Each kind sets it well above the largest file it writes itself.
+constexpr qint64 defaultLargestJsonFile = 16 * 1024 * 1024;
+
 template <class Value> struct JsonDocumentCoding {
     std::function<QJsonValue(const Value&)> encode;
     std::function<std::expected<Value, QString>(const QJsonValue&)> decode;
+    qint64 largestFile = defaultLargestJsonFile;
 };
 
 // Decodes every element of `array` as one record; the first failure names its position, after
@@ -43,7 +49,8 @@ std::expected<std::vector<Element>, QString> decodeObjectList(
 template <class Element>
 JsonDocumentCoding<std::vector<Element>> jsonListCoding(
     std::function<QJsonObject(const Element&)> encodeElement,
-    std::function<std::expected<Element, QString>(const QJsonObject&)> decodeElement)
+    std::function<std::expected<Element, QString>(const QJsonObject&)> decodeElement,
+    qint64 largestFile = defaultLargestJsonFile)
 {
     return {
         [encodeElement](const std::vector<Element>& list) {
@@ -57,5 +64,6 @@ JsonDocumentCoding<std::vector<Element>> jsonListCoding(
                 return std::unexpected(QStringLiteral("the document is not a list"));
             return decodeObjectList<Element>(document.toArray(), decodeElement);
         },
+        largestFile,
     };
 }

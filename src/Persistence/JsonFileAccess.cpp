@@ -9,7 +9,14 @@
 
 namespace JsonFileAccess {
 
-std::expected<std::optional<QJsonValue>, QString> read(const QString& path)
+QString tooLarge(qint64 size, qint64 largestFile)
+{
+    return QStringLiteral("the file holds %1 bytes, more than the %2 a file of its kind may hold, and was not read")
+        .arg(size)
+        .arg(largestFile);
+}
+
+std::expected<std::optional<QJsonValue>, QString> read(const QString& path, qint64 largestFile)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -17,9 +24,14 @@ std::expected<std::optional<QJsonValue>, QString> read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::unexpected(file.errorString());
-    const QByteArray bytes = file.readAll();
+    if (file.size() > largestFile)
+        return std::unexpected(tooLarge(file.size(), largestFile));
+    // A file still growing, or one that tells no size, is cut off one byte past the bound.
+    const QByteArray bytes = file.read(largestFile + 1);
     if (file.error() != QFileDevice::NoError)
         return std::unexpected(file.errorString());
+    if (bytes.size() > largestFile)
+        return std::unexpected(tooLarge(bytes.size(), largestFile));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);

@@ -13,8 +13,12 @@
 namespace JsonFileAccess {
 
 // The parsed top-level value (object or array); absent when no file exists at `path`.
-// Fails, with a text naming the problem, when the file cannot be read or is not JSON.
-std::expected<std::optional<QJsonValue>, QString> read(const QString& path);
+// Fails, with a text naming the problem, when the file cannot be read, is larger than
+// `largestFile` bytes (then it is not read at all) or is not JSON.
+std::expected<std::optional<QJsonValue>, QString> read(const QString& path, qint64 largestFile);
+
+// The failure text for a file larger than `largestFile` bytes.
+QString tooLarge(qint64 size, qint64 largestFile);
 
 // `document` as a later read of its written form gives it back.
 QJsonValue reparsed(const QJsonValue& document);

@@ -81,7 +81,7 @@ private:
     {
         if (m_cached)
             return *m_cached;
-        auto document = JsonFileAccess::read(m_filePath);
+        auto document = JsonFileAccess::read(m_filePath, m_coding.largestFile);
         if (!document) {
             markUnreadable(document.error());
         } else if (!*document) {

@@ -87,8 +87,13 @@ QSettings::Format format()
 
 bool read(QIODevice& device, QSettings::SettingsMap& map)
 {
+    if (device.size() > largestFile)
+        return false;
+    const QByteArray bytes = device.read(largestFile + 1);
+    if (bytes.size() > largestFile)
+        return false;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(device.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return false;
     const QJsonObject object = document.object();

@@ -8,6 +8,9 @@
 // then a stored "true" could not be told from the string "true".
 namespace JsonSettingsFormat {
 
+// A settings file holds a few dozen short values; a larger file is unreadable and is not read.
+constexpr qint64 largestFile = 1024 * 1024;
+
 // Registered with QSettings on first use; files of this format end in ".json".
 QSettings::Format format();
 

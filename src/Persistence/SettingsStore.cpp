@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <cmath>
 
@@ -45,7 +46,8 @@ const QString reduceMotion = QStringLiteral("reduceMotion");
 using JsonSettingsFormat::holdsFloatingPoint;
 using JsonSettingsFormat::holdsInteger;
 
-// A number counts when it converts without loss; a boolean or a string never does.
+// A number counts when it converts without loss (0 and 1 as booleans, a whole double as an
+// integer, a number as text); a boolean or a string is never a number.
 double readDouble(const QSettings& settings, const QString& key, double fallback)
 {
     const QVariant value = settings.value(key);
@@ -77,7 +79,14 @@ qint64 readInt64(const QSettings& settings, const QString& key, qint64 fallback)
 bool readBool(const QSettings& settings, const QString& key, bool fallback)
 {
     const QVariant value = settings.value(key);
-    return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (holdsInteger(value) || holdsFloatingPoint(value)) {
+        const double number = value.toDouble();
+        if (number == 0 || number == 1)
+            return number == 1;
+    }
+    return fallback;
 }
 
 std::optional<QString> readString(const QSettings& settings, const QString& key)
@@ -85,6 +94,10 @@ std::optional<QString> readString(const QSettings& settings, const QString& key)
     const QVariant value = settings.value(key);
     if (value.typeId() == QMetaType::QString)
         return value.toString();
+    if (holdsInteger(value))
+        return QString::number(value.toLongLong());
+    if (holdsFloatingPoint(value) && std::isfinite(value.toDouble()))
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     return std::nullopt;
 }
 
@@ -154,9 +167,14 @@ SettingsStore::SettingsStore(std::unique_ptr<QSettings> defaults, std::shared_pt
 {
     const QSettings& settings = *m_defaults;
     if (settings.status() != QSettings::NoError || holdsUnreadableBytes(settings.fileName())) {
+        const qint64 size = QFileInfo(settings.fileName()).size();
+        const QString why = size > JsonSettingsFormat::largestFile
+            ? QStringLiteral(" (%1)").arg(JsonFileAccess::tooLarge(size, JsonSettingsFormat::largestFile))
+            : QString();
         qCCritical(Log::persistence).noquote()
-            << QStringLiteral("Failed to read the settings in %1; the defaults are used").arg(settings.fileName());
-        m_readProblem = QStringLiteral("it is not a settings file this version can read");
+            << QStringLiteral("Failed to read the settings in %1%2; the defaults are used").arg(settings.fileName(), why);
+        m_readProblem = size > JsonSettingsFormat::largestFile ? JsonFileAccess::tooLarge(size, JsonSettingsFormat::largestFile)
+                                                               : QStringLiteral("it is not a settings file this version can read");
     }
 
     m_thresholdMode = decodedThresholdMode(settings.value(Key::thresholdMode)).value_or(ThresholdMode::smart);

@@ -4,6 +4,7 @@
 #include "Shared/Foundation/ApplicationSupport.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 SingleInstanceGuard::SingleInstanceGuard(QString directory)
     : m_directory(directory.isEmpty() ? ApplicationSupport::directory() : std::move(directory))
@@ -39,8 +40,12 @@ Result<SingleInstanceGuard::Outcome> SingleInstanceGuard::acquire()
         return Outcome::acquired;
     }
     switch (lock->error()) {
-    case QLockFile::LockFailedError:
+    case QLockFile::LockFailedError: {
+        QString host;
+        if (lock->getLockInfo(nullptr, &host, nullptr) && !host.isEmpty() && host != QSysInfo::machineHostName())
+            m_otherHost = host;
         return Outcome::alreadyRunning;
+    }
     case QLockFile::PermissionError:
         return std::unexpected(Failure(PlatformError::fileSystem(
             QStringLiteral("Could not create the lock file %1: permission denied").arg(lockFilePath()))));
@@ -50,7 +55,11 @@ Result<SingleInstanceGuard::Outcome> SingleInstanceGuard::acquire()
     }
 }
 
-QString SingleInstanceGuard::alreadyRunningMessage()
+QString SingleInstanceGuard::alreadyRunningMessage() const
 {
-    return QStringLiteral("%1 is already running.").arg(Brand::appName);
+    if (m_otherHost.isEmpty())
+        return QStringLiteral("%1 is already running.").arg(Brand::appName);
+    return QStringLiteral("%1 is already running on %2 (its lock is %3). If %1 no longer runs on %2, delete %3 "
+                          "and start %1 again.")
+        .arg(Brand::appName, m_otherHost, lockFilePath());
 }

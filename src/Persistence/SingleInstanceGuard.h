@@ -10,6 +10,11 @@
 // Keeps the program to one running instance per user, so two instances never overwrite each
 // other's files in the application folder. The lock is held until the guard is destroyed; a lock
 // left behind by an instance that died is taken over.
+//
+// A lock written on another machine (a home folder shared over the network) is never taken over:
+// whether its process still runs cannot be told from here, and two instances on one home would
+// run two cleanups of the same repositories. The message then names that machine and the lock
+// file for the user to delete once the instance there is gone.
 class SingleInstanceGuard {
 public:
     enum class Outcome {
@@ -34,10 +39,12 @@ public:
 
     QString lockFilePath() const;
 
-    // What a second instance tells the user.
-    static QString alreadyRunningMessage();
+    // What a second instance tells the user, after acquire() found the lock held.
+    QString alreadyRunningMessage() const;
 
 private:
     QString m_directory;
+    // The machine named in the lock that turned this instance away, when it is not this one.
+    QString m_otherHost;
     std::unique_ptr<QLockFile> m_lock;
 };

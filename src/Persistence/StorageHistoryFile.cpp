@@ -36,5 +36,7 @@ std::expected<StorageHistoryFile, QString> decode(const QJsonValue& document)
 
 JsonDocumentCoding<StorageHistoryFile> StorageHistoryFile::coding()
 {
-    return {encode, decode};
+    // At most a few thousand samples of about a hundred bytes each.
+    constexpr qint64 largestFile = 16 * 1024 * 1024;
+    return {encode, decode, largestFile};
 }

@@ -58,5 +58,7 @@ std::expected<WatchedFolderFile, QString> decode(const QJsonValue& document)
 
 JsonDocumentCoding<WatchedFolderFile> WatchedFolderFile::coding()
 {
-    return {encode, decode};
+    // The folders the user added, a day of samples for each, and the pinned paths.
+    constexpr qint64 largestFile = 32 * 1024 * 1024;
+    return {encode, decode, largestFile};
 }

@@ -8,6 +8,8 @@
 
 namespace {
 constexpr int schemaVersion = 1;
+// The file holds a handful of numbers.
+constexpr qint64 largestFile = 1024 * 1024;
 }
 
 JsonDocumentCoding<WindowState> WindowState::coding()
@@ -53,6 +55,7 @@ JsonDocumentCoding<WindowState> WindowState::coding()
                 return std::unexpected(reader.error());
             return state;
         },
+        largestFile,
     };
 }
 

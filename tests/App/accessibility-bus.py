@@ -14,6 +14,11 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import Atspi
+
+# libatspi gives up on a call the program has not answered within its default of under a second,
+# and the walk then fails ("Did not receive a reply"). On a busy machine the program can take longer.
+Atspi.set_timeout(20000, 30000)
 
 PID = int(sys.argv[1])
 failures = []

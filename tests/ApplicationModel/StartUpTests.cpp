@@ -2,6 +2,8 @@
 
 #include "ApplicationModel/Areas/DeveloperFilesModel.h"
 #include "Persistence/WatchedFolderStore.h"
+#include "Services/Cleanup/CleanupRunRecordStore.h"
+#include "Services/Process/SystemProcessRunner.h"
 #include "Services/GitHub/GitHubCLIService.h"
 #include "Services/GitHub/UnavailableGitHubService.h"
 #include "Services/Notifications/NotificationAction.h"
@@ -212,4 +214,80 @@ TEST_F(StartUp, TheEventLoopKeepsTurningWhileServicesBlock)
     ASSERT_TRUE(await(model.start()));
     EXPECT_EQ(gaveUp.load(), 0);
     EXPECT_TRUE(doubles.log->events().contains(QStringLiteral("gh --version")));
+}
+
+// A cleanup cut short by the end of the program, as its next start finds it: the worktree on the
+// recovery branch with the reviewed file staged over the user's own staging, and the run's record.
+class InterruptedCleanupAtStartUp : public StartUp {
+protected:
+    void SetUp() override
+    {
+        repository = sandbox.makeRepository(QStringLiteral("repo"));
+        sandbox.commitFile(repository, QStringLiteral("app.txt"), "app\n");
+        worktree = sandbox.filePath(QStringLiteral("feature"));
+        sandbox.git(repository, {"worktree", "add", "--quiet", "-b", "feature", worktree});
+        sandbox.writeFile(worktree, QStringLiteral("app.txt"), "changed\n");
+        sandbox.writeFile(worktree, QStringLiteral("staged.txt"), "staged by hand\n");
+        sandbox.writeFile(worktree, QStringLiteral("idea.txt"), "an idea\n");
+        sandbox.git(worktree, {"add", "staged.txt"});
+        stagedBefore = staged();
+
+        const GitCommandRunner git(std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath());
+        const auto snapshot = IndexSnapshot::take(git, worktree);
+        ASSERT_TRUE(snapshot);
+        CleanupRunRecord record;
+        record.id = QUuid::createUuid();
+        record.instanceID = QUuid::createUuid();
+        record.date = doubles.clock->now();
+        record.repositoryName = QStringLiteral("repo");
+        record.repositoryRoot = repository;
+        record.worktreePath = worktree;
+        record.originalBranch = QStringLiteral("feature");
+        record.originalHeadSHA = sandbox.revision(worktree);
+        record.recoveryBranch = QStringLiteral("tallowmere/recovery/feature");
+        record.stage = CleanupStage::staging;
+        CleanupRunRecordStore store(JsonFileStoreOptions{doubles.dataDirectory(), doubles.clock});
+        ASSERT_TRUE(store.keepIndexSnapshot(record, *snapshot));
+        ASSERT_TRUE(store.save(record));
+        sandbox.git(worktree, {"switch", "--quiet", "-c", *record.recoveryBranch});
+        sandbox.git(worktree, {"add", "app.txt", "idea.txt"});
+    }
+
+    QString staged() const { return QString::fromUtf8(sandbox.git(worktree, {"diff", "--cached", "--name-status"})); }
+    QString branch() const { return QString::fromUtf8(sandbox.git(worktree, {"symbolic-ref", "--short", "HEAD"})).trimmed(); }
+    std::vector<CleanupRunRecord> records() const
+    {
+        return CleanupRunRecordStore(JsonFileStoreOptions{doubles.dataDirectory(), doubles.clock}).records();
+    }
+
+    QString repository;
+    QString worktree;
+    QString stagedBefore;
+};
+
+TEST_F(InterruptedCleanupAtStartUp, BecomesAReceiptInTheHistoryAndTheWorktreeIsPutBack)
+{
+    AppModel& model = makeModel();
+    ASSERT_TRUE(await(model.start()));
+
+    ASSERT_EQ(model.receipts().size(), 1);
+    const CleanupReceipt& receipt = model.receipts().front();
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::interrupted);
+    EXPECT_EQ(receipt.worktreePath, worktree);
+    EXPECT_EQ(receipt.finalStage, CleanupStage::staging);
+    EXPECT_EQ(branch(), QStringLiteral("feature"));
+    EXPECT_EQ(staged(), stagedBefore);
+    EXPECT_TRUE(records().empty());
+}
+
+TEST_F(InterruptedCleanupAtStartUp, IsLeftAloneByAnInstanceWithoutTheLock)
+{
+    AppServices services = doubles.services();
+    services.recoversInterruptedCleanups = false;
+    model = std::make_unique<AppModel>(services);
+    ASSERT_TRUE(await(model->start()));
+
+    EXPECT_TRUE(model->receipts().isEmpty());
+    EXPECT_EQ(branch(), QStringLiteral("tallowmere/recovery/feature"));
+    EXPECT_EQ(records().size(), 1u);
 }

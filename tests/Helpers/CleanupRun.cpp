@@ -57,7 +57,8 @@ int main(int argc, char** argv)
     const JsonFileStoreOptions storeOptions{arguments[4], nullptr};
     const CleanupCoordinator coordinator(git, std::make_shared<UnavailableGitHubService>(),
                                          std::make_shared<RecoveryVaultService>(defaults.maxVaultFileBytes, storeOptions),
-                                         std::make_shared<CleanupReceiptStore>(storeOptions), inspector);
+                                         std::make_shared<CleanupReceiptStore>(storeOptions), inspector,
+                                         ActiveRepositories::shared(), nullptr, std::make_shared<CleanupRunRecordStore>(storeOptions));
     const CleanupReceipt receipt = coordinator.execute(plan, [](const CleanupProgress& progress) {
         const QString line = toRaw(progress.stage) + QLatin1Char(' ') + progress.detail.value_or(QString()) + QLatin1Char('\n');
         std::fputs(line.toUtf8().constData(), stderr);

@@ -138,14 +138,19 @@ TEST(CleanupOutcome, TitlesAndRawValues)
         {CleanupOutcome::failed, "Failed"},
         {CleanupOutcome::cancelled, "Cancelled"},
         {CleanupOutcome::partiallyCompleted, "Preserved, not removed"},
+        {CleanupOutcome::interrupted, "Interrupted"},
     };
-    ASSERT_EQ(allCases<CleanupOutcome>().size(), 4u);
+    ASSERT_EQ(allCases<CleanupOutcome>().size(), 5u);
     for (const auto& [outcome, text] : titles) {
         EXPECT_EQ(title(outcome), text);
         EXPECT_EQ(fromRaw<CleanupOutcome>(toRaw(outcome)), outcome);
     }
     EXPECT_EQ(toRaw(CleanupOutcome::partiallyCompleted), "partiallyCompleted");
+    EXPECT_EQ(toRaw(CleanupOutcome::interrupted), "interrupted");
     EXPECT_EQ(fromRaw<CleanupOutcome>("Cleaned"), std::nullopt);
+    EXPECT_EQ(symbolName(CleanupOutcome::succeeded), "checkmark.circle");
+    EXPECT_EQ(symbolName(CleanupOutcome::interrupted), "exclamationmark.octagon");
+    EXPECT_EQ(symbolName(CleanupOutcome::failed), "exclamationmark.triangle");
 }
 
 TEST(CleanupReceipt, StoredFormMatchesTheGoldenTextBothWays)

@@ -175,6 +175,34 @@ TEST_F(JsonFileStoreTest, UnreadableFileIsSetAsideBeforeTheFirstWrite)
     EXPECT_EQ(filesInDirectory(), (QStringList{"notes.json", "notes.json.unreadable-20260101T010101Z"}));
 }
 
+TEST_F(JsonFileStoreTest, AFileLargerThanItsKindAllowsIsNeitherReadNorLost)
+{
+    auto coding = noteCoding();
+    coding.largestFile = 4096;
+    const auto store = [&] { return JsonFileStore<Note>("notes.json", fallback, coding, JsonFileStoreOptions{directory(), m_clock}); };
+    const QByteArray note = R"({"title": "from the file", "at": "2026-01-01T00:00:00Z", "colour": "green", "count": 1})";
+    // Valid JSON either way: only the padding tells them apart.
+    const QByteArray atTheBound = note + QByteArray(4096 - note.size(), ' ');
+    const QByteArray overTheBound = atTheBound + ' ';
+
+    writeFile(atTheBound);
+    EXPECT_EQ(store().load().title, "from the file");
+
+    writeFile(overTheBound);
+    LogCapture log("com.tallowmere.app.persistence");
+    auto large = store();
+    EXPECT_EQ(large.load(), fallback);
+    const QStringList errors = log.messages(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().startsWith("Failed to decode notes.json: the file holds 4097 bytes, more than the 4096"))
+        << errors.front().toStdString();
+
+    // Set aside as an unreadable file is, before anything replaces it.
+    ASSERT_TRUE(large.save(fallback).has_value());
+    EXPECT_EQ(contents(filePath() + ".unreadable-20260101T010101Z"), overTheBound);
+    EXPECT_EQ(store().load(), fallback);
+}
+
 TEST_F(JsonFileStoreTest, SaveWithoutAnEarlierLoadAlsoSetsAnUnreadableFileAside)
 {
     writeFile("not json");

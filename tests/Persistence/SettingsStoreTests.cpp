@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QJsonObject dataValue(const QByteArray& bytes)
@@ -76,7 +78,7 @@ TEST_F(SettingsStoreTest, AValueOfTheWrongTypeGivesTheDefault)
         {"warningPercentage", "0.3"},                       // a string is never a number
         {"criticalPercentage", 1},                          // an integer is a lossless double
         {"monitoringEnabled", false},
-        {"notificationsEnabled", 1},                        // a number is not a boolean
+        {"notificationsEnabled", 2},                        // only 0 and 1 are booleans
         {"launchAtLogin", "true"},
         {"rescanIntervalMinutes", 45.5},                    // a fraction is not an integer
         {"reconcileIntervalHours", -3},                     // kept: nothing is range-checked
@@ -85,8 +87,8 @@ TEST_F(SettingsStoreTest, AValueOfTheWrongTypeGivesTheDefault)
         {"criticalAbsoluteBytes", 1e30},                    // beyond 64 bits
         {"growthRelativeFraction", 1.5},
         {"growthAbsoluteBytes", 2e9},                       // a whole double counts
-        {"recoveryBranchPrefix", 7},                        // a number is not a string
-        {"gitPathOverride", 12},
+        {"recoveryBranchPrefix", true},                     // a boolean is not a string
+        {"gitPathOverride", QJsonArray{"/usr/bin/git"}},
         {"gitHubCLIPathOverride", "/opt/gh/bin/gh"},
         {"hasCompletedOnboarding", QJsonValue::Null},
         {"createDraftPullRequests", QJsonArray{false}},
@@ -119,6 +121,33 @@ TEST_F(SettingsStoreTest, AValueOfTheWrongTypeGivesTheDefault)
     EXPECT_EQ(stored["unrelated"], "kept");
     EXPECT_EQ(stored["createDraftPullRequests"], QJsonArray{false});
     EXPECT_EQ(stored["launchAtLogin"], true);
+}
+
+TEST_F(SettingsStoreTest, ANumberCountsUnderAnyKeyItConvertsToWithoutLoss)
+{
+    const struct {
+        const char* key;
+        QJsonValue stored;
+        std::function<QVariant(const SettingsStore&)> read;
+        QVariant expected;
+    } cases[] = {
+        {"monitoringEnabled", 0, [](const SettingsStore& s) { return QVariant(s.monitoringEnabled()); }, false},
+        {"notificationsEnabled", 1.0, [](const SettingsStore& s) { return QVariant(s.notificationsEnabled()); }, true},
+        {"launchAtLogin", 1, [](const SettingsStore& s) { return QVariant(s.launchAtLogin()); }, true},
+        {"preserveSmallLocalFiles", 0.0, [](const SettingsStore& s) { return QVariant(s.preserveSmallLocalFiles()); }, false},
+        // Any other number would lose something; a string never counts.
+        {"hasCompletedOnboarding", 0.5, [](const SettingsStore& s) { return QVariant(s.hasCompletedOnboarding()); }, false},
+        {"reduceMotion", 2, [](const SettingsStore& s) { return QVariant(s.reduceMotion()); }, false},
+        {"createDraftPullRequests", "0", [](const SettingsStore& s) { return QVariant(s.createDraftPullRequests()); }, true},
+        {"recoveryBranchPrefix", 7, [](const SettingsStore& s) { return QVariant(s.recoveryBranchPrefix()); }, "7"},
+        {"gitPathOverride", 2.5, [](const SettingsStore& s) { return QVariant(s.gitPathOverride().value_or("none")); }, "2.5"},
+        {"gitHubCLIPathOverride", QJsonValue(qint64(9'007'199'254'740'993)),
+         [](const SettingsStore& s) { return QVariant(s.gitHubCLIPathOverride().value_or("none")); }, "9007199254740993"},
+    };
+    for (const auto& c : cases) {
+        writeSettings({{c.key, c.stored}});
+        EXPECT_EQ(c.read(*makeStore()), c.expected) << c.key;
+    }
 }
 
 TEST_F(SettingsStoreTest, TheThresholdModeIsReadOnlyFromTheJsonTextOfItsRawValue)
@@ -310,6 +339,25 @@ TEST_F(SettingsStoreTest, AnUnreadableSettingsFileIsSetAsideBeforeTheFirstWrite)
     store->setLaunchAtLogin(true);
     EXPECT_EQ(QDir(QFileInfo(settingsPath()).path()).entryList(QDir::Files).size(), 2);
     EXPECT_TRUE(makeStore()->launchAtLogin());
+}
+
+TEST_F(SettingsStoreTest, ASettingsFileTooLargeToBeSettingsIsNotReadAndIsSetAside)
+{
+    // Valid JSON, padded past what any settings file needs.
+    const QByteArray large = QByteArray("{\"monitoringEnabled\": false}").leftJustified(JsonSettingsFormat::largestFile + 1, ' ');
+    m_folder.write("config/Tallowmere/Tallowmere.json", large);
+    LogCapture log("com.tallowmere.app.persistence");
+    const auto store = makeStore();
+    EXPECT_TRUE(store->monitoringEnabled());
+    const QStringList errors = log.messages(QtCriticalMsg);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("more than the %1").arg(JsonSettingsFormat::largestFile))) << errors.front().toStdString();
+
+    store->setNotificationsEnabled(true);
+    QFile kept(settingsPath() + ".unreadable-20260101T000000Z");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.size(), large.size());
+    EXPECT_EQ(storedSettings(), (QJsonObject{{"notificationsEnabled", true}}));
 }
 
 TEST_F(SettingsStoreTest, UnreadableBytesAreSetAsideBeforeAnyWriteWhateverTheNumberOfStores)

@@ -63,6 +63,38 @@ TEST(SingleInstanceGuard, LockOfAnInstanceThatDiedIsTakenOver)
     EXPECT_EQ(SingleInstanceGuard(folder.path()).acquire(), Outcome::acquired);
 }
 
+TEST(SingleInstanceGuard, ALockFromAnotherMachineIsKeptAndTheMessageSaysHowToClearIt)
+{
+    TemporaryFolder folder;
+    QByteArray lockContents;
+    {
+        SingleInstanceGuard earlier(folder.path());
+        ASSERT_EQ(earlier.acquire(), Outcome::acquired);
+        EXPECT_EQ(earlier.alreadyRunningMessage(), "Tallowmere is already running.");
+        QFile file(earlier.lockFilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        lockContents = file.readAll();
+    }
+    // The same lock written by an instance on another machine that shares the home folder; its
+    // process may well still run there, and cannot be checked from here.
+    QList<QByteArray> lines = lockContents.split('\n');
+    ASSERT_GE(lines.size(), 3);
+    lines[2] = "another-machine";
+    const QString lockPath = folder.write("Tallowmere.lock", lines.join('\n'));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SingleInstanceGuard later(folder.path());
+        EXPECT_EQ(later.acquire(), Outcome::alreadyRunning);
+        EXPECT_EQ(later.alreadyRunningMessage(), QStringLiteral("Tallowmere is already running on another-machine (its lock is %1). "
+                                                                "If Tallowmere no longer runs on another-machine, delete %1 and "
+                                                                "start Tallowmere again.")
+                                                     .arg(lockPath));
+    }
+    // Deleting it, as the message says, lets this machine start.
+    ASSERT_TRUE(QFile::remove(lockPath));
+    EXPECT_EQ(SingleInstanceGuard(folder.path()).acquire(), Outcome::acquired);
+}
+
 TEST(SingleInstanceGuard, EmptyLockFileDoesNotBlockForever)
 {
     TemporaryFolder folder;

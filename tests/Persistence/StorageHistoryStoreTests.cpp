@@ -2,6 +2,7 @@
 #include "Support/FileSizeLimit.h"
 #include "Support/TemporaryFolder.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimeZone>
 
@@ -70,6 +71,24 @@ TEST_F(StorageHistoryStoreTest, OldestSamplesGoBeyondTheMaximumCount)
     ASSERT_EQ(samples.size(), 4000u);
     EXPECT_EQ(samples.front().date, start.addSecs(300));
     EXPECT_EQ(samples.back().date, start.addSecs(300 * 4000));
+}
+
+TEST_F(StorageHistoryStoreTest, AFullHistoryIsFarBelowTheLargestFileReadAndAFileBeyondItIsNotRead)
+{
+    StorageHistoryFile full;
+    for (int index = 0; index < 4000; ++index)
+        full.samples.push_back({start.addSecs(300 * index), std::numeric_limits<qint64>::max() - index, std::numeric_limits<qint64>::max()});
+    writeFile(full);
+    const qint64 largestFile = StorageHistoryFile::coding().largestFile;
+    EXPECT_LT(QFileInfo(filePath()).size() * 8, largestFile);
+    EXPECT_EQ(makeStore()->samples().size(), 4000u);
+
+    // Still valid JSON, padded past the bound.
+    QFile file(filePath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QByteArray(largestFile + 1 - file.size(), ' '));
+    file.close();
+    EXPECT_TRUE(makeStore()->samples().empty());
 }
 
 TEST_F(StorageHistoryStoreTest, SchemaVersionIsWrittenBackAsRead)

@@ -32,9 +32,10 @@ CleanupRunFixture::CleanupRunFixture(qint64 vaultMaximumFileBytes)
     const JsonFileStoreOptions storeOptions{applicationFolder.path(), clock};
     vault = std::make_shared<RecoveryVaultService>(vaultMaximumFileBytes, storeOptions);
     receipts = std::make_shared<CleanupReceiptStore>(storeOptions);
+    runRecords = std::make_shared<CleanupRunRecordStore>(storeOptions);
     github->setPullRequestResult(PullRequestInfo{.number = 12, .url = "https://github.com/org/repo/pull/12"});
     coordinator = std::make_shared<CleanupCoordinator>(gitRunner, github, vault, receipts, inspector,
-                                                       activeRepositories, clock);
+                                                       activeRepositories, clock, runRecords);
 
     work = {{"src/app.txt", "app, changed\n"},
             {"notes/idea.txt", "an untracked idea\n"},

@@ -47,6 +47,7 @@ public:
     std::shared_ptr<RecordingGitHubService> github = std::make_shared<RecordingGitHubService>();
     std::shared_ptr<RecoveryVaultService> vault;
     std::shared_ptr<CleanupReceiptStore> receipts;
+    std::shared_ptr<CleanupRunRecordStore> runRecords;
     std::shared_ptr<ActiveRepositories> activeRepositories = ActiveRepositories::makeSeparate();
     std::shared_ptr<CleanupCoordinator> coordinator;
 

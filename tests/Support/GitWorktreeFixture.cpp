@@ -192,3 +192,33 @@ GitWorktreeEntry GitWorktreeFixture::entry(const QString& path) const
     ADD_FAILURE() << "git does not list " << path.toStdString();
     return {};
 }
+
+QString GitWorktreeFixture::reuseForAnotherRepository(const QString& name, const QString& otherRepository) const
+{
+    const QString path = addTrackingWorktree(name);
+    if (!QDir(path).removeRecursively())
+        ADD_FAILURE() << "could not remove " << path.toStdString();
+    sandbox.git(otherRepository, {"worktree", "add", "--quiet", "--detach", "--", path});
+    commit(path);
+    return path;
+}
+
+QString GitWorktreeFixture::replaceWithMovedWorktree(const QString& name, const QString& moved) const
+{
+    const QString path = addTrackingWorktree(name);
+    const QString movedPath = addDetachedWorktree(moved);
+    commit(movedPath);
+    if (!QDir(path).removeRecursively() || !QDir().rename(movedPath, path))
+        ADD_FAILURE() << "could not move " << movedPath.toStdString() << " to " << path.toStdString();
+    return path;
+}
+
+QString GitWorktreeFixture::addAgentWorktreeWithoutGitFile(const QString& name) const
+{
+    const QString path = addAgentWorktree(name);
+    sandbox.writeFile(path, ".gitignore", "changed\n");
+    sandbox.writeFile(path, "new.txt", "new\n");
+    if (!QFile::remove(path + "/.git"))
+        ADD_FAILURE() << "could not remove the .git file of " << path.toStdString();
+    return path;
+}

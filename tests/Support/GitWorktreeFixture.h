@@ -55,6 +55,17 @@ public:
     // A linked worktree whose folder was deleted behind git's back: git lists it as prunable.
     QString addPrunableWorktree(const QString& name) const;
 
+    // Folders that are no longer the worktree git lists at their path; git refuses to remove each.
+    // The pushed worktree `name`, deleted by hand, and a worktree of `otherRepository` made at its
+    // path, detached on a commit of its own.
+    QString reuseForAnotherRepository(const QString& name, const QString& otherRepository) const;
+    // The pushed worktree `name`, deleted by hand, and the worktree `moved`, detached on a commit
+    // of its own, moved to its path.
+    QString replaceWithMovedWorktree(const QString& name, const QString& moved) const;
+    // An agent worktree holding a changed and a new file, whose .git file was lost: git lists it
+    // as prunable, and git run in it answers for the main worktree that encloses it.
+    QString addAgentWorktreeWithoutGitFile(const QString& name) const;
+
     // `count` commits of new files in `worktree`.
     void commit(const QString& worktree, int count = 1) const;
     // Pushes the worktree's branch to origin and sets it as the upstream.

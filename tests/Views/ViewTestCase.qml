@@ -21,6 +21,34 @@ TestCase {
         return -1
     }
 
+    // Checks that every shown text under `item` that holds `fragment` (a name with tags, say)
+    // draws it as plain text: its format plain, and as wide as its own characters set in its font,
+    // so no tag was read as markup. Returns how many such texts it found.
+    function checkDrawnAsPlainText(item, fragment) {
+        if (!item || !item.visible)
+            return 0
+        let found = 0
+        if (typeof item.text === "string" && item.text.indexOf(fragment) >= 0 && item.textFormat !== undefined) {
+            ++found
+            const what = (item.objectName.length > 0 ? item.objectName : String(item)) + " \u201c" + item.text + "\u201d"
+            compare(item.textFormat, Text.PlainText, what)
+            if (item.text.indexOf("\n") < 0) {
+                plainMetrics.font = item.font
+                plainMetrics.text = item.text
+                const drawn = item.implicitWidth - (item.leftPadding || 0) - (item.rightPadding || 0)
+                verify(Math.abs(drawn - plainMetrics.advanceWidth) < 3,
+                       what + " is drawn " + drawn + " wide, its characters " + plainMetrics.advanceWidth)
+            }
+        }
+        for (let index = 0; index < item.children.length; ++index)
+            found += checkDrawnAsPlainText(item.children[index], fragment)
+        return found
+    }
+
+    TextMetrics {
+        id: plainMetrics
+    }
+
     // Every warning but one: Qt's animation timer reports a driver it had already stopped when a
     // test's window goes away during an animation (a scroll bar fading out), which says nothing
     // about the view under test.

@@ -150,6 +150,37 @@ void WorktreeViewFixture::setSize(const QString& id, qint64 bytes)
     change(id, [&](Worktree& row) { row.sizeBytes = bytes; });
 }
 
+void WorktreeViewFixture::setOutsideNames(const QString& id, const QString& fragment)
+{
+    setRepositoryAndIgnoredNames(id, fragment);
+    change(id, [&](Worktree& row) {
+        row.branch = QStringLiteral("feature/") + fragment;
+        row.tracking.upstreamBranch = QStringLiteral("origin/feature/") + fragment;
+        row.tracking.defaultBranch = fragment;
+        row.remotes = {GitRemote{fragment, fragment, fragment}};
+        row.inspectionError = QStringLiteral("fatal: cannot read ") + fragment;
+    });
+}
+
+void WorktreeViewFixture::setRepositoryAndIgnoredNames(const QString& id, const QString& fragment)
+{
+    change(id, [&](Worktree& row) {
+        row.repositoryName = fragment;
+        IgnoredEntry sensitive;
+        sensitive.name = fragment + QStringLiteral(".env");
+        sensitive.relativePath = sensitive.name;
+        sensitive.sizeBytes = 64;
+        sensitive.classification = IgnoredEntryClass::sensitive;
+        IgnoredEntry rebuildable;
+        rebuildable.name = fragment + QStringLiteral("-cache");
+        rebuildable.relativePath = rebuildable.name;
+        rebuildable.isDirectory = true;
+        rebuildable.sizeBytes = 4096;
+        rebuildable.classification = IgnoredEntryClass::rebuildable;
+        row.ignoredEntries = {sensitive, rebuildable};
+    });
+}
+
 void WorktreeViewFixture::removeWorktree(const QString& id)
 {
     QList<Worktree> rows = model().worktrees();

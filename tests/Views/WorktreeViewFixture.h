@@ -39,6 +39,13 @@ public:
     Q_INVOKABLE void setHeadRemotelyPreserved(const QString& id, bool preserved);
     Q_INVOKABLE void setPinned(const QString& id, bool pinned);
     Q_INVOKABLE void setSize(const QString& id, qint64 bytes);
+    // Puts `fragment` (text that looks like markup) into every name of the worktree that comes
+    // from disk or git: repository, branch, upstream and default branch, remote, an ignored
+    // sensitive file and rebuildable folder, and git's message of a failed inspection.
+    Q_INVOKABLE void setOutsideNames(const QString& id, const QString& fragment);
+    // Only the repository's name and the ignored entries, which the cleanup's preflight does not
+    // compare with the worktree on disk.
+    Q_INVOKABLE void setRepositoryAndIgnoredNames(const QString& id, const QString& fragment);
     Q_INVOKABLE void removeWorktree(const QString& id);
     Q_INVOKABLE void setNoWatchedFolders();
     // An empty text clears the error.

@@ -198,6 +198,23 @@ Item {
             compare(AppModel.activeCleanup, null)
         }
 
+        // The worktree's names are drawn as they are: the sensitive file the review lists is
+        // named whole, tags and all, so what is archived or removed reads as it is on disk.
+        function test_namesFromDiskAndGitAreDrawnAsPlainText() {
+            const fragment = "<b>x</b>"
+            // The repository and the ignored entries: a changed branch or remote would stop the
+            // preflight.
+            WorktreeFixture.setRepositoryAndIgnoredNames(WorktreeFixture.idOf("dirty"), fragment)
+            const sheet = reviewOf("dirty")
+            compare(part(sheet, "sheetSubtitle").text, fragment + " · dirty")
+            const review = pane(sheet)
+            compare(texts(findChild(review, "sensitiveBlock"), "sensitive:"), ["• " + fragment + ".env · " + Format.bytes(64)])
+            // The subtitle, the sensitive file and the rebuildable folder.
+            compare(checkDrawnAsPlainText(sheet.contentItem, fragment), 3)
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+        }
+
         // While a blank message keeps "Preserve & Clean" disabled, the sheet says why beside the field.
         function test_aBlankCommitMessageSaysWhyTheStartIsDisabled() {
             const sheet = reviewOf("dirty")

@@ -102,7 +102,7 @@ Item {
             verify(state.visible)
             compare(findChild(state, "emptyStateTitle").text, data.title)
             compare(findChild(state, "emptyStateMessage").text,
-                    "Tallowmere only offers directories it recognises, such as node_modules or DerivedData. Unknown folders are never listed here.")
+                    "Tallowmere only offers directories it recognises, such as node_modules, target or __pycache__. Unknown folders are never listed here.")
             compare(state.symbolName, "hammer")
             compare(text(state, "emptyStateAction"), data.action)
             compare(findChild(screen, "scanButton").enabled, data.scanEnabled)

@@ -98,6 +98,8 @@ Item {
             tryVerify(() => list.visible)
             verify(!move.enabled)
             verify(tabTo(list) > 0)
+            // No row is current yet: the ring goes round the list.
+            verify(findChild(list, "listFocusRing").visible)
 
             // A move selects the row alone; Shift extends from it; Control moves without selecting.
             press(Qt.Key_Down)
@@ -115,6 +117,10 @@ Item {
             press(Qt.Key_Down, Qt.ControlModifier)
             compare(list.currentIndex, 2)
             compare(screen.selected.slice().sort(), candidateIDs([0]))
+            verify(!findChild(list, "listFocusRing").visible)
+            // The current row, though not selected, is the one a screen reader is told has the focus.
+            const focusedRows = [0, 1, 2].filter(index => findChild(findChild(screen, "candidate_" + index), "candidateRow").Accessible.focused)
+            compare(focusedRows, [2])
             press(Qt.Key_Space)
             compare(screen.selected.slice().sort(), candidateIDs([0, 2]))
             press(Qt.Key_Home)

@@ -125,6 +125,7 @@ Item {
                 { tag: "cancelled", outcome: "cancelled", title: "Cancelled", symbol: "exclamationmark.triangle" },
                 { tag: "partiallyCompleted", outcome: "partiallyCompleted", title: "Preserved, not removed",
                   symbol: "exclamationmark.triangle" },
+                { tag: "interrupted", outcome: "interrupted", title: "Interrupted", symbol: "exclamationmark.octagon" },
             ]
         }
         function test_outcomeSymbols(data) {

@@ -58,6 +58,12 @@ Item {
             verify(tabTo(sections) > 0, "the sidebar takes the focus")
             press(Qt.Key_Down)
             compare(root.selection, "worktrees")
+            // The selected row's ring is an accent outline outside its accent fill, not on it.
+            const ring = findChild(findChild(root, "section_worktrees"), "sectionFocusRing")
+            const fill = findChild(findChild(root, "section_worktrees"), "sectionFocusRing").parent.children[1]
+            verify(ring.visible)
+            compare(ring.border.color, Theme.accent)
+            verify(fill.x >= ring.x + ring.border.width + 2 && fill.width <= ring.width - 2 * (ring.border.width + 2))
             press(Qt.Key_End)
             compare(root.selection, "preferences")
             press(Qt.Key_Home)

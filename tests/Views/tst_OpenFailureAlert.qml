@@ -37,5 +37,17 @@ Item {
             alert.accept()
             tryVerify(() => !alert.visible)
         }
+
+        // The title names a file as it is, tags and all.
+        function test_aFileNameInTheTitleIsDrawnAsPlainText() {
+            const alert = createTemporaryObject(alertComponent, host)
+            const title = "Could not show \u201c<h1>big</h1>.txt\u201d"
+            DesktopServices.openFailed(title, "No file manager answered.")
+            tryVerify(() => alert.opened)
+            compare(findChild(alert, "openFailureTitle").text, title)
+            compare(checkDrawnAsPlainText(alert.header, "<h1>big</h1>"), 1)
+            alert.accept()
+            tryVerify(() => !alert.visible)
+        }
     }
 }

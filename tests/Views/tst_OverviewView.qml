@@ -345,6 +345,20 @@ Item {
             compare(findChild(card, "sizingProgress").visible, false)
         }
 
+        // A project's name is its folder's, drawn as it is: the chart, which reads its labels as
+        // HTML, gets it escaped; the rows draw it as plain text.
+        function test_projectNamesWithTagsAreDrawnAsTheyAre() {
+            ViewFixture.setWorktrees([
+                { root: "/src/<b>big<b>", name: "", safety: "mainWorktree", size: 2 * gib, main: true },
+            ])
+            const view = makeView()
+            const card = findChild(view, "projectsCard")
+            const chart = findChild(card, "projectsChartLoader").item
+            verify(chart !== null)
+            compare(chart.barSeries.axisY.categories, ["&lt;b&gt;big&lt;b&gt;"])
+            compare(checkDrawnAsPlainText(findChild(card, "projectRows"), "<b>big<b>"), 1)
+        }
+
         function test_projectsOfAFewMegabytesGetAMegabyteAxis() {
             ViewFixture.setWorktrees([
                 { root: "/src/site", name: "", safety: "mainWorktree", size: 13.7e6, main: true },

@@ -181,8 +181,34 @@ Item {
             compare(alert.title, data.title)
             compare(findChild(alert, "restoreMessage").text,
                     data.message.length > 0 ? data.message : ".env was copied to " + answer + ".")
-            alert.close()
+            // Return closes it.
+            keyClick(Qt.Key_Return)
             tryVerify(() => !alert.visible)
+        }
+
+        // Each row's buttons are Tab stops that show their focus, and Return presses them; the
+        // deletion alert opens with the focus on Cancel.
+        function test_everyRowActionIsReachedAndPressedByKeys() {
+            const ids = archiveTwo()
+            const screen = makeScreen()
+            const row = entryRow(screen, ids.local)
+            for (const name of ["revealButton", "restoreButton", "deleteButton"]) {
+                const button = findChild(row, name)
+                verify(tabTo(button) > 0, name)
+                verify(findChild(button, "focusRing").visible, name)
+            }
+            verify(tabTo(findChild(row, "restoreButton"), true) > 0)
+            keyClick(Qt.Key_Return)
+            compare(savePanel.asked, ["local.json"])
+
+            verify(tabTo(findChild(row, "deleteButton")) > 0)
+            keyClick(Qt.Key_Return)
+            const alert = findChild(screen, "deletionAlert")
+            tryVerify(() => alert.opened)
+            verify(findChild(alert, "cancelDeletionButton").activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !alert.visible)
+            compare(AppModel.vaultEntries.count, 2)
         }
 
         function init() {

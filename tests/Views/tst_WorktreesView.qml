@@ -13,7 +13,6 @@ Item {
         id: screenComponent
         WorktreesView { anchors.fill: parent }
     }
-
     ViewTestCase {
         name: "WorktreesView"
 
@@ -344,6 +343,22 @@ Item {
             // The clone's origin is a folder: no host, so the whole URL.
             verify(valueOf(screen, "origin").endsWith("remote.git"))
             verify(!findChild(screen, "noRemote").visible)
+        }
+
+        // Names from disk and git are drawn as they are: a branch holding a heading stays one line
+        // of text, and an image tag loads nothing.
+        function test_namesFromDiskAndGitAreDrawnAsPlainText() {
+            const fragment = "<h1>big</h1><img src=\"missing.png\">"
+            WorktreeFixture.setOutsideNames(WorktreeFixture.idOf("feature"), fragment)
+            const screen = makeScreen()
+            select(screen, "feature")
+            compare(valueOf(screen, "Branch"), "feature/" + fragment)
+            compare(valueOf(screen, "Upstream"), "origin/feature/" + fragment)
+            // In the list: the project header and the row; in the detail: the repository, branch,
+            // upstream, default branch, the remote's name and host, both ignored entries and the
+            // inspection error.
+            compare(checkDrawnAsPlainText(findChild(screen, "worktreeList"), fragment) >= 2, true)
+            compare(checkDrawnAsPlainText(findChild(screen, "detailLoader"), fragment), 9)
         }
 
         function test_anIgnoredFolderShowsAMeasuredSizeOrSaysItIsNotMeasured() {

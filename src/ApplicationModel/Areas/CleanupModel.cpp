@@ -135,6 +135,20 @@ QFuture<std::optional<CleanupReceipt>> CleanupModel::execute(const CleanupPlan& 
               });
 }
 
+QFuture<void> CleanupModel::recoverInterruptedRuns()
+{
+    const std::shared_ptr<CleanupCoordinator> coordinator = m_services.coordinator;
+    if (!coordinator || !m_services.recoversInterruptedCleanups || m_recoveryStarted)
+        return QtFuture::makeReadyFuture();
+    m_recoveryStarted = true;
+    ++m_unsettledRuns;
+    return QtConcurrent::run(&m_services.cleanupPool, [coordinator] { (void)coordinator->recoverInterruptedRuns(); })
+        .then(this, [this] {
+            --m_unsettledRuns;
+            quitIfIdle();
+        });
+}
+
 QFuture<void> CleanupModel::removeVaultEntry(const RecoveryVaultEntry& entry)
 {
     return QtConcurrent::run(&m_services.servicePool,

@@ -56,6 +56,10 @@ public:
     QFuture<CleanupPreflightReport> preflight(const Worktree& worktree);
     // Runs the preserve-and-clean on the cleanup pool; nothing without git.
     QFuture<std::optional<CleanupReceipt>> execute(const CleanupPlan& plan);
+    // Once per process, when git is there and this instance may: makes the receipts of the runs an
+    // earlier process left cut short and puts their worktrees back (on the cleanup pool). A quit
+    // asked for meanwhile waits for it.
+    QFuture<void> recoverInterruptedRuns();
     QFuture<void> removeVaultEntry(const RecoveryVaultEntry& entry);
     // Reports the outcome with `vaultRestoreFinished` too, once the copy is written or has failed.
     QFuture<Result<void>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
@@ -87,6 +91,7 @@ private:
     // program quits only once none is left, so nothing of a finished run is lost with it.
     int m_unsettledRuns = 0;
     bool m_isQuitPending = false;
+    bool m_recoveryStarted = false;
     CleanupReceiptListModel* m_receipts;
     RecoveryVaultEntryListModel* m_vaultEntries;
     std::optional<CleanupProgress> m_activeCleanup;

@@ -68,7 +68,7 @@ void IntegrationsModel::apply(const Located& located)
         services.githubService = std::make_shared<UnavailableGitHubService>();
     services.coordinator = std::make_shared<CleanupCoordinator>(git, services.githubService, services.vault,
                                                                 services.receiptStore, inspector, ActiveRepositories::shared(),
-                                                                services.clock);
+                                                                services.clock, services.runRecordStore);
     services.candidateService = services.makeCandidateService(git);
     emit gitServicesChanged();
 }

@@ -81,7 +81,12 @@ void MonitoringModel::startReconciliation()
             clock->sleep(*interval, stop);
             if (stop.stop_requested())
                 return;
-            QMetaObject::invokeMethod(this, &MonitoringModel::reconciliationDue, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                // What the folders above the watched ones cannot show is caught up with here.
+                if (m_eventMonitor && m_watching)
+                    m_eventMonitor->checkRoots();
+                emit reconciliationDue();
+            }, Qt::QueuedConnection);
         }
     });
 }

@@ -12,6 +12,7 @@ ColumnLayout {
     spacing: 12
 
     Label {
+        textFormat: Text.PlainText
         text: "Preservation happens first. Removal only runs after the remote copy is verified."
         font: Theme.callout
         color: Theme.secondaryText
@@ -40,6 +41,7 @@ ColumnLayout {
             }
             Label {
                 objectName: "stageTitle"
+                textFormat: Text.PlainText
                 text: stageRow.modelData.title
                 font: Theme.callout
                 color: stageRow.rowState === "pending" ? Theme.secondaryText : Theme.primaryText
@@ -47,6 +49,7 @@ ColumnLayout {
             }
             Label {
                 objectName: "stageDetail"
+                textFormat: Text.PlainText
                 visible: text.length > 0
                 text: stageRow.modelData.detail
                 font: Theme.caption

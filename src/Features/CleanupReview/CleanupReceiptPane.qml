@@ -29,6 +29,7 @@ ScrollView {
         }
         Label {
             objectName: "errorText"
+            textFormat: Text.PlainText
             visible: text.length > 0
             text: pane.session.errorText
             font: Theme.callout
@@ -37,6 +38,7 @@ ScrollView {
         }
         Label {
             objectName: "partialNote"
+            textFormat: Text.PlainText
             visible: text.length > 0
             text: pane.session.partialNote
             font: Theme.callout

@@ -69,6 +69,7 @@ ScrollView {
                     Layout.fillWidth: true
                     Label {
                         objectName: "value"
+                        textFormat: Text.PlainText
                         text: pane.session.remoteName
                         font: Theme.monospacedDigits(Theme.callout)
                     }
@@ -80,6 +81,7 @@ ScrollView {
                     Layout.fillWidth: true
                     Label {
                         objectName: "value"
+                        textFormat: Text.PlainText
                         text: pane.session.resolvedBaseBranch
                         font: Theme.monospacedDigits(Theme.callout)
                     }
@@ -108,6 +110,7 @@ ScrollView {
                 }
                 Label {
                     objectName: "signInHint"
+                    textFormat: Text.PlainText
                     visible: !AppModel.githubStatus.isAuthenticated
                     text: "Sign in with the GitHub CLI to enable pull requests."
                     font: Theme.caption
@@ -119,6 +122,7 @@ ScrollView {
                     spacing: 8
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         text: "Commit message"
                         font: Theme.callout
                     }
@@ -134,6 +138,7 @@ ScrollView {
                 }
                 Label {
                     objectName: "commitMessageHint"
+                    textFormat: Text.PlainText
                     visible: pane.session.commitMessageHint.length > 0
                     text: pane.session.commitMessageHint
                     font: Theme.caption
@@ -162,6 +167,7 @@ ScrollView {
                     Layout.preferredHeight: 1
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: "Ignored files that look sensitive are never pushed."
                     font: Theme.callout
                     color: Theme.secondaryText
@@ -178,6 +184,7 @@ ScrollView {
                     objectName: "sensitiveLines"
                     model: pane.session.sensitiveLines
                     delegate: Label {
+                        textFormat: Text.PlainText
                         required property var modelData
                         objectName: "sensitive:" + modelData.id
                         text: modelData.text
@@ -204,6 +211,7 @@ ScrollView {
                 }
                 TextEdit {
                     objectName: "removedPath"
+                    textFormat: TextEdit.PlainText
                     text: pane.session.worktree.path
                     readOnly: true
                     selectByMouse: true
@@ -217,6 +225,7 @@ ScrollView {
                 objectName: "disappearingLines"
                 model: pane.session.disappearingLines
                 delegate: Label {
+                    textFormat: Text.PlainText
                     required property var modelData
                     objectName: "disappearing:" + modelData.id
                     text: modelData.text

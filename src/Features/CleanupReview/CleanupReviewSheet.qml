@@ -61,12 +61,14 @@ Popup {
             Layout.margins: 16
             Label {
                 objectName: "sheetTitle"
+                textFormat: Text.PlainText
                 text: "Preserve & Clean"
                 font: Theme.headline
                 Accessible.role: Accessible.Heading
             }
             Label {
                 objectName: "sheetSubtitle"
+                textFormat: Text.PlainText
                 text: sheet.worktree.repositoryName + " · " + sheet.worktree.displayBranch
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -95,6 +97,7 @@ Popup {
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: "Checking the worktree…"
                     font: Theme.callout
                     color: Theme.secondaryText
@@ -115,6 +118,7 @@ Popup {
                 }
                 Label {
                     objectName: "blockedMessage"
+                    textFormat: Text.PlainText
                     text: session.blockedMessage
                     font: Theme.callout
                     wrapMode: Text.Wrap
@@ -189,6 +193,7 @@ Popup {
             }
             Label {
                 objectName: "runningCaution"
+                textFormat: Text.PlainText
                 visible: session.phase === "running"
                 text: "Cancelling now could leave work half-preserved."
                 font: Theme.caption

@@ -14,6 +14,7 @@ ColumnLayout {
 
     Label {
         objectName: "sectionTitle"
+        textFormat: Text.PlainText
         text: section.title
         font: Theme.headline
         Accessible.role: Accessible.Heading

@@ -9,7 +9,6 @@ RowLayout {
     property alias text: label.text
     property alias font: label.font
     property alias color: label.color
-    property alias textFormat: label.textFormat
     property string symbolName
     property color symbolColor: Theme.secondaryText
 
@@ -25,6 +24,7 @@ RowLayout {
     Label {
         id: label
         objectName: "text"
+        textFormat: Text.PlainText
         font: Theme.callout
         wrapMode: Text.Wrap
         Layout.fillWidth: true

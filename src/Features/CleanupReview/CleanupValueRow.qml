@@ -15,15 +15,18 @@ DetailRow {
     Label {
         id: valueText
         objectName: "value"
+        textFormat: Text.PlainText
         readonly property string style: valueRow.modelData.style
         text: valueRow.modelData.value
         font: style === "plain" ? Theme.callout : Theme.monospacedDigits(Theme.callout)
         color: style === "selectable" ? "transparent" : style === "link" ? Theme.accent : Theme.primaryText
         maximumLineCount: 1
+        elide: Text.ElideRight
         horizontalAlignment: Text.AlignRight
         Layout.fillWidth: true
         // A selectable value is drawn by a read-only editor over the label.
         TextEdit {
+            textFormat: TextEdit.PlainText
             anchors.fill: parent
             visible: valueText.style === "selectable"
             text: valueText.text

@@ -34,6 +34,7 @@ ListRowItem {
         Layout.fillWidth: true
         Label {
             objectName: "rowTitle"
+            textFormat: Text.PlainText
             text: row.title
             font: row.weighted(Theme.monospacedDigits(Theme.body), Font.Medium)
             elide: Text.ElideRight
@@ -41,12 +42,14 @@ ListRowItem {
         }
         Label {
             objectName: "rowSize"
+            textFormat: Text.PlainText
             text: row.sizeText
             font: Theme.monospacedDigits(Theme.body)
         }
     }
     Label {
         objectName: "rowFolder"
+        textFormat: Text.PlainText
         text: row.folderPath
         font: Theme.caption
         color: Theme.secondaryText
@@ -56,6 +59,7 @@ ListRowItem {
     }
     Label {
         objectName: "rowWhatItIs"
+        textFormat: Text.PlainText
         text: row.whatItIs
         font: Theme.caption
         wrapMode: Text.Wrap
@@ -63,6 +67,7 @@ ListRowItem {
     }
     Label {
         objectName: "rowRebuiltBy"
+        textFormat: Text.PlainText
         visible: row.rebuiltByLine.length > 0
         text: row.rebuiltByLine
         font: Theme.caption
@@ -83,6 +88,7 @@ ListRowItem {
         }
         Label {
             objectName: "rowRemovalErrorText"
+            textFormat: Text.PlainText
             text: row.removalError
             font: Theme.caption
             color: Theme.orange

@@ -132,7 +132,7 @@ Item {
             visible: screen.contentState === "empty"
             title: AppModel.isScanningDeveloperFiles ? "Looking for build output…"
                  : AppModel.hasDiscoveredDeveloperFiles ? "No recognised build output" : "Not scanned yet"
-            message: Format.productName + " only offers directories it recognises, such as node_modules or DerivedData. Unknown folders are never listed here."
+            message: Format.productName + " only offers directories it recognises, such as node_modules, target or __pycache__. Unknown folders are never listed here."
             symbolName: "hammer"
             actionTitle: AppModel.isScanningDeveloperFiles ? "" : "Scan"
             action: AppModel.isScanningDeveloperFiles ? null : function() { screen.scan() }
@@ -194,6 +194,7 @@ Item {
                 }
                 DeveloperFileRow {
                     id: row
+                    objectName: "candidateRow"
                     x: 14
                     width: parent.width - 28
                     title: listRow.title
@@ -204,6 +205,10 @@ Item {
                     removalError: listRow.removalError === null ? "" : listRow.removalError
                     accessibilityLabel: listRow.accessibilityLabel
                     Accessible.selected: listRow.isSelected
+                    // The row the keys made current, selected or not (Ctrl+arrows), is the one a
+                    // screen reader reads as focused.
+                    Accessible.focusable: true
+                    Accessible.focused: list.activeFocus && list.currentIndex === listRow.index
                     // Pressed, as clicked, it is selected alone; toggled, it joins or leaves the selection.
                     Accessible.onPressAction: screen.choose(listRow.index, listRow.id, Qt.NoModifier)
                     Accessible.onToggleAction: screen.choose(listRow.index, listRow.id, Qt.ControlModifier)
@@ -233,6 +238,7 @@ Item {
 
         Label {
             objectName: "confirmationMessage"
+            textFormat: Text.PlainText
             width: parent.width
             text: "These are build products, not source. They stay in the Trash until you empty it, and the listed command rebuilds them."
             wrapMode: Text.Wrap

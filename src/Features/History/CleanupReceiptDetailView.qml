@@ -30,6 +30,7 @@ ScrollView {
 
         Label {
             objectName: "detailRepository"
+            textFormat: Text.PlainText
             text: pane.detail.repositoryName
             font: pane.weighted(Theme.title3, Font.DemiBold)
             elide: Text.ElideRight
@@ -55,6 +56,7 @@ ScrollView {
                 Label {
                     id: valueText
                     objectName: "value"
+                    textFormat: Text.PlainText
                     visible: valueRow.style !== "link"
                     text: valueRow.modelData.value
                     font: valueRow.style === "plain" || valueRow.style === "path" ? Theme.callout
@@ -77,6 +79,7 @@ ScrollView {
                     // A selectable value is drawn by a read-only editor over the label.
                     TextEdit {
                         objectName: "selectableValue"
+                        textFormat: TextEdit.PlainText
                         anchors.fill: parent
                         visible: valueText.selectable
                         text: valueText.text
@@ -96,6 +99,7 @@ ScrollView {
                     Accessible.role: Accessible.Link
                     Accessible.name: text
                     contentItem: Label {
+                        textFormat: Text.PlainText
                         text: parent.text
                         color: Theme.accent
                         font.underline: true
@@ -114,11 +118,13 @@ ScrollView {
             spacing: 4
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 text: "What stopped it"
                 font: Theme.headline
             }
             Label {
                 objectName: "errorSummary"
+                textFormat: Text.PlainText
                 text: pane.detail.errorSummary
                 font: Theme.callout
                 wrapMode: Text.Wrap

@@ -32,6 +32,7 @@ ListRowItem {
         Layout.fillWidth: true
         Label {
             objectName: "rowRepository"
+            textFormat: Text.PlainText
             text: row.repositoryName
             font: row.weighted(Theme.body, Font.Medium)
             elide: Text.ElideRight
@@ -40,6 +41,7 @@ ListRowItem {
         }
         Label {
             objectName: "rowReclaimed"
+            textFormat: Text.PlainText
             text: row.reclaimedText
             font: Theme.monospacedDigits(Theme.body)
             Accessible.ignored: true
@@ -58,6 +60,7 @@ ListRowItem {
         }
         Label {
             objectName: "rowDate"
+            textFormat: Text.PlainText
             text: row.dateText
             font: Theme.caption
             color: Theme.secondaryText

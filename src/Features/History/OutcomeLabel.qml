@@ -24,6 +24,7 @@ RowLayout {
     Label {
         id: outcomeText
         objectName: "outcomeTitle"
+        textFormat: Text.PlainText
         text: label.title
         font: label.font
         Accessible.ignored: true

@@ -28,22 +28,6 @@ Item {
         .join(", ")
     Accessible.description: reason
 
-    component LinkButton: AbstractButton {
-        id: link
-        font: Theme.caption
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-        contentItem: Label {
-            text: link.text
-            font: link.font
-            color: link.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
-            Accessible.ignored: true
-        }
-        HoverHandler {
-            cursorShape: Qt.PointingHandCursor
-        }
-    }
-
     ColumnLayout {
         id: content
         anchors.fill: parent
@@ -56,6 +40,7 @@ Item {
             Layout.fillWidth: true
             Label {
                 objectName: "rowPath"
+                textFormat: Text.PlainText
                 text: row.relativePath
                 font: Theme.monospacedDigits(Theme.body)
                 elide: Text.ElideMiddle
@@ -64,6 +49,7 @@ Item {
             }
             Label {
                 objectName: "rowSize"
+                textFormat: Text.PlainText
                 text: row.sizeText
                 font: Theme.monospacedDigits(Theme.body)
                 Accessible.ignored: true
@@ -71,6 +57,7 @@ Item {
         }
         Label {
             objectName: "rowArchived"
+            textFormat: Text.PlainText
             text: row.archivedText
             font: Theme.caption
             color: Theme.secondaryText
@@ -80,6 +67,7 @@ Item {
         }
         Label {
             objectName: "rowReason"
+            textFormat: Text.PlainText
             text: row.reason
             font: Theme.caption
             color: Theme.secondaryText
@@ -91,17 +79,17 @@ Item {
             objectName: "rowActions"
             spacing: 12
             Layout.fillWidth: true
-            LinkButton {
+            LinkStyleButton {
                 objectName: "revealButton"
                 text: "Show in Files"
                 onClicked: row.reveal()
             }
-            LinkButton {
+            LinkStyleButton {
                 objectName: "restoreButton"
                 text: "Restore…"
                 onClicked: row.restore()
             }
-            LinkButton {
+            LinkStyleButton {
                 objectName: "deleteButton"
                 text: "Delete permanently"
                 onClicked: row.deletePermanently()
@@ -113,6 +101,7 @@ Item {
             }
             Label {
                 objectName: "rowExpires"
+                textFormat: Text.PlainText
                 visible: row.expiresText.length > 0
                 text: row.expiresText
                 font: Theme.caption

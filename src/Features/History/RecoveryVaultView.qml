@@ -145,10 +145,15 @@ Item {
         modal: true
         title: "Delete this file permanently?"
         closePolicy: Popup.CloseOnEscape
+        // From the keyboard: Cancel has the focus first, Tab reaches "Delete"; Return or Space
+        // presses the focused button.
+        focus: true
+        onOpened: cancelDeletionButton.forceActiveFocus()
         onClosed: screen.pendingDeletion = null
 
         Label {
             objectName: "deletionMessage"
+            textFormat: Text.PlainText
             width: parent.width
             text: (screen.pendingDeletion !== null ? screen.pendingDeletion.relativePath : "")
                 + " cannot be recovered afterwards. It exists nowhere else."
@@ -169,6 +174,7 @@ Item {
                 }
             }
             Button {
+                id: cancelDeletionButton
                 objectName: "cancelDeletionButton"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
@@ -185,9 +191,13 @@ Item {
         width: Math.min(460, screen.width - 40)
         modal: true
         standardButtons: Dialog.Ok
+        // Return or Space closes it: OK has the focus.
+        focus: true
+        onOpened: standardButton(Dialog.Ok).forceActiveFocus()
 
         Label {
             objectName: "restoreMessage"
+            textFormat: Text.PlainText
             width: parent.width
             text: restoreAlert.message
             wrapMode: Text.Wrap

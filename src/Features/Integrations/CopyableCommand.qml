@@ -19,6 +19,7 @@ RowLayout {
         TextEdit {
             id: commandText
             objectName: "commandText"
+            textFormat: TextEdit.PlainText
             x: 8
             y: 4
             text: row.command

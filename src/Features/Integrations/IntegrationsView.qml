@@ -62,6 +62,7 @@ ScrollView {
                 label: "Version"
                 Label {
                     objectName: "ghVersion"
+                    textFormat: Text.PlainText
                     text: view.github.version ?? ""
                     color: Theme.secondaryText
                 }
@@ -72,6 +73,7 @@ ScrollView {
                 label: "Path"
                 Label {
                     objectName: "ghPath"
+                    textFormat: Text.PlainText
                     text: view.github.executablePath ?? ""
                     color: Theme.secondaryText
                     font.family: Theme.monospaceFamily
@@ -91,6 +93,7 @@ ScrollView {
             }
             Label {
                 objectName: "ghPrivacy"
+                textFormat: Text.PlainText
                 text: "Tallowmere uses your existing GitHub CLI session. It never reads or stores your token."
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -145,6 +148,7 @@ ScrollView {
             }
             Label {
                 objectName: "ghExplanation"
+                textFormat: Text.PlainText
                 text: "Pull-request lookup and draft pull requests need the GitHub CLI. Everything else works without it."
                 font: Theme.callout
                 color: Theme.secondaryText

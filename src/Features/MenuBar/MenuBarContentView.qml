@@ -42,6 +42,7 @@ Pane {
                 Layout.fillWidth: true
                 Label {
                     objectName: "panelFree"
+                    textFormat: Text.PlainText
                     text: content.figures.freeText
                     font: Theme.monospacedDigits(Theme.title2Semibold)
                     Layout.fillWidth: true
@@ -55,6 +56,7 @@ Pane {
             }
             Label {
                 objectName: "panelCapacity"
+                textFormat: Text.PlainText
                 text: content.figures.capacityLine
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -71,20 +73,20 @@ Pane {
                 objectName: "panelReclaimable"
                 label: "Looks reclaimable"
                 Layout.fillWidth: true
-                Label { text: content.figures.reclaimableText; font: Theme.monospacedDigits(Theme.callout) }
+                Label { text: content.figures.reclaimableText; font: Theme.monospacedDigits(Theme.callout); textFormat: Text.PlainText }
             }
             DetailRow {
                 objectName: "panelAttention"
                 label: "Need attention"
                 Layout.fillWidth: true
-                Label { text: content.figures.attentionText; font: Theme.monospacedDigits(Theme.callout) }
+                Label { text: content.figures.attentionText; font: Theme.monospacedDigits(Theme.callout); textFormat: Text.PlainText }
             }
             DetailRow {
                 objectName: "panelLargestFolder"
                 visible: content.figures.showsLargestFolder
                 label: content.figures.largestFolderName
                 Layout.fillWidth: true
-                Label { text: content.figures.largestFolderSize; font: Theme.monospacedDigits(Theme.callout) }
+                Label { text: content.figures.largestFolderSize; font: Theme.monospacedDigits(Theme.callout); textFormat: Text.PlainText }
             }
         }
 
@@ -142,6 +144,7 @@ Pane {
         }
         Label {
             objectName: "panelQuitPending"
+            textFormat: Text.PlainText
             visible: AppModel.isQuitPending
             text: "Tallowmere quits when the cleanup finishes."
             font: Theme.caption

@@ -40,6 +40,7 @@ ScrollView {
         Layout.fillWidth: true
 
         Label {
+            textFormat: Text.PlainText
             text: group.title
             font: Theme.headline
             visible: group.title.length > 0
@@ -63,6 +64,7 @@ ScrollView {
     }
 
     component Note: Label {
+        textFormat: Text.PlainText
         font: Theme.caption
         color: Theme.secondaryText
         wrapMode: Text.Wrap
@@ -75,6 +77,7 @@ ScrollView {
         Label {
             id: valueLabel
             objectName: "value"
+            textFormat: Text.PlainText
             font: Theme.monospacedDigits(Theme.callout)
             color: Theme.secondaryText
         }
@@ -100,12 +103,14 @@ ScrollView {
                 Layout.fillWidth: true
                 Label {
                     objectName: "previewTitle"
+                    textFormat: Text.PlainText
                     text: previewRow.modelData.title
                     font: Theme.body
                     Layout.fillWidth: true
                 }
                 Label {
                     objectName: "previewDetail"
+                    textFormat: Text.PlainText
                     text: previewRow.modelData.detail
                     font: Theme.caption
                     color: Theme.secondaryText
@@ -121,6 +126,7 @@ ScrollView {
         }
         Label {
             objectName: "previewSample"
+            textFormat: Text.PlainText
             text: previewRow.modelData.sample
             font: Theme.caption
             color: Theme.secondaryText
@@ -129,6 +135,7 @@ ScrollView {
         }
         Label {
             objectName: "previewActions"
+            textFormat: Text.PlainText
             text: previewRow.modelData.actions
             font: Theme.caption2
             color: Theme.tertiaryText
@@ -174,6 +181,7 @@ ScrollView {
                 }
                 Label {
                     objectName: "blockedNoticeText"
+                    textFormat: Text.PlainText
                     text: "No notification server answers on the session bus, so Tallowmere's notifications are off. Start your desktop's notification server (or a daemon such as dunst), then refresh the status."
                     font: Theme.callout
                     wrapMode: Text.Wrap
@@ -213,6 +221,7 @@ ScrollView {
                 }
                 Label {
                     objectName: "refusedNoticeText"
+                    textFormat: Text.PlainText
                     text: "Delivery was refused: no notification server answered. Start one, or turn notifications on in your desktop's notification settings."
                     font: Theme.callout
                     color: Theme.secondaryText
@@ -230,6 +239,7 @@ ScrollView {
                 spacing: 8
                 Layout.fillWidth: true
                 Label {
+                    textFormat: Text.PlainText
                     text: "Send after"
                     font: Theme.callout
                 }
@@ -264,6 +274,7 @@ ScrollView {
                 }
                 Label {
                     objectName: "countdownText"
+                    textFormat: Text.PlainText
                     text: lab.countdownText
                     font: Theme.monospacedDigits(Theme.callout)
                     Layout.alignment: Qt.AlignVCenter
@@ -314,6 +325,7 @@ ScrollView {
                 onClicked: lab.sendSameIncidentTwice()
             }
             Label {
+                textFormat: Text.PlainText
                 text: "Real incidents are deduplicated before they reach this layer: the tracker only escalates, and only once per level until free space recovers."
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -328,6 +340,7 @@ ScrollView {
 
             Label {
                 objectName: "lastAction"
+                textFormat: Text.PlainText
                 text: lab.lastAction
                 font: Theme.callout
                 color: Theme.secondaryText

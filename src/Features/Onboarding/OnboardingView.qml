@@ -61,11 +61,13 @@ Item {
             spacing: 4
             Label {
                 objectName: "onboardingTitle"
+                textFormat: Text.PlainText
                 text: "Tallowmere"
                 font: Theme.title2Semibold
             }
             Label {
                 objectName: "onboardingTagline"
+                textFormat: Text.PlainText
                 text: "Keep your work. Lose the clutter."
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -73,6 +75,7 @@ Item {
         }
         Label {
             objectName: "onboardingIntro"
+            textFormat: Text.PlainText
             text: "Tallowmere watches your disk, works out which Git worktrees and developer folders are responsible, and preserves unfinished work before removing anything."
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -89,6 +92,7 @@ Item {
                 font: Theme.headline
             }
             Label {
+                textFormat: Text.PlainText
                 text: "Tallowmere only scans folders you add. Point it at the directory that holds your repositories."
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -129,6 +133,7 @@ Item {
                     symbolName: "checkmark.circle"
                     tint: Theme.green
                     font: Theme.callout
+                    elide: Text.ElideMiddle
                 }
             }
             Button {
@@ -148,6 +153,7 @@ Item {
                 font: Theme.headline
             }
             Label {
+                textFormat: Text.PlainText
                 text: "One notification per incident, never a repeat while the same incident is active."
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -178,6 +184,7 @@ Item {
             Layout.fillWidth: true
             Label {
                 objectName: "requirements"
+                textFormat: Text.PlainText
                 text: "Tallowmere needs Git, and the GitHub CLI for pull requests."
                 font: Theme.caption
                 color: Theme.secondaryText

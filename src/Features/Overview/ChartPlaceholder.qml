@@ -25,6 +25,7 @@ Item {
         }
         Label {
             objectName: "placeholderMessage"
+            textFormat: Text.PlainText
             text: placeholder.message
             font: Theme.callout
             color: Theme.secondaryText

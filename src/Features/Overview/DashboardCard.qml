@@ -47,11 +47,13 @@ Item {
                 Layout.alignment: Qt.AlignTop
                 Label {
                     objectName: "cardTitle"
+                    textFormat: Text.PlainText
                     text: card.title
                     font: Theme.headline
                 }
                 Label {
                     objectName: "cardSubtitle"
+                    textFormat: Text.PlainText
                     visible: card.subtitle.length > 0
                     text: card.subtitle
                     font: Theme.caption

@@ -47,6 +47,7 @@ DashboardCard {
                     }
                     Label {
                         objectName: "breakdownTitle"
+                        textFormat: Text.PlainText
                         text: row.modelData.title
                         font: Theme.callout
                         Accessible.ignored: true
@@ -54,12 +55,14 @@ DashboardCard {
                     Item { Layout.fillWidth: true }
                     Label {
                         objectName: "breakdownBytes"
+                        textFormat: Text.PlainText
                         text: row.modelData.bytesText
                         font: Theme.monospacedDigits(Theme.callout)
                         Accessible.ignored: true
                     }
                     Label {
                         objectName: "breakdownShare"
+                        textFormat: Text.PlainText
                         text: row.modelData.shareText
                         font: Theme.monospacedDigits(Theme.caption)
                         color: Theme.secondaryText

@@ -90,6 +90,7 @@ ChartView {
 
     // A rule's label at the plot's leading edge, above or below the rule.
     component RuleLabel: Label {
+        textFormat: Text.PlainText
         required property var rule
         required property real level
         property bool above: true
@@ -141,6 +142,7 @@ ChartView {
             }
             Label {
                 objectName: "timeTickLabel"
+                textFormat: Text.PlainText
                 text: tick.modelData.label
                 x: Math.max(0, Math.min(chart.width - width, tick.at - width / 2))
                 y: chart.plotArea.y + chart.plotArea.height + 2

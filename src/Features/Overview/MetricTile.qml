@@ -41,6 +41,7 @@ Item {
             }
             Label {
                 objectName: "metricTitle"
+                textFormat: Text.PlainText
                 text: tile.title
                 font: Theme.captionMedium
                 color: Theme.secondaryText
@@ -52,6 +53,7 @@ Item {
         Label {
             id: valueLabel
             objectName: "metricValue"
+            textFormat: Text.PlainText
             readonly property font fullFont: Theme.monospacedDigits(Theme.title2Semibold)
             text: tile.value
             font: fullFont
@@ -65,6 +67,7 @@ Item {
         }
         Label {
             objectName: "metricCaption"
+            textFormat: Text.PlainText
             text: tile.caption
             font: Theme.caption
             color: Theme.secondaryText

@@ -21,6 +21,7 @@ StatusSurface {
 
             Label {
                 objectName: "heroCaption"
+                textFormat: Text.PlainText
                 text: "Free space"
                 font.family: Theme.captionMedium.family
                 font.pointSize: Theme.captionMedium.pointSize
@@ -33,6 +34,7 @@ StatusSurface {
                 Label {
                     id: freeLabel
                     objectName: "heroFree"
+                    textFormat: Text.PlainText
                     text: hero.figures.freeText
                     font: Theme.monospacedDigits(Qt.font({ pixelSize: 40, weight: Font.DemiBold }))
                     Layout.alignment: Qt.AlignBaseline
@@ -46,6 +48,7 @@ StatusSurface {
             }
             Label {
                 objectName: "heroVolume"
+                textFormat: Text.PlainText
                 text: hero.figures.volumeLine
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -81,6 +84,7 @@ StatusSurface {
                 Layout.alignment: Qt.AlignRight
                 Label {
                     objectName: "heroWarning"
+                    textFormat: Text.PlainText
                     text: hero.figures.warningLine
                     font: Theme.monospacedDigits(Theme.caption)
                     color: Theme.secondaryText
@@ -88,6 +92,7 @@ StatusSurface {
                 }
                 Label {
                     objectName: "heroCritical"
+                    textFormat: Text.PlainText
                     text: hero.figures.criticalLine
                     font: Theme.monospacedDigits(Theme.caption)
                     color: Theme.secondaryText
@@ -96,6 +101,7 @@ StatusSurface {
             }
             Label {
                 objectName: "heroForecast"
+                textFormat: Text.PlainText
                 visible: hero.figures.forecast.length > 0
                 text: hero.figures.forecast
                 font: Theme.caption

@@ -108,9 +108,10 @@ QVariantList OverviewModel::trendTimeTicks() const
 
 QStringList OverviewModel::projectChartNames() const
 {
+    // Qt Charts draws axis labels as HTML: escaped, a name with tags reads as it is.
     QStringList names;
     for (const auto& row : m_projects.chartRows)
-        names.prepend(row.name);
+        names.prepend(row.name.toHtmlEscaped());
     return names;
 }
 

@@ -79,6 +79,7 @@ ScrollView {
             }
             Label {
                 objectName: "storageErrorText"
+                textFormat: Text.PlainText
                 text: AppModel.lastStorageError ?? ""
                 font: Theme.callout
                 color: Theme.secondaryText

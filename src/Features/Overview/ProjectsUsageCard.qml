@@ -13,6 +13,7 @@ DashboardCard {
     subtitle: "Main checkout plus every linked worktree"
     trailing: Label {
         objectName: "sizingProgress"
+        textFormat: Text.PlainText
         visible: card.figures.sizingText.length > 0
         text: card.figures.sizingText
         font: Theme.monospacedDigits(Theme.caption)
@@ -54,6 +55,7 @@ DashboardCard {
                     color: modelData.color
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: modelData.title
                     font: Theme.caption
                     color: Theme.secondaryText
@@ -77,6 +79,7 @@ DashboardCard {
                     spacing: 8
                     Label {
                         objectName: "projectReclaimable"
+                        textFormat: Text.PlainText
                         visible: modelData.reclaimableText.length > 0
                         text: modelData.reclaimableText
                         font: Theme.caption
@@ -85,6 +88,7 @@ DashboardCard {
                     }
                     Label {
                         objectName: "projectTotal"
+                        textFormat: Text.PlainText
                         text: modelData.totalText
                         font: Theme.monospacedDigits(Theme.callout)
                         Layout.alignment: Qt.AlignVCenter

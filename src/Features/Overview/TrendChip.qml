@@ -46,6 +46,7 @@ Item {
         }
         Label {
             objectName: "trendText"
+            textFormat: Text.PlainText
             text: DashboardText.trend(chip.delta)
             color: chip.tint
             font: chip.font

@@ -40,6 +40,7 @@ RowLayout {
     }
     Label {
         objectName: "gigabyteUnit"
+        textFormat: Text.PlainText
         text: "GiB"
         color: Theme.secondaryText
     }

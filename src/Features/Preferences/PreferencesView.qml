@@ -38,6 +38,7 @@ ScrollView {
             }
             Label {
                 objectName: "recommendation"
+                textFormat: Text.PlainText
                 visible: view.settings.thresholdMode === "smart" && AppModel.storage !== null
                 text: AppModel.storage !== null ? PreferenceValues.recommendation(AppModel.storage.totalCapacity) : ""
                 font: Theme.callout
@@ -71,6 +72,7 @@ ScrollView {
             }
             Label {
                 objectName: "criticalPercentageInForce"
+                textFormat: Text.PlainText
                 visible: view.settings.thresholdMode === "percentage" && text.length > 0
                 text: PreferenceValues.criticalPercentageInForceNote(view.settings.warningPercentage,
                                                                      view.settings.criticalPercentage)
@@ -103,6 +105,7 @@ ScrollView {
             }
             Label {
                 objectName: "criticalBytesInForce"
+                textFormat: Text.PlainText
                 visible: view.settings.thresholdMode === "absolute" && text.length > 0
                 text: PreferenceValues.criticalBytesInForceNote(view.settings.warningAbsoluteBytes,
                                                                 view.settings.criticalAbsoluteBytes)
@@ -115,6 +118,7 @@ ScrollView {
                 label: "Currently"
                 Label {
                     objectName: "currentThresholds"
+                    textFormat: Text.PlainText
                     text: "Warn below " + AppModel.thresholds.warningText + ", critical below " + AppModel.thresholds.criticalText
                     color: Theme.secondaryText
                 }
@@ -186,6 +190,7 @@ ScrollView {
                 Layout.fillWidth: true
             }
             Label {
+                textFormat: Text.PlainText
                 text: "Tallowmere posts one notification per incident and replaces it rather than stacking repeats."
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -219,6 +224,7 @@ ScrollView {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 text: "Measured over the last 24 hours."
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -234,6 +240,7 @@ ScrollView {
                 label: "Version"
                 Label {
                     objectName: "version"
+                    textFormat: Text.PlainText
                     text: PreferenceValues.version
                     color: Theme.secondaryText
                     font: Theme.monospacedDigits(Theme.body)
@@ -259,6 +266,7 @@ ScrollView {
                 label: "Last checked"
                 Label {
                     objectName: "lastChecked"
+                    textFormat: Text.PlainText
                     text: Format.relativeDate(view.updates.lastUpdateCheckDate, AppModel.now)
                     color: Theme.secondaryText
                 }
@@ -284,6 +292,7 @@ ScrollView {
                 }
                 Label {
                     objectName: "feedURL"
+                    textFormat: Text.PlainText
                     visible: view.updates.feedURL !== null
                     text: view.updates.feedURL ?? ""
                     font: Theme.caption

@@ -21,6 +21,7 @@ RowLayout {
 
     Label {
         objectName: "stepperLabel"
+        textFormat: Text.PlainText
         text: stepper.prefix + stepper.value + stepper.suffix
         Layout.fillWidth: true
     }

@@ -83,6 +83,7 @@ Item {
                 Layout.bottomMargin: 8
                 Label {
                     objectName: "sectionTitle"
+                    textFormat: Text.PlainText
                     text: Sections.title(root.selection)
                     font: Theme.title3
                     Layout.fillWidth: true

@@ -52,14 +52,30 @@ Pane {
                 leftPadding: 14
                 Accessible.selectable: true
                 Accessible.selected: highlighted
-                background: Rectangle {
-                    radius: 6
-                    x: 6
-                    width: row.width - 12
-                    color: row.highlighted ? Theme.accent : (row.hovered || row.down ? Theme.quaternaryFill : "transparent")
-                    // The keyboard's ring, inside the accent the list's own ring would not show on.
-                    border.width: row.highlighted && list.activeFocus ? 2 : 0
-                    border.color: Theme.faded(row.palette.highlightedText, 0.75)
+                background: Item {
+                    // The keyboard's ring: an accent outline around the selected row's accent,
+                    // with a gap of the sidebar's own colour between them.
+                    Rectangle {
+                        objectName: "sectionFocusRing"
+                        visible: row.highlighted && list.activeFocus
+                        anchors.fill: parent
+                        anchors.leftMargin: 3
+                        anchors.rightMargin: 3
+                        radius: 8
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.accent
+                    }
+                    Rectangle {
+                        objectName: "sectionFill"
+                        anchors.fill: parent
+                        anchors.leftMargin: 7
+                        anchors.rightMargin: 7
+                        anchors.topMargin: 4
+                        anchors.bottomMargin: 4
+                        radius: 5
+                        color: row.highlighted ? Theme.accent : (row.hovered || row.down ? Theme.quaternaryFill : "transparent")
+                    }
                 }
                 onClicked: sidebar.sectionChosen(modelData.raw)
             }

@@ -35,11 +35,13 @@ AbstractButton {
             Layout.alignment: Qt.AlignVCenter
             Label {
                 objectName: "storageStatusTitle"
+                textFormat: Text.PlainText
                 text: button.levelTitle
                 font: Theme.calloutMedium
             }
             Label {
                 objectName: "storageStatusFree"
+                textFormat: Text.PlainText
                 text: button.freeText
                 font: Theme.caption
                 color: Theme.secondaryText

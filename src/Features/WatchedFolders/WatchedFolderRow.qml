@@ -44,6 +44,7 @@ ListRowItem {
             Layout.fillWidth: true
             Label {
                 objectName: "rowName"
+                textFormat: Text.PlainText
                 text: row.displayName
                 font: row.weighted(Theme.body, Font.Medium)
                 elide: Text.ElideRight
@@ -51,6 +52,7 @@ ListRowItem {
             }
             Label {
                 objectName: "rowPath"
+                textFormat: Text.PlainText
                 text: row.path
                 font: Theme.caption
                 color: Theme.secondaryText
@@ -71,12 +73,14 @@ ListRowItem {
             spacing: 2
             Label {
                 objectName: "rowSize"
+                textFormat: Text.PlainText
                 text: row.sizeText
                 font: Theme.monospacedDigits(Theme.body)
                 Layout.alignment: Qt.AlignRight
             }
             Label {
                 objectName: "rowChange"
+                textFormat: Text.PlainText
                 visible: row.changeText.length > 0
                 text: row.changeText
                 font: Theme.monospacedDigits(Theme.caption)
@@ -99,6 +103,7 @@ ListRowItem {
         }
         Label {
             objectName: "rowScanned"
+            textFormat: Text.PlainText
             text: row.scannedText
             font: Theme.caption
             color: Theme.secondaryText
@@ -116,6 +121,7 @@ ListRowItem {
             }
             Label {
                 objectName: "rowErrorText"
+                textFormat: Text.PlainText
                 text: row.lastScanError
                 font: Theme.caption
                 color: Theme.secondaryText
@@ -155,6 +161,7 @@ ListRowItem {
             contentItem: RowLayout {
                 spacing: 4
                 Label {
+                    textFormat: Text.PlainText
                     text: "›"
                     font: Theme.caption
                     rotation: row.largestItemsExpanded ? 90 : 0
@@ -162,6 +169,7 @@ ListRowItem {
                     horizontalAlignment: Text.AlignHCenter
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: "Largest items"
                     font: Theme.caption
                 }
@@ -177,6 +185,7 @@ ListRowItem {
                 Layout.fillWidth: true
                 Layout.leftMargin: 14
                 Label {
+                    textFormat: Text.PlainText
                     text: modelData.name
                     font: Theme.monospacedDigits(Theme.caption)
                     color: Theme.secondaryText
@@ -184,6 +193,7 @@ ListRowItem {
                     Layout.fillWidth: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: modelData.bytesText
                     font: Theme.monospacedDigits(Theme.caption)
                     color: Theme.secondaryText

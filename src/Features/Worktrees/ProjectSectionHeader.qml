@@ -43,6 +43,7 @@ Item {
             Layout.fillWidth: true
             Label {
                 objectName: "headerName"
+                textFormat: Text.PlainText
                 text: header.name
                 font: header.weighted(Theme.callout, Font.DemiBold)
                 color: Theme.primaryText
@@ -64,6 +65,7 @@ Item {
             }
             Label {
                 objectName: "headerTotal"
+                textFormat: Text.PlainText
                 text: header.totalText
                 font: header.weighted(Theme.monospacedDigits(Theme.callout), Font.DemiBold)
                 Layout.alignment: Qt.AlignBaseline
@@ -82,6 +84,7 @@ Item {
                     { name: "headerAttention", text: header.attentionText },
                 ]
                 delegate: Label {
+                    textFormat: Text.PlainText
                     required property var modelData
                     objectName: modelData.name
                     visible: modelData.text.length > 0

@@ -5,6 +5,7 @@
 #include "Models/IgnoredEntryClass.h"
 #include "Models/PullRequestState.h"
 #include "Services/Git/IgnoredFileClassifier.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Formatting/DateFormatting.h"
 
@@ -112,6 +113,9 @@ QString WorktreeDetailValue::cleanupKind() const
         return QStringLiteral("protected");
     if (verdict == activeOrLocked || verdict == mergeOrRebaseInProgress || verdict == unresolvedConflicts)
         return QStringLiteral("inProgress");
+    // The cleanup's preflight refuses a folder it cannot name exactly, whatever else holds.
+    if (!PathBytes::namedExactlyByQt(m_worktree.path) || !PathBytes::namedExactlyByQt(m_worktree.repositoryRoot))
+        return QStringLiteral("unnameable");
     return QStringLiteral("preserve");
 }
 
@@ -122,7 +126,13 @@ QString WorktreeDetailValue::cleanupNote() const
         return ::explanation(m_worktree.safety);
     if (kind == QLatin1String("inProgress"))
         return QStringLiteral("Finish what is in progress here, then refresh.");
-    if (m_worktree.tracking.headIsRemotelyPreserved)
+    if (kind == QLatin1String("unnameable"))
+        return QStringLiteral("This folder's path is not valid UTF-8 text, so ") + Brand::appName
+            + QStringLiteral(" cannot name it exactly to Git or the file system and never cleans it. Rename the "
+                             "folder to clean it here.");
+    const GitStatusSummary& status = m_worktree.status;
+    const bool hasWorkToCommit = status.stagedCount + status.modifiedCount + status.untrackedCount + status.conflictedCount > 0;
+    if (m_worktree.tracking.headIsRemotelyPreserved && !hasWorkToCommit)
         return QStringLiteral("Your commits already exist on the remote. ") + Brand::appName
             + QStringLiteral(" will verify that before removing anything.");
     return Brand::appName + QStringLiteral(" will preserve this work on a recovery branch before removing the worktree.");

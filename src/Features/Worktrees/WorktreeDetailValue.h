@@ -35,7 +35,8 @@ class WorktreeDetailValue {
     Q_PROPERTY(QString pullRequestUrl READ pullRequestUrl CONSTANT)
     Q_PROPERTY(bool isPinned READ isPinned CONSTANT)
     Q_PROPERTY(QString pinTitle READ pinTitle CONSTANT)
-    // "protected", "inProgress" or "preserve": which cleanup box the verdict gets.
+    // "protected", "inProgress", "unnameable" (a path that is not UTF-8, which the cleanup always
+    // refuses) or "preserve": which cleanup box the worktree gets.
     Q_PROPERTY(QString cleanupKind READ cleanupKind CONSTANT)
     // The sentence of the cleanup box.
     Q_PROPERTY(QString cleanupNote READ cleanupNote CONSTANT)

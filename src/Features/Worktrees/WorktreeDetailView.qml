@@ -36,6 +36,7 @@ ScrollView {
     }
 
     component SectionTitle: Label {
+        textFormat: Text.PlainText
         font: Theme.headline
         Layout.fillWidth: true
     }
@@ -51,11 +52,13 @@ ScrollView {
         Label {
             id: valueText
             objectName: "value"
+            textFormat: Text.PlainText
             readonly property string style: valueRow.modelData.style
             text: valueRow.modelData.value
             font: style === "plain" ? Theme.callout : Theme.monospacedDigits(Theme.callout)
             color: style === "selectable" ? "transparent" : Theme.primaryText
-            elide: style === "middle" ? Text.ElideMiddle : Text.ElideNone
+            // A value wider than the row leaves is cut, a name in the middle, never drawn on.
+            elide: style === "middle" ? Text.ElideMiddle : Text.ElideRight
             maximumLineCount: 1
             horizontalAlignment: Text.AlignRight
             // An elided label reports its elided width: the metrics give the whole one.
@@ -69,6 +72,7 @@ ScrollView {
             }
             // A selectable value is drawn by a read-only editor over the label.
             TextEdit {
+                textFormat: TextEdit.PlainText
                 anchors.fill: parent
                 visible: valueText.style === "selectable"
                 text: valueText.text
@@ -77,6 +81,7 @@ ScrollView {
                 readOnly: true
                 selectByMouse: true
                 horizontalAlignment: Text.AlignRight
+                clip: true
             }
         }
     }
@@ -93,6 +98,7 @@ ScrollView {
             Layout.fillWidth: true
             Label {
                 objectName: "detailRepository"
+                textFormat: Text.PlainText
                 text: pane.detail.repositoryName
                 font: pane.weighted(Theme.title3, Font.DemiBold)
                 Layout.fillWidth: true
@@ -100,6 +106,7 @@ ScrollView {
             }
             TextEdit {
                 objectName: "detailPath"
+                textFormat: TextEdit.PlainText
                 text: pane.detail.path
                 readOnly: true
                 selectByMouse: true
@@ -122,6 +129,7 @@ ScrollView {
             }
             Label {
                 objectName: "detailExplanation"
+                textFormat: Text.PlainText
                 text: pane.detail.explanation
                 font: Theme.callout
                 wrapMode: Text.Wrap
@@ -139,6 +147,7 @@ ScrollView {
                     Layout.alignment: Qt.AlignTop
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: pane.detail.activityReason
                     font: Theme.callout
                     color: Theme.secondaryText
@@ -159,6 +168,7 @@ ScrollView {
                 }
                 Label {
                     objectName: "detailInspectionErrorText"
+                    textFormat: Text.PlainText
                     text: pane.detail.inspectionError
                     font: Theme.callout
                     color: Theme.secondaryText
@@ -188,6 +198,7 @@ ScrollView {
             Layout.fillWidth: true
             SectionTitle { text: "Ignored local files" }
             Label {
+                textFormat: Text.PlainText
                 text: "Removing the worktree deletes these too. They are not in Git."
                 font: Theme.callout
                 color: Theme.secondaryText
@@ -213,6 +224,7 @@ ScrollView {
                         Label {
                             id: ignoredName
                             objectName: "ignoredName"
+                            textFormat: Text.PlainText
                             text: entry.modelData.name
                             font: Theme.monospacedDigits(Theme.callout)
                             elide: Text.ElideMiddle
@@ -231,12 +243,14 @@ ScrollView {
                         }
                         Label {
                             objectName: "ignoredClass"
+                            textFormat: Text.PlainText
                             text: entry.modelData.classTitle
                             font: Theme.caption
                             color: Theme.secondaryText
                         }
                         Label {
                             objectName: "ignoredSize"
+                            textFormat: Text.PlainText
                             text: entry.modelData.sizeText
                             font: Theme.monospacedDigits(Theme.callout)
                             color: Theme.secondaryText
@@ -244,6 +258,7 @@ ScrollView {
                     }
                     Label {
                         objectName: "ignoredHint"
+                        textFormat: Text.PlainText
                         visible: entry.modelData.hint.length > 0
                         text: entry.modelData.hint
                         font: Theme.caption
@@ -263,6 +278,7 @@ ScrollView {
             SectionTitle { text: "Remote" }
             Label {
                 objectName: "noRemote"
+                textFormat: Text.PlainText
                 visible: !pane.detail.hasRemotes
                 text: "This repository has no remote, so nothing here can be preserved by pushing."
                 font: Theme.callout
@@ -284,6 +300,7 @@ ScrollView {
                     text: pane.detail.pullRequestTitle
                     Accessible.role: Accessible.Link
                     contentItem: Label {
+                        textFormat: Text.PlainText
                         text: parent.text
                         font.underline: true
                         color: Theme.accent
@@ -361,13 +378,14 @@ ScrollView {
                     Layout.fillWidth: true
                     SymbolIcon {
                         objectName: "cleanupSymbol"
-                        symbolName: pane.detail.cleanupKind === "protected" ? "lock" : "hand.raised"
+                        symbolName: pane.detail.cleanupKind === "inProgress" ? "hand.raised" : "lock"
                         color: Theme.secondaryText
                         size: 14
                         Layout.alignment: Qt.AlignTop
                     }
                     Label {
                         objectName: "cleanupStopText"
+                        textFormat: Text.PlainText
                         text: pane.detail.cleanupNote
                         font: Theme.callout
                         color: Theme.secondaryText
@@ -377,6 +395,7 @@ ScrollView {
                 }
                 Label {
                     objectName: "cleanupNote"
+                    textFormat: Text.PlainText
                     visible: pane.detail.cleanupKind === "preserve"
                     text: pane.detail.cleanupNote
                     font: Theme.callout
@@ -393,6 +412,7 @@ ScrollView {
                 }
                 Label {
                     objectName: "unpinNote"
+                    textFormat: Text.PlainText
                     visible: pane.detail.cleanupKind === "preserve" && pane.detail.isPinned
                     text: "Unpin this worktree to clean it."
                     font: Theme.caption

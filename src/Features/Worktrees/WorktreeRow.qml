@@ -36,12 +36,14 @@ ListRowItem {
         Layout.fillWidth: true
         Label {
             objectName: "rowRepository"
+            textFormat: Text.PlainText
             text: row.repositoryName
             font: row.weighted(Theme.body, Font.Medium)
             Accessible.ignored: true
         }
         Label {
             objectName: "rowBranch"
+            textFormat: Text.PlainText
             text: row.displayBranch
             font: Theme.callout
             color: Theme.secondaryText
@@ -75,6 +77,7 @@ ListRowItem {
         }
         Label {
             objectName: "rowSize"
+            textFormat: Text.PlainText
             text: row.sizeText
             font: Theme.monospacedDigits(Theme.callout)
             color: Theme.secondaryText
@@ -93,6 +96,7 @@ ListRowItem {
         }
         Label {
             objectName: "rowSource"
+            textFormat: Text.PlainText
             visible: row.isAgent
             text: "Claude"
             font: Theme.caption
@@ -101,6 +105,7 @@ ListRowItem {
         }
         Label {
             objectName: "rowPullRequest"
+            textFormat: Text.PlainText
             visible: row.pullRequestText.length > 0
             text: row.pullRequestText
             font: Theme.caption
@@ -112,6 +117,7 @@ ListRowItem {
         }
         Label {
             objectName: "rowActivity"
+            textFormat: Text.PlainText
             text: row.lastActivityText
             font: Theme.caption
             color: Theme.secondaryText

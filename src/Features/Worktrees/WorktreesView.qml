@@ -56,6 +56,7 @@ Item {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 text: "Filter"
                 color: Theme.secondaryText
             }
@@ -149,6 +150,7 @@ Item {
                     }
                     Label {
                         objectName: "sizingText"
+                        textFormat: Text.PlainText
                         text: AppModel.sizingProgress !== null
                             ? "Measuring " + AppModel.sizingProgress.completed + "/" + AppModel.sizingProgress.total : ""
                         font: Theme.monospacedDigits(Theme.caption)
@@ -281,6 +283,7 @@ Item {
                                     anchors.bottomMargin: 2
                                     Label {
                                         objectName: "groupTitle"
+                                        textFormat: Text.PlainText
                                         text: listRow.title
                                         font: Theme.calloutMedium
                                         Accessible.ignored: true
@@ -290,6 +293,7 @@ Item {
                                     }
                                     Label {
                                         objectName: "groupCount"
+                                        textFormat: Text.PlainText
                                         text: listRow.countText
                                         font: Theme.monospacedDigits(Theme.callout)
                                         color: Theme.secondaryText

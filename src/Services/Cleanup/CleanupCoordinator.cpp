@@ -1,6 +1,8 @@
 #include "Services/Cleanup/CleanupCoordinator.h"
 
+#include "Services/Cleanup/CleanupRunRecovery.h"
 #include "Services/Cleanup/PreserveAndCleanRun.h"
+#include "Services/Cleanup/WorktreePutBack.h"
 
 namespace {
 
@@ -19,6 +21,21 @@ DraftPullRequestOpener::CreateDraftPullRequest pullRequestsThrough(const std::sh
     };
 }
 
+// Puts the worktree back as a run that stops with its worktree in place does.
+CleanupRunRecovery::PutBack putBackThrough(const GitCommandRunner& git)
+{
+    return [&git](const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot, bool pushed) -> Result<QString> {
+        const WorktreePutBack::Start start{.worktreePath = record.worktreePath,
+                                           .branch = record.originalBranch,
+                                           .headCommit = record.originalHeadSHA.value_or(QString()),
+                                           .recoveryBranch = record.recoveryBranch.value_or(QString()),
+                                           .recoveryBranchMadeByRun = !record.recoveryBranchExistedBefore,
+                                           .pushed = pushed};
+        const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(git, start, snapshot);
+        return outcome.standing.value_or(PreserveAndCleanRun::leftAsItWasText);
+    };
+}
+
 } // namespace
 
 CleanupCoordinator::CleanupCoordinator(GitCommandRunner git, std::shared_ptr<GitHubServicing> github,
@@ -26,7 +43,8 @@ CleanupCoordinator::CleanupCoordinator(GitCommandRunner git, std::shared_ptr<Git
                                        std::shared_ptr<CleanupReceiptStore> receipts,
                                        std::shared_ptr<WorktreeInspecting> inspector,
                                        std::shared_ptr<ActiveRepositories> activeRepositories,
-                                       std::shared_ptr<Clock> clock)
+                                       std::shared_ptr<Clock> clock,
+                                       std::shared_ptr<CleanupRunRecordStore> runRecords)
     : m_git(std::move(git)),
       m_github(std::move(github)),
       m_vault(std::move(vault)),
@@ -34,6 +52,7 @@ CleanupCoordinator::CleanupCoordinator(GitCommandRunner git, std::shared_ptr<Git
       m_inspector(std::move(inspector)),
       m_activeRepositories(activeRepositories ? std::move(activeRepositories) : ActiveRepositories::shared()),
       m_clock(clock ? std::move(clock) : SystemClock::shared()),
+      m_runRecords(std::move(runRecords)),
       m_preflight(m_git, m_github, m_inspector),
       m_steps(m_git, listingThrough(m_inspector)),
       m_preRemovalCheck(m_git, m_inspector),
@@ -54,7 +73,15 @@ CleanupReceipt CleanupCoordinator::execute(const CleanupPlan& plan, const Progre
         return PreserveAndCleanRun::refusal(plan, *m_clock);
 
     PreserveAndCleanRun run({m_git, m_preflight, m_steps, m_preRemovalCheck, m_pullRequests, m_vault.get(),
-                             m_receipts.get(), *m_clock},
+                             m_receipts.get(), *m_clock, m_runRecords.get()},
                             plan, progress);
     return run.run();
+}
+
+std::vector<CleanupReceipt> CleanupCoordinator::recoverInterruptedRuns() const
+{
+    if (!m_runRecords || !m_receipts)
+        return {};
+    CleanupRunRecovery recovery({m_git, *m_runRecords, *m_receipts, *m_activeRepositories, *m_clock, putBackThrough(m_git)});
+    return recovery.recover();
 }

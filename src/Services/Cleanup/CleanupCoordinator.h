@@ -9,6 +9,7 @@
 #include "Services/Cleanup/CleanupPreflightReport.h"
 #include "Services/Cleanup/CleanupProgress.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
+#include "Services/Cleanup/CleanupRunRecordStore.h"
 #include "Services/Cleanup/DraftPullRequestOpener.h"
 #include "Services/Cleanup/PreRemovalCheck.h"
 #include "Services/Cleanup/RecoveryVaultServicing.h"
@@ -36,7 +37,8 @@ public:
                        std::shared_ptr<RecoveryVaultServicing> vault, std::shared_ptr<CleanupReceiptStore> receipts,
                        std::shared_ptr<WorktreeInspecting> inspector,
                        std::shared_ptr<ActiveRepositories> activeRepositories = ActiveRepositories::shared(),
-                       std::shared_ptr<Clock> clock = SystemClock::shared());
+                       std::shared_ptr<Clock> clock = SystemClock::shared(),
+                       std::shared_ptr<CleanupRunRecordStore> runRecords = nullptr);
 
     // Whether `worktree` may be cleaned now, from Git's current facts. `requiresRemote` (the plan
     // has work to push) adds the remote and base-branch checks. Never fails: every problem becomes
@@ -49,6 +51,11 @@ public:
     // preflight, changed nothing and store no receipt; every other run stores its receipt.
     CleanupReceipt execute(const CleanupPlan& plan, const ProgressHandler& progress) const;
 
+    // Makes a receipt of every run that the end of an earlier process cut short, and puts back
+    // each worktree that still stands where its run left it (CleanupRunRecovery). For the one
+    // instance of the program at its start, before any run of its own. Nothing without run records.
+    std::vector<CleanupReceipt> recoverInterruptedRuns() const;
+
     const std::shared_ptr<ActiveRepositories>& activeRepositories() const { return m_activeRepositories; }
 
 private:
@@ -59,6 +66,7 @@ private:
     const std::shared_ptr<WorktreeInspecting> m_inspector;
     const std::shared_ptr<ActiveRepositories> m_activeRepositories;
     const std::shared_ptr<Clock> m_clock;
+    const std::shared_ptr<CleanupRunRecordStore> m_runRecords;
     const CleanupPreflight m_preflight;
     const CleanupGitSteps m_steps;
     const PreRemovalCheck m_preRemovalCheck;

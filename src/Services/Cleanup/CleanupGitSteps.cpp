@@ -86,52 +86,6 @@ bool CleanupGitSteps::recoveryBranchExists(const CleanupPlan& plan) const
                           plan.worktree.path, queryTimeout);
 }
 
-Result<void> CleanupGitSteps::returnToStart(const CleanupPlan& plan, bool existedBefore) const
-{
-    const Worktree& worktree = plan.worktree;
-    const QString& path = worktree.path;
-    const QString& recovery = plan.recoveryBranch;
-    if (!worktree.headSHA)
-        return std::unexpected(Failure(TallowmereError::commandFailed(
-            QStringLiteral("git switch"), 0, QStringLiteral("The commit the worktree started from is unknown."))));
-    const QString& start = *worktree.headSHA;
-
-    // Switching between two names of one commit leaves the index and every file as they are.
-    const auto head = m_git.optionalString(
-        {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD^{commit}")},
-        path, queryTimeout);
-    if (head != start)
-        return std::unexpected(Failure(TallowmereError::commandFailed(
-            QStringLiteral("git rev-parse HEAD"), 0,
-            QStringLiteral("HEAD is at %1, not at %2 where the worktree started.").arg(head.value_or(unknownCommit), start))));
-
-    const auto current = m_git.optionalString(
-        {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"), QStringLiteral("HEAD")},
-        path, queryTimeout);
-    if (worktree.branch) {
-        if (current != worktree.branch) {
-            if (auto switched = m_git.runChecked({QStringLiteral("switch"), QStringLiteral("--no-guess"), *worktree.branch},
-                                                 path, switchTimeout);
-                !switched)
-                return std::unexpected(switched.error());
-        }
-    } else if (current) {
-        if (auto switched = m_git.runChecked({QStringLiteral("switch"), QStringLiteral("--detach"), start}, path, switchTimeout);
-            !switched)
-            return std::unexpected(switched.error());
-    }
-
-    if (existedBefore || worktree.branch == recovery)
-        return {};
-    // Deleted only while it still names the starting commit: git compares and deletes in one step.
-    if (auto deleted = m_git.runChecked({QStringLiteral("update-ref"), QStringLiteral("-d"),
-                                         QStringLiteral("refs/heads/") + recovery, start},
-                                        path, queryTimeout);
-        !deleted)
-        return std::unexpected(deleted.error());
-    return {};
-}
-
 Result<void> CleanupGitSteps::stage(const QStringList& paths, const QString& folder) const
 {
     // The paths travel on standard input, each ended by a zero byte: no path is ever read as an

@@ -19,8 +19,7 @@
 // Every step runs git as one child process with a time-out of its own and never retries. No step
 // forces anything, skips hooks or signing, or touches another branch than the recovery branch. A
 // failing step leaves the repository as the last successful step left it, and the worktree where
-// it was: nothing is removed. The one step that undoes anything is `returnToStart`, for a run
-// that stopped before it committed.
+// it was: nothing is removed. Taking the worktree back afterwards is `WorktreePutBack`'s job.
 //
 // Holds no state beyond its collaborators; the cleanup coordinator calls the steps one at a time
 // while it holds the repository's lock.
@@ -39,14 +38,6 @@ public:
 
     // Whether the repository has a local branch `plan.recoveryBranch` now.
     bool recoveryBranchExists(const CleanupPlan& plan) const;
-
-    // Takes a worktree that `createRecoveryBranch` moved, and on which nothing was committed since,
-    // back to where the plan found it: its branch (or a detached HEAD at its commit), switched to
-    // without touching a file, so its uncommitted changes stay as they are. Then deletes the
-    // recovery branch unless it `existedBefore` the run or is the worktree's own branch, and only
-    // while it still points at that commit. Fails, changing nothing, when HEAD is no longer at the
-    // commit the plan found (something was committed after all).
-    Result<void> returnToStart(const CleanupPlan& plan, bool existedBefore) const;
 
     // Stages exactly the given paths, relative to `folder`, in which git runs. Each path names one
     // file or folder literally: glob characters and pathspec magic are never interpreted, so

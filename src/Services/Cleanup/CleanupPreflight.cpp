@@ -67,6 +67,10 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     // Every step names the worktree to Qt's file calls or to git's command line somewhere.
     if (!PathBytes::namedExactlyByQt(worktree.path) || !PathBytes::namedExactlyByQt(worktree.repositoryRoot))
         return failed(pathNotUtf8Text);
+    // A run that preserves leaves the branch for the recovery branch; should it stop, it must name
+    // the branch to git to go back, and git's command line takes UTF-8 text only.
+    if (requiresRemote && worktree.branch && !PathBytes::namedExactlyByQt(*worktree.branch))
+        return failed(branchNotUtf8Text);
     if (!QFileInfo::exists(worktree.path))
         return failed(pathMissingText);
     if (worktree.isMain)
@@ -95,6 +99,10 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(branchChangedText);
 
     Worktree inspected = m_inspector->inspect(*record, worktree.repositoryRoot, preflightInspection());
+    // Nothing read of it can be trusted (the folder may no longer be the listed worktree, and git
+    // run there would answer for another).
+    if (inspected.inspectionError)
+        return failed(*inspected.inspectionError);
     if (inspected.isActive)
         return failed(inspected.activityReason.value_or(looksActiveText));
     if (inspected.status.conflictedCount >= 1)

@@ -43,6 +43,9 @@ public:
     static inline const QString pathNotUtf8Text =
         QStringLiteral("The worktree's folder path is not valid UTF-8 text, so it cannot be named exactly to Git or the "
                        "file system. Nothing was changed; rename the folder to clean it here.");
+    static inline const QString branchNotUtf8Text =
+        QStringLiteral("The worktree's branch name is not valid UTF-8 text, so Git could not be told to return to it "
+                       "if the cleanup stopped. Nothing was changed; rename the branch to clean it here.");
     static inline const QString mainWorktreeText = QStringLiteral("This is the repository's main worktree.");
     static inline const QString bareRepositoryText = QStringLiteral("This is a bare repository.");
     static inline const QString pinnedText = QStringLiteral("This worktree is pinned in Tallowmere.");

@@ -9,8 +9,10 @@ namespace {
 
 JsonDocumentCoding<std::vector<CleanupReceipt>> receiptListCoding()
 {
+    // The history only grows, a receipt naming every copy its run kept: years of runs fit with room to spare.
+    constexpr qint64 largestFile = 256 * 1024 * 1024;
     return jsonListCoding<CleanupReceipt>([](const CleanupReceipt& receipt) { return toJson(receipt); },
-                                          [](const QJsonObject& object) { return cleanupReceiptFromJson(object); });
+                                          [](const QJsonObject& object) { return cleanupReceiptFromJson(object); }, largestFile);
 }
 
 } // namespace
@@ -20,7 +22,7 @@ CleanupReceiptStore::CleanupReceiptStore(JsonFileStoreOptions options)
 {
 }
 
-void CleanupReceiptStore::append(const CleanupReceipt& receipt)
+bool CleanupReceiptStore::append(const CleanupReceipt& receipt)
 {
     const auto stored = m_store.mutate([&](std::vector<CleanupReceipt>& receipts) {
         std::erase_if(receipts, [&](const CleanupReceipt& kept) { return kept.id == receipt.id; });
@@ -29,6 +31,13 @@ void CleanupReceiptStore::append(const CleanupReceipt& receipt)
     if (!stored)
         qCCritical(Log::persistence).noquote() << QStringLiteral("Failed to store the cleanup receipt %1: %2")
                                                       .arg(Json::uuidString(receipt.id), stored.error().description());
+    return stored.has_value();
+}
+
+bool CleanupReceiptStore::contains(const QUuid& id)
+{
+    const std::vector<CleanupReceipt> receipts = m_store.load();
+    return std::ranges::any_of(receipts, [&](const CleanupReceipt& kept) { return kept.id == id; });
 }
 
 std::vector<CleanupReceipt> CleanupReceiptStore::all()

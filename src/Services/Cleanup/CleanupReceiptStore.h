@@ -16,8 +16,12 @@ public:
 
     // Stores the receipt at the end of the list, replacing any receipt with the same id. Never
     // fails: the run's receipt reaches the user whether or not it could be kept, so a failed write
-    // is only logged (at error level) and leaves the file and the history as they were.
-    void append(const CleanupReceipt& receipt);
+    // is only logged (at error level) and leaves the file and the history as they were. Returns
+    // whether the receipt was stored.
+    bool append(const CleanupReceipt& receipt);
+
+    // Whether a receipt with that id is stored.
+    bool contains(const QUuid& id);
 
     // Every stored receipt, newest first; receipts of the same date keep their stored order.
     // A missing or unreadable file gives none (an unreadable one is set aside, never overwritten).

@@ -6,7 +6,9 @@
 
 #include <QFile>
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -53,6 +55,42 @@ Result<void> makePrivateFolders(const QString& base, const QString& path)
             return std::unexpected(failure(QStringLiteral("Could not create the folder"), current, ENOTDIR));
     }
     return {};
+}
+
+namespace {
+
+// Removes every empty folder beneath the folder `encoded` names, deepest first; whether it is
+// left empty.
+bool sweptEmpty(const QByteArray& encoded)
+{
+    DIR* folder = ::opendir(encoded.constData());
+    if (!folder)
+        return false;
+    bool empty = true;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray child = encoded + '/' + name;
+        struct stat status {};
+        // A link to a folder is not a folder here, and stays.
+        if (::lstat(child.constData(), &status) == 0 && S_ISDIR(status.st_mode) && sweptEmpty(child)
+            && ::rmdir(child.constData()) == 0)
+            continue;
+        empty = false;
+    }
+    ::closedir(folder);
+    return empty;
+}
+
+} // namespace
+
+void removeEmptyFolders(const QString& path)
+{
+    const QByteArray encoded = PathBytes::encode(path);
+    struct stat status {};
+    if (::lstat(encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode) && sweptEmpty(encoded))
+        ::rmdir(encoded.constData());
 }
 
 Failure failure(const QString& what, const QString& path, int error)

@@ -20,6 +20,10 @@ Result<void> remove(const QString& path);
 // file in the way fails the call, so nothing is ever created through a link.
 Result<void> makePrivateFolders(const QString& base, const QString& path);
 
+// Removes the folder at `path` and every folder beneath it that holds no file or link, deepest
+// first. Never removes anything else, never follows a link, and fails silently.
+void removeEmptyFolders(const QString& path);
+
 // A file-system failure with the system's text for `error`: "<what> <path>: <reason>".
 Failure failure(const QString& what, const QString& path, int error);
 

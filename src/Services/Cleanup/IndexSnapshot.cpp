@@ -9,12 +9,45 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr Seconds queryTimeout = 20s;
+// How long a restore waits for another program's "index.lock" to go, as git's own commands come
+// and go in a moment.
+constexpr auto lockPatience = 3s;
+constexpr auto lockPoll = 50ms;
+
+// The file's bytes and permission bits, or nothing when it cannot be read.
+std::optional<std::pair<QByteArray, unsigned>> readFile(const QByteArray& native)
+{
+    const int descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat status {};
+    QByteArray bytes;
+    bool read = ::fstat(descriptor, &status) == 0;
+    char buffer[1 << 16];
+    while (read) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            read = false;
+        else
+            bytes.append(buffer, count);
+    }
+    ::close(descriptor);
+    if (!read)
+        return std::nullopt;
+    return std::pair{bytes, static_cast<unsigned>(status.st_mode & 07777)};
+}
 
 int writeAll(int descriptor, const QByteArray& bytes)
 {
@@ -86,6 +119,15 @@ Result<IndexSnapshot> IndexSnapshot::take(const GitCommandRunner& git, const QSt
     return snapshot;
 }
 
+IndexSnapshot IndexSnapshot::of(QString path, std::optional<QByteArray> bytes, unsigned mode)
+{
+    IndexSnapshot snapshot;
+    snapshot.m_path = std::move(path);
+    snapshot.m_bytes = std::move(bytes);
+    snapshot.m_mode = mode & 07777;
+    return snapshot;
+}
+
 Result<void> IndexSnapshot::restore() const
 {
     const QByteArray native = PathBytes::encode(m_path);
@@ -95,9 +137,20 @@ Result<void> IndexSnapshot::restore() const
         return {};
     }
 
+    // An index that already holds these bytes needs no write, which a full disk could refuse.
+    if (const auto current = readFile(native); current && current->first == *m_bytes && current->second == m_mode)
+        return {};
+
     const QString lockPath = m_path + QStringLiteral(".lock");
     const QByteArray lockNative = PathBytes::encode(lockPath);
-    const int descriptor = ::open(lockNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const auto giveUp = std::chrono::steady_clock::now() + lockPatience;
+    int descriptor = -1;
+    for (;;) {
+        descriptor = ::open(lockNative.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor >= 0 || errno != EEXIST || std::chrono::steady_clock::now() >= giveUp)
+            break;
+        std::this_thread::sleep_for(lockPoll);
+    }
     if (descriptor < 0)
         return std::unexpected(FileItem::failure(QStringLiteral("Could not restore"), m_path, errno));
     int error = writeAll(descriptor, *m_bytes);

@@ -19,11 +19,19 @@ public:
     static Result<IndexSnapshot> take(const GitCommandRunner& git, const QString& worktree);
 
     // Puts the kept bytes back the way git writes its index: into "index.lock", created
-    // exclusively (so a git process at work there is never overwritten), with the file's former
-    // permissions, then renamed over the index. A snapshot of no index removes the index.
+    // exclusively (so a git process at work there is never overwritten; one that holds it is
+    // waited for a few seconds), with the file's former permissions, then renamed over the index.
+    // An index that already holds the kept bytes is left alone. A snapshot of no index removes
+    // the index.
     Result<void> restore() const;
 
+    // A snapshot kept elsewhere (beside the run's record) and read back.
+    static IndexSnapshot of(QString path, std::optional<QByteArray> bytes, unsigned mode);
+
     const QString& path() const { return m_path; }
+    // Absent: there was no index file.
+    const std::optional<QByteArray>& bytes() const { return m_bytes; }
+    unsigned mode() const { return m_mode; }
 
 private:
     QString m_path;

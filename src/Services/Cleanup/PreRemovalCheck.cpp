@@ -1,6 +1,7 @@
 #include "Services/Cleanup/PreRemovalCheck.h"
 
 #include "Services/Git/GitPorcelainParser.h"
+#include "Services/Git/WorktreeIdentity.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QSet>
@@ -57,6 +58,9 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
         return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, QStringLiteral("It is the main worktree."))));
     if (record->isLocked)
         return std::unexpected(Failure(TallowmereError::worktreeLocked(path, record->lockReason)));
+    // The status below would be another worktree's.
+    if (const auto mismatch = WorktreeIdentity::mismatch(*record, plan.worktree.repositoryRoot))
+        return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, *mismatch)));
 
     const GitCommandRunner git = m_git.forReadOnlyQueries(path);
     const auto status = git.runChecked({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
@@ -64,6 +68,11 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
                                        path, statusTimeout);
     if (!status)
         return std::unexpected(status.error());
+    // git worktree remove would delete what it can reach and then fail beneath the folders it
+    // cannot read, leaving half a worktree.
+    if (GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError))
+        return std::unexpected(Failure(TallowmereError::commandFailed(
+            QStringLiteral("git status --porcelain=v2 -z --untracked-files=all --ignored=no"), 0, status->standardError)));
     const GitStatusSummary summary = GitPorcelainParser::parseStatus(status->standardOutput);
 
     QSet<QString> remaining(summary.changedPaths.cbegin(), summary.changedPaths.cend());

@@ -21,9 +21,11 @@ public:
 
     // Returns when removal may go ahead. `ignoredAtStart` holds the ignored entries the run started
     // with. Fails with pathMissing (Git no longer lists the worktree, or cannot list at all),
-    // worktreeRemovalFailed (it is the main worktree, or its ignored files could not be listed),
-    // worktreeLocked, the status run's own error, commandFailed naming the reviewed files still
-    // uncommitted, or worktreeActive naming the ignored entries that appeared.
+    // worktreeRemovalFailed (it is the main worktree, the folder is no longer the worktree git lists
+    // there, or its ignored files could not be listed), worktreeLocked, the status run's own error,
+    // commandFailed with git's warning when the status could not read every folder of the worktree,
+    // commandFailed naming the reviewed files still uncommitted, or worktreeActive naming the
+    // ignored entries that appeared.
     Result<void> assertUnchangedExceptPreservation(const CleanupPlan& plan, const QList<IgnoredEntry>& ignoredAtStart) const;
 
 private:

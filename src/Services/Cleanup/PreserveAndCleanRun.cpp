@@ -4,6 +4,7 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Shared/Logging/Log.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QUuid>
 
@@ -74,7 +75,7 @@ CleanupReceipt planReceipt(const CleanupPlan& plan, const Clock& clock)
 } // namespace
 
 PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress)
-    : m_services(services), m_plan(plan), m_progress(std::move(progress))
+    : m_services(services), m_plan(plan), m_progress(std::move(progress)), m_journal(services.runRecords, services.clock)
 {
 }
 
@@ -110,6 +111,9 @@ CleanupReceipt PreserveAndCleanRun::run()
     if (done)
         return finish(Ending::completed, std::nullopt);
     QString summary = done.error().description();
+    // Not once git took the folder: there is nothing left to put back.
+    if (m_leftStart && !m_removalVerified && QFileInfo::exists(m_plan.worktree.path))
+        putWorktreeBack();
     if (m_worktreeNote)
         summary += QLatin1Char(' ') + *m_worktreeNote;
     if (m_removalVerified) {
@@ -125,6 +129,8 @@ CleanupReceipt PreserveAndCleanRun::run()
 Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPreflightReport& preflight)
 {
     const bool preserves = m_plan.requiresPreservation();
+    if (auto recorded = m_journal.begin(m_plan, DraftPullRequestText::pullRequestHost(m_plan)); !recorded)
+        return std::unexpected(recorded.error());
     if (preserves) {
         if (auto preserved = preserve(preflight); !preserved)
             return preserved;
@@ -142,6 +148,7 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
             return std::unexpected(archived.error());
         for (const RecoveryVaultEntry& entry : *archived)
             m_vaultPaths.append(entry.storedPath);
+        m_journal.update([&](CleanupRunRecord& record) { record.recoveryVaultPaths = m_vaultPaths; });
     }
 
     report(CleanupStage::removingWorktree);
@@ -175,7 +182,19 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     // Nothing may be committed or pushed that the preflight did not see.
     if (m_services.preflight.fingerprint(m_plan.worktree) != *preflight.fingerprint)
         return std::unexpected(Failure(TallowmereError::worktreeChangedAfterReview(path)));
-    const bool branchExisted = m_services.steps.recoveryBranchExists(m_plan);
+    // Kept before anything changes, so that a run that stops can give the index back exactly,
+    // also after the end of the program: the record keeps it too.
+    auto index = IndexSnapshot::take(m_services.git, path);
+    if (!index)
+        return std::unexpected(index.error());
+    m_indexAtStart = std::move(*index);
+    if (auto kept = m_journal.keepIndexSnapshot(*m_indexAtStart); !kept)
+        return kept;
+    m_recoveryBranchExisted = m_services.steps.recoveryBranchExists(m_plan);
+    m_journal.update([&](CleanupRunRecord& record) { record.recoveryBranchExistedBefore = m_recoveryBranchExisted; });
+    // From here on, a run that ends with the worktree in place puts it back: even a failed
+    // switch may have moved HEAD (a post-checkout hook fails after git switched).
+    m_leftStart = true;
     const auto branch = m_services.steps.createRecoveryBranch(m_plan);
     if (!branch)
         return std::unexpected(branch.error());
@@ -183,20 +202,33 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
 
     const QStringList paths = m_plan.pathsToCommit();
     if (!paths.isEmpty()) {
-        std::optional<IndexSnapshot> snapshot;
-        if (auto committed = stageAndCommit(paths, snapshot); !committed)
-            return returnToStart(committed.error(), branchExisted, snapshot);
+        report(CleanupStage::staging, fileCount(paths.size()));
+        if (auto staged = m_services.steps.stage(paths, path); !staged)
+            return staged;
+        report(CleanupStage::committing);
+        if (auto committed = m_services.steps.commit(m_plan); !committed)
+            return committed;
+        m_committed = true;
     }
 
-    m_preservedCommit = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, path, headTimeout);
+    const auto head = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, path, headTimeout);
+    // The run's own commit is preserved once made; commits the worktree already had only once
+    // they are on the remote.
+    if (m_committed) {
+        m_preservedCommit = head;
+        m_journal.update([&](CleanupRunRecord& record) { record.preservedCommitSHA = m_preservedCommit; });
+    }
 
     report(CleanupStage::pushing, m_plan.remoteName);
     if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
         return pushed;
+    m_pushed = true;
+    m_journal.update([](CleanupRunRecord& record) { record.pushed = true; });
 
     report(CleanupStage::verifyingRemote);
-    if (auto verified = m_services.steps.verifyRemote(m_plan, m_plan.recoveryBranch, m_preservedCommit); !verified)
+    if (auto verified = m_services.steps.verifyRemote(m_plan, m_plan.recoveryBranch, head); !verified)
         return verified;
+    m_preservedCommit = head;
 
     if (m_plan.createPullRequest && preflight.resolvedBaseBranch) {
         const QString& base = *preflight.resolvedBaseBranch;
@@ -205,45 +237,33 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         if (!opened)
             return std::unexpected(opened.error());
         m_pullRequest = *opened;
+        m_journal.update([&](CleanupRunRecord& record) {
+            record.pullRequestURL = opened->url;
+            record.pullRequestNumber = opened->number;
+        });
     }
     return {};
 }
 
-Result<void> PreserveAndCleanRun::stageAndCommit(const QStringList& paths, std::optional<IndexSnapshot>& snapshot)
+void PreserveAndCleanRun::putWorktreeBack()
 {
-    const QString& path = m_plan.worktree.path;
-    report(CleanupStage::staging, fileCount(paths.size()));
-    auto taken = IndexSnapshot::take(m_services.git, path);
-    if (!taken)
-        return std::unexpected(taken.error());
-    snapshot = std::move(*taken);
-    if (auto staged = m_services.steps.stage(paths, path); !staged)
-        return staged;
-    report(CleanupStage::committing);
-    return m_services.steps.commit(m_plan);
-}
+    const Worktree& worktree = m_plan.worktree;
+    const WorktreePutBack::Start start{.worktreePath = worktree.path,
+                                       .branch = worktree.branch,
+                                       .headCommit = worktree.headSHA.value_or(QString()),
+                                       .recoveryBranch = m_plan.recoveryBranch,
+                                       .recoveryBranchMadeByRun = !m_recoveryBranchExisted,
+                                       .pushed = m_pushed};
+    const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(m_services.git, start, m_indexAtStart);
+    m_worktreeNote = outcome.standing.value_or(leftAsItWasText);
 
-Result<void> PreserveAndCleanRun::returnToStart(const Failure& failure, bool branchExisted,
-                                                const std::optional<IndexSnapshot>& snapshot)
-{
-    // Switched back first: the index goes back only once HEAD is known to be where it started.
-    if (auto back = m_services.steps.returnToStart(m_plan, branchExisted); !back) {
-        m_worktreeNote = QStringLiteral("The worktree could not be taken back to where it started (%1); it is on the "
-                                        "recovery branch %2, with its changes uncommitted.")
-                             .arg(back.error().description(), m_plan.recoveryBranch);
-        return std::unexpected(failure);
-    }
-    m_recoveryBranch.reset();
-    if (snapshot) {
-        if (auto restored = snapshot->restore(); !restored) {
-            m_worktreeNote = QStringLiteral("The worktree is back on its branch with its changes uncommitted, but what was "
-                                            "staged could not be restored (%1).")
-                                 .arg(restored.error().description());
-            return std::unexpected(failure);
-        }
-    }
-    m_worktreeNote = leftAsItWasText;
-    return std::unexpected(failure);
+    // The receipt names the recovery branch while it holds something of the run's: its commit, or
+    // what was pushed. The worktree still on it names it too.
+    const bool holdsWork = outcome.recoveryBranchTip && (m_committed || m_pushed);
+    if (!outcome.headReturned || holdsWork)
+        m_recoveryBranch = m_plan.recoveryBranch;
+    else
+        m_recoveryBranch.reset();
 }
 
 CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QString>& errorSummary)
@@ -264,8 +284,9 @@ CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QS
         break;
     }
 
-    if (m_services.receipts)
-        m_services.receipts->append(ended);
+    // The record goes only once the receipt is there to tell about the run in its place.
+    if (m_services.receipts && m_services.receipts->append(ended))
+        m_journal.end();
     if (ending == Ending::completed) {
         report(CleanupStage::completed);
     } else {
@@ -279,6 +300,10 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
                                             const std::optional<QString>& errorSummary) const
 {
     CleanupReceipt receipt = planReceipt(m_plan, m_services.clock);
+    // The receipt of a recorded run carries the record's id: a record whose receipt is stored
+    // belongs to a run that ended.
+    if (const auto recorded = m_journal.id())
+        receipt.id = *recorded;
     receipt.recoveryBranch = m_recoveryBranch;
     receipt.preservedCommitSHA = m_preservedCommit;
     if (m_pullRequest) {
@@ -297,8 +322,10 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
     return receipt;
 }
 
-void PreserveAndCleanRun::report(CleanupStage stage, const std::optional<QString>& detail) const
+void PreserveAndCleanRun::report(CleanupStage stage, const std::optional<QString>& detail)
 {
+    if (stage != CleanupStage::completed && stage != CleanupStage::failed)
+        m_journal.update([stage](CleanupRunRecord& record) { record.stage = stage; });
     if (m_progress)
         m_progress(CleanupProgress{stage, detail});
 }

@@ -7,10 +7,12 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 #include "Services/Cleanup/CleanupProgress.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
+#include "Services/Cleanup/CleanupRunJournal.h"
 #include "Services/Cleanup/DraftPullRequestOpener.h"
 #include "Services/Cleanup/IndexSnapshot.h"
 #include "Services/Cleanup/PreRemovalCheck.h"
 #include "Services/Cleanup/RecoveryVaultServicing.h"
+#include "Services/Cleanup/WorktreePutBack.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Shared/Foundation/Clock.h"
 
@@ -23,11 +25,15 @@
 // caller holds the repository's claim.
 //
 // The stages run in a fixed order and the first failure ends the run. Nothing is removed unless
-// every earlier stage succeeded, and what was done before a failure stays, with one exception: a
-// run that stops after putting the worktree on the recovery branch and before committing there
-// takes the worktree back to its own branch, its index as it was, and deletes the empty recovery
-// branch, so a later review sees the worktree as the user left it. A failed run leaves the
-// worktree with all its files, and the receipt says how far it got. Used for one run only.
+// every earlier stage succeeded. A run that ends with the worktree still in place, after it put the
+// worktree on the recovery branch, puts it back (`WorktreePutBack`): the worktree's own branch (or
+// detached commit), its files and its index as they were, a commit of the run left on the recovery
+// branch and anything pushed left on the remote. A recovery branch the run made and that holds
+// nothing of it is deleted again. Where the worktree cannot be put back, the summary says where it
+// stands and the command that returns it. Before its first change the run writes a record of
+// itself (CleanupRunJournal), kept up to date as it goes and dropped once its receipt is stored,
+// so that a run cut short by the end of the program is found at the next start. Used for one run
+// only.
 class PreserveAndCleanRun {
 public:
     using ProgressHandler = std::function<void(const CleanupProgress&)>;
@@ -42,6 +48,8 @@ public:
         RecoveryVaultServicing* vault;
         CleanupReceiptStore* receipts;
         const Clock& clock;
+        // Absent: the run keeps no record of itself.
+        CleanupRunRecordStore* runRecords = nullptr;
     };
 
     PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress);
@@ -57,7 +65,7 @@ public:
     // since the plan was made, when the plan preserves nothing: removing it would lose them.
     static inline const QString unpreservedWorkText = QStringLiteral(
         "The worktree now holds work that this cleanup would not preserve. Review it again before cleaning.");
-    // Added to the summary of a run that stopped before its commit and put the worktree back.
+    // Added to the summary of a run that stopped and put the worktree back as it was.
     static inline const QString leftAsItWasText = QStringLiteral("The worktree was left as it was.");
 
 private:
@@ -67,20 +75,25 @@ private:
     // Preservation, archive, re-check, removal and its check; fails with the first error.
     Result<void> preserveArchiveAndRemove(const CleanupPreflightReport& report);
     Result<void> preserve(const CleanupPreflightReport& report);
-    // Stages and commits the reviewed files, keeping the index as it was in `snapshot` first.
-    Result<void> stageAndCommit(const QStringList& paths, std::optional<IndexSnapshot>& snapshot);
-    // Takes the worktree back from the recovery branch after `failure`, and returns `failure`.
-    Result<void> returnToStart(const Failure& failure, bool branchExisted, const std::optional<IndexSnapshot>& snapshot);
+    // Takes the worktree back to where the run found it, and notes how that went.
+    void putWorktreeBack();
 
     CleanupReceipt finish(Ending ending, const std::optional<QString>& errorSummary);
     CleanupReceipt receipt(CleanupStage finalStage, CleanupOutcome outcome, const std::optional<QString>& errorSummary) const;
-    void report(CleanupStage stage, const std::optional<QString>& detail = std::nullopt) const;
+    void report(CleanupStage stage, const std::optional<QString>& detail = std::nullopt);
 
     Services m_services;
     const CleanupPlan& m_plan;
     ProgressHandler m_progress;
+    CleanupRunJournal m_journal;
 
     // How far the run got.
+    std::optional<IndexSnapshot> m_indexAtStart;
+    bool m_recoveryBranchExisted = false;
+    // The run may have moved the worktree off its start.
+    bool m_leftStart = false;
+    bool m_committed = false;
+    bool m_pushed = false;
     std::optional<QString> m_recoveryBranch;
     std::optional<QString> m_preservedCommit;
     std::optional<PullRequestInfo> m_pullRequest;

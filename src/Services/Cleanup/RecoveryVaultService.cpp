@@ -29,8 +29,10 @@ namespace {
 
 JsonDocumentCoding<std::vector<RecoveryVaultEntry>> indexCoding()
 {
+    // One entry per kept file, for as long as the copies are kept.
+    constexpr qint64 largestFile = 256 * 1024 * 1024;
     return jsonListCoding<RecoveryVaultEntry>([](const RecoveryVaultEntry& entry) { return toJson(entry); },
-                                              [](const QJsonObject& object) { return recoveryVaultEntryFromJson(object); });
+                                              [](const QJsonObject& object) { return recoveryVaultEntryFromJson(object); }, largestFile);
 }
 
 qint64 saturatingSum(qint64 a, qint64 b)
@@ -222,43 +224,49 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
     const QString callFolder = m_vaultDirectory + QLatin1Char('/') + Json::uuidString(receiptID);
     if (auto made = FileItem::makePrivateFolders(m_vaultDirectory, callFolder); !made)
         return Unexpected(made.error());
+    // A call that fails, or finds none of its files, leaves no empty folder behind; copies it
+    // made stay where they are.
+    auto archived = [&]() -> Result<std::vector<RecoveryVaultEntry>> {
+        const std::optional<QDateTime> expiresAt = RecoveryVaultEntry::expiry(m_clock->now(), retentionDays);
+        std::vector<RecoveryVaultEntry> added;
+        for (const ArchivedItem& item : *items) {
+            const IgnoredEntry& file = item.file;
+            if (file.sizeBytes > m_maximumFileBytes)
+                return vaultFailure(file.name + QStringLiteral(" is ") + ByteFormatting::string(file.sizeBytes)
+                                    + QStringLiteral("; review it manually."));
+            const auto stored = archiveFile(file, item.insideFolder, worktree, callFolder, *resolvedVault);
+            if (!stored)
+                return Unexpected(stored.error());
+            if (!*stored)
+                continue;
+            const QString source = worktree + QLatin1Char('/') + QDir::cleanPath(file.relativePath);
+            added.push_back(RecoveryVaultEntry{
+                .schemaVersion = 1,
+                .id = QUuid::createUuid(),
+                .receiptID = receiptID,
+                .repositoryName = repositoryName,
+                .originalWorktreePath = worktree,
+                .relativePath = file.relativePath,
+                .storedPath = **stored,
+                .sizeBytes = ownBytes(**stored).value_or(file.sizeBytes),
+                .modifiedAt = file.modifiedAt,
+                .reason = RecoveryVaultEntry::reasonFor(file.classification),
+                .archivedAt = m_clock->now(),
+                .expiresAt = expiresAt,
+                .mode = permissionBits(source, !item.insideFolder),
+            });
+        }
 
-    const std::optional<QDateTime> expiresAt = RecoveryVaultEntry::expiry(m_clock->now(), retentionDays);
-    std::vector<RecoveryVaultEntry> added;
-    for (const ArchivedItem& item : *items) {
-        const IgnoredEntry& file = item.file;
-        if (file.sizeBytes > m_maximumFileBytes)
-            return vaultFailure(file.name + QStringLiteral(" is ") + ByteFormatting::string(file.sizeBytes)
-                                + QStringLiteral("; review it manually."));
-        const auto stored = archiveFile(file, item.insideFolder, worktree, callFolder, *resolvedVault);
-        if (!stored)
-            return Unexpected(stored.error());
-        if (!*stored)
-            continue;
-        const QString source = worktree + QLatin1Char('/') + QDir::cleanPath(file.relativePath);
-        added.push_back(RecoveryVaultEntry{
-            .schemaVersion = 1,
-            .id = QUuid::createUuid(),
-            .receiptID = receiptID,
-            .repositoryName = repositoryName,
-            .originalWorktreePath = worktree,
-            .relativePath = file.relativePath,
-            .storedPath = **stored,
-            .sizeBytes = ownBytes(**stored).value_or(file.sizeBytes),
-            .modifiedAt = file.modifiedAt,
-            .reason = RecoveryVaultEntry::reasonFor(file.classification),
-            .archivedAt = m_clock->now(),
-            .expiresAt = expiresAt,
-            .mode = permissionBits(source, !item.insideFolder),
+        const auto indexed = m_index.mutate([&](std::vector<RecoveryVaultEntry>& entries) {
+            entries.insert(entries.end(), added.begin(), added.end());
         });
-    }
-
-    const auto indexed = m_index.mutate([&](std::vector<RecoveryVaultEntry>& entries) {
-        entries.insert(entries.end(), added.begin(), added.end());
-    });
-    if (!indexed)
-        return Unexpected(indexed.error());
-    return added;
+        if (!indexed)
+            return Unexpected(indexed.error());
+        return added;
+    }();
+    if (!archived || archived->empty())
+        FileItem::removeEmptyFolders(callFolder);
+    return archived;
 }
 
 Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEntry& file, bool insideFolder,

@@ -92,6 +92,15 @@ void FSEventMonitor::waitUntilIdle()
     m_changed.wait(lock, [&] { return !m_running || m_handled == m_requests; });
 }
 
+void FSEventMonitor::checkRoots()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_running)
+        return;
+    m_checkRootsRequested = true;
+    wake();
+}
+
 int FSEventMonitor::watchedFolderCount() const
 {
     std::lock_guard lock(m_mutex);
@@ -118,11 +127,13 @@ void FSEventMonitor::run()
 
     for (;;) {
         std::optional<QStringList> paths;
+        bool checkRoots = false;
         {
             std::lock_guard lock(m_mutex);
             if (m_stopRequested)
                 break;
             paths.swap(m_requestedPaths);
+            std::swap(checkRoots, m_checkRootsRequested);
         }
         if (paths) {
             // A new list replaces the whole watch, and what it had gathered goes with it.
@@ -145,13 +156,19 @@ void FSEventMonitor::run()
             continue;
         }
 
+        if (checkRoots) {
+            tree.checkRoots(pending);
+            std::lock_guard lock(m_mutex);
+            m_watchedFolders = tree.watchCount();
+        }
+
         int timeout = -1;
         if (scheduled) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deliveryDue - Clock::now()).count();
             timeout = static_cast<int>(std::max<long long>(0, left));
         }
-        pollfd fds[2] = {{m_wakeFd, POLLIN, 0}, {tree.fd(), POLLIN, 0}};
-        const int ready = ::poll(fds, tree.fd() >= 0 ? 2 : 1, timeout);
+        pollfd fds[3] = {{m_wakeFd, POLLIN, 0}, {tree.fd(), POLLIN, 0}, {tree.approachFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 3, timeout); // negative descriptors are passed over
         if (ready < 0 && errno != EINTR) {
             qCCritical(Log::events) << "Waiting for file-system events failed:" << errno;
             break;
@@ -160,7 +177,7 @@ void FSEventMonitor::run()
             quint64 count = 0;
             [[maybe_unused]] const auto read = ::read(m_wakeFd, &count, sizeof count);
         }
-        if (tree.fd() >= 0 && (fds[1].revents & POLLIN)) {
+        if ((fds[1].revents | fds[2].revents) & POLLIN) {
             tree.readEvents(pending);
             std::lock_guard lock(m_mutex);
             m_watchedFolders = tree.watchCount();

@@ -13,7 +13,9 @@
 // something changed to `onChange`, on that thread. The first change after a quiet spell is
 // handed on at once; later ones are gathered and handed on together once `latency` has passed
 // since the last delivery, each folder once. A watched root that is removed or moved away is
-// reported itself; when the kernel's event queue overflows, every root is reported.
+// reported itself; when the kernel's event queue overflows, every root is reported. A root that
+// is a link is watched where it leads and reported under its own path; a root that is missing,
+// or removed and made again, is watched again once it is there, and reported then.
 //
 // start() returns at once and the thread replaces the watches. stop() and destruction end the
 // thread and wait for it, so the callback never runs once they have returned. The callback may
@@ -33,6 +35,9 @@ public:
     // Waits until the thread has acted on every start() made so far, so the caller knows the
     // watches are in place.
     void waitUntilIdle();
+    // Resolves the roots afresh on the thread, for what the folders above them cannot show
+    // (a link on the way to a root pointed elsewhere).
+    void checkRoots();
     // Folders watched right now.
     int watchedFolderCount() const;
 
@@ -50,6 +55,7 @@ private:
     quint64 m_handled = 0;
     bool m_running = false;
     bool m_stopRequested = false;
+    bool m_checkRootsRequested = false;
     int m_watchedFolders = 0;
     int m_wakeFd = -1;
     std::thread m_thread;

@@ -11,8 +11,15 @@
 
 // The inotify watches that cover whole folder trees: inotify watches single folders, so every
 // folder beneath the roots gets a watch of its own, folders that appear later are added as they
-// appear and folders that go are dropped. Symbolic links are never followed, roots included.
-// Used by one thread only.
+// appear and folders that go are dropped. Symbolic links beneath a root are never followed; a
+// root is watched where it really lies (through links), and changes are reported under the
+// root's own path, once for every root they fall under.
+//
+// A root that is missing, or is removed, made again or pointed elsewhere, is looked after from
+// the folder above it: a second inotify instance watches the parent of every root (and of where a
+// linked root leads), or the nearest folder above that exists, and each time a name on the way
+// to a root comes or goes the roots are resolved afresh. A root that appears or is watched anew
+// is reported. Used by one thread only.
 class InotifyWatchTree {
 public:
     // Folders in which something changed, each once, in the order first seen.
@@ -47,26 +54,48 @@ public:
     // Drops every watch and closes the inotify instance.
     void clear();
 
-    // The descriptor to poll for readability; -1 when nothing is watched.
+    // The descriptors to poll for readability; -1 when nothing is watched.
     int fd() const { return m_fd; }
+    int approachFd() const { return m_approachFd; }
     int watchCount() const { return static_cast<int>(m_pathOfWatch.size()); }
 
-    // Reads every queued event and adds the folders in which something changed.
+    // Reads every queued event of both descriptors and adds the folders in which something changed.
     void readEvents(Changes& changes);
+    // Resolves every root afresh: watches those that appeared or now lead elsewhere, and adds
+    // each such root to `changes`.
+    void checkRoots(Changes& changes);
 
 private:
+    struct Root {
+        std::string path;      // as given, the path changes are reported under
+        std::string watchedAs; // the real path it is watched at; empty while it is not a folder
+    };
+
     // Watches `root` and every folder beneath it, adding each newly watched folder to `changes`
     // when given. With `revisit`, folders already watched are listed again for new subfolders.
     void addTree(const std::string& root, Changes* changes, bool revisit = false);
     // Drops the watches of `root` and the folders beneath it, except those whose folder is still
     // at its recorded path: a folder listed under its new path before the event of its move was
     // read keeps its watch.
-    void dropTree(const std::string& root);
+    // Without `keepUnmoved`, every watch beneath `root` goes.
+    void dropTree(const std::string& root, bool keepUnmoved = true);
     bool isAtRecordedPath(int watch, const std::string& path) const;
     bool isRoot(const std::string& path) const;
+    // Adds the root paths that the real folder `path` lies under.
+    void report(Changes& changes, const std::string& path) const;
+    void readApproachEvents(Changes& changes);
+    // Resolves each root once; true when a root was watched anew or lost.
+    bool resolveRoots(Changes* changes);
+    // Watches the folders above the roots; true when the set of watched folders changed.
+    bool watchApproaches();
+    // Logs a failed inotify_add_watch, running out of watches only once.
+    void logWatchFailure(const std::string& path, int error);
 
     int m_fd = -1;
-    std::vector<std::string> m_roots;
+    int m_approachFd = -1;
+    std::vector<Root> m_roots;
+    // Watches of the approach instance, with the names in each folder that lead to a root.
+    std::unordered_map<int, std::unordered_set<std::string>> m_namesOfApproach;
     std::unordered_map<int, std::string> m_pathOfWatch;
     std::map<std::string, int> m_watchOfPath; // ordered, so a subtree is one range
     // The device and inode of each watched folder: inotify gives one watch per folder, wherever it moves.

@@ -1,6 +1,7 @@
 #include "Services/Git/GitCommandRunner.h"
 
 #include "Services/Process/CommandEnvironment.h"
+#include "Shared/Foundation/PathBytes.h"
 
 #include <QSet>
 
@@ -69,6 +70,18 @@ std::optional<QString> GitCommandRunner::optionalString(const QStringList& argum
     if (!result || result->exitCode != 0)
         return std::nullopt;
     QString output = result->trimmedOutput();
+    if (output.isEmpty())
+        return std::nullopt;
+    return output;
+}
+
+std::optional<QString> GitCommandRunner::optionalName(const QStringList& arguments, const QString& directory,
+                                                      Seconds timeout, std::stop_token stop) const
+{
+    const auto result = run(arguments, directory, timeout, false, std::move(stop));
+    if (!result || result->exitCode != 0)
+        return std::nullopt;
+    QString output = PathBytes::decode(result->standardOutput.trimmed());
     if (output.isEmpty())
         return std::nullopt;
     return output;

@@ -41,6 +41,11 @@ public:
     std::optional<QString> optionalString(const QStringList& arguments, const QString& directory, Seconds timeout,
                                           std::stop_token stop = {}) const;
 
+    // As `optionalString`, the output decoded by `PathBytes::decode`: for a name git prints (a
+    // ref, a path), which need not be UTF-8 and must not become another name on the way.
+    std::optional<QString> optionalName(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                        std::stop_token stop = {}) const;
+
     // Whether the command exited 0; false on any failure.
     bool succeeds(const QStringList& arguments, const QString& directory, Seconds timeout,
                   std::stop_token stop = {}) const;

@@ -66,6 +66,12 @@ QStringList GitPorcelainParser::splitNulTerminated(const QByteArray& data)
     return fields;
 }
 
+bool GitPorcelainParser::statusWarnsOfUnreadFolders(const QString& standardError)
+{
+    // Commands run with LC_ALL=C, so git's message is never translated.
+    return standardError.contains(QLatin1String("could not open directory '"));
+}
+
 QString GitPorcelainParser::shortBranchName(const QString& name)
 {
     static const QString heads = QStringLiteral("refs/heads/");

@@ -24,6 +24,11 @@ QList<GitWorktreeEntry> parseWorktreeList(const QByteArray& data);
 // options the caller chose).
 GitStatusSummary parseStatus(const QByteArray& data);
 
+// Whether git status's error output warns of a folder it could not open ("could not open directory",
+// for a path too long to name or a folder it may not read). Git still exits 0 and reports the
+// rest, so the status is incomplete: the folders left out may hold changes.
+bool statusWarnsOfUnreadFolders(const QString& standardError);
+
 // Whether a `git status --porcelain=v2 -z` output has a record of a submodule (one whose
 // submodule field begins with "S") or a change to ".gitmodules" (its path, or the path a
 // rename or copy started from).

@@ -1,5 +1,7 @@
 #include "Services/Git/GitRemoteTrackingReader.h"
 
+#include "Shared/Foundation/PathBytes.h"
+
 #include <QRegularExpression>
 
 #include <chrono>
@@ -59,7 +61,7 @@ RemoteTrackingState GitRemoteTrackingReader::tracking(const QString& folder, con
     RemoteTrackingState state;
     const auto countAgainstLocalBase = [&] {
         state.baseRef = localBaseRef(folder);
-        state.uniqueCommitCount = uniqueCommitCount(folder, state.baseRef);
+        state.uniqueCommitCount = uniqueCommitCount(folder, localBranchRef(state.baseRef));
         return state;
     };
 
@@ -82,8 +84,8 @@ RemoteTrackingState GitRemoteTrackingReader::tracking(const QString& folder, con
 
     if (!state.defaultBranch)
         return countAgainstLocalBase();
-    const QString remoteBase = chosen->name + QLatin1Char('/') + *state.defaultBranch;
-    state.baseRef = remoteBase;
+    state.baseRef = chosen->name + QLatin1Char('/') + *state.defaultBranch;
+    const QString remoteBase = remoteBranchRef(chosen->name, *state.defaultBranch);
     state.reachableFromDefaultBranch =
         succeeds({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), head, remoteBase}, folder);
     state.uniqueCommitCount = uniqueCommitCount(folder, remoteBase);
@@ -92,9 +94,9 @@ RemoteTrackingState GitRemoteTrackingReader::tracking(const QString& folder, con
 
 void GitRemoteTrackingReader::readUpstream(const QString& folder, RemoteTrackingState& state) const
 {
-    state.upstreamBranch = query({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
-                                  QStringLiteral("--symbolic-full-name"), QStringLiteral("@{upstream}")},
-                                 folder);
+    state.upstreamBranch = m_git.optionalName({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"),
+                                               QStringLiteral("--symbolic-full-name"), QStringLiteral("@{upstream}")},
+                                              folder, CommandTimeout, m_stop);
     if (!state.upstreamBranch)
         return;
     const auto counts = query({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"),
@@ -167,18 +169,22 @@ std::optional<GitRemoteTrackingReader::RefListing> GitRemoteTrackingReader::list
                                                                                    const QStringList& patterns) const
 {
     QStringList arguments{QStringLiteral("for-each-ref"),
-                          QStringLiteral("--format=%(refname)%00%(symref:short)%00%(upstream:short)%00"
+                          QStringLiteral("--format=%(refname)%00%(symref)%00%(upstream:short)%00"
                                          "%(upstream:track,nobracket)")};
     arguments.append(patterns);
     const auto listing = m_git.run(arguments, folder, CommandTimeout, false, m_stop);
     if (!listing || listing->exitCode != 0)
         return std::nullopt;
     RefListing refs;
-    for (const QString& line : listing->outputString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split(QChar(u'\0'));
+    // Names by their exact bytes: "x\xff" and "x\uFFFD" decoded the usual way would become one.
+    for (const QByteArray& line : listing->standardOutput.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\0');
         if (fields.size() != 4)
             return std::nullopt;
-        refs.insert(fields[0], ListedRef{fields[1], fields[2], fields[3]});
+        refs.insert(PathBytes::decode(fields[0]),
+                    ListedRef{PathBytes::decode(fields[1]), PathBytes::decode(fields[2]), PathBytes::decode(fields[3])});
     }
     return refs;
 }
@@ -208,8 +214,9 @@ RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folde
     // for-each-ref matches a pattern as a whole name or a leading part of one; lookups below
     // take whole names only.
     QStringList patterns;
+    // A name git could not be handed byte for byte is looked up among all branches.
     if (onBranch)
-        patterns.append(*headRef);
+        patterns.append(PathBytes::namedExactlyByQt(*headRef) ? *headRef : localBranches);
     if (chosen)
         patterns << remoteRefs + QStringLiteral("HEAD") << remoteRefs + QStringLiteral("main")
                  << remoteRefs + QStringLiteral("master");
@@ -221,7 +228,7 @@ RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folde
     RemoteTrackingState state;
     const auto countAgainstLocalBase = [&] {
         state.baseRef = firstListed(*refs, localBranches);
-        state.uniqueCommitCount = uniqueCommitCount(folder, state.baseRef);
+        state.uniqueCommitCount = uniqueCommitCount(folder, localBranchRef(state.baseRef));
         return state;
     };
     if (!chosen)
@@ -253,9 +260,7 @@ RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folde
         state.defaultBranch = remoteHead->symbolicTarget.isEmpty()
                                   ? firstListed(*refs, remoteRefs)
                                   : std::optional(branchFromRemoteHead(remoteHead->symbolicTarget, chosen->name));
-    } else if (const auto symbolicHead = query({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"),
-                                                QStringLiteral("--short"), remoteRefs + QStringLiteral("HEAD")},
-                                               folder)) {
+    } else if (const auto symbolicHead = symbolicRef(folder, remoteRefs + QStringLiteral("HEAD"))) {
         state.defaultBranch = branchFromRemoteHead(*symbolicHead, chosen->name);
     } else {
         state.defaultBranch = firstListed(*refs, remoteRefs);
@@ -267,9 +272,8 @@ RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folde
     state.headIsRemotelyPreserved = remoteTrackingRefContains(folder, head);
     if (!state.defaultBranch)
         return countAgainstLocalBase();
-    const QString remoteBase = chosen->name + QLatin1Char('/') + *state.defaultBranch;
-    state.baseRef = remoteBase;
-    state.uniqueCommitCount = uniqueCommitCount(folder, remoteBase);
+    state.baseRef = chosen->name + QLatin1Char('/') + *state.defaultBranch;
+    state.uniqueCommitCount = uniqueCommitCount(folder, remoteBranchRef(chosen->name, *state.defaultBranch));
     // Nothing on HEAD that the base lacks: HEAD is the base or one of its ancestors.
     state.reachableFromDefaultBranch = state.uniqueCommitCount == 0;
     return state;
@@ -317,12 +321,28 @@ std::optional<std::pair<int, int>> GitRemoteTrackingReader::parseTrack(const QSt
 
 std::optional<QString> GitRemoteTrackingReader::defaultBranch(const QString& folder, const QString& remote) const
 {
-    const auto symbolicHead = query({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"),
-                                     QStringLiteral("refs/remotes/") + remote + QStringLiteral("/HEAD")},
-                                    folder);
+    const auto symbolicHead = symbolicRef(folder, QStringLiteral("refs/remotes/") + remote + QStringLiteral("/HEAD"));
     if (symbolicHead)
         return branchFromRemoteHead(*symbolicHead, remote);
     return firstExisting(folder, QStringLiteral("refs/remotes/") + remote + QLatin1Char('/'));
+}
+
+std::optional<QString> GitRemoteTrackingReader::symbolicRef(const QString& folder, const QString& ref) const
+{
+    // The full name: a short one may be "remotes/origin/main" where a local branch "origin/main"
+    // makes "origin/main" ambiguous.
+    return m_git.optionalName({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), ref}, folder, CommandTimeout,
+                              m_stop);
+}
+
+std::optional<QString> GitRemoteTrackingReader::localBranchRef(const std::optional<QString>& branch)
+{
+    return branch ? std::optional(QStringLiteral("refs/heads/") + *branch) : std::nullopt;
+}
+
+QString GitRemoteTrackingReader::remoteBranchRef(const QString& remote, const QString& branch)
+{
+    return QStringLiteral("refs/remotes/") + remote + QLatin1Char('/') + branch;
 }
 
 std::optional<QString> GitRemoteTrackingReader::localBaseRef(const QString& folder) const

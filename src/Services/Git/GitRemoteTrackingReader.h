@@ -35,7 +35,9 @@ public:
     std::optional<QString> localBaseRef(const QString& folder) const;
     // Whether some remote-tracking ref contains `commit`; one `for-each-ref --contains`.
     bool remoteTrackingRefContains(const QString& folder, const QString& commit) const;
-    // Commits on HEAD that `base` lacks; nothing runs without a base.
+    // Commits on HEAD that `base` lacks; nothing runs without a base. `base` is handed to git as
+    // it is: a full ref name, so that a local branch "origin/main" is never taken for the
+    // remote-tracking one.
     std::optional<int> uniqueCommitCount(const QString& folder, const std::optional<QString>& base) const;
 
     // The facts of remotes() from one `remote -v`. A remote the listing cannot show the way
@@ -63,16 +65,20 @@ public:
     // A `for-each-ref` `%(upstream:track,nobracket)` text as (behind, ahead): "" is in step,
     // "ahead 2, behind 1" and either half alone; absent for "gone" and anything else.
     static std::optional<std::pair<int, int>> parseTrack(const QString& track);
-    // The bare branch name from the short symbolic HEAD of `remote` ("origin/main" gives
-    // "main"). Only a leading "<remote>/" goes: a branch "o/x" of remote "o" stays "o/x".
+    // The bare branch name from the symbolic HEAD of `remote`, full or short
+    // ("refs/remotes/origin/main" and "origin/main" give "main"). Only a leading "<remote>/"
+    // goes: a branch "o/x" of remote "o" stays "o/x".
     static QString branchFromRemoteHead(const QString& symbolicHead, const QString& remote);
+    // "refs/heads/<branch>", and "refs/remotes/<remote>/<branch>": the names a base is counted against.
+    static std::optional<QString> localBranchRef(const std::optional<QString>& branch);
+    static QString remoteBranchRef(const QString& remote, const QString& branch);
     // The first of "main" and "master" for which `exists(prefix + name)`, the name alone.
     static std::optional<QString> firstDefaultBranch(const QString& prefix,
                                                      const std::function<bool(const QString& ref)>& exists);
 
 private:
     struct ListedRef {
-        QString symbolicTarget; // short name of a symbolic ref's target, else empty
+        QString symbolicTarget; // full name of a symbolic ref's target, else empty
         QString upstream;       // short name, empty without one
         QString track;          // "gone", "ahead 1, behind 2", ... empty when in step
     };
@@ -84,6 +90,8 @@ private:
     void readUpstream(const QString& folder, RemoteTrackingState& state) const;
     static std::optional<QString> firstListed(const RefListing& refs, const QString& prefix);
     std::optional<QString> query(const QStringList& arguments, const QString& folder) const;
+    // The full name of the ref the symbolic ref `ref` names.
+    std::optional<QString> symbolicRef(const QString& folder, const QString& ref) const;
     bool succeeds(const QStringList& arguments, const QString& folder) const;
     // The first of "main" and "master" for which `prefix` + candidate exists.
     std::optional<QString> firstExisting(const QString& folder, const QString& prefix) const;

@@ -4,6 +4,7 @@
 #include "Services/Git/GitRemoteTrackingReader.h"
 #include "Services/Git/IgnoredEntryGatherer.h"
 #include "Services/Git/SharedRepositoryFacts.h"
+#include "Services/Git/WorktreeIdentity.h"
 #include "Services/Git/WorktreeRevParse.h"
 #include "Services/Git/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/FileIdentity.h"
@@ -124,6 +125,13 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         worktree.safety = WorktreeSafety::bareRepository;
         return worktree;
     }
+    // A folder that is not the worktree git lists here: every query run in it would answer for
+    // another worktree (or the one enclosing it), and git refuses to remove it.
+    if (const auto mismatch = WorktreeIdentity::mismatch(entry, repositoryRoot)) {
+        worktree.inspectionError = *mismatch;
+        worktree.safety = WorktreeSafety::inaccessible;
+        return worktree;
+    }
 
     // The repository under inspection is outside input: its own configuration must not make
     // a query start a program.
@@ -160,6 +168,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         return worktree;
     }
     worktree.status = GitPorcelainParser::parseStatus(status->standardOutput);
+    worktree.status.isIncomplete = GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError);
 
     if (mayHaveSubmodules(folder, gitDir, status->standardOutput)) {
         if (const auto submodules =

@@ -1,7 +1,9 @@
 #include "Services/Git/SharedRepositoryFacts.h"
 
 #include "Services/Git/GitRemoteTrackingReader.h"
+#include "Services/Git/WorktreeIdentity.h"
 #include "Services/Process/CommandEnvironment.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/FilePath.h"
 
 #include <QFile>
@@ -146,8 +148,12 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
         return nullptr;
 
     QList<Candidate> candidates;
+    const auto main = std::ranges::find_if(entries, &GitWorktreeEntry::isMain);
     for (const GitWorktreeEntry& entry : entries) {
         if (entry.isBare || !entry.head || !QFileInfo::exists(entry.path))
+            continue;
+        // A folder that is not the listed worktree is another repository's, or no worktree at all.
+        if (main == entries.end() || WorktreeIdentity::mismatch(entry, main->path))
             continue;
         if (auto candidate = gitDirectories(entry))
             candidates.append(std::move(*candidate));
@@ -198,9 +204,8 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
                 remoteHead->symbolicTarget.isEmpty()
                     ? facts->firstListed(remoteRefs)
                     : std::optional(GitRemoteTrackingReader::branchFromRemoteHead(remoteHead->symbolicTarget, chosen->name));
-        } else if (const auto symbolicHead = facts->m_git.optionalString(
-                       {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("--short"),
-                        remoteRefs + QStringLiteral("HEAD")},
+        } else if (const auto symbolicHead = facts->m_git.optionalName(
+                       {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), remoteRefs + QStringLiteral("HEAD")},
                        home, QueryTimeout, stop)) {
             facts->m_defaultBranch = GitRemoteTrackingReader::branchFromRemoteHead(*symbolicHead, chosen->name);
         } else {
@@ -208,9 +213,13 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
         }
         facts->m_base = facts->m_defaultBranch ? std::optional(chosen->name + QLatin1Char('/') + *facts->m_defaultBranch)
                                                : facts->m_localBase;
+        facts->m_baseRef = facts->m_defaultBranch
+                               ? std::optional(GitRemoteTrackingReader::remoteBranchRef(chosen->name, *facts->m_defaultBranch))
+                               : GitRemoteTrackingReader::localBranchRef(facts->m_localBase);
         facts->findUnpreserved(home, heads, stop);
     } else {
         facts->m_base = facts->m_localBase;
+        facts->m_baseRef = GitRemoteTrackingReader::localBranchRef(facts->m_localBase);
     }
     facts->countUniqueCommits(home, heads, stop);
     // Answers cut short by a stop are not to be trusted.
@@ -228,19 +237,25 @@ const WorktreeRevParse* SharedRepositoryFacts::member(const QString& path) const
 bool SharedRepositoryFacts::listRefs(const QString& folder, std::stop_token stop)
 {
     const auto listing = m_git.run({QStringLiteral("for-each-ref"),
-                                    QStringLiteral("--format=%(refname)%00%(objectname)%00%(symref:short)%00%(upstream)%00"
+                                    QStringLiteral("--format=%(refname)%00%(objectname)%00%(symref)%00%(upstream)%00"
                                                    "%(upstream:short)"),
                                     LocalBranches, RemoteTrackingRefs},
                                    folder, QueryTimeout, false, std::move(stop));
     if (!listing || listing->exitCode != 0)
         return false;
-    for (const QString& line : listing->outputString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split(QChar(u'\0'));
+    // Names by their exact bytes: "x\xff" and "x\uFFFD" decoded the usual way would become one,
+    // and a worktree would get the other branch's upstream.
+    for (const QByteArray& line : listing->standardOutput.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split('\0');
         if (fields.size() != 5)
             return false;
-        m_refs.insert(fields[0], Ref{fields[1], fields[2], fields[3], fields[4]});
-        if (fields[0].startsWith(RemoteTrackingRefs))
-            m_remoteTips.insert(fields[1]);
+        const QString name = PathBytes::decode(fields[0]);
+        const QString object = QString::fromLatin1(fields[1]);
+        m_refs.insert(name, Ref{object, PathBytes::decode(fields[2]), PathBytes::decode(fields[3]), PathBytes::decode(fields[4])});
+        if (name.startsWith(RemoteTrackingRefs))
+            m_remoteTips.insert(object);
     }
     return true;
 }
@@ -285,13 +300,13 @@ void SharedRepositoryFacts::findUnpreserved(const QString& folder, const QSet<QS
 
 void SharedRepositoryFacts::countUniqueCommits(const QString& folder, const QSet<QString>& heads, std::stop_token stop)
 {
-    if (!m_base || heads.isEmpty())
+    if (!m_baseRef || heads.isEmpty())
         return;
     QByteArray input;
     for (const QString& head : heads)
         input += head.toLatin1() + '\n';
     // The base as a worktree's own `rev-list --count <base>..HEAD` names it, resolved the same way.
-    input += '^' + m_base->toUtf8() + '\n';
+    input += '^' + PathBytes::encode(*m_baseRef) + '\n';
     const auto walk = m_git.runCheckedWithInput({QStringLiteral("rev-list"), QStringLiteral("--parents"), QStringLiteral("--stdin")},
                                                 input, folder, GraphTimeout, std::move(stop));
     if (!walk)
@@ -334,7 +349,7 @@ RemoteTrackingState SharedRepositoryFacts::tracking(const QString& folder, const
     const auto uniqueCommits = [&] {
         if (m_uniqueCommits && m_uniqueCommits->contains(head))
             return std::optional(m_uniqueCommits->value(head));
-        return reader.uniqueCommitCount(folder, m_base);
+        return reader.uniqueCommitCount(folder, m_baseRef);
     };
     const auto countAgainstLocalBase = [&] {
         state.baseRef = m_localBase;

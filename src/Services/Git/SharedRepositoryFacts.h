@@ -24,7 +24,8 @@
 // member's inspection asks git for its status and, when HEAD and its upstream are different
 // commits, for the ahead and behind counts; nothing else.
 //
-// A worktree is a member only where the shared answers are its own: it exists, is not bare, has
+// A worktree is a member only where the shared answers are its own: it exists, is the worktree git
+// lists at its path (`WorktreeIdentity`), is not bare, has
 // a HEAD commit on a listed branch or detached, a Git directory read the way git reads it (a
 // `.git` folder in the main worktree, a `gitdir:` file with an absolute path and a `commondir`
 // file in a linked one) and no `config.worktree`. There are no members at all when the
@@ -59,7 +60,7 @@ public:
 private:
     struct Ref {
         QString object;
-        QString symbolicTarget; // short name of a symbolic ref's target, else empty
+        QString symbolicTarget; // full name of a symbolic ref's target, else empty
         QString upstream;       // full name, empty without one
         QString upstreamShort;
     };
@@ -79,8 +80,10 @@ private:
     std::optional<GitRemote> m_chosenRemote;
     std::optional<QString> m_defaultBranch;
     std::optional<QString> m_localBase;
-    // The reference every member's unique commits are counted against.
+    // The reference every member's unique commits are counted against, as the state names it
+    // ("origin/main") and as git is given it ("refs/remotes/origin/main").
     std::optional<QString> m_base;
+    std::optional<QString> m_baseRef;
     // The listed HEADs no remote-tracking ref contains; absent when that was not asked or failed.
     std::optional<QSet<QString>> m_unpreserved;
     // Commits on each listed HEAD that the base lacks; absent when not asked or failed.

@@ -4,6 +4,8 @@
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -188,10 +190,24 @@ QList<Worktree> WorktreeCatalog::refresh(const QStringList& roots, const Refresh
                                                  : parallelWorkThreads());
 
     QList<Worktree> worktrees;
-    for (Repository& repository : repositories)
-        for (std::optional<Worktree>& worktree : repository.inspected)
-            if (worktree)
+    // A folder two repositories list (one's worktree deleted by hand and the other's made at its
+    // path) shows once: as the worktree whose .git file and admin folder point at each other,
+    // which is the record read without an inspection error.
+    QHash<QString, qsizetype> byPath;
+    for (Repository& repository : repositories) {
+        for (std::optional<Worktree>& worktree : repository.inspected) {
+            if (!worktree)
+                continue;
+            const QString id = worktree->id();
+            const auto seen = byPath.constFind(id);
+            if (seen == byPath.cend()) {
+                byPath.insert(id, worktrees.size());
                 worktrees.append(std::move(*worktree));
+            } else if (worktrees[*seen].inspectionError && !worktree->inspectionError) {
+                worktrees[*seen] = std::move(*worktree);
+            }
+        }
+    }
     sortWorktrees(worktrees);
     return worktrees;
 }

@@ -39,7 +39,7 @@ public:
     WorktreeCatalog(std::shared_ptr<const RepositoryDiscovering> discovery,
                     std::shared_ptr<const WorktreeInspecting> inspector, GitCommandRunner git);
 
-    // Every worktree of the repositories beneath `roots`, sorted by repository name (plain code
+    // Every worktree of the repositories beneath `roots`, each path once, sorted by repository name (plain code
     // point order), the main worktree first, then the largest first: the same list, in the same
     // order, whatever the number of threads. A requested stop is looked for before each
     // repository's listing and each inspection, and after each inspection; the worktrees whose

@@ -1,5 +1,7 @@
 #include "Services/Git/WorktreeRevParse.h"
 
+#include "Shared/Foundation/PathBytes.h"
+
 #include <QRegularExpression>
 
 std::optional<WorktreeRevParse> WorktreeRevParse::read(const GitCommandRunner& git, const QString& folder,
@@ -13,7 +15,10 @@ std::optional<WorktreeRevParse> WorktreeRevParse::read(const GitCommandRunner& g
         return std::nullopt;
     // Each answer trimmed as a query of its own would be; a path holding a line break cannot be
     // told apart, so it makes the line count wrong and the separate queries answer.
-    QStringList lines = result->outputString().split(QLatin1Char('\n'));
+    // Paths and HEAD's ref name by their exact bytes: they need not be UTF-8.
+    QStringList lines;
+    for (const QByteArray& line : result->standardOutput.split('\n'))
+        lines.append(PathBytes::decode(line));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     if (lines.size() != 4)

@@ -39,6 +39,9 @@ WorktreeSafety WorktreeSafetyClassifier::classify(const Worktree& worktree)
         return bareRepository;
     if (worktree.isLocked || worktree.isActive)
         return activeOrLocked;
+    // Git left folders of it unread: none of the facts below can vouch for what they hold.
+    if (status.isIncomplete)
+        return manualReview;
 
     // Uncommitted work.
     if (status.hasConflicts())

@@ -33,6 +33,7 @@ Item {
             spacing: 0
             Label {
                 objectName: "detailLabel"
+                textFormat: Text.PlainText
                 text: row.label
                 color: Theme.secondaryText
                 Layout.alignment: Qt.AlignTop

@@ -33,6 +33,7 @@ Item {
         }
         Label {
             objectName: "emptyStateTitle"
+            textFormat: Text.PlainText
             text: emptyState.title
             font: Theme.headline
             horizontalAlignment: Text.AlignHCenter
@@ -42,6 +43,7 @@ Item {
         }
         Label {
             objectName: "emptyStateMessage"
+            textFormat: Text.PlainText
             text: emptyState.message
             font: Theme.callout
             color: Theme.secondaryText

@@ -14,6 +14,7 @@ ColumnLayout {
 
     Label {
         objectName: "sectionHeader"
+        textFormat: Text.PlainText
         visible: section.title.length > 0
         text: section.title
         font: Theme.headline

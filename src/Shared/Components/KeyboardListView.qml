@@ -6,7 +6,8 @@ import Tallowmere
 // passing over rows that cannot be chosen (headers). The screen decides what a move means:
 // `rowChosen` names the row that became current and the modifiers of the key (Shift extends a
 // multiple selection). With `multipleSelection`, Space asks to toggle the current row and Ctrl+A
-// to select every row. A ring marks the current row while the list has the keyboard focus.
+// to select every row. A ring marks the current row while the list has the keyboard focus, or the
+// whole list while it has no current row.
 // A screen whose single selection is a row's key names the role holding it (`keyRole`) and the
 // selected key: the selected row follows, and `keyChosen` names the key of the row made current.
 ListView {
@@ -46,6 +47,19 @@ ListView {
             border.width: 2
             visible: list.activeFocus && list.currentIndex >= 0 && list.canChoose(list.currentIndex)
         }
+    }
+
+    // With the focus but no current row (nothing chosen yet), the ring goes round the whole list.
+    Rectangle {
+        objectName: "listFocusRing"
+        parent: list
+        anchors.fill: parent
+        z: 2
+        radius: 6
+        color: "transparent"
+        border.color: Theme.accent
+        border.width: 2
+        visible: list.activeFocus && (list.currentIndex < 0 || !list.canChoose(list.currentIndex))
     }
 
     // A selection no row shows (filtered out, or a section the list does not name) leaves no row

@@ -14,6 +14,7 @@ RowLayout {
 
     Label {
         objectName: "rowLabel"
+        textFormat: Text.PlainText
         text: row.label
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter

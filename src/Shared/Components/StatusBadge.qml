@@ -44,6 +44,7 @@ Item {
         }
         Label {
             objectName: "badgeTitle"
+            textFormat: Text.PlainText
             text: badge.title
             color: badge.tint
             font: badge.font

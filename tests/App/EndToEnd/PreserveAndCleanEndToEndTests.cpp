@@ -290,13 +290,15 @@ TEST_F(PreserveAndCleanEndToEnd, ARejectedPushKeepsTheWorktreeAndEveryFile)
     ASSERT_TRUE(receipt.recoveryBranch);
     EXPECT_TRUE(endToEndTexts(session->receiptRows()).contains("Reclaimed=" + ByteFormatting::estimatedString(0)));
 
-    // Nothing reached the remote; the worktree and every file in it are where they were, the
-    // work committed on the local recovery branch.
+    // Nothing reached the remote; the worktree and every file in it are where they were, back on
+    // its own branch, the work committed on the local recovery branch.
     EXPECT_TRUE(onRemote({"for-each-ref", "refs/heads/" + *receipt.recoveryBranch}).isEmpty());
     EXPECT_EQ(filesBeneath(worktree), before);
     EXPECT_TRUE(found());
-    EXPECT_EQ(QString::fromUtf8(fixture.sandbox.git(worktree, {"rev-parse", "--abbrev-ref", "HEAD"})).trimmed(), *receipt.recoveryBranch);
-    EXPECT_EQ(QString::fromUtf8(fixture.sandbox.git(worktree, {"show", "HEAD:src/idea.txt"})).trimmed(), "an idea worth keeping");
+    ASSERT_TRUE(receipt.originalBranch);
+    EXPECT_EQ(QString::fromUtf8(fixture.sandbox.git(worktree, {"rev-parse", "--abbrev-ref", "HEAD"})).trimmed(), *receipt.originalBranch);
+    EXPECT_EQ(QString::fromUtf8(fixture.sandbox.git(worktree, {"show", *receipt.recoveryBranch + ":src/idea.txt"})).trimmed(),
+              "an idea worth keeping");
 }
 
 

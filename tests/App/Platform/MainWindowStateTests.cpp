@@ -89,6 +89,10 @@ TEST(MainWindowState, AnOffScreenFrameAnUnknownSectionOrAnUnreadableFileLeaveThe
         {"unknown section", R"({"schemaVersion": 1, "maximized": false, "section": "nowhere"})"},
         {"not JSON", "{"},
         {"coordinates out of range", R"({"schemaVersion": 1, "maximized": false, "section": "history", "x": 1e12, "y": 0, "width": 700, "height": 500})"},
+        // Valid, but padded past what a window state can ever need: not read at all.
+        {"larger than a window state can be",
+         QByteArray(R"({"schemaVersion": 1, "maximized": false, "section": "history", "x": 40, "y": 30, "width": 700, "height": 500})")
+             .leftJustified(1024 * 1024 + 1, ' ')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "Features/Worktrees/WorktreeDetailValue.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Foundation/PathBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,49 @@ Worktree linked(WorktreeSafety safety = cleanMerged)
 }
 
 } // namespace
+
+// A pushed HEAD says nothing of the work not yet committed: with any, the box says it is preserved
+// on a recovery branch first.
+TEST(WorktreeDetailValue, TheCleanupNoteSaysWorkToCommitIsPreservedFirst)
+{
+    const QString verified = "Your commits already exist on the remote. Tallowmere will verify that before removing anything.";
+    const QString preserved = "Tallowmere will preserve this work on a recovery branch before removing the worktree.";
+    struct Case {
+        const char* name;
+        int GitStatusSummary::* count;
+    };
+    const Case cases[] = {{"staged", &GitStatusSummary::stagedCount},
+                          {"modified", &GitStatusSummary::modifiedCount},
+                          {"untracked", &GitStatusSummary::untrackedCount},
+                          {"conflicted", &GitStatusSummary::conflictedCount}};
+    Worktree pushed = linked(remotelyPreserved);
+    pushed.tracking.headIsRemotelyPreserved = true;
+    EXPECT_EQ(WorktreeDetailValue(pushed).cleanupNote(), verified);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Worktree dirty = linked(dirtyTrackedChanges);
+        dirty.tracking.headIsRemotelyPreserved = true;
+        dirty.status.*test.count = 1;
+        EXPECT_EQ(WorktreeDetailValue(dirty).cleanupNote(), preserved);
+    }
+}
+
+// A folder whose path is not UTF-8 is one the cleanup always refuses: the box says why instead of
+// offering "Preserve & Clean…".
+TEST(WorktreeDetailValue, APathThatIsNotUtf8IsNeverOfferedACleanup)
+{
+    const QString latin1 = PathBytes::decode(QByteArrayView("/src/caf\xe9"));
+    for (const bool inRoot : {false, true}) {
+        Worktree worktree = linked(cleanMerged);
+        (inRoot ? worktree.repositoryRoot : worktree.path) = latin1 + (inRoot ? "" : "/app-feature");
+        const WorktreeDetailValue detail(worktree);
+        EXPECT_EQ(detail.cleanupKind(), "unnameable");
+        EXPECT_FALSE(detail.canPreserveAndClean());
+        EXPECT_EQ(detail.cleanupNote(),
+                  "This folder's path is not valid UTF-8 text, so Tallowmere cannot name it exactly to Git or the file "
+                  "system and never cleans it. Rename the folder to clean it here.");
+    }
+}
 
 TEST(WorktreeDetailValue, EveryVerdictChoosesItsCleanupBoxPinnedOrNot)
 {

@@ -7,6 +7,7 @@
 #include "Support/RecordingProcessRunner.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,23 @@ TEST(CleanupPreflight, TheFirstBlockerInOrderWins)
     conflicted.remotes.clear();
     conflicted.tracking.remoteName.reset();
     EXPECT_EQ(t.preflight(conflicted, true).failures, QStringList{"The worktree has unresolved merge conflicts."});
+}
+
+TEST(CleanupPreflight, AFolderThatIsNoLongerTheListedWorktreeIsRefused)
+{
+    // An agent worktree inside the main one: git run in it after its .git file is lost answers
+    // for the main worktree.
+    PreflightTest t;
+    const QString path = t.fixture.addAgentWorktree("agent");
+    const Worktree worktree = t.reviewed(path);
+    ASSERT_TRUE(t.preflight(worktree, false).passed);
+    ASSERT_TRUE(QFile::remove(path + "/.git"));
+    t.fixture.sandbox.writeFile(path, "new.txt", "new\n");
+
+    const auto report = t.preflight(worktree, false);
+    EXPECT_FALSE(report.passed);
+    ASSERT_EQ(report.failures.size(), 1) << describe(report);
+    EXPECT_TRUE(report.failures.first().startsWith("Git lists this worktree as prunable")) << describe(report);
 }
 
 // ---- Passed reports ----

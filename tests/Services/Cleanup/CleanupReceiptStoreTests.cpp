@@ -161,4 +161,28 @@ TEST_F(CleanupReceiptStoreTest, AFailedWriteIsLoggedAsAnErrorAndLeavesTheHistory
     }
 }
 
+TEST_F(CleanupReceiptStoreTest, AnInterruptedReceiptSitsBesideOlderOnesAndEveryOneReads)
+{
+    // A history written before runs could be interrupted: every outcome it knew.
+    {
+        CleanupReceiptStore older = makeStore();
+        for (const CleanupOutcome outcome : {CleanupOutcome::succeeded, CleanupOutcome::failed, CleanupOutcome::partiallyCompleted}) {
+            CleanupReceipt stored = receipt(toRaw(outcome), ten);
+            stored.outcome = outcome;
+            EXPECT_TRUE(older.append(stored));
+        }
+    }
+    CleanupReceipt interrupted = receipt("interrupted", ten.addSecs(60));
+    interrupted.outcome = CleanupOutcome::interrupted;
+    interrupted.finalStage = CleanupStage::pushing;
+    CleanupReceiptStore store = makeStore();
+    EXPECT_TRUE(store.append(interrupted));
+    EXPECT_TRUE(store.contains(interrupted.id));
+
+    EXPECT_EQ(repositories(makeStore().all()),
+              (QStringList{"interrupted", "succeeded", "failed", "partiallyCompleted"}));
+    EXPECT_EQ(makeStore().all().front(), interrupted);
+    EXPECT_TRUE(contents(filePath()).contains("\"outcome\": \"interrupted\""));
+}
+
 } // namespace

@@ -54,7 +54,7 @@ const KillPoint killPoints[] = {
     {"AfterTheArchive", "status --porcelain=v2 -z --untracked-files=all --ignored=no", 0, "removingWorktree"},
 };
 
-class KilledRun : public ::testing::TestWithParam<KillPoint> {
+template <class Param> class KilledRunTest : public ::testing::TestWithParam<Param> {
 protected:
     CleanupRunFixture f;
     QString wrapper = f.sandbox.writeFile(f.sandbox.path(), "bin/git", blockingGit);
@@ -80,6 +80,26 @@ protected:
         process->setArguments({wrapper, f.repository, f.worktree, f.applicationFolder.path()});
         process->start();
         return process;
+    }
+
+    // Waits until the run stands at its kill point, then kills it and the git command it waits on.
+    void killAtThePoint(QProcess& run) const
+    {
+        const QString blocked = blockDir + "/blocked";
+        for (int waited = 0; !QFileInfo::exists(blocked) && waited < 120'000; waited += 20) {
+            if (run.state() == QProcess::NotRunning)
+                break;
+            QThread::msleep(20);
+        }
+        ASSERT_TRUE(QFileInfo::exists(blocked)) << "the run ended before reaching the point: "
+                                                << run.readAllStandardError().toStdString();
+
+        // SIGKILL: no handler, no cleanup of any kind runs in the run's process.
+        run.kill();
+        ASSERT_TRUE(run.waitForFinished(30'000));
+        QFile pidFile(blocked);
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        ::kill(pidFile.readAll().trimmed().toInt(), SIGKILL);
     }
 
     // The stages the run wrote before it ended, each with its detail (its log lines left out).
@@ -117,25 +137,13 @@ protected:
     }
 };
 
+using KilledRun = KilledRunTest<KillPoint>;
+
 TEST_P(KilledRun, LeavesEveryFileInTheWorktreeOrItsPreservedCopyAndALaterRunFinishes)
 {
     const KillPoint& point = GetParam();
     std::unique_ptr<QProcess> run(startRun(&point));
-    const QString blocked = blockDir + "/blocked";
-    for (int waited = 0; !QFileInfo::exists(blocked) && waited < 120'000; waited += 20) {
-        if (run->state() == QProcess::NotRunning)
-            break;
-        QThread::msleep(20);
-    }
-    ASSERT_TRUE(QFileInfo::exists(blocked)) << "the run ended before reaching the point: "
-                                            << run->readAllStandardError().toStdString();
-
-    // SIGKILL: no handler, no cleanup of any kind runs in the run's process.
-    run->kill();
-    ASSERT_TRUE(run->waitForFinished(30'000));
-    QFile pidFile(blocked);
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    ::kill(pidFile.readAll().trimmed().toInt(), SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
 
     const QStringList stages = stageLines(*run);
     ASSERT_FALSE(stages.isEmpty());
@@ -165,6 +173,142 @@ TEST_P(KilledRun, LeavesEveryFileInTheWorktreeOrItsPreservedCopyAndALaterRunFini
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, KilledRun, ::testing::ValuesIn(killPoints),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the user sees of a worktree: where HEAD is, what is staged (hand-staged and intent-to-add
+// entries included), the status of every file, and the stash.
+struct UserState {
+    QString branch;
+    QString head;
+    QString stagedEntries;
+    QString stagedChanges;
+    QString status;
+    QString stash;
+
+    bool operator==(const UserState&) const = default;
+};
+
+void PrintTo(const UserState& state, std::ostream* out)
+{
+    *out << "branch " << state.branch.toStdString() << ", HEAD " << state.head.toStdString() << "\nindex:\n"
+         << state.stagedEntries.toStdString() << "\nstatus:\n" << state.status.toStdString() << "\nstash:\n"
+         << state.stash.toStdString();
+}
+
+struct Interruption {
+    const char* name;
+    KillPoint point;
+    // The user switches the worktree back by hand before the next start.
+    bool userMovesOn;
+};
+
+void PrintTo(const Interruption& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const Interruption interruptions[] = {
+    {"DuringTheCommit", {"commit", "commit *", 0, "committing"}, false},
+    {"DuringTheCommitThenSwitchedByHand", {"commit", "commit *", 0, "committing"}, true},
+};
+
+class InterruptedRun : public KilledRunTest<Interruption> {
+protected:
+    UserState userState() const
+    {
+        const auto text = [this](const QStringList& arguments) { return QString::fromUtf8(f.git(f.worktree, arguments)); };
+        UserState state;
+        state.status = text({"status", "--porcelain=v2", "--branch", "--untracked-files=all"});
+        state.branch = text({"symbolic-ref", "--quiet", "HEAD"}).trimmed();
+        state.head = f.head(f.worktree);
+        state.stagedEntries = text({"ls-files", "--stage", "--debug"});
+        state.stagedChanges = text({"diff", "--cached", "--binary"});
+        state.stash = text({"stash", "list", "--format=%H %s"});
+        return state;
+    }
+
+    // The stat fields of `ls-files --debug` change whenever git refreshes the index: only the
+    // entries and their flags (intent-to-add among them) are the user's.
+    static QString withoutStatFields(const QString& debug)
+    {
+        QStringList kept;
+        for (const QString& line : debug.split('\n')) {
+            if (!line.startsWith("  "))
+                kept << line;
+            else if (line.contains("flags:"))
+                kept << line.mid(line.indexOf("flags:"));
+        }
+        return kept.join('\n');
+    }
+
+    // A stash, a hand-staged file, an intent-to-add entry and the usual work.
+    void prepareUserWork()
+    {
+        f.write("src/app.txt", "stashed change\n");
+        f.git(f.worktree, {"stash", "push", "--quiet", "--message", "kept by the user"});
+        f.writeWork();
+        f.git(f.worktree, {"add", "--", "draft with space.md"});
+        f.git(f.worktree, {"add", "--intent-to-add", "--", "notes/idea.txt"});
+    }
+};
+
+TEST_P(InterruptedRun, BecomesAnInterruptedReceiptAndTheWorktreeIsPutBackAtTheNextStart)
+{
+    const Interruption& interruption = GetParam();
+    prepareUserWork();
+    UserState before = userState();
+    before.stagedEntries = withoutStatFields(before.stagedEntries);
+
+    std::unique_ptr<QProcess> run(startRun(&interruption.point));
+    ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
+    ASSERT_TRUE(stageLines(*run).constLast().startsWith(interruption.point.lastStage)) << stageLines(*run).join(" / ").toStdString();
+    // Killed: no receipt, and the worktree stands on the recovery branch.
+    EXPECT_TRUE(f.receipts->all().empty());
+    const auto records = f.runRecords->records();
+    ASSERT_EQ(records.size(), 1u);
+    const QString recoveryBranch = records.front().recoveryBranch.value_or(QString());
+    EXPECT_EQ(f.currentBranch(), recoveryBranch);
+
+    if (interruption.userMovesOn)
+        f.git(f.worktree, {"switch", "--quiet", "feature"});
+    const UserState handled = userState();
+
+    // The next start: a process of its own, as a restarted program is.
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    const CleanupReceipt& receipt = recovered.front();
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::interrupted);
+    EXPECT_EQ(receipt.finalStage, CleanupStage::committing);
+    EXPECT_EQ(receipt.worktreePath, f.worktree);
+    EXPECT_FALSE(receipt.removalSucceeded);
+    EXPECT_TRUE(receipt.errorSummary.text()->startsWith(
+        "Tallowmere stopped before this cleanup finished, during \u201cCommitting\u201d."));
+    // Stored like any other, and the record is gone.
+    ASSERT_EQ(f.receipts->all().size(), 1u);
+    EXPECT_EQ(f.receipts->all().front(), receipt);
+    EXPECT_TRUE(f.runRecords->records().empty());
+    EXPECT_TRUE(f.workIsInWorktree());
+
+    UserState after = userState();
+    if (interruption.userMovesOn) {
+        // The user's own move stands: nothing is put back over it.
+        EXPECT_EQ(after, handled);
+        EXPECT_TRUE(receipt.errorSummary.text()->endsWith("it is no longer on the recovery branch " + recoveryBranch + "."));
+        EXPECT_EQ(receipt.recoveryBranch, recoveryBranch);
+        return;
+    }
+    after.stagedEntries = withoutStatFields(after.stagedEntries);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(receipt.errorSummary.text()->endsWith("The worktree was left as it was."));
+    // Nothing was committed: the recovery branch held nothing and is gone.
+    EXPECT_EQ(receipt.recoveryBranch, std::nullopt);
+    f.git(f.repository, {"rev-parse", "--verify", "--quiet", "refs/heads/" + recoveryBranch}, 1);
+
+    // A second start finds nothing more to do.
+    EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, InterruptedRun, ::testing::ValuesIn(interruptions),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -398,7 +398,8 @@ struct FailingStep {
     std::function<void(CleanupRunFixture&, CleanupPlan&)> arrange;
     // The stage reported last before `failed`.
     CleanupStage stage;
-    // The run left the worktree on the recovery branch, which the receipt names.
+    // The receipt names the recovery branch, which holds the run's commit (the worktree itself is
+    // back on its own branch).
     bool branchKept;
     // A preserved commit was read before the failure.
     bool preserved;
@@ -456,13 +457,17 @@ const FailingStep failingSteps[] = {
          f.sandbox.installHook(f.remote, "post-receive", "#!/bin/sh\nwhile read old new ref; do git update-ref -d \"$ref\"; done\n");
      },
      verifyingRemote, true, true, false,
-     [](const CleanupRunFixture&) { return describe(TallowmereError::remoteVerificationFailed(branch)); }},
+     [](const CleanupRunFixture&) {
+         return describe(TallowmereError::remoteVerificationFailed(branch)) + " " + PreserveAndCleanRun::leftAsItWasText;
+     }},
     {"DraftPullRequestFails",
      [](CleanupRunFixture& f, CleanupPlan&) {
          f.github->setPullRequestResult(std::unexpected(Failure(TallowmereError::pullRequestCreationFailed("gh says no"))));
      },
      creatingPullRequest, true, true, false,
-     [](const CleanupRunFixture&) { return describe(TallowmereError::pullRequestCreationFailed("gh says no")); }},
+     [](const CleanupRunFixture&) {
+         return describe(TallowmereError::pullRequestCreationFailed("gh says no")) + " " + PreserveAndCleanRun::leftAsItWasText;
+     }},
     {"VaultRefusesALargeFile", [](CleanupRunFixture&, CleanupPlan&) {}, archivingLocalFiles, true, true, false,
      [](const CleanupRunFixture&) { return QString(".env is "); }, false, 4},
     {"ReviewedFileChangedAgainAfterTheCommit",
@@ -471,7 +476,8 @@ const FailingStep failingSteps[] = {
      },
      removingWorktree, true, true, true,
      [](const CleanupRunFixture&) {
-         return describe(TallowmereError::commandFailed("git status", 0, "1 reviewed file(s) are still uncommitted."));
+         return describe(TallowmereError::commandFailed("git status", 0, "1 reviewed file(s) are still uncommitted.")) + " "
+                + PreserveAndCleanRun::leftAsItWasText;
      }},
     {"WorktreeLockedDuringTheRun",
      [](CleanupRunFixture& f, CleanupPlan&) {
@@ -480,7 +486,10 @@ const FailingStep failingSteps[] = {
          });
      },
      removingWorktree, true, true, true,
-     [](const CleanupRunFixture& f) { return describe(TallowmereError::worktreeLocked(f.worktree, QString("agent at work"))); }},
+     [](const CleanupRunFixture& f) {
+         return describe(TallowmereError::worktreeLocked(f.worktree, QString("agent at work"))) + " "
+                + PreserveAndCleanRun::leftAsItWasText;
+     }},
     {"GitRefusesAFileThatAppearedDuringTheRun",
      [](CleanupRunFixture& f, CleanupPlan&) {
          whenReported(f, archivingLocalFiles, [&f] { f.write("appeared.txt", "not reviewed\n"); });
@@ -505,7 +514,8 @@ const FailingStep failingSteps[] = {
      },
      verifyingDeletion, true, true, true,
      [](const CleanupRunFixture& f) {
-         return describe(TallowmereError::worktreeRemovalFailed(f.worktree, "The directory is still present."));
+         return describe(TallowmereError::worktreeRemovalFailed(f.worktree, "The directory is still present.")) + " "
+                + PreserveAndCleanRun::leftAsItWasText;
      }},
 };
 
@@ -541,15 +551,13 @@ TEST_P(EveryFailingStep, StopsThereKeepsTheWorktreeAndStoresWhatItGot)
     EXPECT_EQ(receipt.recoveryBranch, step.branchKept ? std::optional<QString>(branch) : std::nullopt);
     EXPECT_EQ(receipt.preservedCommitSHA.has_value(), step.preserved);
     if (receipt.preservedCommitSHA) {
-        EXPECT_EQ(*receipt.preservedCommitSHA, f.head(f.worktree));
+        EXPECT_EQ(*receipt.preservedCommitSHA, f.sandbox.revision(f.repository, branch));
     }
     EXPECT_EQ(receipt.recoveryVaultPaths.size(), step.archived ? 1 : 0);
     for (const QString& stored : receipt.recoveryVaultPaths)
         EXPECT_TRUE(QFileInfo::exists(stored)) << stored.toStdString();
-    if (!step.branchKept) {
-        EXPECT_EQ(f.currentBranch(), "feature");
-        EXPECT_EQ(f.head(f.worktree), headBefore);
-    }
+    EXPECT_EQ(f.currentBranch(), "feature");
+    EXPECT_EQ(f.head(f.worktree), headBefore);
 
     // Nothing was removed: every file is where it was.
     EXPECT_TRUE(QFileInfo(f.worktree).isDir());

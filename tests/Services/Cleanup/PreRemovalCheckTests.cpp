@@ -1,5 +1,8 @@
 #include "Services/Cleanup/PreRemovalCheck.h"
 #include "Support/CleanupRunFixture.h"
+#include "Support/DeepFolder.h"
+
+#include <QFile>
 
 #include <QFile>
 
@@ -114,6 +117,35 @@ TEST_F(PreRemovalCheckTest, GitMustStillListAnOrdinaryUnlockedLinkedWorktree)
     CleanupPlan respelled = plan;
     respelled.worktree.path = f.worktree + "/./";
     EXPECT_EQ(outcome(respelled), "ok");
+}
+
+TEST_F(PreRemovalCheckTest, AStatusThatLeftFoldersUnreadStopsTheRemoval)
+{
+    // git worktree remove would delete the tracked files and the .git file, then fail beneath the
+    // folder it cannot name.
+    const CleanupPlan plan = f.plan();
+    ASSERT_EQ(outcome(plan), "ok");
+    const DeepFolder deep(f.worktree, "unsaved.txt", "work\n");
+    ASSERT_TRUE(deep.made());
+
+    const auto result = check.assertUnchangedExceptPreservation(plan, plan.worktree.ignoredEntries);
+    ASSERT_FALSE(result.has_value());
+    const auto* error = result.error().as<TallowmereError::CommandFailed>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->command, "git status --porcelain=v2 -z --untracked-files=all --ignored=no");
+    EXPECT_EQ(error->exitCode, 0);
+    EXPECT_TRUE(error->message.contains("could not open directory '" + deep.topName())) << error->message.toStdString();
+}
+
+TEST_F(PreRemovalCheckTest, AFolderThatIsNoLongerTheListedWorktreeStopsTheRemoval)
+{
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(QFile::remove(f.worktree + "/.git"));
+    const auto result = check.assertUnchangedExceptPreservation(plan, plan.worktree.ignoredEntries);
+    ASSERT_FALSE(result.has_value());
+    const auto* error = result.error().as<TallowmereError::WorktreeRemovalFailed>();
+    ASSERT_NE(error, nullptr) << result.error().description().toStdString();
+    EXPECT_TRUE(error->message.startsWith("Git lists this worktree as prunable")) << error->message.toStdString();
 }
 
 } // namespace

@@ -261,10 +261,19 @@ TEST_F(RecoveryVaultTest, AFileOverTheLimitStopsTheCallAfterTheEarlierCopies)
     EXPECT_TRUE(vault->entries().empty());
     EXPECT_FALSE(QFileInfo::exists(indexFile()));
 
-    // The limit is checked before existence: a missing file over the limit fails too.
-    const auto missing = archive(*vault, {ignored("vanished.bin", 1001)});
+    // The limit is checked before existence: a missing file over the limit fails too, and leaves
+    // no empty folder behind; nor does a call that finds none of its files.
+    const QUuid refused = QUuid::createUuid();
+    const auto missing = archive(*vault, {ignored("vanished.bin", 1001), ignored("nested/gone.txt", 1)}, refused);
     ASSERT_FALSE(missing);
     EXPECT_EQ(describe(missing.error()), "vault: vanished.bin is " + ByteFormatting::string(1001) + "; review it manually.");
+    EXPECT_FALSE(QFileInfo::exists(callFolder(refused)));
+    const QUuid nothingFound = QUuid::createUuid();
+    const auto none = archive(*vault, {ignored("nested/gone.txt", 1)}, nothingFound);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+    EXPECT_FALSE(QFileInfo::exists(callFolder(nothingFound)));
+    EXPECT_EQ(QDir(vaultFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{Json::uuidString(receiptID)});
 }
 
 TEST_F(RecoveryVaultTest, FilesThatAreGoneAreLeftOut)

@@ -265,6 +265,109 @@ TEST_F(MonitorTest, ARemovedOrMovedRootReportsTheRoot)
     rename(outside.filePath("moved"), movedPath); // for the clean-up
 }
 
+bool symlink(const QString& target, const QString& link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+// Points `link` elsewhere the way `ln -sfn` does: a new link renamed over the old one.
+bool repoint(const QString& link, const QString& target)
+{
+    const QString fresh = link + QStringLiteral(".new");
+    return symlink(target, fresh) && rename(fresh, link);
+}
+
+TEST_F(MonitorTest, RootsThatAreLinkedMadeAgainOrLateAreWatchedUnderTheirOwnPath)
+{
+    outside.write("target/sub/file.txt", "x");
+    const QString linked = root.filePath("linked");
+    ASSERT_TRUE(symlink(outside.filePath("target"), linked));
+    const QString remade = root.makeFolder("remade");
+    const QString late = root.filePath("late");
+    const QString lateDeep = root.filePath("not-yet/deeper/late");
+    startWatching({linked, remade, late, lateDeep});
+    EXPECT_EQ(monitor.watchedFolderCount(), 3);
+
+    const struct {
+        const char* what;
+        QString watched;
+        std::function<void()> change; // after which the watched folder itself is reported
+    } cases[] = {
+        {"a linked folder", linked, nullptr},
+        {"a folder removed and made again", remade, [&] {
+             QDir(remade).removeRecursively();
+             ASSERT_TRUE(deliveries.waitFor(remade));
+             root.makeFolder("remade/sub");
+         }},
+        {"a folder that appears after watching starts", late, [&] { root.makeFolder("late/sub"); }},
+        {"a folder whose parents appear after watching starts", lateDeep, [&] { root.makeFolder("not-yet/deeper/late/sub"); }},
+    };
+    for (const auto& step : cases) {
+        deliveries.clear();
+        if (step.change) {
+            step.change();
+            EXPECT_TRUE(deliveries.waitFor(step.watched)) << step.what;
+        }
+        deliveries.settle();
+        TemporaryFolder::writeAt(step.watched + QStringLiteral("/sub/new.txt"), "x");
+        EXPECT_TRUE(deliveries.waitFor(step.watched + QStringLiteral("/sub"))) << step.what;
+        // Only under the watched folder's own path.
+        for (const QString& path : deliveries.all())
+            EXPECT_TRUE(path.startsWith(step.watched)) << step.what << ": " << path.toStdString();
+    }
+    waitForWatchCount(monitor, 8);
+}
+
+TEST_F(MonitorTest, ALinkedRootFollowsItsLinkAndSharedFoldersAreReportedForEachRoot)
+{
+    outside.write("first/file.txt", "x");
+    outside.write("second/inner/file.txt", "x");
+    const QString linked = root.filePath("linked");
+    ASSERT_TRUE(symlink(outside.filePath("first"), linked));
+    const QString first = outside.filePath("first");
+    startWatching({linked, first});
+    EXPECT_EQ(monitor.watchedFolderCount(), 1);
+
+    // Two roots over one folder: a change is reported once under each.
+    outside.write("first/more.txt", "x");
+    ASSERT_TRUE(deliveries.waitFor(linked));
+    ASSERT_TRUE(deliveries.waitFor(first));
+    for (const auto& batch : deliveries.batches())
+        EXPECT_EQ(QSet<QString>(batch.begin(), batch.end()).size(), batch.size());
+
+    // Pointed elsewhere: the new folder is watched, the old one only as the other root.
+    deliveries.settle();
+    ASSERT_TRUE(repoint(linked, outside.filePath("second")));
+    ASSERT_TRUE(deliveries.waitFor(linked));
+    waitForWatchCount(monitor, 3);
+    deliveries.settle();
+    outside.write("second/inner/more.txt", "x");
+    EXPECT_TRUE(deliveries.waitFor(linked + QStringLiteral("/inner")));
+    deliveries.settle();
+    outside.write("first/again.txt", "x");
+    ASSERT_TRUE(deliveries.waitFor(first));
+    EXPECT_FALSE(deliveries.all().contains(linked));
+
+    // A link above a root, pointed elsewhere, is caught up with when the roots are checked.
+    TemporaryFolder base;
+    outside.write("one/project/file.txt", "x");
+    outside.write("two/project/file.txt", "x");
+    const QString above = base.filePath("above");
+    ASSERT_TRUE(symlink(outside.filePath("one"), above));
+    const QString project = above + QStringLiteral("/project");
+    startWatching({project});
+    ASSERT_TRUE(repoint(above, outside.filePath("two")));
+    deliveries.settle();
+    monitor.checkRoots();
+    ASSERT_TRUE(deliveries.waitFor(project));
+    deliveries.settle();
+    outside.write("two/project/more.txt", "x");
+    EXPECT_TRUE(deliveries.waitFor(project));
+    deliveries.settle();
+    outside.write("one/project/more.txt", "x");
+    EXPECT_TRUE(deliveries.staysQuiet());
+}
+
 TEST_F(MonitorTest, AQueueOverflowReportsEveryRoot)
 {
     TemporaryFolder busy;

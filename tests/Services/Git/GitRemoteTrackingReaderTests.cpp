@@ -246,10 +246,10 @@ TEST(RemoteTracking, UnreadableOutputsLeaveTheirValuesOnly)
     auto fake = std::make_shared<FakeProcessRunner>();
     fake->stub({"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"}, "origin/topic\n");
     fake->stub({"rev-list", "--left-right", "--count", "origin/topic...HEAD"}, "1\t2\t3\n");
-    fake->stub({"symbolic-ref", "--quiet", "--short", "refs/remotes/origin/HEAD"}, "origin/main\n");
+    fake->stub({"symbolic-ref", "--quiet", "refs/remotes/origin/HEAD"}, "refs/remotes/origin/main\n");
     fake->stub({"branch", "-r", "--contains", "abc"}, " \n\t\n");
-    fake->stub({"merge-base", "--is-ancestor", "abc", "origin/main"}, {}, {}, 1);
-    fake->stub({"rev-list", "--count", "origin/main..HEAD"}, "many\n");
+    fake->stub({"merge-base", "--is-ancestor", "abc", "refs/remotes/origin/main"}, {}, {}, 1);
+    fake->stub({"rev-list", "--count", "refs/remotes/origin/main..HEAD"}, "many\n");
     Worktree worktree;
     worktree.remotes = {{"origin", "u", "u"}};
     worktree.headSHA = "abc";

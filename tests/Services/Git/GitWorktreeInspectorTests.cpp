@@ -4,6 +4,7 @@
 #include "Services/Git/GitWorktreeInspector.h"
 #include "Services/Git/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Support/DeepFolder.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/RecordingProcessRunner.h"
 
@@ -129,6 +130,37 @@ TEST_F(WorktreeInspection, VerdictsOfTheMainStates)
     EXPECT_EQ(inspected[fixture.worktreePath("untracked")].status.untrackedPaths, QStringList{"new.txt"});
 }
 
+TEST_F(WorktreeInspection, AStatusThatLeftFoldersUnreadNeedsReview)
+{
+    // Git cannot open a folder whose path is too long to name; it warns, exits 0 and reports the
+    // rest, so the new file down there shows nowhere.
+    const QString path = fixture.addTrackingWorktree("deep");
+    ASSERT_EQ(inspect(path).safety, remotelyPreserved);
+    const DeepFolder deep(path, "unsaved.txt", "work\n");
+    ASSERT_TRUE(deep.made());
+
+    const Worktree worktree = inspect(path);
+    EXPECT_TRUE(worktree.status.isIncomplete);
+    EXPECT_EQ(worktree.safety, manualReview);
+    EXPECT_EQ(worktree.inspectionError, std::nullopt);
+    // A folder git could not read outranks what the rest of the status shows.
+    fixture.sandbox.writeFile(path, "new.txt", "new\n");
+    EXPECT_EQ(inspect(path).safety, manualReview);
+}
+
+TEST(StatusWarnings, OnlyAFolderLeftUnreadMakesTheStatusIncomplete)
+{
+    const std::tuple<QString, bool> cases[]{
+        {"", false},
+        {"warning: could not open directory 'deep/': File name too long", true},
+        {"warning: could not open directory 'private/': Permission denied", true},
+        {"warning: unable to access '/home/user/.config/git/attributes': Permission denied", false},
+        {"warning: CRLF will be replaced by LF in a.txt.", false},
+    };
+    for (const auto& [standardError, incomplete] : cases)
+        EXPECT_EQ(GitPorcelainParser::statusWarnsOfUnreadFolders(standardError), incomplete) << standardError.toStdString();
+}
+
 TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
 {
     const QString path = fixture.addTrackingWorktree("feature", 1);
@@ -149,11 +181,11 @@ TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
                              {"rev-parse", "--git-common-dir", "--absolute-git-dir", "HEAD", "--symbolic-full-name", "HEAD"},
                              {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"},
                              {"remote", "-v"},
-                             {"for-each-ref", "--format=%(refname)%00%(symref:short)%00%(upstream:short)%00%(upstream:track,nobracket)",
+                             {"for-each-ref", "--format=%(refname)%00%(symref)%00%(upstream:short)%00%(upstream:track,nobracket)",
                               "refs/heads/feature", "refs/remotes/origin/HEAD", "refs/remotes/origin/main",
                               "refs/remotes/origin/master", "refs/heads/main", "refs/heads/master"},
                              {"for-each-ref", "--count=1", "--format=%(refname)", "--contains", head, "refs/remotes/"},
-                             {"rev-list", "--count", "origin/main..HEAD"},
+                             {"rev-list", "--count", "refs/remotes/origin/main..HEAD"},
                          }));
 }
 

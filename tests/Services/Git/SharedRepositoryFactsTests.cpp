@@ -2,7 +2,9 @@
 #include "Services/Git/FileSystemActivityDetector.h"
 #include "Services/Git/GitWorktreeInspector.h"
 #include "Services/Git/SharedRepositoryFacts.h"
+#include "Shared/Foundation/PathBytes.h"
 #include "Support/BenchmarkRepositories.h"
+#include "Support/ByteNamedFiles.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/RecordingProcessRunner.h"
 
@@ -317,6 +319,72 @@ TEST_F(SharedInspection, MembersNeverStartAFilterDriverOfTheRepository)
     const auto [shared, members] = expectSameRecords(fixture.repository, "filter driver");
     EXPECT_TRUE(members.contains(path));
     EXPECT_FALSE(QFileInfo::exists(mark));
+}
+
+TEST_F(SharedInspection, FoldersThatAreNotTheListedWorktree)
+{
+    const QString other = sandbox.makeRepository("other");
+    const QString reused = fixture.reuseForAnotherRepository("reused", other);
+    const QString replaced = fixture.replaceWithMovedWorktree("old", "feat");
+    const QString agent = fixture.addAgentWorktreeWithoutGitFile("lost");
+    fixture.addTrackingWorktree("ordinary");
+
+    const auto [shared, members] = expectSameRecords(fixture.repository, "the repository that lists them");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(members.contains(fixture.worktreePath("ordinary")));
+    for (const QString& path : {reused, replaced, agent}) {
+        EXPECT_FALSE(members.contains(path)) << path.toStdString();
+        const Worktree worktree = inspector.inspect(fixture.entry(path), fixture.repository, {});
+        EXPECT_EQ(worktree.safety, inaccessible) << path.toStdString();
+        ASSERT_TRUE(worktree.inspectionError.has_value()) << path.toStdString();
+    }
+    EXPECT_TRUE(fixture.entry(agent).isPrunable);
+
+    // The folder made anew is the other repository's worktree, and reads as what it holds.
+    const auto [otherShared, otherMembers] = expectSameRecords(other, "the repository that made the folder anew");
+    EXPECT_TRUE(otherMembers.contains(reused));
+    const auto otherEntries = inspector.listWorktrees(other);
+    ASSERT_TRUE(otherEntries.has_value());
+    ASSERT_EQ(otherEntries->size(), 2);
+    EXPECT_EQ(inspector.inspect(otherEntries->at(1), other, {}).safety, detachedWithUniqueCommits);
+}
+
+TEST_F(SharedInspection, RefNamesReadByTheirExactBytes)
+{
+    // Two branches whose names differ only in a byte that is no UTF-8 ("x\xff") and the
+    // replacement mark it decodes to when decoded the usual way ("x\uFFFD"): each worktree keeps
+    // its own branch's upstream.
+    const QString replacementMark = fixture.addTrackingWorktree(QStringLiteral("x\uFFFD"));
+    const QString invalid = fixture.addTrackingWorktree("invalid", 1);
+    const QString gitFolder = fixture.repository + "/.git";
+    ASSERT_TRUE(ByteNamedFiles::write(gitFolder, "refs/heads/x\xff", sandbox.revision(invalid).toLatin1() + "\n"));
+    const auto writeTo = [](const QString& path, const QByteArray& contents, QIODevice::OpenMode mode) {
+        QFile file(path);
+        return file.open(mode) && file.write(contents) == contents.size();
+    };
+    ASSERT_TRUE(writeTo(gitFolder + "/config", "[branch \"x\xff\"]\n\tremote = origin\n\tmerge = refs/heads/invalid\n",
+                        QIODevice::Append));
+    ASSERT_TRUE(writeTo(gitFolder + "/worktrees/invalid/HEAD", "ref: refs/heads/x\xff\n", QIODevice::WriteOnly));
+
+    // A local branch named like the remote's default branch, at a commit the remote's lacks.
+    const QString pushed = fixture.addTrackingWorktree("pushed");
+    sandbox.git(fixture.repository, {"branch", "--quiet", "origin/main", sandbox.revision(pushed)});
+
+    expectSameRecords(fixture.repository, "odd ref names");
+    const Worktree onInvalid = inspector.inspect(fixture.entry(invalid), fixture.repository, {});
+    EXPECT_EQ(onInvalid.branch, PathBytes::decode("x\xff"));
+    EXPECT_EQ(onInvalid.tracking.upstreamBranch, "origin/invalid");
+    EXPECT_EQ(onInvalid.tracking.ahead, 1);
+    EXPECT_EQ(onInvalid.safety, committedButUnpushed);
+    const Worktree onReplacementMark = inspector.inspect(fixture.entry(replacementMark), fixture.repository, {});
+    EXPECT_EQ(onReplacementMark.tracking.upstreamBranch, QStringLiteral("origin/x\uFFFD"));
+    EXPECT_EQ(onReplacementMark.safety, remotelyPreserved);
+    // The base is the remote's branch, not the local one that shares its short name.
+    const Worktree onPushed = inspector.inspect(fixture.entry(pushed), fixture.repository, {});
+    EXPECT_EQ(onPushed.tracking.defaultBranch, "main");
+    EXPECT_EQ(onPushed.tracking.baseRef, "origin/main");
+    EXPECT_EQ(onPushed.tracking.uniqueCommitCount, 1);
+    EXPECT_EQ(onPushed.safety, remotelyPreserved);
 }
 
 } // namespace

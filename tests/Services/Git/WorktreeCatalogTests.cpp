@@ -311,6 +311,31 @@ PullRequestInfo openPullRequestNumbered(int number)
     return info;
 }
 
+TEST(CatalogOverRealInspection, APathTwoRepositoriesListShowsOnceAsTheWorktreeItIs)
+{
+    GitWorktreeFixture fixture;
+    const QString other = fixture.sandbox.makeRepository("other");
+    const QString reused = fixture.reuseForAnotherRepository("reused", other);
+    const auto clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc().addSecs(3600));
+    const GitCommandRunner git(std::make_shared<RecordingProcessRunner>(), GitSandbox::gitPath());
+    const WorktreeCatalog catalog(std::make_shared<RepositoryDiscoveryService>(),
+                                  std::make_shared<GitWorktreeInspector>(git, std::make_shared<DirectorySizeScanner>(2, 600s, clock),
+                                                                         std::make_shared<FileSystemActivityDetector>(clock)),
+                                  git);
+    WorktreeCatalog::RefreshOptions options;
+    options.includeSizes = false;
+    // Both repositories list the folder, in either order of discovery.
+    for (const QStringList& roots : {QStringList{fixture.repository, other}, QStringList{other, fixture.repository}}) {
+        QList<Worktree> atPath;
+        for (const Worktree& worktree : catalog.refresh(roots, options))
+            if (worktree.id() == StandardizedPath::of(reused))
+                atPath.append(worktree);
+        ASSERT_EQ(atPath.size(), 1) << roots.join(' ').toStdString();
+        EXPECT_EQ(QFileInfo(atPath.first().repositoryRoot).canonicalFilePath(), QFileInfo(other).canonicalFilePath());
+        EXPECT_EQ(atPath.first().safety, WorktreeSafety::detachedWithUniqueCommits);
+    }
+}
+
 TEST(CatalogPullRequests, LooksUpLinkedBranchesOnTheirGitHubRemote)
 {
     const GitRemote upstream{"upstream", "git@github.example.com:o/r.git", "git@github.example.com:o/r.git"};

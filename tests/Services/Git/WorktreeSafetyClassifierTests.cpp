@@ -38,6 +38,7 @@ const Change bare = [](Worktree& w) { w.isBare = true; };
 const Change locked = [](Worktree& w) { w.isLocked = true; };
 const Change active = [](Worktree& w) { w.isActive = true; };
 const Change conflicted = [](Worktree& w) { w.status.conflictedCount = 1; };
+const Change unreadFolders = [](Worktree& w) { w.status.isIncomplete = true; };
 const Change rebasing = [](Worktree& w) { w.operationInProgress = GitOperationInProgress::rebase; };
 const Change submodule = [](Worktree& w) { w.submodulesDirty = true; };
 const Change staged = [](Worktree& w) { w.status.stagedCount = 1; };
@@ -80,6 +81,7 @@ TEST(WorktreeSafetyClassifier, FirstMatchingRuleDecides)
         {"bare", {bare}, bareRepository},
         {"locked", {locked}, activeOrLocked},
         {"active", {active}, activeOrLocked},
+        {"folders left unread", {unreadFolders, merged, preserved}, manualReview},
         {"conflicts", {conflicted}, unresolvedConflicts},
         {"operation", {rebasing}, mergeOrRebaseInProgress},
         {"submodule", {submodule}, submoduleRequiresReview},
@@ -140,6 +142,8 @@ TEST(WorktreeSafetyClassifier, FirstMatchingRuleDecides)
         {"inspection error on main", {main, inspectionError}, inaccessible},
         {"main and bare", {bare, main}, mainWorktree},
         {"locked with conflicts", {conflicted, locked}, activeOrLocked},
+        {"locked with folders left unread", {unreadFolders, locked}, activeOrLocked},
+        {"folders left unread before conflicts", {conflicted, untracked, unreadFolders}, manualReview},
         {"conflicts and a rebase", {rebasing, conflicted}, unresolvedConflicts},
         {"rebase and a dirty submodule", {submodule, rebasing, staged}, mergeOrRebaseInProgress},
         {"submodule and staged", {staged, submodule}, submoduleRequiresReview},

@@ -1,0 +1,79 @@
+#include "Services/Cleanup/CleanupRunRecord.h"
+
+#include "Shared/Foundation/Json.h"
+
+namespace {
+
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+} // namespace
+
+QJsonObject toJson(const CleanupRunRecord& record)
+{
+    QJsonObject object{
+        {QStringLiteral("schemaVersion"), QJsonValue(record.schemaVersion)},
+        {QStringLiteral("id"), Json::uuidString(record.id)},
+        {QStringLiteral("instanceID"), Json::uuidString(record.instanceID)},
+        {QStringLiteral("date"), Json::dateString(record.date)},
+        {QStringLiteral("repositoryName"), record.repositoryName},
+        {QStringLiteral("repositoryRoot"), record.repositoryRoot},
+        {QStringLiteral("worktreePath"), record.worktreePath},
+        {QStringLiteral("safety"), toRaw(record.safety)},
+        {QStringLiteral("sizeBeforeBytes"), QJsonValue(record.sizeBeforeBytes)},
+        {QStringLiteral("recoveryBranchExistedBefore"), record.recoveryBranchExistedBefore},
+        {QStringLiteral("indexMode"), QJsonValue(record.indexMode)},
+        {QStringLiteral("pushed"), record.pushed},
+        {QStringLiteral("recoveryVaultPaths"), QJsonArray::fromStringList(record.recoveryVaultPaths)},
+        {QStringLiteral("stage"), toRaw(record.stage)},
+    };
+    insertIfPresent(object, QStringLiteral("originalBranch"), record.originalBranch);
+    insertIfPresent(object, QStringLiteral("originalHeadSHA"), record.originalHeadSHA);
+    insertIfPresent(object, QStringLiteral("remoteName"), record.remoteName);
+    insertIfPresent(object, QStringLiteral("remoteHost"), record.remoteHost);
+    insertIfPresent(object, QStringLiteral("recoveryBranch"), record.recoveryBranch);
+    insertIfPresent(object, QStringLiteral("indexPath"), record.indexPath);
+    insertIfPresent(object, QStringLiteral("indexSnapshotFile"), record.indexSnapshotFile);
+    insertIfPresent(object, QStringLiteral("preservedCommitSHA"), record.preservedCommitSHA);
+    insertIfPresent(object, QStringLiteral("pullRequestURL"), record.pullRequestURL);
+    if (record.pullRequestNumber)
+        object.insert(QStringLiteral("pullRequestNumber"), QJsonValue(*record.pullRequestNumber));
+    return object;
+}
+
+std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObject& object)
+{
+    Json::ObjectReader reader(object);
+    CleanupRunRecord record{
+        .schemaVersion = reader.int64(QStringLiteral("schemaVersion")),
+        .id = reader.uuid(QStringLiteral("id")),
+        .instanceID = reader.uuid(QStringLiteral("instanceID")),
+        .date = reader.date(QStringLiteral("date")),
+        .repositoryName = reader.string(QStringLiteral("repositoryName")),
+        .repositoryRoot = reader.string(QStringLiteral("repositoryRoot")),
+        .worktreePath = reader.string(QStringLiteral("worktreePath")),
+        .originalBranch = reader.optionalString(QStringLiteral("originalBranch")),
+        .originalHeadSHA = reader.optionalString(QStringLiteral("originalHeadSHA")),
+        .safety = reader.enumeration<WorktreeSafety>(QStringLiteral("safety"), fromRaw<WorktreeSafety>),
+        .sizeBeforeBytes = reader.int64(QStringLiteral("sizeBeforeBytes")),
+        .remoteName = reader.optionalString(QStringLiteral("remoteName")),
+        .remoteHost = reader.optionalString(QStringLiteral("remoteHost")),
+        .recoveryBranch = reader.optionalString(QStringLiteral("recoveryBranch")),
+        .recoveryBranchExistedBefore = reader.boolean(QStringLiteral("recoveryBranchExistedBefore")),
+        .indexPath = reader.optionalString(QStringLiteral("indexPath")),
+        .indexSnapshotFile = reader.optionalString(QStringLiteral("indexSnapshotFile")),
+        .indexMode = reader.int64(QStringLiteral("indexMode")),
+        .preservedCommitSHA = reader.optionalString(QStringLiteral("preservedCommitSHA")),
+        .pushed = reader.boolean(QStringLiteral("pushed")),
+        .pullRequestURL = reader.optionalString(QStringLiteral("pullRequestURL")),
+        .pullRequestNumber = reader.optionalInt64(QStringLiteral("pullRequestNumber")),
+        .recoveryVaultPaths = reader.stringArray(QStringLiteral("recoveryVaultPaths")),
+        .stage = reader.enumeration<CleanupStage>(QStringLiteral("stage"), fromRaw<CleanupStage>),
+    };
+    if (!reader.ok())
+        return std::unexpected(reader.error());
+    return record;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Models/CleanupStage.h"
+#include "Models/WorktreeSafety.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <expected>
+#include <optional>
+
+// What a preserve-and-clean keeps of itself while it runs, so that a run cut short by the end of
+// the program (killed, crashed, power lost) can still be told about and undone at the next start:
+// which worktree, where it started, the recovery branch, where the index snapshot lies, and how
+// far the work got. Written before the run changes anything and removed once its receipt is
+// stored. Identified by `id`, which becomes the id of the receipt made from it.
+struct CleanupRunRecord {
+    qint64 schemaVersion = 1;
+    QUuid id;
+    // The process that ran it: a run of this process is never taken for an interrupted one.
+    QUuid instanceID;
+    // When the record was last written.
+    QDateTime date;
+    QString repositoryName;
+    QString repositoryRoot;
+    QString worktreePath;
+    // Absent for a detached HEAD.
+    std::optional<QString> originalBranch;
+    std::optional<QString> originalHeadSHA;
+    WorktreeSafety safety = WorktreeSafety::manualReview;
+    qint64 sizeBeforeBytes = 0;
+    std::optional<QString> remoteName;
+    std::optional<QString> remoteHost;
+    // The branch the run preserves on; absent for a run that preserves nothing.
+    std::optional<QString> recoveryBranch;
+    // The recovery branch was there before the run, so it is never deleted on the run's behalf.
+    bool recoveryBranchExistedBefore = false;
+    // The worktree's index file, once the run kept a snapshot of it before staging.
+    std::optional<QString> indexPath;
+    // The kept bytes, beside the record; absent while `indexPath` is present: there was no index.
+    std::optional<QString> indexSnapshotFile;
+    qint64 indexMode = 0644;
+    // The commit made on the recovery branch.
+    std::optional<QString> preservedCommitSHA;
+    // The remote took the recovery branch at `preservedCommitSHA`.
+    bool pushed = false;
+    std::optional<QString> pullRequestURL;
+    std::optional<qint64> pullRequestNumber;
+    QStringList recoveryVaultPaths;
+    // The last stage the run reached.
+    CleanupStage stage = CleanupStage::preparing;
+
+    bool operator==(const CleanupRunRecord&) const = default;
+};
+
+// Absent optionals write no key.
+QJsonObject toJson(const CleanupRunRecord& record);
+std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObject& object);

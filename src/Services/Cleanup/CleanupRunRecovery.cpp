@@ -1,0 +1,178 @@
+#include "Services/Cleanup/CleanupRunRecovery.h"
+
+#include "Services/Cleanup/CleanupRunJournal.h"
+#include "Shared/Foundation/Json.h"
+#include "Shared/Logging/Log.h"
+
+#include <QFileInfo>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds queryTimeout = 20s;
+
+bool reachedRemoval(CleanupStage stage)
+{
+    return stage == CleanupStage::removingWorktree || stage == CleanupStage::verifyingDeletion;
+}
+
+QString shortCommit(const QString& sha)
+{
+    return sha.left(12);
+}
+
+// Where the work of the run is, apart from the worktree itself.
+QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists, bool pushed)
+{
+    QStringList sentences;
+    if (record.preservedCommitSHA && record.recoveryBranch) {
+        const QString& branch = *record.recoveryBranch;
+        const QString commit = shortCommit(*record.preservedCommitSHA);
+        if (pushed)
+            sentences << QStringLiteral("The work is on the remote branch %1/%2 (commit %3).")
+                             .arg(record.remoteName.value_or(QStringLiteral("origin")), branch, commit);
+        else if (recoveryBranchExists)
+            sentences << QStringLiteral("The work is committed on the local recovery branch %1 (commit %2); it was not pushed.")
+                             .arg(branch, commit);
+        else
+            sentences << QStringLiteral("The work was committed as %1, on a recovery branch that is gone.").arg(commit);
+    }
+    if (!record.recoveryVaultPaths.isEmpty())
+        sentences << QStringLiteral("%1 local-only file(s) were copied to the Recovery Vault.").arg(record.recoveryVaultPaths.size());
+    return sentences.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+CleanupRunRecovery::CleanupRunRecovery(Services services) : m_services(std::move(services)) {}
+
+std::vector<CleanupReceipt> CleanupRunRecovery::recover()
+{
+    std::vector<CleanupReceipt> made;
+    for (const CleanupRunRecord& record : m_services.records.records()) {
+        if (record.instanceID == CleanupRunJournal::instanceID())
+            continue;
+        // A run that stored its receipt and stopped before dropping its record ended.
+        if (m_services.receipts.contains(record.id)) {
+            (void)m_services.records.remove(record.id);
+            continue;
+        }
+        const auto claim = m_services.activeRepositories.tryClaim(record.repositoryRoot);
+        if (!claim) {
+            qCInfo(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 waits: a cleanup of its repository is running")
+                                                  .arg(record.worktreePath);
+            continue;
+        }
+        if (auto receipt = recover(record))
+            made.push_back(std::move(*receipt));
+    }
+    return made;
+}
+
+std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord& record)
+{
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("Found the cleanup of %1, cut short during \u201c%2\u201d")
+                                             .arg(record.worktreePath, title(record.stage));
+    const bool worktreeGone = !QFileInfo(record.worktreePath).isDir();
+    const bool pushed = wasPushed(record);
+    const QString worktreeNote = putBackIfUntouched(record, worktreeGone, pushed);
+    const bool branchExists = record.recoveryBranch
+        && m_services.git.succeeds({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                    QStringLiteral("refs/heads/") + *record.recoveryBranch},
+                                   record.repositoryRoot, queryTimeout);
+    CleanupReceipt receipt = receiptOf(record, worktreeNote, branchExists, pushed, worktreeGone);
+    if (!m_services.receipts.append(receipt))
+        return std::nullopt;
+    if (auto removed = m_services.records.remove(record.id); !removed)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not drop the record of the interrupted cleanup of %1: %2")
+                                                 .arg(record.worktreePath, removed.error().description());
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("Cleanup interrupted: ") + receipt.errorSummary.text().value_or(QString());
+    return receipt;
+}
+
+QString CleanupRunRecovery::putBackIfUntouched(const CleanupRunRecord& record, bool worktreeGone, bool pushed)
+{
+    if (worktreeGone)
+        return reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
+                                            : QStringLiteral("The worktree is no longer at its path.");
+    if (!record.recoveryBranch || record.recoveryBranch == record.originalBranch)
+        return QStringLiteral("The worktree was left as it is.");
+
+    const QString& branch = *record.recoveryBranch;
+    const QString& path = record.worktreePath;
+    const auto headRef = m_services.git.optionalString({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")},
+                                                       path, queryTimeout);
+    if (headRef != QStringLiteral("refs/heads/") + branch)
+        return QStringLiteral("The worktree was left as it is: it is no longer on the recovery branch %1.").arg(branch);
+    // Only at the commit the record knows: anything else was made after the run, by hand.
+    const auto head = m_services.git.optionalString(
+        {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD^{commit}")}, path,
+        queryTimeout);
+    const std::optional<QString> known = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
+    if (!head || head != known)
+        return QStringLiteral("The worktree was left on the recovery branch %1: it is at a commit the cleanup did not record.")
+            .arg(branch);
+
+    const auto snapshot = m_services.records.indexSnapshot(record);
+    if (!snapshot)
+        return QStringLiteral("The worktree was left on the recovery branch %1: its index as it was could not be read back (%2).")
+            .arg(branch, snapshot.error().description());
+    if (!m_services.putBack)
+        return QStringLiteral("The worktree was left on the recovery branch %1.").arg(branch);
+    const auto putBack = m_services.putBack(record, *snapshot, pushed);
+    if (!putBack)
+        return QStringLiteral("The worktree could not be put back (%1); it is on the recovery branch %2.")
+            .arg(putBack.error().description(), branch);
+    return *putBack;
+}
+
+bool CleanupRunRecovery::wasPushed(const CleanupRunRecord& record) const
+{
+    if (!record.preservedCommitSHA || !record.recoveryBranch)
+        return false;
+    if (record.pushed)
+        return true;
+    // Cut short between the push and its record: git notes a successful push in the remote-tracking
+    // branch, so it is read without asking the remote.
+    if (!record.remoteName)
+        return false;
+    const auto tracked = m_services.git.optionalString(
+        {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+         QStringLiteral("refs/remotes/%1/%2^{commit}").arg(*record.remoteName, *record.recoveryBranch)},
+        record.repositoryRoot, queryTimeout);
+    return tracked == record.preservedCommitSHA;
+}
+
+CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,
+                                             bool recoveryBranchExists, bool pushed, bool worktreeGone)
+{
+    CleanupReceipt receipt;
+    receipt.schemaVersion = 1;
+    receipt.id = record.id;
+    receipt.date = record.date;
+    receipt.repositoryName = record.repositoryName;
+    receipt.repositoryRoot = record.repositoryRoot;
+    receipt.worktreePath = record.worktreePath;
+    receipt.originalBranch = record.originalBranch;
+    receipt.originalHeadSHA = record.originalHeadSHA;
+    receipt.safety = record.safety;
+    receipt.sizeBeforeBytes = record.sizeBeforeBytes;
+    if (recoveryBranchExists)
+        receipt.recoveryBranch = record.recoveryBranch;
+    receipt.preservedCommitSHA = record.preservedCommitSHA;
+    receipt.remoteHost = record.remoteHost;
+    receipt.pullRequestURL = record.pullRequestURL;
+    receipt.pullRequestNumber = record.pullRequestNumber;
+    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
+    receipt.removalSucceeded = worktreeGone && reachedRemoval(record.stage);
+    receipt.reclaimedBytes = receipt.removalSucceeded ? record.sizeBeforeBytes : 0;
+    QStringList summary{QStringLiteral("Tallowmere stopped before this cleanup finished, during \u201c%1\u201d.").arg(title(record.stage))};
+    if (const QString work = whereTheWorkIs(record, recoveryBranchExists, pushed); !work.isEmpty())
+        summary << work;
+    summary << worktreeNote;
+    receipt.errorSummary = summary.join(QLatin1Char(' '));
+    receipt.finalStage = record.stage;
+    receipt.outcome = CleanupOutcome::interrupted;
+    return receipt;
+}

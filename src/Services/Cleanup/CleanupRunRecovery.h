@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Models/CleanupReceipt.h"
+#include "Services/Cleanup/ActiveRepositories.h"
+#include "Services/Cleanup/CleanupReceiptStore.h"
+#include "Services/Cleanup/CleanupRunRecordStore.h"
+#include "Services/Cleanup/IndexSnapshot.h"
+#include "Services/Git/GitCommandRunner.h"
+#include "Shared/Foundation/Clock.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// At start-up, turns the record of every cleanup run that the end of the program cut short into a
+// receipt with the outcome `interrupted`, saying where the work is (the pushed branch, the local
+// recovery commit, the Recovery Vault copies) and what became of the worktree, and puts the
+// worktree back where the run found it when it still stands exactly where the run left it: on the
+// run's recovery branch at the commit the record knows. A worktree that is gone, or that the user
+// has since moved on, is left alone. Records of this process's own runs, and of repositories with
+// a run in progress, are not touched; a record whose receipt was stored only loses its record.
+class CleanupRunRecovery {
+public:
+    // Puts back a worktree that a cut-short run left on its recovery branch (`pushed`: the remote
+    // holds the branch). Returns what became of the worktree in a sentence or two for the receipt
+    // (also when it could not be put back whole); fails, with the reason, when it left the
+    // worktree as it was.
+    using PutBack = std::function<Result<QString>(const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot,
+                                                  bool pushed)>;
+
+    struct Services {
+        const GitCommandRunner& git;
+        CleanupRunRecordStore& records;
+        CleanupReceiptStore& receipts;
+        ActiveRepositories& activeRepositories;
+        const Clock& clock;
+        PutBack putBack;
+    };
+
+    explicit CleanupRunRecovery(Services services);
+
+    // The receipts made, in the order of the records. Each receipt is stored before its record is
+    // dropped; a record whose receipt could not be stored stays for the next start.
+    std::vector<CleanupReceipt> recover();
+
+    // The receipt a record becomes, given what became of its worktree.
+    static CleanupReceipt receiptOf(const CleanupRunRecord& record, const QString& worktreeNote, bool recoveryBranchExists,
+                                    bool pushed, bool worktreeGone);
+
+private:
+    std::optional<CleanupReceipt> recover(const CleanupRunRecord& record);
+    // Puts the worktree back when it stands where the run left it; says what became of it.
+    QString putBackIfUntouched(const CleanupRunRecord& record, bool worktreeGone, bool pushed);
+    bool wasPushed(const CleanupRunRecord& record) const;
+
+    Services m_services;
+};

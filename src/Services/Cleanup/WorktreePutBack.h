@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Services/Cleanup/IndexSnapshot.h"
+#include "Services/Git/GitCommandRunner.h"
+
+#include <QString>
+
+#include <optional>
+
+// Takes a worktree that a cleanup put on its recovery branch back to where the cleanup found it,
+// for a run that ends without removing the worktree.
+//
+// HEAD goes back by name alone: `symbolic-ref` to the worktree's branch, or `update-ref
+// --no-deref` to its commit for a detached start. Neither touches a file or the index nor runs a
+// hook, so going back works on a nearly full disk, beside another program's `index.lock` and past
+// a post-checkout hook that fails, and files committed on the recovery branch stay in the working
+// tree as they are. The index kept before the cleanup changed anything is then written back, so
+// what was staged, what not and intent-to-add entries are as before; a commit the run made stays
+// on the recovery branch. Whatever each step reports, HEAD is read again afterwards, and that
+// reading decides.
+//
+// The recovery branch is deleted only when the run made it, it still points at the start commit
+// (git compares and deletes in one step) and nothing was pushed from it. The worktree's own
+// branch never moves.
+class WorktreePutBack {
+public:
+    // Where the run found the worktree, and what the run did with its recovery branch.
+    struct Start {
+        QString worktreePath;
+        // The branch checked out at the start; absent for a detached HEAD.
+        std::optional<QString> branch;
+        // The commit HEAD named at the start.
+        QString headCommit;
+        QString recoveryBranch;
+        bool recoveryBranchMadeByRun = false;
+        // The recovery branch reached the remote: the local one is kept with its upstream.
+        bool pushed = false;
+    };
+
+    struct Outcome {
+        // HEAD names the start branch again (or, detached, the start commit).
+        bool headReturned = false;
+        // The kept index is back (true when none was given and HEAD returned).
+        bool indexReturned = false;
+        // The recovery branch's commit after the put-back; absent when the branch is gone.
+        std::optional<QString> recoveryBranchTip;
+        // Unless everything returned: where the worktree stands now, and the one command that
+        // returns it, in words for the user.
+        std::optional<QString> standing;
+
+        bool returned() const { return headReturned && indexReturned; }
+    };
+
+    // Never fails: what could not be done is in the outcome. Safe on a worktree that is already
+    // back. Runs no program that the repository's configuration names.
+    static Outcome putBack(const GitCommandRunner& git, const Start& start, const std::optional<IndexSnapshot>& index);
+
+    // `git -C <path> <arguments>` as the user would type it, the path quoted for a POSIX shell
+    // where it needs to be.
+    static QString command(const QString& worktreePath, const QString& arguments);
+};

@@ -1,0 +1,367 @@
+// Preserve-and-clean runs that stop with the worktree still in place, over real git and a real
+// remote: each must leave the worktree as the user had it (branch or detached commit, files, index
+// with hand-staged and intent-to-add entries, stash), keep whatever it committed on the recovery
+// branch and whatever it pushed on the remote, and say so in its receipt.
+#include "Services/Cleanup/CleanupCoordinator.h"
+#include "Services/Cleanup/PreserveAndCleanRun.h"
+#include "Services/Cleanup/WorktreePutBack.h"
+#include "Shared/Foundation/PathBytes.h"
+#include "Support/ByteNamedFiles.h"
+#include "Support/CleanupRunFixture.h"
+#include "Support/RecoveryBranch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace CleanupRunPutBack {
+
+using enum CleanupStage;
+using namespace std::chrono_literals;
+
+// Everything of the worktree a user would see: where HEAD is, every index entry, every file's
+// state (intent-to-add and hand-staged ones included), the stash, and every file's bytes.
+QByteArray userState(const CleanupRunFixture& f)
+{
+    QByteArray state = f.git(f.worktree, {"rev-parse", "--symbolic-full-name", "HEAD"}) + f.git(f.worktree, {"rev-parse", "HEAD"})
+                       + f.git(f.worktree, {"ls-files", "--stage", "-z"})
+                       + f.git(f.worktree, {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all",
+                                            "--ignored=matching"})
+                       + f.git(f.worktree, {"stash", "list", "--format=%H %gs"});
+    const QMap<QByteArray, QByteArray> files = ByteNamedFiles::beneath(f.worktree);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        state += it.key() + '=' + it.value() + '\n';
+    return state;
+}
+
+void addStash(CleanupRunFixture& f)
+{
+    f.write("src/app.txt", "stashed edit\n");
+    f.git(f.worktree, {"stash", "push", "--quiet", "--message", "the user's stash"});
+}
+
+// Changed, untracked, hand-staged (one version staged, another in the working tree) and
+// intent-to-add files, over a stash.
+void handWork(CleanupRunFixture& f)
+{
+    addStash(f);
+    f.writeWork();
+    f.write("src/app.txt", "staged by hand\n");
+    f.git(f.worktree, {"add", "src/app.txt"});
+    f.write("src/app.txt", "app, changed\n");
+    f.git(f.worktree, {"add", "--intent-to-add", "notes/idea.txt"});
+}
+
+// Only a commit that the remote does not have yet: the plan commits nothing of its own.
+void unpushedCommitOnly(CleanupRunFixture& f)
+{
+    addStash(f);
+    f.write("committed.txt", "committed, never pushed\n");
+    f.git(f.worktree, {"add", "committed.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "--message", "unpushed work"});
+}
+
+void rejectPushes(CleanupRunFixture& f)
+{
+    f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'remote says no' >&2\nexit 1\n");
+}
+
+void refuseCommits(CleanupRunFixture& f)
+{
+    f.sandbox.installHook(f.repository + "/.git", "pre-commit", "#!/bin/sh\necho 'hook says no' >&2\nexit 1\n");
+}
+
+// From the first git command after one whose subcommand is `after`, answers or acts through `act`.
+void afterCommand(CleanupRunFixture& f, const QString& after,
+                  std::function<std::optional<Result<CommandResult>>(const CommandInvocation&)> act)
+{
+    auto seen = std::make_shared<bool>(false);
+    f.runner->setInterceptor([seen, after, act](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+        if (*seen)
+            return act(invocation);
+        if (invocation.arguments.contains(after))
+            *seen = true;
+        return std::nullopt;
+    });
+}
+
+std::optional<QString> localBranch(const CleanupRunFixture& f, const QString& name)
+{
+    const QString sha = QString::fromUtf8(
+        f.git(f.repository, {"for-each-ref", "--format=%(objectname)", "refs/heads/" + name})).trimmed();
+    if (sha.isEmpty())
+        return std::nullopt;
+    return sha;
+}
+
+QString indexLock(const CleanupRunFixture& f)
+{
+    return QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "index.lock"})).trimmed();
+}
+
+struct StoppedRun {
+    const char* name;
+    // The worktree as the user left it before the review.
+    std::function<void(CleanupRunFixture&)> before;
+    // Makes the run stop.
+    std::function<void(CleanupRunFixture&, CleanupPlan&)> stop;
+    CleanupStage failingStage;
+    CleanupOutcome outcome;
+    // The receipt names the recovery branch, which is then still in the repository.
+    bool branchNamed;
+    bool preserved;
+    bool remoteHasBranch;
+    qint64 vaultMaximumFileBytes = 8 * 1024 * 1024;
+};
+
+void PrintTo(const StoppedRun& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const StoppedRun stoppedRuns[] = {
+    // The vault refuses ".env" after the commit and the push.
+    {"VaultFailsAfterTheCommitAndThePush", handWork, [](CleanupRunFixture&, CleanupPlan&) {}, archivingLocalFiles,
+     CleanupOutcome::partiallyCompleted, true, true, true, 4},
+    {"PushRejectedAfterTheCommit", handWork, [](CleanupRunFixture& f, CleanupPlan&) { rejectPushes(f); }, pushing,
+     CleanupOutcome::partiallyCompleted, true, true, false},
+    {"PushRejectedAfterTheCommitOnADetachedHead",
+     [](CleanupRunFixture& f) {
+         f.git(f.worktree, {"switch", "--quiet", "--detach"});
+         handWork(f);
+     },
+     [](CleanupRunFixture& f, CleanupPlan&) { rejectPushes(f); }, pushing, CleanupOutcome::partiallyCompleted, true, true,
+     false},
+    {"UnpushedCommitsOnlyAndThePushIsRejected", unpushedCommitOnly,
+     [](CleanupRunFixture& f, CleanupPlan&) { rejectPushes(f); }, pushing, CleanupOutcome::failed, false, false, false},
+    {"UnpushedCommitsOnlyAndTheRemoteCheckFails", unpushedCommitOnly,
+     [](CleanupRunFixture& f, CleanupPlan&) {
+         f.sandbox.installHook(f.remote, "post-receive", "#!/bin/sh\nwhile read old new ref; do git update-ref -d \"$ref\"; done\n");
+     },
+     verifyingRemote, CleanupOutcome::failed, true, false, false},
+    {"UnpushedCommitsOnlyAndThePullRequestFails", unpushedCommitOnly,
+     [](CleanupRunFixture& f, CleanupPlan&) {
+         f.github->setPullRequestResult(std::unexpected(Failure(TallowmereError::pullRequestCreationFailed("gh says no"))));
+     },
+     creatingPullRequest, CleanupOutcome::partiallyCompleted, true, true, true},
+    // As when the hook's program is missing from PATH: git switches, then fails.
+    {"PostCheckoutHookFailsWhenTheRecoveryBranchIsMade", handWork,
+     [](CleanupRunFixture& f, CleanupPlan&) {
+         f.sandbox.installHook(f.repository + "/.git", "post-checkout", "#!/bin/sh\nexec program-missing-from-path\n");
+     },
+     creatingRecoveryBranch, CleanupOutcome::failed, false, false, false},
+    {"PostCheckoutHookFailsOnlyOnTheWayBack", handWork,
+     [](CleanupRunFixture& f, CleanupPlan&) {
+         refuseCommits(f);
+         f.sandbox.installHook(f.repository + "/.git", "post-checkout",
+                               "#!/bin/sh\n[ \"$(git symbolic-ref --short HEAD)\" = feature ] && exit 1\nexit 0\n");
+     },
+     committing, CleanupOutcome::failed, false, false, false},
+    // Git cannot write a new index: going back must not need one.
+    {"DiskFullOnTheWayBack", handWork,
+     [](CleanupRunFixture& f, CleanupPlan&) {
+         refuseCommits(f);
+         afterCommand(f, "commit", [](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+             if (!invocation.arguments.contains("switch") && !invocation.arguments.contains("checkout"))
+                 return std::nullopt;
+             CommandResult full;
+             full.exitCode = 128;
+             full.standardError = "fatal: unable to write new index file\n";
+             return full;
+         });
+     },
+     committing, CleanupOutcome::failed, false, false, false},
+    // Another git holds the index for a moment just as the run goes back.
+    {"AnotherProgramHoldsTheIndexLockOnTheWayBack", handWork,
+     [](CleanupRunFixture& f, CleanupPlan&) {
+         rejectPushes(f);
+         const QString lock = indexLock(f);
+         auto taken = std::make_shared<bool>(false);
+         afterCommand(f, "push", [lock, taken](const CommandInvocation&) -> std::optional<Result<CommandResult>> {
+             if (!*taken) {
+                 *taken = true;
+                 QFile(lock).open(QIODevice::WriteOnly);
+                 std::thread([lock] {
+                     std::this_thread::sleep_for(600ms);
+                     QFile::remove(lock);
+                 }).detach();
+             }
+             return std::nullopt;
+         });
+     },
+     pushing, CleanupOutcome::partiallyCompleted, true, true, false},
+};
+
+class RunThatStops : public ::testing::TestWithParam<StoppedRun> {};
+
+TEST_P(RunThatStops, PutsTheWorktreeBackAsTheUserHadItAndSaysWhereTheWorkIs)
+{
+    const StoppedRun& run = GetParam();
+    CleanupRunFixture f(run.vaultMaximumFileBytes);
+    run.before(f);
+    const QString start = f.head(f.worktree);
+    const QByteArray before = userState(f);
+    CleanupPlan plan = f.plan();
+    run.stop(f, plan);
+
+    const CleanupReceipt receipt = f.execute(plan);
+    f.runner->setInterceptor({});
+
+    const std::string summary = receipt.errorSummary.text().value_or("").toStdString();
+    ASSERT_EQ(f.stages().value(f.stages().size() - 2), run.failingStage) << summary;
+    EXPECT_EQ(receipt.outcome, run.outcome) << summary;
+    EXPECT_TRUE(receipt.errorSummary.text().value_or("").endsWith(" " + PreserveAndCleanRun::leftAsItWasText)) << summary;
+    EXPECT_EQ(userState(f), before);
+    EXPECT_TRUE(QFileInfo(f.worktree).isDir());
+
+    // The recovery branch stays where it holds something of the run's, and only there.
+    const std::optional<QString> local = localBranch(f, branch);
+    EXPECT_EQ(receipt.recoveryBranch, run.branchNamed ? std::optional<QString>(branch) : std::nullopt);
+    EXPECT_EQ(local.has_value(), run.branchNamed);
+    EXPECT_EQ(receipt.preservedCommitSHA.has_value(), run.preserved);
+    if (receipt.preservedCommitSHA) {
+        EXPECT_EQ(receipt.preservedCommitSHA, local);
+    }
+    if (run.preserved && local != start) {
+        // The run's commit holds the user's work, with the start as its parent.
+        EXPECT_TRUE(f.workIsInCommit(branch));
+        EXPECT_EQ(f.sandbox.revision(f.repository, branch + "^"), start);
+    }
+    EXPECT_EQ(f.remoteBranch(branch).has_value(), run.remoteHasBranch);
+    if (run.remoteHasBranch) {
+        EXPECT_EQ(f.remoteBranch(branch), local);
+    }
+
+    // The vault keeps no empty folder of a batch that failed.
+    const QDir recovery(f.applicationFolder.filePath("Recovery"));
+    EXPECT_TRUE(!recovery.exists() || recovery.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << recovery.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString();
+    EXPECT_EQ(f.receipts->all(), (std::vector<CleanupReceipt>{receipt}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, RunThatStops, ::testing::ValuesIn(stoppedRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CleanupRunPutBack, TheNextRunRecordsTheUsersBranchAndPreservesTheSameWork)
+{
+    CleanupRunFixture f;
+    handWork(f);
+    rejectPushes(f);
+    const CleanupReceipt stopped = f.execute(f.plan());
+    ASSERT_EQ(stopped.outcome, CleanupOutcome::partiallyCompleted);
+    f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\nexit 0\n");
+
+    // Planned a second later: a recovery branch of its own.
+    PlanDefaults later = CleanupRunFixture::defaultsForTests();
+    later.now = later.now.addSecs(1);
+    const CleanupReceipt receipt = f.execute(f.plan(later));
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(receipt.originalBranch, QString("feature"));
+    ASSERT_TRUE(receipt.recoveryBranch.has_value());
+    EXPECT_TRUE(f.workIsInCommit(*receipt.recoveryBranch));
+}
+
+// A branch whose name is not UTF-8 could not be named to git to go back: refused up front.
+TEST(CleanupRunPutBack, ABranchNameThatIsNotUtf8IsRefusedBeforeAnythingChanges)
+{
+    CleanupRunFixture f;
+    handWork(f);
+    QProcess rename;
+    rename.setWorkingDirectory(f.worktree);
+    rename.start("/bin/sh", {"-c", "exec \"$0\" branch -m \"$(printf 'caf\\351')\"", GitSandbox::gitPath()});
+    ASSERT_TRUE(rename.waitForFinished(60'000));
+    ASSERT_EQ(rename.exitCode(), 0) << rename.readAllStandardError().toStdString();
+    const QByteArray before = userState(f);
+    const QByteArray refs = f.git(f.repository, {"for-each-ref"});
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.requiresPreservation());
+    ASSERT_EQ(plan.worktree.branch, PathBytes::decode("caf\xe9"));
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+    EXPECT_TRUE(receipt.errorSummary.text().value_or("").startsWith("The worktree's branch name is not valid UTF-8"))
+        << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(userState(f), before);
+    EXPECT_EQ(f.git(f.repository, {"for-each-ref"}), refs);
+    EXPECT_FALSE(f.remoteBranch(branch).has_value());
+    EXPECT_EQ(f.coordinator->preflight(plan.worktree, true).failures.value(0), receipt.errorSummary.text());
+}
+
+// HEAD cannot be moved back (another program holds HEAD's lock for good): the receipt says where
+// the worktree is and the one command that returns it, and that command does.
+TEST(CleanupRunPutBack, WhereGoingBackIsImpossibleTheSummaryNamesTheCommandThatReturnsIt)
+{
+    CleanupRunFixture f;
+    f.worktree = f.sandbox.filePath("worktrees/it's here");
+    f.git(f.repository, {"worktree", "add", "--quiet", "-b", "spaced", f.worktree});
+    handWork(f);
+    rejectPushes(f);
+    const QMap<QByteArray, QByteArray> files = ByteNamedFiles::beneath(f.worktree);
+    const QString headLock =
+        QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"})).trimmed();
+    afterCommand(f, "push", [headLock](const CommandInvocation&) -> std::optional<Result<CommandResult>> {
+        QFile(headLock).open(QIODevice::WriteOnly);
+        return std::nullopt;
+    });
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+    f.runner->setInterceptor({});
+    ASSERT_TRUE(QFile::remove(headLock));
+
+    const QString summary = receipt.errorSummary.text().value_or("");
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::partiallyCompleted);
+    EXPECT_EQ(receipt.recoveryBranch, branch);
+    EXPECT_TRUE(summary.contains("The worktree could not be put back on its branch spaced (")) << summary.toStdString();
+    const QString command = "git -C '" + QString(f.worktree).replace("'", "'\\''") + "' symbolic-ref HEAD refs/heads/spaced";
+    EXPECT_TRUE(summary.contains(": it is on the recovery branch " + branch
+                                 + ", with its changes committed there. To return it to its branch spaced, run: " + command))
+        << summary.toStdString();
+    EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/" + branch.toUtf8());
+
+    QProcess shell;
+    shell.start("/bin/sh", {"-c", QString(command).replace("git -C", GitSandbox::gitPath() + " -C")});
+    ASSERT_TRUE(shell.waitForFinished(60'000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/spaced");
+    // Back on its branch, every file as it was; the changes now show as staged.
+    EXPECT_EQ(ByteNamedFiles::beneath(f.worktree), files);
+}
+
+// Called again on a worktree that is already back (as at the next start, after a run that was
+// cut short while putting back), the put-back changes nothing but the deletion of the run's own
+// empty recovery branch.
+TEST(WorktreePutBack, AWorktreeAlreadyBackStaysAsItIsAndLosesOnlyTheRunsEmptyBranch)
+{
+    CleanupRunFixture f;
+    handWork(f);
+    const GitCommandRunner git(f.runner, GitSandbox::gitPath());
+    const auto index = IndexSnapshot::take(git, f.worktree);
+    ASSERT_TRUE(index);
+    f.git(f.worktree, {"branch", branch});
+    const QByteArray before = userState(f);
+    const WorktreePutBack::Start start{.worktreePath = f.worktree,
+                                       .branch = QString("feature"),
+                                       .headCommit = f.head(f.worktree),
+                                       .recoveryBranch = branch,
+                                       .recoveryBranchMadeByRun = true,
+                                       .pushed = false};
+
+    for (int call = 0; call < 2; ++call) {
+        const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(git, start, *index);
+        EXPECT_TRUE(outcome.returned());
+        EXPECT_FALSE(outcome.standing.has_value()) << outcome.standing->toStdString();
+        EXPECT_FALSE(outcome.recoveryBranchTip.has_value());
+        EXPECT_EQ(userState(f), before);
+    }
+    EXPECT_FALSE(localBranch(f, branch).has_value());
+}
+
+} // namespace CleanupRunPutBack
