@@ -502,7 +502,8 @@ const FailingStep failingSteps[] = {
      },
      removingWorktree, true, true, true,
      [](const CleanupRunFixture& f) {
-         return describe(TallowmereError::worktreeActive(f.worktree, "Ignored files appeared while the cleanup ran: src/.env."));
+         return describe(TallowmereError::worktreeActive(f.worktree, "Ignored files appeared while the cleanup ran: src/.env."))
+                + " " + PreserveAndCleanRun::leftAsItWasText;
      }},
     {"FolderStillThereAfterGitReportedTheRemoval",
      [](CleanupRunFixture& f, CleanupPlan&) {
