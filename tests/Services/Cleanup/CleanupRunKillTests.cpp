@@ -195,11 +195,16 @@ void PrintTo(const UserState& state, std::ostream* out)
          << state.stash.toStdString();
 }
 
+// Where the run had put the work when it was killed.
+enum class WorkAt { worktreeOnly, localRecoveryBranch, remoteRecoveryBranch };
+
 struct Interruption {
     const char* name;
     KillPoint point;
     // The user switches the worktree back by hand before the next start.
     bool userMovesOn;
+    CleanupStage finalStage;
+    WorkAt work;
 };
 
 void PrintTo(const Interruption& value, std::ostream* out)
@@ -208,8 +213,12 @@ void PrintTo(const Interruption& value, std::ostream* out)
 }
 
 const Interruption interruptions[] = {
-    {"DuringTheCommit", {"commit", "commit *", 0, "committing"}, false},
-    {"DuringTheCommitThenSwitchedByHand", {"commit", "commit *", 0, "committing"}, true},
+    {"DuringTheCommit", {"commit", "commit *", 0, "committing"}, false, CleanupStage::committing, WorkAt::worktreeOnly},
+    {"DuringTheCommitThenSwitchedByHand", {"commit", "commit *", 0, "committing"}, true, CleanupStage::committing,
+     WorkAt::worktreeOnly},
+    {"DuringThePush", {"push", "push *", 0, "pushing"}, false, CleanupStage::pushing, WorkAt::localRecoveryBranch},
+    {"AfterThePush", {"push", "ls-remote --heads *", 1, "verifyingRemote"}, false, CleanupStage::verifyingRemote,
+     WorkAt::remoteRecoveryBranch},
 };
 
 class InterruptedRun : public KilledRunTest<Interruption> {
@@ -278,11 +287,12 @@ TEST_P(InterruptedRun, BecomesAnInterruptedReceiptAndTheWorktreeIsPutBackAtTheNe
     ASSERT_EQ(recovered.size(), 1u);
     const CleanupReceipt& receipt = recovered.front();
     EXPECT_EQ(receipt.outcome, CleanupOutcome::interrupted);
-    EXPECT_EQ(receipt.finalStage, CleanupStage::committing);
+    EXPECT_EQ(receipt.finalStage, interruption.finalStage);
     EXPECT_EQ(receipt.worktreePath, f.worktree);
     EXPECT_FALSE(receipt.removalSucceeded);
     EXPECT_TRUE(receipt.errorSummary.text()->startsWith(
-        "Tallowmere stopped before this cleanup finished, during \u201cCommitting\u201d."));
+        "Tallowmere stopped before this cleanup finished, during \u201c" + title(interruption.finalStage) + "\u201d."))
+        << receipt.errorSummary.text()->toStdString();
     // Stored like any other, and the record is gone.
     ASSERT_EQ(f.receipts->all().size(), 1u);
     EXPECT_EQ(f.receipts->all().front(), receipt);
@@ -300,9 +310,31 @@ TEST_P(InterruptedRun, BecomesAnInterruptedReceiptAndTheWorktreeIsPutBackAtTheNe
     after.stagedEntries = withoutStatFields(after.stagedEntries);
     EXPECT_EQ(after, before);
     EXPECT_TRUE(receipt.errorSummary.text()->endsWith("The worktree was left as it was."));
-    // Nothing was committed: the recovery branch held nothing and is gone.
-    EXPECT_EQ(receipt.recoveryBranch, std::nullopt);
-    f.git(f.repository, {"rev-parse", "--verify", "--quiet", "refs/heads/" + recoveryBranch}, 1);
+    if (interruption.work == WorkAt::worktreeOnly) {
+        // Nothing was committed: the recovery branch held nothing and is gone.
+        EXPECT_EQ(receipt.recoveryBranch, std::nullopt);
+        f.git(f.repository, {"rev-parse", "--verify", "--quiet", "refs/heads/" + recoveryBranch}, 1);
+    } else {
+        // The commit the run made stays on its recovery branch, and the receipt says where.
+        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+        EXPECT_EQ(receipt.recoveryBranch, recoveryBranch);
+        EXPECT_EQ(QString::fromUtf8(f.git(f.repository, {"rev-parse", "refs/heads/" + recoveryBranch})).trimmed(),
+                  *receipt.preservedCommitSHA);
+        EXPECT_TRUE(f.workIsInCommit(*receipt.preservedCommitSHA));
+        const QString shortCommit = receipt.preservedCommitSHA->left(12);
+        if (interruption.work == WorkAt::localRecoveryBranch) {
+            EXPECT_EQ(f.remoteBranch(recoveryBranch), std::nullopt);
+            EXPECT_TRUE(receipt.errorSummary.text()->contains(
+                "The work is committed on the local recovery branch " + recoveryBranch + " (commit " + shortCommit
+                + "); it was not pushed."))
+                << receipt.errorSummary.text()->toStdString();
+        } else {
+            EXPECT_EQ(f.remoteBranch(recoveryBranch), receipt.preservedCommitSHA);
+            EXPECT_TRUE(receipt.errorSummary.text()->contains("The work is on the remote branch origin/" + recoveryBranch
+                                                              + " (commit " + shortCommit + ")."))
+                << receipt.errorSummary.text()->toStdString();
+        }
+    }
 
     // A second start finds nothing more to do.
     EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
