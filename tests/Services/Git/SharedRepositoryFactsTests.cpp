@@ -66,64 +66,83 @@ protected:
     }
 };
 
-TEST_F(SharedInspection, EveryStateOfTheFixture)
-{
-    const QString ahead = fixture.addTrackingWorktree("ahead", 2);
-    const QString behind = fixture.addTrackingWorktree("behind", 0, 2);
-    const QString both = fixture.addTrackingWorktree("both", 1, 1);
-    const QString pushed = fixture.addTrackingWorktree("pushed");
-    const QString gone = fixture.addGoneWorktree("gone");
-    const QString detached = fixture.addDetachedWorktree("detached");
-    const QString detachedAway = fixture.addDetachedWorktree("detached-away");
-    fixture.commit(detachedAway);
-    const QString fresh = fixture.addWorktree("fresh");
-    const QString unpushed = fixture.addWorktree("unpushed");
-    fixture.commit(unpushed, 3);
-    const QString localUpstream = fixture.addWorktree("local-upstream");
-    sandbox.git(localUpstream, {"branch", "--quiet", "--set-upstream-to", "main"});
-    fixture.commit(localUpstream);
-    fixture.addAgentWorktree("agent");
-    fixture.addLockedWorktree("locked", QStringLiteral("agent at work"));
-    fixture.addPrunableWorktree("prunable");
-    const QString modified = fixture.addTrackingWorktree("modified");
-    sandbox.writeFile(modified, "conflict-free.txt", "changed\n");
-    sandbox.git(modified, {"add", "conflict-free.txt"});
-    const QString untracked = fixture.addTrackingWorktree("untracked");
-    sandbox.writeFile(untracked, "new.txt", "new\n");
-    const QString sensitive = fixture.addTrackingWorktree("sensitive");
-    fixture.writeIgnored(sensitive, ".env");
-    fixture.startOperation(fixture.addWorktree("merging"), GitOperationInProgress::merge);
-    fixture.startOperation(fixture.addWorktree("bisecting"), GitOperationInProgress::bisect);
-    const QString withSubmodule = fixture.addWorktree("with-submodule");
-    fixture.moveSubmodule(fixture.addSubmodule(withSubmodule));
-    const QString unborn = fixture.worktreePath("unborn");
-    sandbox.git(fixture.repository, {"worktree", "add", "--quiet", "--detach", "--", unborn, "main"});
-    sandbox.git(unborn, {"switch", "--quiet", "--orphan", "unborn"});
+// One repository with a worktree in every state the fixture can make. Each case below makes it
+// afresh: one case inspecting it again and again took minutes on a busy machine.
+class EveryStateOfTheFixture : public SharedInspection {
+protected:
+    QString ahead, behind, both, pushed, gone, detached, fresh, localUpstream, untracked, unborn;
 
-    auto [shared, members] = expectSameRecords(fixture.repository, "one repository, every state");
+    void SetUp() override
+    {
+        ahead = fixture.addTrackingWorktree("ahead", 2);
+        behind = fixture.addTrackingWorktree("behind", 0, 2);
+        both = fixture.addTrackingWorktree("both", 1, 1);
+        pushed = fixture.addTrackingWorktree("pushed");
+        gone = fixture.addGoneWorktree("gone");
+        detached = fixture.addDetachedWorktree("detached");
+        const QString detachedAway = fixture.addDetachedWorktree("detached-away");
+        fixture.commit(detachedAway);
+        fresh = fixture.addWorktree("fresh");
+        const QString unpushed = fixture.addWorktree("unpushed");
+        fixture.commit(unpushed, 3);
+        localUpstream = fixture.addWorktree("local-upstream");
+        sandbox.git(localUpstream, {"branch", "--quiet", "--set-upstream-to", "main"});
+        fixture.commit(localUpstream);
+        fixture.addAgentWorktree("agent");
+        fixture.addLockedWorktree("locked", QStringLiteral("agent at work"));
+        fixture.addPrunableWorktree("prunable");
+        const QString modified = fixture.addTrackingWorktree("modified");
+        sandbox.writeFile(modified, "conflict-free.txt", "changed\n");
+        sandbox.git(modified, {"add", "conflict-free.txt"});
+        untracked = fixture.addTrackingWorktree("untracked");
+        sandbox.writeFile(untracked, "new.txt", "new\n");
+        const QString sensitive = fixture.addTrackingWorktree("sensitive");
+        fixture.writeIgnored(sensitive, ".env");
+        fixture.startOperation(fixture.addWorktree("merging"), GitOperationInProgress::merge);
+        fixture.startOperation(fixture.addWorktree("bisecting"), GitOperationInProgress::bisect);
+        const QString withSubmodule = fixture.addWorktree("with-submodule");
+        fixture.moveSubmodule(fixture.addSubmodule(withSubmodule));
+        unborn = fixture.worktreePath("unborn");
+        sandbox.git(fixture.repository, {"worktree", "add", "--quiet", "--detach", "--", unborn, "main"});
+        sandbox.git(unborn, {"switch", "--quiet", "--orphan", "unborn"});
+    }
+};
+
+TEST_F(EveryStateOfTheFixture, OneRepository)
+{
+    const auto [shared, members] = expectSameRecords(fixture.repository, "one repository, every state");
     ASSERT_NE(shared, nullptr);
     for (const QString& path : {fixture.repository, ahead, behind, both, pushed, gone, detached, fresh, localUpstream, untracked})
         EXPECT_TRUE(members.contains(path)) << path.toStdString();
     EXPECT_FALSE(members.contains(fixture.worktreePath("prunable")));
     EXPECT_FALSE(members.contains(unborn));
+}
 
+TEST_F(EveryStateOfTheFixture, ARemoteHeadThatIsDanglingOrMissing)
+{
     // One remote's symbolic HEAD names a branch that is gone; then there is none.
     sandbox.git(fixture.repository, {"symbolic-ref", "refs/remotes/origin/HEAD", "refs/remotes/origin/vanished"});
     expectSameRecords(fixture.repository, "dangling remote HEAD");
     sandbox.git(fixture.repository, {"symbolic-ref", "--delete", "refs/remotes/origin/HEAD"});
     expectSameRecords(fixture.repository, "no remote HEAD");
+}
 
+TEST_F(EveryStateOfTheFixture, AWorktreeWithSettingsOfItsOwn)
+{
     // A worktree with settings of its own asks its own; the others still share.
     sandbox.git(fixture.repository, {"config", "extensions.worktreeConfig", "true"});
     sandbox.git(pushed, {"config", "--worktree", "status.showUntrackedFiles", "no"});
-    std::tie(shared, members) = expectSameRecords(fixture.repository, "a worktree's own settings");
+    const auto [shared, members] = expectSameRecords(fixture.repository, "a worktree's own settings");
     ASSERT_NE(shared, nullptr);
     EXPECT_FALSE(members.contains(pushed));
     EXPECT_TRUE(members.contains(ahead));
+}
 
+TEST_F(EveryStateOfTheFixture, AConditionalIncludeSharesNothing)
+{
     // A conditional include that may come out otherwise in another worktree: nothing is shared.
     sandbox.git(fixture.repository, {"config", "includeIf.onbranch:ahead.path", "ahead.inc"});
-    std::tie(shared, members) = expectSameRecords(fixture.repository, "conditional include");
+    const auto [shared, members] = expectSameRecords(fixture.repository, "conditional include");
     EXPECT_EQ(shared, nullptr);
 }
 
