@@ -365,12 +365,14 @@ Item {
             compare(checkDrawnAsPlainText(findChild(screen, "detailLoader"), fragment), 9)
         }
 
-        // A value too long for its row is cut at its end, beside its label and inside the row, at a
-        // narrow width as at a wide one. The labels this program writes are drawn whole; a remote's
+        // A value too long for its row is cut at its end, beside its label and inside the row and
+        // the screen, at a narrow width as at a wide one. The labels this program writes are drawn whole; a remote's
         // name as long as the value gives way too, and is cut.
         function test_longValuesAreCutBesideTheirLabels_data() {
+            // The screen's width in windows of 1080, 1000 and 970 pixels, beside the sidebar.
             return [
-                { tag: "wide", width: host.width },
+                { tag: "wide", width: host.width - 211 },
+                { tag: "1000", width: 789 },
                 { tag: "narrow", width: 760 },
             ]
         }
@@ -382,6 +384,9 @@ Item {
             select(screen, "feature")
             const detail = findChild(screen, "detailLoader")
             waitForRendering(detail)
+            // The detail, its scroll bar with it, lies inside the screen.
+            verify(detail.mapToItem(screen, detail.width, 0).x <= screen.width,
+                   "the detail ends at " + detail.mapToItem(screen, detail.width, 0).x + " of " + screen.width)
             for (const label of ["Branch", "Upstream", "Default branch", name]) {
                 const detailRow = findChild(detail, "row_" + label)
                 verify(detailRow !== null && detailRow.visible, label)
