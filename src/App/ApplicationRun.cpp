@@ -11,6 +11,7 @@
 #include "App/SystemAppServices.h"
 #include "App/SystemDesktopServices.h"
 #include "App/SystemFolderImporter.h"
+#include "App/TabFocusInView.h"
 #include "App/Theme.h"
 #include "App/TrayIcon.h"
 #include "ApplicationModel/AppModel.h"
@@ -100,6 +101,7 @@ int runApplication(int& argc, char* argv[], const QString& version, const Applic
     // Before any button is made, so assistive tools can press each one.
     AccessibleButtons::install();
     ReturnPressesButtons::install();
+    TabFocusInView::install();
     QQmlApplicationEngine engine;
     if (hooks.engineCreated)
         hooks.engineCreated(engine);

@@ -73,9 +73,11 @@ bool ShellRun::startFromEnvironment()
     m_screenshotPath = qEnvironmentVariable("TALLOWMERE_SCREENSHOT");
     if (!m_screenshotPath.isEmpty()) {
         m_screenshotWindow = &m_window;
-        // A taller window shows a long form whole.
+        // A taller window shows a long form whole; a smaller one what a small screen shows.
         if (const int height = qEnvironmentVariableIntValue("TALLOWMERE_SCREENSHOT_HEIGHT"); height > 0)
             m_window.setHeight(height);
+        if (const int width = qEnvironmentVariableIntValue("TALLOWMERE_SCREENSHOT_WIDTH"); width > 0)
+            m_window.setWidth(width);
         if (qEnvironmentVariable("TALLOWMERE_SCREENSHOT_WINDOW") == QStringLiteral("panel")) {
             m_screenshotWindow = m_openPanel ? m_openPanel() : nullptr;
             if (!m_screenshotWindow) {

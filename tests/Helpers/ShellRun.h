@@ -29,7 +29,8 @@ class QmlWarningMonitor;
 //   writes it ("Down", "Shift+Down", "Ctrl+A", "Space", "Return"), "<key>*<n>" for n presses, or
 //   "tab-to=<name>" ("backtab-to=<name>"), Tab (Shift+Tab) until the item of that object name has
 //   the keyboard focus (exit 5 when a key is unknown or the item never gets the focus); with
-//   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> the main window is made that tall first.
+//   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> (TALLOWMERE_SCREENSHOT_WIDTH=<pixels>) the main window is
+//   made that tall (that wide) first.
 //   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
 //   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
 //   to its end when TALLOWMERE_SCREENSHOT_REVIEW_STEP says "details"), or, when it says "running" or

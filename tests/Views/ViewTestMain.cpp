@@ -4,6 +4,7 @@
 #include "App/Doubles/StaticFolderImporter.h"
 #include "App/ReturnPressesButtons.h"
 #include "App/SymbolIcons.h"
+#include "App/TabFocusInView.h"
 #include "ApplicationModel/AppModel.h"
 #include "ApplicationModel/Areas/StorageModel.h"
 #include "ApplicationModel/Areas/WorktreesModel.h"
@@ -44,6 +45,7 @@ public slots:
     {
         SymbolIcons::installIconThemes();
         ReturnPressesButtons::install();
+        TabFocusInView::install();
         DesktopServices::setInstance(&desktop);
         FolderImporter::setInstance(&folderImporter);
     }

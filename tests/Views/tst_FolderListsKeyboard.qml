@@ -138,6 +138,7 @@ Item {
             tryVerify(() => dialog.opened)
             compare(dialog.title, "Move 3 items to the Trash?")
             verify(findChild(dialog, "cancelMoveButton").activeFocus)
+            verify(findChild(dialog, "cancelMoveButton").visualFocus, "Cancel shows its focus")
             press(Qt.Key_Escape)
             tryVerify(() => !dialog.visible)
             compare(screen.selected.length, 3)

@@ -107,6 +107,29 @@ Item {
             compare(rowTexts(sheet), chosen)
         }
 
+        // A long folder is one line, cut in the middle so both ends of the path show.
+        function test_aLongFolderIsOneLineCutInTheMiddle() {
+            const path = "/home/dev/" + "a-folder-with-a-long-name/".repeat(8) + "repositories"
+            const sheet = makeSheet()
+            SettingsFixture.setWatchedFolders([{ path: path }])
+            const list = findChild(sheet, "folderRows")
+            tryVerify(() => list.count === 1 && list.itemAtIndex(0) !== null)
+            waitForRendering(list)
+            const row = list.itemAtIndex(0)
+            const text = findChild(row, "symbolLabelText")
+            compare(text.text, path)
+            tryVerify(() => text.width > 0)
+            verify(text.width <= list.width)
+            compare(text.lineCount, 1)
+            verify(text.truncated)
+            compare(text.elide, Text.ElideMiddle)
+            rowMetrics.font = text.font
+            verify(text.height < 2 * rowMetrics.height, "drawn " + text.height + " high, a line is " + rowMetrics.height)
+        }
+        FontMetrics {
+            id: rowMetrics
+        }
+
         function test_aDismissedImporterChangesNothing() {
             const sheet = makeSheet()
             FolderImporter.dismissNext()

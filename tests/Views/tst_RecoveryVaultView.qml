@@ -181,7 +181,9 @@ Item {
             compare(alert.title, data.title)
             compare(findChild(alert, "restoreMessage").text,
                     data.message.length > 0 ? data.message : ".env was copied to " + answer + ".")
-            // Return closes it.
+            // OK shows its focus, and Return closes it.
+            const ok = alert.standardButton(Dialog.Ok)
+            verify(ok.activeFocus && ok.visualFocus, "OK shows its focus")
             keyClick(Qt.Key_Return)
             tryVerify(() => !alert.visible)
         }
@@ -206,6 +208,7 @@ Item {
             const alert = findChild(screen, "deletionAlert")
             tryVerify(() => alert.opened)
             verify(findChild(alert, "cancelDeletionButton").activeFocus)
+            verify(findChild(alert, "cancelDeletionButton").visualFocus, "Cancel shows its focus")
             keyClick(Qt.Key_Return)
             tryVerify(() => !alert.visible)
             compare(AppModel.vaultEntries.count, 2)

@@ -13,6 +13,10 @@ Item {
         id: screenComponent
         WorktreesView { anchors.fill: parent }
     }
+    Component {
+        id: sizedComponent
+        WorktreesView { height: host.height }
+    }
     ViewTestCase {
         name: "WorktreesView"
 
@@ -359,6 +363,57 @@ Item {
             // inspection error.
             compare(checkDrawnAsPlainText(findChild(screen, "worktreeList"), fragment) >= 2, true)
             compare(checkDrawnAsPlainText(findChild(screen, "detailLoader"), fragment), 9)
+        }
+
+        // A value too long for its row is cut at its end, beside its label and inside the row and
+        // the screen, at a narrow width as at a wide one. The labels this program writes are drawn whole; a remote's
+        // name as long as the value gives way too, and is cut.
+        function test_longValuesAreCutBesideTheirLabels_data() {
+            // The screen's width in windows of 1080, 1000 and 970 pixels, beside the sidebar.
+            return [
+                { tag: "wide", width: host.width - 211 },
+                { tag: "1000", width: 789 },
+                { tag: "narrow", width: 760 },
+            ]
+        }
+        function test_longValuesAreCutBesideTheirLabels(data) {
+            const name = "a-very-long-name-".repeat(12)
+            WorktreeFixture.setOutsideNames(WorktreeFixture.idOf("feature"), name)
+            const screen = createTemporaryObject(sizedComponent, host, { width: data.width })
+            waitForRendering(screen)
+            select(screen, "feature")
+            const detail = findChild(screen, "detailLoader")
+            waitForRendering(detail)
+            // The detail, its scroll bar with it, lies inside the screen.
+            verify(detail.mapToItem(screen, detail.width, 0).x <= screen.width,
+                   "the detail ends at " + detail.mapToItem(screen, detail.width, 0).x + " of " + screen.width)
+            for (const label of ["Branch", "Upstream", "Default branch", name]) {
+                const detailRow = findChild(detail, "row_" + label)
+                verify(detailRow !== null && detailRow.visible, label)
+                const title = findChild(detailRow, "detailLabel")
+                const value = findChild(detailRow, "value")
+                compare(title.text, label)
+                if (label === name) {
+                    verify(title.truncated, "the remote's name is cut")
+                } else {
+                    verify(!title.truncated, label)
+                    labelMetrics.font = title.font
+                    labelMetrics.text = title.text
+                    verify(title.width >= labelMetrics.advanceWidth,
+                           label + " is drawn " + title.width + " wide of " + labelMetrics.advanceWidth)
+                }
+                verify(value.truncated, label + " value is cut")
+                const titleEnd = title.mapToItem(detailRow, title.width, 0).x
+                const valueStart = value.mapToItem(detailRow, 0, 0).x
+                const valueEnd = value.mapToItem(detailRow, value.width, 0).x
+                verify(valueStart >= titleEnd, label + " ends at " + titleEnd + ", its value starts at " + valueStart)
+                verify(valueEnd <= detailRow.width + 0.5, label + " value ends at " + valueEnd + " of " + detailRow.width)
+                verify(detailRow.mapToItem(detail, detailRow.width, 0).x <= detail.width,
+                       label + " row ends inside the pane")
+            }
+        }
+        TextMetrics {
+            id: labelMetrics
         }
 
         function test_anIgnoredFolderShowsAMeasuredSizeOrSaysItIsNotMeasured() {

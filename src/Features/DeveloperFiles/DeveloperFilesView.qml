@@ -227,10 +227,11 @@ Item {
         width: 440
         modal: true
         closePolicy: Popup.CloseOnEscape
-        // From the keyboard: Cancel has the focus first, Tab reaches "Move to Trash", Space or
-        // Return presses the focused button and Escape cancels; the list has the focus again after.
+        // From the keyboard: Cancel has the focus first, given as Tab gives it so that its ring
+        // shows, Tab reaches "Move to Trash", Space or Return presses the focused button and
+        // Escape cancels; the list has the focus again after.
         focus: true
-        onOpened: cancelMoveButton.forceActiveFocus()
+        onOpened: cancelMoveButton.forceActiveFocus(Qt.TabFocusReason)
         onClosed: {
             if (list.visible)
                 list.forceActiveFocus()

@@ -145,10 +145,10 @@ Item {
         modal: true
         title: "Delete this file permanently?"
         closePolicy: Popup.CloseOnEscape
-        // From the keyboard: Cancel has the focus first, Tab reaches "Delete"; Return or Space
-        // presses the focused button.
+        // From the keyboard: Cancel has the focus first, given as Tab gives it so that its ring
+        // shows, Tab reaches "Delete"; Return or Space presses the focused button.
         focus: true
-        onOpened: cancelDeletionButton.forceActiveFocus()
+        onOpened: cancelDeletionButton.forceActiveFocus(Qt.TabFocusReason)
         onClosed: screen.pendingDeletion = null
 
         Label {
@@ -191,9 +191,9 @@ Item {
         width: Math.min(460, screen.width - 40)
         modal: true
         standardButtons: Dialog.Ok
-        // Return or Space closes it: OK has the focus.
+        // Return or Space closes it: OK has the focus, with its ring.
         focus: true
-        onOpened: standardButton(Dialog.Ok).forceActiveFocus()
+        onOpened: standardButton(Dialog.Ok).forceActiveFocus(Qt.TabFocusReason)
 
         Label {
             objectName: "restoreMessage"

@@ -121,6 +121,7 @@ Item {
         }
 
         SplitView {
+            id: split
             objectName: "split"
             visible: screen.contentState === "list"
             orientation: Qt.Horizontal
@@ -131,7 +132,10 @@ Item {
                 objectName: "listColumn"
                 spacing: 0
                 SplitView.minimumWidth: 400
-                SplitView.preferredWidth: 480
+                // Narrower in a small window, so the detail keeps its least width inside the
+                // window (the split gives the filling item at least that, past its own edge).
+                SplitView.preferredWidth: Math.max(SplitView.minimumWidth,
+                                                   Math.min(480, split.width - detailColumn.SplitView.minimumWidth - 8))
 
                 RowLayout {
                     objectName: "sizingLine"
@@ -307,6 +311,7 @@ Item {
             }
 
             Item {
+                id: detailColumn
                 objectName: "detailColumn"
                 SplitView.minimumWidth: 320
                 SplitView.fillWidth: true

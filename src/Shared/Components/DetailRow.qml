@@ -31,13 +31,33 @@ Item {
 
         contentItem: RowLayout {
             spacing: 0
+            // Drawn whole beside any value, which gives way first. Only a label longer than any
+            // this program writes (a remote's or a project's name) gives way too, down to that
+            // length, and is cut at its end. The widths come from metrics: an elided label reports
+            // its elided width, and a width bound to the row's would lay the row out again and again.
             Label {
+                id: labelText
                 objectName: "detailLabel"
                 textFormat: Text.PlainText
                 text: row.label
                 color: Theme.secondaryText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 Layout.alignment: Qt.AlignTop
+                Layout.fillWidth: true
+                Layout.preferredWidth: Math.ceil(labelMetrics.advanceWidth) + 1
+                Layout.maximumWidth: Layout.preferredWidth
+                Layout.minimumWidth: Math.min(Layout.preferredWidth, Math.ceil(labelFont.averageCharacterWidth * 24))
                 Accessible.ignored: true
+                FontMetrics {
+                    id: labelFont
+                    font: labelText.font
+                }
+                TextMetrics {
+                    id: labelMetrics
+                    font: labelText.font
+                    text: labelText.text
+                }
             }
             Item {
                 objectName: "detailGap"
