@@ -118,11 +118,14 @@ TEST_F(EveryStateOfTheFixture, OneRepository)
     EXPECT_FALSE(members.contains(unborn));
 }
 
-TEST_F(EveryStateOfTheFixture, ARemoteHeadThatIsDanglingOrMissing)
+TEST_F(EveryStateOfTheFixture, ARemoteHeadThatNamesABranchThatIsGone)
 {
-    // One remote's symbolic HEAD names a branch that is gone; then there is none.
     sandbox.git(fixture.repository, {"symbolic-ref", "refs/remotes/origin/HEAD", "refs/remotes/origin/vanished"});
     expectSameRecords(fixture.repository, "dangling remote HEAD");
+}
+
+TEST_F(EveryStateOfTheFixture, NoRemoteHead)
+{
     sandbox.git(fixture.repository, {"symbolic-ref", "--delete", "refs/remotes/origin/HEAD"});
     expectSameRecords(fixture.repository, "no remote HEAD");
 }
