@@ -13,6 +13,7 @@ Dialog {
     width: Math.min(460, parent ? parent.width - 40 : 460)
     modal: true
     standardButtons: Dialog.Ok
+    onOpened: standardButton(Dialog.Ok).forceActiveFocus(Qt.TabFocusReason)
 
     // The title can name a file: drawn as plain text, unlike the style's own title.
     header: Label {

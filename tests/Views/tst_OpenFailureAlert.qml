@@ -34,7 +34,11 @@ Item {
             compare(findChild(alert, "openFailureMessage").text,
                     "No terminal program was found. Tried x-terminal-emulator, xterm.")
             compare(DesktopServices.calls, ["showMainWindow"])
-            alert.accept()
+            // OK shows its focus, and Return closes the alert.
+            const ok = alert.standardButton(Dialog.Ok)
+            tryVerify(() => ok.activeFocus)
+            verify(ok.visualFocus, "OK shows its focus")
+            keyClick(Qt.Key_Return)
             tryVerify(() => !alert.visible)
         }
 
