@@ -178,12 +178,22 @@ def fillers(within):
 # The overview, shown first: the key figures and the free-space change as static text read as one
 # phrase each, the cards as groups named by their titles.
 key_figures = ("Reclaimable", "Projects", "Worktrees", "Need attention")
-# Items made while the overview comes up may keep the state they were first read with.
+# Items made while the overview comes up may keep the state they were first read with, and one
+# walk can meet a tile that is going beside the one replacing it: a walk that reads each figure
+# once is waited for.
 tile_names = lambda: [a.name for a in descendants(frame) if a.getRole() == pyatspi.ROLE_LABEL
-                      and a.name.split(": ")[0] in key_figures and ", " in a.name]
-tiles = wait_for(lambda: len(tile_names()) >= 4 and tile_names(), 30)
-check(tiles is not None and sorted(t.split(": ")[0] for t in tiles) == sorted(key_figures),
-      "the overview's four key figures are static text read as \"<title>: <value>, <caption>\"")
+                      and showing(a) and a.name.split(": ")[0] in key_figures and ", " in a.name]
+last_read = []
+
+
+def each_figure_once():
+    last_read[:] = tile_names()
+    return sorted(t.split(": ")[0] for t in last_read) == sorted(key_figures) and list(last_read)
+
+
+tiles = wait_for(each_figure_once, 30)
+if not check(tiles is not None, "the overview's four key figures are static text read as \"<title>: <value>, <caption>\""):
+    print("  last read: %r" % last_read)
 check(tiles is not None and next((t for t in tiles if t.startswith("Worktrees: ")), "").endswith(" linked"),
       "a key figure's name holds its value and its caption")
 card_titles = ("Free space over time", "Projects by disk usage", "Where the space sits")
