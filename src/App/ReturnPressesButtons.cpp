@@ -1,5 +1,7 @@
 #include "App/ReturnPressesButtons.h"
 
+#include "App/ApplicationEventFilter.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -52,10 +54,5 @@ private:
 
 void ReturnPressesButtons::install()
 {
-    static QObject* installedOn = nullptr;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || installedOn == application)
-        return;
-    installedOn = application;
-    application->installEventFilter(new ReturnFilter(application));
+    installApplicationEventFilterOnce<ReturnFilter>();
 }

@@ -1,6 +1,7 @@
 #include "App/TabFocusInView.h"
 
-#include <QCoreApplication>
+#include "App/ApplicationEventFilter.h"
+
 #include <QFocusEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -84,10 +85,5 @@ protected:
 
 void TabFocusInView::install()
 {
-    static QObject* installedOn = nullptr;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application || installedOn == application)
-        return;
-    installedOn = application;
-    application->installEventFilter(new FocusFilter(application));
+    installApplicationEventFilterOnce<FocusFilter>();
 }

@@ -28,16 +28,6 @@ QString CleanupReceipt::recoverySummary() const
     return lines.join(QLatin1Char('\n'));
 }
 
-namespace {
-
-void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-} // namespace
-
 QJsonObject toJson(const CleanupReceipt& receipt)
 {
     QJsonObject object{
@@ -55,15 +45,14 @@ QJsonObject toJson(const CleanupReceipt& receipt)
         {QStringLiteral("finalStage"), toRaw(receipt.finalStage)},
         {QStringLiteral("outcome"), toRaw(receipt.outcome)},
     };
-    insertIfPresent(object, QStringLiteral("originalBranch"), receipt.originalBranch);
-    insertIfPresent(object, QStringLiteral("originalHeadSHA"), receipt.originalHeadSHA);
-    insertIfPresent(object, QStringLiteral("recoveryBranch"), receipt.recoveryBranch);
-    insertIfPresent(object, QStringLiteral("preservedCommitSHA"), receipt.preservedCommitSHA);
-    insertIfPresent(object, QStringLiteral("remoteHost"), receipt.remoteHost);
-    insertIfPresent(object, QStringLiteral("pullRequestURL"), receipt.pullRequestURL);
-    if (receipt.pullRequestNumber)
-        object.insert(QStringLiteral("pullRequestNumber"), QJsonValue(*receipt.pullRequestNumber));
-    insertIfPresent(object, QStringLiteral("errorSummary"), receipt.errorSummary.text());
+    Json::insertIfPresent(object, QStringLiteral("originalBranch"), receipt.originalBranch);
+    Json::insertIfPresent(object, QStringLiteral("originalHeadSHA"), receipt.originalHeadSHA);
+    Json::insertIfPresent(object, QStringLiteral("recoveryBranch"), receipt.recoveryBranch);
+    Json::insertIfPresent(object, QStringLiteral("preservedCommitSHA"), receipt.preservedCommitSHA);
+    Json::insertIfPresent(object, QStringLiteral("remoteHost"), receipt.remoteHost);
+    Json::insertIfPresent(object, QStringLiteral("pullRequestURL"), receipt.pullRequestURL);
+    Json::insertIfPresent(object, QStringLiteral("pullRequestNumber"), receipt.pullRequestNumber);
+    Json::insertIfPresent(object, QStringLiteral("errorSummary"), receipt.errorSummary.text());
     return object;
 }
 

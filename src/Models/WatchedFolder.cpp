@@ -33,18 +33,6 @@ StorageLevel WatchedFolder::level() const
 
 namespace {
 
-void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<qint64>& value)
-{
-    if (value)
-        object.insert(key, QJsonValue(*value));
-}
-
-void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QDateTime>& value)
-{
-    if (value)
-        object.insert(key, Json::dateString(*value));
-}
-
 std::optional<QByteArray> optionalData(Json::ObjectReader& reader, const QString& key)
 {
     const auto text = reader.optionalString(key);
@@ -69,14 +57,14 @@ QJsonObject toJson(const WatchedFolder& folder)
         {QStringLiteral("isEnabled"), folder.isEnabled},
         {QStringLiteral("growthAlertEnabled"), folder.growthAlertEnabled},
     };
-    insertIfPresent(object, QStringLiteral("warningBytes"), folder.warningBytes);
-    insertIfPresent(object, QStringLiteral("criticalBytes"), folder.criticalBytes);
-    insertIfPresent(object, QStringLiteral("lastScanAt"), folder.lastScanAt);
-    insertIfPresent(object, QStringLiteral("lastKnownSizeBytes"), folder.lastKnownSizeBytes);
-    insertIfPresent(object, QStringLiteral("previousSizeBytes"), folder.previousSizeBytes);
+    Json::insertIfPresent(object, QStringLiteral("warningBytes"), folder.warningBytes);
+    Json::insertIfPresent(object, QStringLiteral("criticalBytes"), folder.criticalBytes);
+    Json::insertIfPresent(object, QStringLiteral("lastScanAt"), folder.lastScanAt);
+    Json::insertIfPresent(object, QStringLiteral("lastKnownSizeBytes"), folder.lastKnownSizeBytes);
+    Json::insertIfPresent(object, QStringLiteral("previousSizeBytes"), folder.previousSizeBytes);
     if (folder.lastScanError)
         object.insert(QStringLiteral("lastScanError"), *folder.lastScanError);
-    insertIfPresent(object, QStringLiteral("snoozedUntil"), folder.snoozedUntil);
+    Json::insertIfPresent(object, QStringLiteral("snoozedUntil"), folder.snoozedUntil);
     if (folder.bookmarkData)
         object.insert(QStringLiteral("bookmarkData"), QString::fromLatin1(folder.bookmarkData->toBase64()));
     return object;

@@ -3,15 +3,6 @@
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
-namespace {
-
-QDateTime wholeSeconds(const QDateTime& date)
-{
-    return QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), QTimeZone::utc());
-}
-
-} // namespace
-
 CleanupRunJournal::CleanupRunJournal(CleanupRunRecordStore* store, const Clock& clock) : m_store(store), m_clock(clock)
 {
 }
@@ -30,7 +21,7 @@ Result<void> CleanupRunJournal::begin(const CleanupPlan& plan, const std::option
     CleanupRunRecord record;
     record.id = QUuid::createUuid();
     record.instanceID = instanceID();
-    record.date = wholeSeconds(m_clock.now());
+    record.date = Json::wholeSeconds(m_clock.now());
     record.repositoryName = worktree.repositoryName;
     record.repositoryRoot = worktree.repositoryRoot;
     record.worktreePath = worktree.path;
@@ -54,7 +45,7 @@ void CleanupRunJournal::update(const std::function<void(CleanupRunRecord&)>& cha
     if (!m_store || !m_record)
         return;
     change(*m_record);
-    m_record->date = wholeSeconds(m_clock.now());
+    m_record->date = Json::wholeSeconds(m_clock.now());
     if (auto saved = m_store->save(*m_record); !saved)
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not update the record of the cleanup of %1: %2")
                                                  .arg(m_record->worktreePath, saved.error().description());
@@ -67,7 +58,7 @@ Result<void> CleanupRunJournal::keepIndexSnapshot(const IndexSnapshot& snapshot)
     CleanupRunRecord changed = *m_record;
     if (auto kept = m_store->keepIndexSnapshot(changed, snapshot); !kept)
         return kept;
-    changed.date = wholeSeconds(m_clock.now());
+    changed.date = Json::wholeSeconds(m_clock.now());
     if (auto saved = m_store->save(changed); !saved)
         return saved;
     m_record = std::move(changed);

@@ -2,16 +2,6 @@
 
 #include "Shared/Foundation/Json.h"
 
-namespace {
-
-void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-} // namespace
-
 QJsonObject toJson(const CleanupRunRecord& record)
 {
     QJsonObject object{
@@ -30,17 +20,16 @@ QJsonObject toJson(const CleanupRunRecord& record)
         {QStringLiteral("recoveryVaultPaths"), QJsonArray::fromStringList(record.recoveryVaultPaths)},
         {QStringLiteral("stage"), toRaw(record.stage)},
     };
-    insertIfPresent(object, QStringLiteral("originalBranch"), record.originalBranch);
-    insertIfPresent(object, QStringLiteral("originalHeadSHA"), record.originalHeadSHA);
-    insertIfPresent(object, QStringLiteral("remoteName"), record.remoteName);
-    insertIfPresent(object, QStringLiteral("remoteHost"), record.remoteHost);
-    insertIfPresent(object, QStringLiteral("recoveryBranch"), record.recoveryBranch);
-    insertIfPresent(object, QStringLiteral("indexPath"), record.indexPath);
-    insertIfPresent(object, QStringLiteral("indexSnapshotFile"), record.indexSnapshotFile);
-    insertIfPresent(object, QStringLiteral("preservedCommitSHA"), record.preservedCommitSHA);
-    insertIfPresent(object, QStringLiteral("pullRequestURL"), record.pullRequestURL);
-    if (record.pullRequestNumber)
-        object.insert(QStringLiteral("pullRequestNumber"), QJsonValue(*record.pullRequestNumber));
+    Json::insertIfPresent(object, QStringLiteral("originalBranch"), record.originalBranch);
+    Json::insertIfPresent(object, QStringLiteral("originalHeadSHA"), record.originalHeadSHA);
+    Json::insertIfPresent(object, QStringLiteral("remoteName"), record.remoteName);
+    Json::insertIfPresent(object, QStringLiteral("remoteHost"), record.remoteHost);
+    Json::insertIfPresent(object, QStringLiteral("recoveryBranch"), record.recoveryBranch);
+    Json::insertIfPresent(object, QStringLiteral("indexPath"), record.indexPath);
+    Json::insertIfPresent(object, QStringLiteral("indexSnapshotFile"), record.indexSnapshotFile);
+    Json::insertIfPresent(object, QStringLiteral("preservedCommitSHA"), record.preservedCommitSHA);
+    Json::insertIfPresent(object, QStringLiteral("pullRequestURL"), record.pullRequestURL);
+    Json::insertIfPresent(object, QStringLiteral("pullRequestNumber"), record.pullRequestNumber);
     return object;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Services/Cleanup/DraftPullRequestText.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
 #include <QFileInfo>
@@ -47,19 +48,14 @@ bool gainedIgnoredEntries(const Worktree& reviewed, const Worktree& inspected)
     });
 }
 
-// Receipts are stored with whole seconds; the one returned says the same as the one stored.
-QDateTime wholeSeconds(const QDateTime& date)
-{
-    return QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), QTimeZone::utc());
-}
-
 CleanupReceipt planReceipt(const CleanupPlan& plan, const Clock& clock)
 {
     const Worktree& worktree = plan.worktree;
     CleanupReceipt receipt;
     receipt.schemaVersion = 1;
     receipt.id = QUuid::createUuid();
-    receipt.date = wholeSeconds(clock.now());
+    // Stored with whole seconds: the receipt returned says the same as the one stored.
+    receipt.date = Json::wholeSeconds(clock.now());
     receipt.repositoryName = worktree.repositoryName;
     receipt.repositoryRoot = worktree.repositoryRoot;
     receipt.worktreePath = worktree.path;

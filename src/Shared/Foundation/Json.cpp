@@ -37,6 +37,29 @@ std::optional<QDateTime> parseDate(const QString& text)
     return local.toUTC();
 }
 
+QDateTime wholeSeconds(const QDateTime& date)
+{
+    return QDateTime::fromSecsSinceEpoch(date.toSecsSinceEpoch(), QTimeZone::utc());
+}
+
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value)
+{
+    if (value)
+        object.insert(key, *value);
+}
+
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<qint64>& value)
+{
+    if (value)
+        object.insert(key, QJsonValue(*value));
+}
+
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QDateTime>& value)
+{
+    if (value)
+        object.insert(key, dateString(*value));
+}
+
 QString uuidString(const QUuid& uuid)
 {
     return uuid.toString(QUuid::WithoutBraces).toUpper();

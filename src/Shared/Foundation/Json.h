@@ -18,11 +18,19 @@
 namespace Json {
 
 QString dateString(const QDateTime& date);
+// The date as a stored document keeps it (UTC, whole seconds), so that what was just written and
+// what is read back compare equal.
+QDateTime wholeSeconds(const QDateTime& date);
 // Accepts ISO-8601 with whole seconds and "Z" or a numeric offset; anything else is absent.
 std::optional<QDateTime> parseDate(const QString& text);
 
 QString uuidString(const QUuid& uuid);
 std::optional<QUuid> parseUuid(const QString& text);
+
+// An absent optional writes no key.
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value);
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<qint64>& value);
+void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QDateTime>& value);
 
 // Pretty-printed (keys are always sorted by QJsonObject), ending in a line break.
 QByteArray encode(const QJsonObject& object);
