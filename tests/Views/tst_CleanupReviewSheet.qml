@@ -322,6 +322,9 @@ Item {
             compare(valueOf(receipt, "Pull request"), null)
             compare(valueOf(receipt, "Recovery Vault"), "1 file(s)")
             compare(valueOf(receipt, "Reclaimed"), Format.estimatedBytes(sheet.session.receipt.reclaimedBytes))
+            // A receipt this short fits: no scroll bar says otherwise.
+            verify(receipt.contentHeight <= receipt.availableHeight)
+            verify(!receipt.ScrollBar.vertical.visible, "no scroll bar over a receipt that fits")
 
             compare(footer(sheet), ["copySummaryButton", "closeButton"])
             mouseClick(part(sheet, "copySummaryButton"))

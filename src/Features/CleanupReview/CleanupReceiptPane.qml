@@ -11,7 +11,8 @@ ScrollView {
     objectName: "receiptPane"
     contentWidth: availableWidth
     contentHeight: column.implicitHeight + 40
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    // Shown whenever there is more than fits: the style would show it only while scrolling.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
     ColumnLayout {
         id: column

@@ -15,7 +15,8 @@ ScrollView {
 
     contentWidth: availableWidth
     contentHeight: page.implicitHeight + 40
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    // Shown whenever there is more than fits: the style would show it only while scrolling.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
     ColumnLayout {
         id: page

@@ -24,7 +24,8 @@ ScrollView {
     }
 
     contentWidth: availableWidth
-    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+    // Shown whenever there is more than fits: the style would show it only while scrolling.
+    ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
     function weighted(font, weight) {
         const spec = { family: font.family, weight: weight }
