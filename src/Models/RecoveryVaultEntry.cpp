@@ -21,7 +21,9 @@ std::optional<QDateTime> RecoveryVaultEntry::expiry(const QDateTime& archivedAt,
     // Calendar days of the user's time zone, so a copy kept 90 days expires at the same wall-clock
     // time whatever daylight-saving change lies between.
     const QDateTime expires = archivedAt.toLocalTime().addDays(retentionDays).toUTC();
-    if (!expires.isValid())
+    // Stored dates have four-digit years: a later end could not be written back, and an index
+    // holding it could not be read again.
+    if (!expires.isValid() || expires.date().year() > 9999)
         return std::nullopt;
     return expires;
 }

@@ -24,6 +24,9 @@ struct RemoteTrackingState {
     std::optional<QString> baseRef;
     // Commits reachable from HEAD and not from `baseRef`.
     std::optional<int> uniqueCommitCount;
+    // Commits on HEAD that no remote-tracking ref reaches: counted where HEAD has no upstream and
+    // no remote-tracking ref holds it, in a repository with a remote; absent everywhere else.
+    std::optional<int> unpushedCommitCount;
 
     bool operator==(const RemoteTrackingState&) const = default;
 };

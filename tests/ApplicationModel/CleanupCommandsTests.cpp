@@ -138,6 +138,20 @@ TEST_F(CleanupCommands, ADraftPullRequestIsPlannedOnlyWhenAskedForAndGhIsSignedI
     }
 }
 
+TEST_F(CleanupCommands, ARetentionBeyondAnIntIsTheLongestNotItsLowBits)
+{
+    AppModel& model = makeModel();
+    const QList<std::pair<qint64, int>> cases = {
+        {90, 90},
+        {(qint64{1} << 32) + 90, std::numeric_limits<int>::max()},
+        {-(qint64{1} << 32) + 90, std::numeric_limits<int>::min()},
+    };
+    for (const auto& [setting, planned] : cases) {
+        doubles.settings->setRecoveryVaultRetentionDays(setting);
+        EXPECT_EQ(model.makePlan(Worktree{}).retentionDays, planned) << setting;
+    }
+}
+
 TEST_F(CleanupCommands, AQuitWithNoRunningCleanupIsAtOnce)
 {
     AppModel& model = makeModel();
@@ -379,4 +393,11 @@ TEST_F(CleanupCommands, AFailedTrashMoveStaysListedWithItsError)
     EXPECT_TRUE(events.mid(events.indexOf(QStringLiteral("before"))).contains(QStringLiteral("storage")));
     const QModelIndex second = model.developerFilesArea().list()->index(1);
     EXPECT_EQ(second.data(CleanupCandidateListModel::RemovalErrorRole).toString(), error);
+
+    // Once the folder is there to be moved, a new scan lists it without the old error.
+    fixture.sandbox.writeFile(fixture.sandbox.filePath(QStringLiteral("gone")), QStringLiteral("node_modules/pkg/index.js"), "x\n");
+    ASSERT_TRUE(await(model.refreshDeveloperCandidates()));
+    const QList<CleanupCandidate> listed = model.developerCandidates();
+    ASSERT_TRUE(std::ranges::any_of(listed, [&](const CleanupCandidate& candidate) { return candidate.id() == missing.id(); }));
+    EXPECT_TRUE(model.developerFilesArea().removalErrors().isEmpty());
 }

@@ -355,6 +355,7 @@ TEST(RecoveryVaultEntry, ReasonAndExpiry)
     EXPECT_EQ(RecoveryVaultEntry::expiry(ended, 1), ended.toLocalTime().addDays(1).toUTC());
     EXPECT_EQ(RecoveryVaultEntry::expiry(ended, 90), ended.toLocalTime().addDays(90).toUTC());
     EXPECT_EQ(RecoveryVaultEntry::expiry(ended, std::numeric_limits<qint64>::max()), std::nullopt);
+    EXPECT_EQ(RecoveryVaultEntry::expiry(ended, 5'000'000), std::nullopt);
 }
 
 } // namespace

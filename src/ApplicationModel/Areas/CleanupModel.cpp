@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -65,7 +67,9 @@ CleanupPlan CleanupModel::makePlan(const Worktree& worktree) const
     defaults.createDraftPullRequests = settings.createDraftPullRequests() && !m_hooks.githubStatus().authenticatedHosts.isEmpty();
     defaults.preserveSmallLocalFiles = settings.preserveSmallLocalFiles();
     defaults.maxVaultFileBytes = settings.recoveryVaultMaxFileBytes();
-    defaults.retentionDays = static_cast<int>(settings.recoveryVaultRetentionDays());
+    // A hand-edited retention beyond an int is as long as the longest, never cut to its low bits.
+    defaults.retentionDays = static_cast<int>(std::clamp<qint64>(settings.recoveryVaultRetentionDays(),
+                                                                 std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     defaults.now = m_services.clock->now();
     return CleanupPlan::makeDefault(worktree, defaults);
 }

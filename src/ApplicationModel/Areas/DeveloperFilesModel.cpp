@@ -42,12 +42,20 @@ QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
         if (folder.isEnabled)
             roots.append(folder.path);
     }
+    // A fresh listing is a fresh start: a move that failed before it is not failing now until it is
+    // tried again. Only a failure reported while this scan ran stays.
+    const QHash<QString, QString> errorsBefore = m_list->removalErrors();
     return QtConcurrent::run(&m_services.servicePool,
                              [service = m_services.candidateService, roots] { return service->discover(roots); })
-        .then(this, [this](const Result<std::vector<CleanupCandidate>>& found) {
-            if (found)
+        .then(this, [this, errorsBefore](const Result<std::vector<CleanupCandidate>>& found) {
+            if (found) {
                 setDeveloperCandidates(QList<CleanupCandidate>(found->begin(), found->end()));
-            else
+                QHash<QString, QString> errors = m_list->removalErrors();
+                for (auto before = errorsBefore.cbegin(); before != errorsBefore.cend(); ++before)
+                    if (errors.value(before.key()) == before.value())
+                        errors.remove(before.key());
+                m_list->setRemovalErrors(errors);
+            } else
                 qCWarning(Log::cleanup).noquote() << "Finding developer files failed:" << found.error().description();
             setHasDiscoveredDeveloperFiles(true);
             setIsScanningDeveloperFiles(false);

@@ -34,6 +34,14 @@ bool holdsSensitiveEntries(const Worktree& worktree, const IgnoredEntry& folder)
     return std::ranges::any_of(sensitive, [&prefix](const IgnoredEntry& entry) { return entry.relativePath.startsWith(prefix); });
 }
 
+// The upstream's ahead count where there is an upstream; without one, the commits no remote holds.
+int unpushedCommits(const RemoteTrackingState& tracking)
+{
+    if (tracking.upstreamBranch || tracking.headIsRemotelyPreserved)
+        return tracking.ahead;
+    return tracking.unpushedCommitCount.value_or(tracking.ahead);
+}
+
 } // namespace
 
 QString blockedMessage(const CleanupPreflightReport& report)
@@ -48,7 +56,7 @@ QVariantList foundRows(const Worktree& worktree)
         row(QStringLiteral("Safety"), title(disposition(worktree.safety)), QStringLiteral("plain")),
         row(QStringLiteral("Tracked changes"), QString::number(worktree.status.stagedCount + worktree.status.modifiedCount), digits),
         row(QStringLiteral("Untracked files"), QString::number(worktree.status.untrackedCount), digits),
-        row(QStringLiteral("Unpushed commits"), QString::number(worktree.tracking.ahead), digits),
+        row(QStringLiteral("Unpushed commits"), QString::number(unpushedCommits(worktree.tracking)), digits),
         row(QStringLiteral("Estimated reclaim"), ByteFormatting::estimatedString(worktree.sizeBytes), digits),
     };
 }

@@ -1,5 +1,7 @@
 #include "Services/FileSystem/ChangedFolderRescan.h"
 
+#include "Shared/Foundation/StandardizedPath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,8 @@ bool concernsFolder(const WatchedFolder& folder, const QSet<QString>& changedPat
 {
     if (!folder.isEnabled || folder.isSnoozed(now))
         return false;
-    return std::any_of(changedPaths.begin(), changedPaths.end(), [&](const QString& path) { return path.startsWith(folder.path); });
+    return std::any_of(changedPaths.begin(), changedPaths.end(),
+                       [&](const QString& path) { return StandardizedPath::isSameOrDescendant(path, folder.path); });
 }
 
 bool sizedWithinInterval(const WatchedFolder& folder, double rescanIntervalSeconds, const QDateTime& now)

@@ -81,6 +81,8 @@ RemoteTrackingState GitRemoteTrackingReader::tracking(const QString& folder, con
     const QString& head = *worktree.headSHA;
     state.headIsRemotelyPreserved =
         query({QStringLiteral("branch"), QStringLiteral("-r"), QStringLiteral("--contains"), head}, folder).has_value();
+    if (countsUnpushedCommits(state))
+        state.unpushedCommitCount = commitsOnNoRemote(folder, head);
 
     if (!state.defaultBranch)
         return countAgainstLocalBase();
@@ -270,6 +272,8 @@ RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folde
 
     const QString& head = *worktree.headSHA;
     state.headIsRemotelyPreserved = remoteTrackingRefContains(folder, head);
+    if (countsUnpushedCommits(state))
+        state.unpushedCommitCount = commitsOnNoRemote(folder, head);
     if (!state.defaultBranch)
         return countAgainstLocalBase();
     state.baseRef = chosen->name + QLatin1Char('/') + *state.defaultBranch;
@@ -365,6 +369,19 @@ std::optional<int> GitRemoteTrackingReader::uniqueCommitCount(const QString& fol
     const auto output =
         query({QStringLiteral("rev-list"), QStringLiteral("--count"), *base + QStringLiteral("..HEAD")}, folder);
     return output ? parseWholeNumber(*output) : std::nullopt;
+}
+
+std::optional<int> GitRemoteTrackingReader::commitsOnNoRemote(const QString& folder, const QString& commit) const
+{
+    const auto output = query({QStringLiteral("rev-list"), QStringLiteral("--count"), commit, QStringLiteral("--not"),
+                               QStringLiteral("--remotes")},
+                              folder);
+    return output ? parseWholeNumber(*output) : std::nullopt;
+}
+
+bool GitRemoteTrackingReader::countsUnpushedCommits(const RemoteTrackingState& state)
+{
+    return !state.upstreamBranch && !state.headIsRemotelyPreserved;
 }
 
 std::optional<std::pair<int, int>> GitRemoteTrackingReader::parseBehindAhead(const QString& output)

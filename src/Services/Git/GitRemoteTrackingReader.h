@@ -39,6 +39,11 @@ public:
     // it is: a full ref name, so that a local branch "origin/main" is never taken for the
     // remote-tracking one.
     std::optional<int> uniqueCommitCount(const QString& folder, const std::optional<QString>& base) const;
+    // Commits on `commit` that no remote-tracking ref reaches; one `rev-list --count`.
+    std::optional<int> commitsOnNoRemote(const QString& folder, const QString& commit) const;
+    // Whether `state` is one whose unpushed commits are counted: HEAD has no upstream (a branch
+    // without one, or a detached HEAD) and no remote-tracking ref holds it.
+    static bool countsUnpushedCommits(const RemoteTrackingState& state);
 
     // The facts of remotes() from one `remote -v`. A remote the listing cannot show the way
     // `remote get-url` answers (one without a URL of its own, which git then takes from its

@@ -137,6 +137,44 @@ bool sameInEveryWorktree(const QString& condition, const QList<Candidate>& candi
     return true;
 }
 
+// A `rev-list --parents` walk as each listed commit's parents; absent when a line names no commit.
+std::optional<QHash<QString, QStringList>> walkedParents(const QString& output)
+{
+    QHash<QString, QStringList> parents;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringList commits = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (commits.isEmpty())
+            return std::nullopt;
+        const QString commit = commits.takeFirst();
+        parents.insert(commit, commits);
+    }
+    return parents;
+}
+
+// For each head, how many walked commits it reaches through walked commits only: the commits it
+// has that the walk's excluded refs lack.
+QHash<QString, int> reachedCounts(const QHash<QString, QStringList>& parents, const QSet<QString>& heads)
+{
+    QHash<QString, int> counts;
+    for (const QString& head : heads) {
+        QSet<QString> reached;
+        QStringList pending;
+        if (parents.contains(head))
+            pending.append(head);
+        while (!pending.isEmpty()) {
+            const QString commit = pending.takeLast();
+            if (reached.contains(commit))
+                continue;
+            reached.insert(commit);
+            for (const QString& parent : parents.value(commit))
+                if (parents.contains(parent) && !reached.contains(parent))
+                    pending.append(parent);
+        }
+        counts.insert(head, static_cast<int>(reached.size()));
+    }
+    return counts;
+}
+
 } // namespace
 
 std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const GitCommandRunner& git,
@@ -283,19 +321,21 @@ void SharedRepositoryFacts::findUnpreserved(const QString& folder, const QSet<QS
     }
     for (const QString& tip : m_remoteTips)
         input += '^' + tip.toLatin1() + '\n';
-    // Lists every commit reachable from the HEADs and from no remote-tracking ref: a HEAD among
-    // them is contained in none.
-    const auto walk = m_git.runCheckedWithInput({QStringLiteral("rev-list"), QStringLiteral("--stdin")}, input, folder,
-                                                GraphTimeout, std::move(stop));
+    // Lists every commit reachable from the HEADs and from no remote-tracking ref, with its parents:
+    // a HEAD among them is contained in none, and the commits it reaches through them are on no
+    // remote.
+    const auto walk = m_git.runCheckedWithInput({QStringLiteral("rev-list"), QStringLiteral("--parents"), QStringLiteral("--stdin")},
+                                                input, folder, GraphTimeout, std::move(stop));
     if (!walk)
         return;
-    QSet<QString> listed;
-    for (const QString& line : walk->outputString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        listed.insert(line.trimmed());
+    const auto parents = walkedParents(walk->outputString());
+    if (!parents)
+        return;
     m_unpreserved = QSet<QString>();
     for (const QString& head : heads)
-        if (listed.contains(head))
+        if (parents->contains(head))
             m_unpreserved->insert(head);
+    m_unpushedCommits = reachedCounts(*parents, *m_unpreserved);
 }
 
 void SharedRepositoryFacts::countUniqueCommits(const QString& folder, const QSet<QString>& heads, std::stop_token stop)
@@ -313,31 +353,8 @@ void SharedRepositoryFacts::countUniqueCommits(const QString& folder, const QSet
         return;
     // Every commit some HEAD has and the base lacks, with its parents. The commits a HEAD has and
     // the base lacks are those reached from it through such commits only.
-    QHash<QString, QStringList> parents;
-    for (const QString& line : walk->outputString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QStringList commits = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (commits.isEmpty())
-            return;
-        const QString commit = commits.takeFirst();
-        parents.insert(commit, commits);
-    }
-    m_uniqueCommits = QHash<QString, int>();
-    for (const QString& head : heads) {
-        QSet<QString> reached;
-        QStringList pending;
-        if (parents.contains(head))
-            pending.append(head);
-        while (!pending.isEmpty()) {
-            const QString commit = pending.takeLast();
-            if (reached.contains(commit))
-                continue;
-            reached.insert(commit);
-            for (const QString& parent : parents.value(commit))
-                if (parents.contains(parent) && !reached.contains(parent))
-                    pending.append(parent);
-        }
-        m_uniqueCommits->insert(head, static_cast<int>(reached.size()));
-    }
+    if (const auto parents = walkedParents(walk->outputString()))
+        m_uniqueCommits = reachedCounts(*parents, heads);
 }
 
 RemoteTrackingState SharedRepositoryFacts::tracking(const QString& folder, const Worktree& worktree, const QString& headRef,
@@ -394,6 +411,10 @@ RemoteTrackingState SharedRepositoryFacts::tracking(const QString& folder, const
         state.headIsRemotelyPreserved = !m_unpreserved->contains(head);
     else
         state.headIsRemotelyPreserved = reader.remoteTrackingRefContains(folder, head);
+    if (GitRemoteTrackingReader::countsUnpushedCommits(state))
+        state.unpushedCommitCount = m_unpushedCommits && m_unpushedCommits->contains(head)
+                                        ? std::optional(m_unpushedCommits->value(head))
+                                        : reader.commitsOnNoRemote(folder, head);
     if (!state.defaultBranch)
         return countAgainstLocalBase();
     state.baseRef = m_base;

@@ -86,6 +86,8 @@ private:
     std::optional<QString> m_baseRef;
     // The listed HEADs no remote-tracking ref contains; absent when that was not asked or failed.
     std::optional<QSet<QString>> m_unpreserved;
+    // Commits on each of those HEADs that no remote-tracking ref reaches; absent with them.
+    std::optional<QHash<QString, int>> m_unpushedCommits;
     // Commits on each listed HEAD that the base lacks; absent when not asked or failed.
     std::optional<QHash<QString, int>> m_uniqueCommits;
 };

@@ -238,6 +238,30 @@ TEST(CleanupReviewTextTest, TheReviewListsSayWhatHappensToEachEntry)
                            "• dump.pem" + s + ByteFormatting::estimatedString(2048)}));
 }
 
+TEST(CleanupReviewTextTest, UnpushedCommitsAreThoseNoRemoteHoldsWhereThereIsNoUpstream)
+{
+    const auto unpushedRow = [](const RemoteTrackingState& tracking) {
+        Worktree worktree;
+        worktree.tracking = tracking;
+        return reviewRows(CleanupReviewText::foundRows(worktree)).value(3);
+    };
+    RemoteTrackingState withUpstream;
+    withUpstream.upstreamBranch = "origin/feature";
+    withUpstream.ahead = 2;
+    withUpstream.unpushedCommitCount = 7;
+    EXPECT_EQ(unpushedRow(withUpstream), "Unpushed commits=2");
+
+    RemoteTrackingState withoutUpstream;
+    withoutUpstream.uniqueCommitCount = 4;
+    withoutUpstream.unpushedCommitCount = 1;
+    EXPECT_EQ(unpushedRow(withoutUpstream), "Unpushed commits=1");
+
+    RemoteTrackingState onARemote = withoutUpstream;
+    onARemote.headIsRemotelyPreserved = true;
+    onARemote.unpushedCommitCount.reset();
+    EXPECT_EQ(unpushedRow(onARemote), "Unpushed commits=0");
+}
+
 TEST(CleanupReviewTextTest, AnIgnoredFolderSaysWhatWasFoundInsideIt)
 {
     Worktree worktree;

@@ -189,6 +189,14 @@ TEST_F(RecoveryVaultTest, RetentionGivesACalendarExpiryOrNone)
     EXPECT_EQ(unlimited->front().expiresAt, std::nullopt);
     const QByteArray index = contents(indexFile());
     EXPECT_EQ(index.count("\"expiresAt\""), 1) << "an entry without expiry has no key";
+
+    // Millions of days (a hand-edited setting) end past any year the index can write: such a copy
+    // is kept without an end, and the index stays readable for every later copy.
+    const auto ages = archive(*vault, {ignored("a.txt", 1)}, QUuid::createUuid(), 5'000'000);
+    ASSERT_TRUE(ages);
+    EXPECT_EQ(ages->front().expiresAt, std::nullopt);
+    ASSERT_TRUE(archive(*vault, {ignored("a.txt", 1)}, QUuid::createUuid(), 90));
+    EXPECT_EQ(makeVault()->entries().size(), 4u);
 }
 
 TEST_F(RecoveryVaultTest, ArchivingNeedsTwiceItsSizeFree)

@@ -27,6 +27,16 @@ QStringList pathsOf(const std::vector<WatchedFolder>& folders)
     return paths;
 }
 
+TEST(ChangedFolderRescan, AChangeConcernsOnlyTheFoldersThatHoldIt)
+{
+    const std::vector<WatchedFolder> folders{folder("/home/u/code", std::nullopt), folder("/home/u/code-archive", std::nullopt)};
+    EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, {"/home/u/code-archive/build"}, 1800, now)),
+              QStringList{"/home/u/code-archive"});
+    EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, {"/home/u/code"}, 1800, now)), QStringList{"/home/u/code"});
+    EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, {"/home/u/code/src/a.c"}, 1800, now)),
+              QStringList{"/home/u/code"});
+}
+
 TEST(ChangedFolderRescan, RescansChangedFoldersNotSizedWithinTheInterval)
 {
     auto disabled = folder("/w/disabled", std::nullopt);

@@ -83,11 +83,20 @@ TEST_F(MergedGitQueries, TrackingStatesOfLinkedWorktrees)
     const RemoteTrackingState diverged = expectSameFacts(both, "ahead and behind");
     EXPECT_EQ(std::pair(diverged.ahead, diverged.behind), std::pair(1, 1));
     EXPECT_TRUE(expectSameFacts(pushed, "pushed").headIsRemotelyPreserved);
-    EXPECT_EQ(expectSameFacts(gone, "gone upstream").upstreamBranch, std::nullopt);
+    const RemoteTrackingState upstreamGone = expectSameFacts(gone, "gone upstream");
+    EXPECT_EQ(upstreamGone.upstreamBranch, std::nullopt);
+    EXPECT_EQ(upstreamGone.unpushedCommitCount, 2);
     const RemoteTrackingState atDefault = expectSameFacts(detached, "detached");
     EXPECT_TRUE(atDefault.reachableFromDefaultBranch);
     EXPECT_EQ(atDefault.upstreamBranch, std::nullopt);
     EXPECT_EQ(expectSameFacts(fresh, "no upstream").uniqueCommitCount, 0);
+    // Without an upstream the unpushed commits are those no remote holds, not those the base lacks.
+    const QString stacked = fixture.addWorktree("stacked", "pushed");
+    fixture.commit(stacked);
+    const RemoteTrackingState onPushed = expectSameFacts(stacked, "stacked on a pushed branch");
+    EXPECT_EQ(onPushed.uniqueCommitCount, 2);
+    EXPECT_EQ(onPushed.unpushedCommitCount, 1);
+    EXPECT_EQ(expectSameFacts(pushed, "pushed").unpushedCommitCount, std::nullopt);
     expectSameFacts(agent, "agent");
 
     // A branch whose upstream is a local branch.

@@ -85,6 +85,8 @@ protected:
         fresh = fixture.addWorktree("fresh");
         const QString unpushed = fixture.addWorktree("unpushed");
         fixture.commit(unpushed, 3);
+        const QString stacked = fixture.addWorktree("stacked", "pushed");
+        fixture.commit(stacked);
         localUpstream = fixture.addWorktree("local-upstream");
         sandbox.git(localUpstream, {"branch", "--quiet", "--set-upstream-to", "main"});
         fixture.commit(localUpstream);
