@@ -396,6 +396,7 @@ TEST_F(CleanupCommands, AFailedTrashMoveStaysListedWithItsError)
 
     // Once the folder is there to be moved, a new scan lists it without the old error.
     fixture.sandbox.writeFile(fixture.sandbox.filePath(QStringLiteral("gone")), QStringLiteral("node_modules/pkg/index.js"), "x\n");
+    ASSERT_TRUE(await(model.start()));
     ASSERT_TRUE(await(model.refreshDeveloperCandidates()));
     const QList<CleanupCandidate> listed = model.developerCandidates();
     ASSERT_TRUE(std::ranges::any_of(listed, [&](const CleanupCandidate& candidate) { return candidate.id() == missing.id(); }));

@@ -27,16 +27,6 @@ QStringList pathsOf(const std::vector<WatchedFolder>& folders)
     return paths;
 }
 
-TEST(ChangedFolderRescan, AChangeConcernsOnlyTheFoldersThatHoldIt)
-{
-    const std::vector<WatchedFolder> folders{folder("/home/u/code", std::nullopt), folder("/home/u/code-archive", std::nullopt)};
-    EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, {"/home/u/code-archive/build"}, 1800, now)),
-              QStringList{"/home/u/code-archive"});
-    EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, {"/home/u/code"}, 1800, now)), QStringList{"/home/u/code"});
-    EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, {"/home/u/code/src/a.c"}, 1800, now)),
-              QStringList{"/home/u/code"});
-}
-
 TEST(ChangedFolderRescan, RescansChangedFoldersNotSizedWithinTheInterval)
 {
     auto disabled = folder("/w/disabled", std::nullopt);
@@ -75,12 +65,15 @@ TEST(ChangedFolderRescan, RescansChangedFoldersNotSizedWithinTheInterval)
     EXPECT_TRUE(ChangedFolderRescan::foldersHeldBack(folders, {}, 1800, now).empty());
 }
 
-TEST(ChangedFolderRescan, APlainPrefixCountsForEveryFolderItBeginsWith)
+TEST(ChangedFolderRescan, AChangeConcernsOnlyTheFoldersThatHoldIt)
 {
     const std::vector<WatchedFolder> folders{folder("/Users/a/dev", std::nullopt), folder("/Users/a/devices", std::nullopt),
         folder("/Users/b", std::nullopt)};
+    // Whole path components: "/Users/a/dev" does not hold "/Users/a/devices".
     EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, {"/Users/a/devices/cam"}, 1800, now)),
-        (QStringList{"/Users/a/dev", "/Users/a/devices"}));
+        QStringList{"/Users/a/devices"});
+    EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, {"/Users/a/dev/src/a.c"}, 1800, now)),
+        QStringList{"/Users/a/dev"});
     EXPECT_EQ(pathsOf(ChangedFolderRescan::foldersToRescan(folders, {"/Users/a/dev"}, 1800, now)), QStringList{"/Users/a/dev"});
     EXPECT_TRUE(ChangedFolderRescan::foldersToRescan(folders, {"/Users/a"}, 1800, now).empty());
 }
