@@ -19,6 +19,10 @@ struct GitStatusSummary {
     // Git warned that it could not read part of the worktree (a folder it could not open): what
     // it did not read may hold changes that none of the counts show.
     bool isIncomplete = false;
+    // Tracked files whose content differs from the index while a mark (skip-worktree,
+    // assume-unchanged) keeps git status from comparing them: edits that none of the above shows.
+    // Found by the inspection, relative to the worktree.
+    QStringList hiddenChangedPaths;
 
     bool hasConflicts() const { return conflictedCount >= 1; }
 

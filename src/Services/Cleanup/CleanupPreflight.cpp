@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 
 #include "Models/GitRemoteURL.h"
+#include "Services/Git/HiddenIndexChanges.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -50,6 +51,12 @@ QString CleanupPreflight::lockedText(const std::optional<QString>& reason)
 QString CleanupPreflight::operationText(const QString& operation)
 {
     return QStringLiteral("A ") + operation + QStringLiteral(" is in progress.");
+}
+
+QString CleanupPreflight::hiddenChangesText(const QStringList& paths)
+{
+    return HiddenIndexChanges::described(paths)
+        + QStringLiteral(" No commit would hold them: clear those marks and review the changes first.");
 }
 
 QString CleanupPreflight::unreachableRemoteText(const QString& remote)
@@ -109,6 +116,8 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(conflictsText);
     if (inspected.operationInProgress)
         return failed(operationText(toRaw(*inspected.operationInProgress)));
+    if (!inspected.status.hiddenChangedPaths.isEmpty())
+        return failed(hiddenChangesText(inspected.status.hiddenChangedPaths));
 
     CleanupPreflightReport report;
     report.passed = true;

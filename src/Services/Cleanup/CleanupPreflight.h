@@ -66,6 +66,8 @@ public:
     static QString lockedText(const std::optional<QString>& reason);
     // "A rebase is in progress." and the like.
     static QString operationText(const QString& operation);
+    // Names the files whose changes the index hides from git status.
+    static QString hiddenChangesText(const QStringList& paths);
     // "The remote <name> could not be reached."
     static QString unreachableRemoteText(const QString& remote);
 

@@ -1,6 +1,7 @@
 #include "Services/Cleanup/PreRemovalCheck.h"
 
 #include "Services/Git/GitPorcelainParser.h"
+#include "Services/Git/HiddenIndexChanges.h"
 #include "Services/Git/WorktreeIdentity.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -89,6 +90,10 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
     if (now.inspectionError)
         return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(
             path, QStringLiteral("Its ignored files could not be listed: ") + *now.inspectionError)));
+    // Git's removal deletes them without a word: git status, which it asks, does not show them.
+    if (!now.status.hiddenChangedPaths.isEmpty())
+        return std::unexpected(
+            Failure(TallowmereError::worktreeActive(path, HiddenIndexChanges::described(now.status.hiddenChangedPaths))));
     QSet<QString> before;
     for (const IgnoredEntry& entry : ignoredAtStart)
         before.insert(entry.relativePath);

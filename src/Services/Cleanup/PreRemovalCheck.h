@@ -11,7 +11,8 @@
 // unlocked linked worktree, every file the user reviewed for the preservation commit must have
 // left the list of uncommitted files, and no ignored entry may have appeared since the run started
 // (rebuildable output aside): git removes ignored files without a word, and such a file (a `.env`
-// written while the run pushed) was neither archived nor listed.
+// written while the run pushed) was neither archived nor listed. Nor may a file the index marks
+// skip-worktree or assume-unchanged differ from the index: git status hides that change too.
 //
 // Modified or untracked files that appeared after the review are not looked for here:
 // `git worktree remove` refuses a worktree with those by itself.
@@ -25,7 +26,7 @@ public:
     // there, or its ignored files could not be listed), worktreeLocked, the status run's own error,
     // commandFailed with git's warning when the status could not read every folder of the worktree,
     // commandFailed naming the reviewed files still uncommitted, or worktreeActive naming the
-    // ignored entries that appeared.
+    // marked files whose changes git status hides or the ignored entries that appeared.
     Result<void> assertUnchangedExceptPreservation(const CleanupPlan& plan, const QList<IgnoredEntry>& ignoredAtStart) const;
 
 private:

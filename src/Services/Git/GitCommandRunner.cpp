@@ -1,5 +1,7 @@
 #include "Services/Git/GitCommandRunner.h"
 
+#include "Services/Git/SubmoduleFilterDrivers.h"
+#include "Services/Git/WorktreeIndexEntries.h"
 #include "Services/Process/CommandEnvironment.h"
 #include "Shared/Foundation/PathBytes.h"
 
@@ -96,7 +98,14 @@ bool GitCommandRunner::succeeds(const QStringList& arguments, const QString& dir
 
 GitCommandRunner GitCommandRunner::forReadOnlyQueries(const QString& directory, std::stop_token stop) const
 {
-    return *readOnlyQueries(directory, nullptr, std::move(stop));
+    GitCommandRunner copy = *readOnlyQueries(directory, nullptr, stop);
+    if (copy.m_refusal)
+        return copy;
+    // Where the index cannot be read at all, git status cannot enter a submodule either.
+    const auto index = WorktreeIndexEntries::read(copy, directory, std::nullopt, stop);
+    if (!index)
+        return copy;
+    return SubmoduleFilterDrivers::switchedOff(copy, directory, index->gitlinks, std::move(stop));
 }
 
 std::optional<GitCommandRunner> GitCommandRunner::forReadOnlyQueriesOfRepository(

@@ -62,6 +62,8 @@ public:
     // commands: git would otherwise run its clean command on every file whose time stamps no
     // longer match the index. A file may then show as modified where the filter would have found
     // it unchanged, which errs on the safe side. Costs one `git config` query, which runs nothing.
+    // The drivers of the populated submodules that `directory`'s index records are switched off
+    // too (see SubmoduleFilterDrivers); `directory` is a worktree's top folder.
     // When the drivers cannot be read, every command of the copy fails with that reason and
     // none is started.
     GitCommandRunner forReadOnlyQueries(const QString& directory, std::stop_token stop = {}) const;

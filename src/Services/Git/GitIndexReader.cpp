@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -14,7 +15,12 @@ constexpr qsizetype ModeOffset = 24;
 constexpr qsizetype FlagsOffset = 40 + HashBytes;
 constexpr qsizetype ExtensionHeaderBytes = 8;
 
+constexpr qsizetype ModifiedOffset = 8;
+constexpr qsizetype SizeOffset = 36;
+constexpr qsizetype ObjectNameOffset = 40;
+constexpr std::uint16_t AssumeUnchangedFlag = 0x8000;
 constexpr std::uint16_t ExtendedFlag = 0x4000;
+constexpr std::uint16_t SkipWorktreeFlag = 0x4000;
 constexpr std::uint16_t NameLengthMask = 0x0fff;
 // Skip-worktree and intent-to-add: the only second-word flags git defines.
 constexpr std::uint16_t KnownExtendedFlags = 0x4000 | 0x2000;
@@ -77,43 +83,54 @@ bool isAllZero(QByteArrayView bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; });
 }
 
-} // namespace
+// What one entry's fixed part holds besides its path.
+struct EntryFields {
+    qsizetype offset = 0;
+    std::uint32_t mode = 0;
+    std::uint16_t flags = 0;
+    std::uint16_t extendedFlags = 0;
+};
 
-std::optional<QList<QByteArray>> GitIndexReader::entryPaths(QByteArrayView contents)
+// Walks a whole index, handing each entry to `visit`; false when anything does not parse.
+bool parse(QByteArrayView contents, bool verifyChecksum,
+           const std::function<void(const Cursor&, const EntryFields&, const QByteArray&)>& visit, qsizetype* entryCount)
 {
     const Cursor cursor(contents);
     if (contents.size() < HeaderBytes + HashBytes || contents.first(4) != QByteArrayView("DIRC"))
-        return std::nullopt;
+        return false;
     const std::uint32_t version = cursor.be32(4);
     if (version < 2 || version > 4)
-        return std::nullopt;
+        return false;
     const qsizetype end = contents.size() - HashBytes;
     const QByteArrayView stored = contents.sliced(end);
-    if (!isAllZero(stored)
+    if (verifyChecksum && !isAllZero(stored)
         && QCryptographicHash::hash(contents.first(end), QCryptographicHash::Sha1) != stored.toByteArray())
-        return std::nullopt;
+        return false;
 
     const std::uint32_t count = cursor.be32(8);
     // Each entry takes at least the fixed part and one NUL: a larger count cannot fit.
     if (count > std::uint64_t(end) / (FlagsOffset + 3))
-        return std::nullopt;
-    QList<QByteArray> paths;
-    paths.reserve(count);
+        return false;
+    *entryCount = qsizetype(count);
     QByteArray previous;
     qsizetype offset = HeaderBytes;
     for (std::uint32_t index = 0; index < count; ++index) {
         if (!cursor.has(offset, FlagsOffset + 2) || offset + FlagsOffset + 2 > end)
-            return std::nullopt;
+            return false;
         const std::uint32_t type = cursor.be32(offset + ModeOffset) & FileTypeMask;
         if (type != RegularFile && type != SymbolicLink && type != Gitlink)
-            return std::nullopt;
-        const std::uint16_t flags = cursor.be16(offset + FlagsOffset);
+            return false;
+        EntryFields fields;
+        fields.offset = offset;
+        fields.mode = cursor.be32(offset + ModeOffset);
+        const std::uint16_t flags = fields.flags = cursor.be16(offset + FlagsOffset);
         qsizetype nameOffset = offset + FlagsOffset + 2;
         if (flags & ExtendedFlag) {
             if (version < 3 || nameOffset + 2 > end)
-                return std::nullopt;
-            if (cursor.be16(nameOffset) & ~KnownExtendedFlags)
-                return std::nullopt;
+                return false;
+            fields.extendedFlags = cursor.be16(nameOffset);
+            if (fields.extendedFlags & ~KnownExtendedFlags)
+                return false;
             nameOffset += 2;
         }
         const qsizetype declaredLength = flags & NameLengthMask;
@@ -124,30 +141,30 @@ std::optional<QList<QByteArray>> GitIndexReader::entryPaths(QByteArrayView conte
             qsizetype suffixOffset = nameOffset;
             const auto strip = decodeVarint(cursor, suffixOffset, end);
             if (!strip || *strip > std::uint64_t(previous.size()))
-                return std::nullopt;
+                return false;
             const qsizetype nul = cursor.nulBetween(suffixOffset, end);
             if (nul < 0)
-                return std::nullopt;
+                return false;
             path = previous.first(previous.size() - qsizetype(*strip));
             path.append(cursor.view(suffixOffset, nul - suffixOffset));
             offset = nul + 1;
         } else {
             const qsizetype nul = cursor.nulBetween(nameOffset, end);
             if (nul < 0)
-                return std::nullopt;
+                return false;
             path = cursor.view(nameOffset, nul - nameOffset).toByteArray();
             // Padded with one to eight NULs to a multiple of eight bytes from the entry's start.
             const qsizetype entryBytes = ((nameOffset - offset) + path.size() + 8) & ~qsizetype(7);
             if (offset + entryBytes > end || !isAllZero(cursor.view(nul, offset + entryBytes - nul)))
-                return std::nullopt;
+                return false;
             offset += entryBytes;
         }
         // The length field holds the path's length, or its largest value for longer paths.
         if (path.isEmpty() || (declaredLength != NameLengthMask && declaredLength != path.size())
             || (declaredLength == NameLengthMask && path.size() < NameLengthMask))
-            return std::nullopt;
-        previous = path;
-        paths.append(std::move(path));
+            return false;
+        visit(cursor, fields, path);
+        previous = std::move(path);
     }
 
     // Extensions: a four-byte signature and a length. Git ignores those it does not know when
@@ -155,14 +172,56 @@ std::optional<QList<QByteArray>> GitIndexReader::entryPaths(QByteArrayView conte
     // split index ("link") and the sparse index ("sdir"), whose entries are not all here.
     while (offset < end) {
         if (offset + ExtensionHeaderBytes > end)
-            return std::nullopt;
+            return false;
         const unsigned char first = cursor.byte(offset);
         if (first < 'A' || first > 'Z')
-            return std::nullopt;
+            return false;
         const std::uint32_t size = cursor.be32(offset + 4);
         if (size > std::uint64_t(end - offset - ExtensionHeaderBytes))
-            return std::nullopt;
+            return false;
         offset += ExtensionHeaderBytes + qsizetype(size);
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<QList<QByteArray>> GitIndexReader::entryPaths(QByteArrayView contents)
+{
+    QList<QByteArray> paths;
+    qsizetype count = 0;
+    const auto collect = [&paths, &count](const Cursor&, const EntryFields&, const QByteArray& path) {
+        if (paths.isEmpty())
+            paths.reserve(count);
+        paths.append(path);
+    };
+    if (!parse(contents, true, collect, &count))
+        return std::nullopt;
     return paths;
 }
+
+std::optional<QList<GitIndexReader::Entry>> GitIndexReader::flaggedEntriesAndGitlinks(QByteArrayView contents)
+{
+    QList<Entry> entries;
+    const auto collect = [&entries](const Cursor& cursor, const EntryFields& fields, const QByteArray& path) {
+        const bool assumeUnchanged = fields.flags & AssumeUnchangedFlag;
+        const bool skipWorktree = fields.extendedFlags & SkipWorktreeFlag;
+        if (!assumeUnchanged && !skipWorktree && (fields.mode & FileTypeMask) != Gitlink)
+            return;
+        Entry entry;
+        entry.path = path;
+        entry.mode = fields.mode;
+        entry.objectName = cursor.view(fields.offset + ObjectNameOffset, HashBytes).toByteArray().toHex();
+        entry.recordedSize = cursor.be32(fields.offset + SizeOffset);
+        entry.modifiedSeconds = cursor.be32(fields.offset + ModifiedOffset);
+        entry.modifiedNanoseconds = cursor.be32(fields.offset + ModifiedOffset + 4);
+        entry.assumeUnchanged = assumeUnchanged;
+        entry.skipWorktree = skipWorktree;
+        entries.append(std::move(entry));
+    };
+    qsizetype count = 0;
+    if (!parse(contents, false, collect, &count))
+        return std::nullopt;
+    return entries;
+}
+

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 // Reads the paths of a Git index file's entries without starting git: versions 2, 3 and 4 of
@@ -16,6 +18,31 @@
 // left over) gives no answer, never an empty one: the caller then asks git.
 class GitIndexReader {
 public:
+    // What the index records of one entry.
+    struct Entry {
+        QByteArray path;
+        // Git's mode: 0100644 or 0100755 a file, 0120000 a link, 0160000 a gitlink.
+        std::uint32_t mode = 0;
+        // The object name in hexadecimal.
+        QByteArray objectName;
+        // The file's size and modification time when git last compared it, as the index keeps
+        // them (the size's lower 32 bits).
+        std::uint32_t recordedSize = 0;
+        std::uint32_t modifiedSeconds = 0;
+        std::uint32_t modifiedNanoseconds = 0;
+        bool assumeUnchanged = false;
+        bool skipWorktree = false;
+
+        bool isGitlink() const { return (mode & 0170000) == 0160000; }
+        bool operator==(const Entry&) const = default;
+    };
+
     // The entry paths in the order the index holds them.
     static std::optional<QList<QByteArray>> entryPaths(QByteArrayView contents);
+
+    // The entries git status passes over, in the order the index holds them: those marked
+    // assume-unchanged or skip-worktree, whose files git does not compare, and the gitlinks, whose
+    // folders hold repositories of their own. The checksum is not verified (git does not verify
+    // it when it reads the index either), so that a large index costs one pass.
+    static std::optional<QList<Entry>> flaggedEntriesAndGitlinks(QByteArrayView contents);
 };

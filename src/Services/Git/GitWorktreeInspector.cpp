@@ -2,8 +2,11 @@
 
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/GitRemoteTrackingReader.h"
+#include "Services/Git/HiddenIndexChanges.h"
 #include "Services/Git/IgnoredEntryGatherer.h"
 #include "Services/Git/SharedRepositoryFacts.h"
+#include "Services/Git/SubmoduleFilterDrivers.h"
+#include "Services/Git/WorktreeIndexEntries.h"
 #include "Services/Git/WorktreeIdentity.h"
 #include "Services/Git/WorktreeRevParse.h"
 #include "Services/Git/WorktreeSafetyClassifier.h"
@@ -157,6 +160,17 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     if (gitDir)
         worktree.operationInProgress = operationInProgress(*gitDir);
 
+    // What the status passes over: marked files it does not compare, and submodules, where it
+    // starts git under their own configuration.
+    const auto index = WorktreeIndexEntries::read(*git, folder, gitDir, stop);
+    if (!index) {
+        worktree.inspectionError = index.error().description();
+        worktree.safety = WorktreeSafety::inaccessible;
+        return worktree;
+    }
+    if (member)
+        git = SubmoduleFilterDrivers::switchedOff(*git, folder, index->gitlinks, stop);
+
     const auto status = git->runChecked(
         {QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"), QStringLiteral("--untracked-files=all"),
          options.includeIgnoredEntries ? QStringLiteral("--ignored=matching") : QStringLiteral("--ignored=no")},
@@ -169,6 +183,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     }
     worktree.status = GitPorcelainParser::parseStatus(status->standardOutput);
     worktree.status.isIncomplete = GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError);
+    worktree.status.hiddenChangedPaths = HiddenIndexChanges::find(folder, *index);
 
     if (mayHaveSubmodules(folder, gitDir, status->standardOutput)) {
         if (const auto submodules =

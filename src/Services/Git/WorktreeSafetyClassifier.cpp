@@ -54,6 +54,9 @@ WorktreeSafety WorktreeSafetyClassifier::classify(const Worktree& worktree)
         return dirtyTrackedChanges;
     if (status.untrackedCount >= 1)
         return untrackedChanges;
+    // Edits git status does not show: no commit the cleanup makes would hold them.
+    if (!status.hiddenChangedPaths.isEmpty())
+        return manualReview;
 
     // Commits only here.
     if (worktree.isDetached && !tracking.headIsRemotelyPreserved)

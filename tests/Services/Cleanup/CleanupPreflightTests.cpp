@@ -176,6 +176,21 @@ const Blocker blockers[] = {
      "A cherry-pick is in progress."},
     {"BisectInProgress", [](PreflightTest& t) { return unfinished(t, GitOperationInProgress::bisect); },
      "A bisect is in progress."},
+    // Git status does not compare a marked file: no commit would hold its change.
+    {"ChangesThatIndexMarksHideFromGitStatus",
+     [](PreflightTest& t) {
+         const QString path = t.fixture.addWorktree("feature");
+         const QStringList names{"a.conf", "b.conf", "c.conf", "d.conf", "e.conf"};
+         for (const QString& name : names)
+             t.fixture.sandbox.commitFile(path, name, "as committed\n");
+         t.git(path, {"update-index", "--skip-worktree", "--", "a.conf", "b.conf", "e.conf"});
+         t.git(path, {"update-index", "--assume-unchanged", "--", "c.conf", "d.conf"});
+         for (const QString& name : names.mid(0, 4))
+             t.fixture.sandbox.writeFile(path, name, "changed here only\n");
+         return std::pair{t.reviewed(path), false};
+     },
+     "Git status does not show the changes to these files, which the index marks skip-worktree or assume-unchanged: "
+     "a.conf, b.conf, c.conf and 1 more. No commit would hold them: clear those marks and review the changes first."},
     {"NoRemoteToPushTo",
      [](PreflightTest& t) {
          auto [worktree, remote] = linked(t, true);

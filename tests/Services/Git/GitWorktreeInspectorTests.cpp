@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -527,6 +528,175 @@ TEST_F(WorktreeInspection, EntryWithoutHeadAsksGit)
     EXPECT_EQ(unborn.headSHA, std::nullopt);
     EXPECT_EQ(unborn.tracking.baseRef, "main");
     EXPECT_EQ(unborn.inspectionError, std::nullopt);
+}
+
+// A file marked skip-worktree or assume-unchanged is never compared by git status: its edit shows
+// nowhere, and git removes it with the worktree.
+TEST_F(WorktreeInspection, ChangesThatIndexMarksHideFromGitStatusNeverReadSafe)
+{
+    const auto exactTime = [](const QString& file) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(file.toUtf8().constData(), &status), 0) << file.toStdString();
+        return status.st_mtim;
+    };
+    const auto setTime = [](const QString& file, timespec time) {
+        const timespec times[2] = {time, time};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.toUtf8().constData(), times, AT_SYMLINK_NOFOLLOW), 0) << file.toStdString();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& worktree)> arrange;
+        WorktreeSafety safety;
+        QStringList hidden;
+    };
+    const QList<Case> cases = {
+        {"assume-unchanged, edited",
+         [&](const QString& w) {
+             fixture.sandbox.git(w, {"update-index", "--assume-unchanged", "--", "settings.conf"});
+             fixture.sandbox.writeFile(w, "settings.conf", "port=9090, mine\n");
+         },
+         manualReview, {"settings.conf"}},
+        {"skip-worktree, edited, beside a visible change",
+         [&](const QString& w) {
+             fixture.sandbox.git(w, {"update-index", "--skip-worktree", "--", "settings.conf"});
+             fixture.sandbox.writeFile(w, "settings.conf", "port=9090, mine\n");
+             fixture.sandbox.writeFile(w, "tool.sh", "#!/bin/sh\necho changed\n");
+         },
+         dirtyTrackedChanges, {"settings.conf"}},
+        {"skip-worktree, the same size, other bytes",
+         [&](const QString& w) {
+             fixture.sandbox.git(w, {"update-index", "--skip-worktree", "--", "settings.conf"});
+             fixture.sandbox.writeFile(w, "settings.conf", "port=9191\n");
+         },
+         manualReview, {"settings.conf"}},
+        {"skip-worktree, rewritten with the same bytes",
+         [&](const QString& w) {
+             fixture.sandbox.git(w, {"update-index", "--skip-worktree", "--", "settings.conf"});
+             fixture.sandbox.writeFile(w, "settings.conf", "port=8080\n");
+             setTime(w + "/settings.conf", {1000000000, 0});
+         },
+         cleanMerged, {}},
+        {"assume-unchanged, deleted",
+         [&](const QString& w) {
+             fixture.sandbox.git(w, {"update-index", "--assume-unchanged", "--", "settings.conf"});
+             ASSERT_TRUE(QFile::remove(w + "/settings.conf"));
+         },
+         cleanMerged, {}},
+        {"a link marked and pointed elsewhere",
+         [&](const QString& w) {
+             fixture.sandbox.git(w, {"update-index", "--assume-unchanged", "--", "current"});
+             ASSERT_TRUE(QFile::remove(w + "/current"));
+             ASSERT_TRUE(QFile::link("tool.sh", w + "/current"));
+         },
+         manualReview, {"current"}},
+        // Recorded in the instant the index was written: its size and time cannot vouch for it.
+        {"assume-unchanged, edited within the instant the index recorded",
+         [&](const QString& w) {
+             const timespec recorded = exactTime(w + "/settings.conf");
+             fixture.sandbox.git(w, {"update-index", "--assume-unchanged", "--", "settings.conf"});
+             fixture.sandbox.writeFile(w, "settings.conf", "port=9191\n");
+             setTime(w + "/settings.conf", recorded);
+             setTime(gitDirectory(w) + "/index", recorded);
+         },
+         manualReview, {"settings.conf"}},
+        // An index this reader does not take whole: git lists the marks.
+        {"skip-worktree, edited, in a split index",
+         [&](const QString& w) {
+             fixture.sandbox.git(w, {"update-index", "--split-index"});
+             fixture.sandbox.git(w, {"update-index", "--skip-worktree", "--", "settings.conf"});
+             fixture.sandbox.writeFile(w, "settings.conf", "port=9090, mine\n");
+         },
+         manualReview, {"settings.conf"}},
+        // What a sparse checkout leaves out is not in the folder, and no change.
+        {"left out of a sparse checkout",
+         [&](const QString& w) {
+             fixture.sandbox.git(w, {"sparse-checkout", "set", "--no-cone", "/*", "!/deep/", "!/settings.conf"});
+             ASSERT_FALSE(QFileInfo::exists(w + "/settings.conf"));
+             ASSERT_FALSE(QFileInfo::exists(w + "/deep"));
+         },
+         cleanMerged, {}},
+    };
+    const QString& main = fixture.repository;
+    fixture.sandbox.writeFile(main, "settings.conf", "port=8080\n");
+    fixture.sandbox.writeFile(main, "tool.sh", "#!/bin/sh\n");
+    fixture.sandbox.writeFile(main, "deep/er/file.txt", "deep\n");
+    ASSERT_TRUE(QFile::link("settings.conf", main + "/current"));
+    fixture.sandbox.git(main, {"add", "--all"});
+    fixture.sandbox.git(main, {"commit", "--quiet", "-m", "local settings"});
+    fixture.sandbox.git(main, {"push", "--quiet", "origin", "main"});
+    for (const Case& c : cases) {
+        const QString path = fixture.addWorktree(QString(c.name).replace(' ', '-').remove(','));
+        ASSERT_EQ(inspect(path).safety, cleanMerged) << c.name;
+
+        c.arrange(path);
+        const Worktree alone = inspect(path);
+        EXPECT_EQ(alone.inspectionError, std::nullopt) << c.name;
+        EXPECT_EQ(alone.safety, c.safety) << c.name;
+        EXPECT_EQ(alone.status.hiddenChangedPaths, c.hidden) << c.name;
+        // The catalog's way, with what the worktrees share asked once, finds the same.
+        const auto entries = fixture.entries();
+        const auto shared = inspector.shareRepository(entries);
+        EXPECT_EQ(inspector.inspectInRepository(fixture.entry(path), fixture.repository, {}, shared.get()).status.hiddenChangedPaths,
+                  c.hidden)
+            << c.name;
+    }
+
+    // With the marks cleared, git status itself shows the change.
+    const QString path = fixture.worktreePath("assume-unchanged-edited");
+    fixture.sandbox.git(path, {"update-index", "--no-assume-unchanged", "--", "settings.conf"});
+    const Worktree cleared = inspect(path);
+    EXPECT_EQ(cleared.safety, dirtyTrackedChanges);
+    EXPECT_EQ(cleared.status.changedPaths, QStringList{"settings.conf"});
+    EXPECT_TRUE(cleared.status.hiddenChangedPaths.isEmpty());
+    const QString skipped = fixture.worktreePath("skip-worktree-the-same-size-other-bytes");
+    fixture.sandbox.git(skipped, {"update-index", "--no-skip-worktree", "--", "settings.conf"});
+    EXPECT_EQ(inspect(skipped).status.changedPaths, QStringList{"settings.conf"});
+}
+
+// Git status starts git again in each populated submodule, which reads that repository's own
+// configuration: a filter driver defined there must not run either, at any depth.
+TEST_F(WorktreeInspection, NeverStartsAFilterDriverOfASubmodule)
+{
+    const QString mark = fixture.sandbox.filePath("submodule-filter-ran");
+    const QStringList allowFiles{"-c", "protocol.file.allow=always"};
+    const auto filtered = [&](const QString& name) {
+        const QString repository = fixture.sandbox.makeRepository(name);
+        fixture.sandbox.commitFile(repository, ".gitattributes", "*.txt filter=probe\n");
+        fixture.sandbox.commitFile(repository, "data.txt", "unchanged\n");
+        return repository;
+    };
+    const QString inner = filtered("inner");
+    const QString outer = filtered("outer");
+    fixture.sandbox.git(outer, allowFiles + QStringList{"submodule", "add", "--quiet", "--", inner, "nested"});
+    fixture.sandbox.git(outer, {"commit", "--quiet", "-m", "nested"});
+    const QString path = fixture.addWorktree("with-filtered-library");
+    fixture.sandbox.git(path, allowFiles + QStringList{"submodule", "add", "--quiet", "--", outer, "lib"});
+    fixture.sandbox.git(path, allowFiles + QStringList{"submodule", "update", "--quiet", "--init", "--recursive"});
+    fixture.sandbox.git(path, {"commit", "--quiet", "-m", "library"});
+    for (const QString& submodule : {path + "/lib", path + "/lib/nested"}) {
+        fixture.sandbox.git(submodule, {"config", "filter.probe.clean", QStringLiteral("sh -c 'echo ran >> \"%1\"; exec cat'").arg(mark)});
+        // Time stamps that no longer match the index make git read the file through its filter.
+        QFile data(submodule + "/data.txt");
+        ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(data.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3), QFileDevice::FileModificationTime));
+    }
+
+    const Worktree alone = inspect(path);
+    EXPECT_EQ(alone.inspectionError, std::nullopt);
+    EXPECT_FALSE(alone.submodulesDirty);
+    const auto shared = inspector.shareRepository(fixture.entries());
+    EXPECT_EQ(inspector.inspectInRepository(fixture.entry(path), fixture.repository, {}, shared.get()).inspectionError,
+              std::nullopt);
+    // The cleanup's own read-only status runs (its fingerprint, its last look before the removal).
+    const auto status = GitCommandRunner(runner, GitSandbox::gitPath())
+                            .forReadOnlyQueries(path)
+                            .runChecked({"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"}, path, 20s);
+    ASSERT_TRUE(status.has_value()) << status.error().description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(mark));
+
+    // The same status without the drivers switched off would have run them.
+    fixture.sandbox.git(path, {"status", "--porcelain=v2"});
+    EXPECT_TRUE(QFileInfo::exists(mark));
 }
 
 } // namespace

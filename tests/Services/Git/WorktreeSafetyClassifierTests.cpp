@@ -44,6 +44,7 @@ const Change submodule = [](Worktree& w) { w.submodulesDirty = true; };
 const Change staged = [](Worktree& w) { w.status.stagedCount = 1; };
 const Change modified = [](Worktree& w) { w.status.modifiedCount = 1; };
 const Change untracked = [](Worktree& w) { w.status.untrackedCount = 1; };
+const Change hiddenChange = [](Worktree& w) { w.status.hiddenChangedPaths = {"settings.conf"}; };
 const Change detached = [](Worktree& w) { w.isDetached = true; w.branch.reset(); };
 const Change preserved = [](Worktree& w) { w.tracking.headIsRemotelyPreserved = true; };
 const Change twoAhead = [](Worktree& w) { w.tracking.ahead = 2; };
@@ -88,6 +89,8 @@ TEST(WorktreeSafetyClassifier, FirstMatchingRuleDecides)
         {"staged", {staged}, dirtyTrackedChanges},
         {"modified", {modified}, dirtyTrackedChanges},
         {"untracked", {untracked}, untrackedChanges},
+        {"a change git status hides", {hiddenChange, merged, preserved}, manualReview},
+        {"a change git status hides beside untracked files", {hiddenChange, untracked}, untrackedChanges},
         {"detached, zero unique commits", {detached, noUniqueCommits}, detachedWithUniqueCommits},
         {"ahead", {twoAhead}, committedButUnpushed},
         {"sensitive ignored", {dotEnv}, sensitiveIgnoredFiles},
