@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 
 #include "Models/GitRemoteURL.h"
+#include "Services/Cleanup/WorktreeSurvey.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -109,6 +110,9 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(conflictsText);
     if (inspected.operationInProgress)
         return failed(operationText(toRaw(*inspected.operationInProgress)));
+    // What git worktree remove would destroy without a word, or stop part-way on.
+    if (const auto refusal = WorktreeSurvey::removalRefusal(m_git, worktree.path))
+        return failed(*refusal);
 
     CleanupPreflightReport report;
     report.passed = true;
