@@ -17,6 +17,8 @@ QJsonObject IgnoredEntry::toJson() const
         object.insert(QStringLiteral("fileCount"), *fileCount);
     if (contentsUnchecked)
         object.insert(QStringLiteral("contentsUnchecked"), true);
+    if (holdsRepository)
+        object.insert(QStringLiteral("holdsRepository"), true);
     if (!sizeIsMeasured)
         object.insert(QStringLiteral("sizeIsMeasured"), false);
     return object;
@@ -33,6 +35,7 @@ std::optional<IgnoredEntry> IgnoredEntry::fromJson(const QJsonObject& object)
     entry.modifiedAt = reader.optionalDate(QStringLiteral("modifiedAt"));
     entry.fileCount = reader.optionalInt64(QStringLiteral("fileCount"));
     entry.contentsUnchecked = reader.optionalBoolean(QStringLiteral("contentsUnchecked")).value_or(false);
+    entry.holdsRepository = reader.optionalBoolean(QStringLiteral("holdsRepository")).value_or(false);
     entry.sizeIsMeasured = reader.optionalBoolean(QStringLiteral("sizeIsMeasured")).value_or(true);
     entry.classification =
         reader.enumeration<IgnoredEntryClass>(QStringLiteral("classification"), fromRaw<IgnoredEntryClass>);

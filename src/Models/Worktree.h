@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,6 +42,8 @@ struct Worktree {
     bool submodulesDirty = false;
     // The ignored files and folders, by the paths git reports (a wholly ignored folder is one).
     QList<IgnoredEntry> ignoredEntries;
+    // File systems mounted at or beneath the folder, relative to it ("." the folder itself).
+    QStringList mountPoints;
     QList<GitRemote> remotes;
     RemoteTrackingState tracking;
     // Present only after it was asked for.

@@ -2,6 +2,7 @@
 
 #include "Models/GitRemoteURL.h"
 #include "Services/Git/HiddenIndexChanges.h"
+#include "Services/Cleanup/WorktreeSurvey.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -118,6 +119,9 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(operationText(toRaw(*inspected.operationInProgress)));
     if (!inspected.status.hiddenChangedPaths.isEmpty())
         return failed(hiddenChangesText(inspected.status.hiddenChangedPaths));
+    // What git worktree remove would destroy without a word, or stop part-way on.
+    if (const auto refusal = WorktreeSurvey::removalRefusal(m_git, worktree.path))
+        return failed(*refusal);
 
     CleanupPreflightReport report;
     report.passed = true;

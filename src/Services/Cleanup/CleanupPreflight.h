@@ -12,8 +12,10 @@
 
 // Tells whether a worktree may be cleaned now, from Git's current facts rather than the caller's
 // copy of the worktree, which may be minutes or hours old: it lists the repository's worktrees
-// again, inspects this one again and, when work must be pushed, makes sure the remote answers and
-// a base branch is known. The first blocking condition ends it with exactly that one text.
+// again, inspects this one again, surveys what lies beneath its folder (`WorktreeSurvey`: another
+// repository, a mount, a folder this user cannot empty, a path too long) and, when work must be
+// pushed, makes sure the remote answers and a base branch is known. The first blocking condition
+// ends it with exactly that one text.
 //
 // Changes nothing, keeps no state between calls and takes no lock, so it may run while a run of
 // the same repository is in progress. Safe from any thread.

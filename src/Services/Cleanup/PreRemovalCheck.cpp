@@ -1,5 +1,6 @@
 #include "Services/Cleanup/PreRemovalCheck.h"
 
+#include "Services/Cleanup/WorktreeSurvey.h"
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/HiddenIndexChanges.h"
 #include "Services/Git/WorktreeIdentity.h"
@@ -106,5 +107,8 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
         appeared.sort();
         return std::unexpected(Failure(TallowmereError::worktreeActive(path, appearedText(appeared))));
     }
+    // A repository, a mount or a folder git cannot empty may have come since the preflight.
+    if (const auto refusal = WorktreeSurvey::removalRefusal(m_git, path))
+        return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, *refusal)));
     return {};
 }

@@ -14,6 +14,9 @@
 // written while the run pushed) was neither archived nor listed. Nor may a file the index marks
 // skip-worktree or assume-unchanged differ from the index: git status hides that change too.
 //
+// Nothing may lie inside that git would destroy or stop on (`WorktreeSurvey`): another repository,
+// a mount, a folder this user cannot empty, a path too long to name.
+//
 // Modified or untracked files that appeared after the review are not looked for here:
 // `git worktree remove` refuses a worktree with those by itself.
 class PreRemovalCheck {
@@ -25,8 +28,10 @@ public:
     // worktreeRemovalFailed (it is the main worktree, the folder is no longer the worktree git lists
     // there, or its ignored files could not be listed), worktreeLocked, the status run's own error,
     // commandFailed with git's warning when the status could not read every folder of the worktree,
-    // commandFailed naming the reviewed files still uncommitted, or worktreeActive naming the
-    // marked files whose changes git status hides or the ignored entries that appeared.
+    // commandFailed naming the reviewed files still uncommitted, worktreeActive naming the marked
+    // files whose changes git status hides or the ignored entries that appeared, or
+    // worktreeRemovalFailed naming what `WorktreeSurvey` found (a repository or mount inside, a
+    // folder this user cannot empty, a path too long).
     Result<void> assertUnchangedExceptPreservation(const CleanupPlan& plan, const QList<IgnoredEntry>& ignoredAtStart) const;
 
 private:

@@ -1,6 +1,7 @@
 #include "Services/Cleanup/PreserveAndCleanRun.h"
 
 #include "Services/Cleanup/DraftPullRequestText.h"
+#include "Services/Cleanup/PartialRemoval.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
@@ -106,9 +107,9 @@ CleanupReceipt PreserveAndCleanRun::run()
     const auto done = preserveArchiveAndRemove(preflight);
     if (done)
         return finish(Ending::completed, std::nullopt);
-    QString summary = done.error().description();
+    QString summary = m_partialRemoval.value_or(done.error().description());
     // Not once git took the folder: there is nothing left to put back.
-    if (m_leftStart && !m_removalVerified && QFileInfo::exists(m_plan.worktree.path))
+    if (m_leftStart && !m_removalVerified && !m_partialRemoval && QFileInfo::exists(m_plan.worktree.path))
         putWorktreeBack();
     if (m_worktreeNote)
         summary += QLatin1Char(' ') + *m_worktreeNote;
@@ -156,8 +157,21 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
         if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
             m_measuredBytes = measured->totalBytes;
     }
-    if (auto removed = m_services.steps.removeWorktree(m_plan); !removed)
+    if (auto removed = m_services.steps.removeWorktree(m_plan); !removed) {
+        // Git drops its record of the worktree even when it stops part-way: say what is left.
+        const auto* refused = removed.error().as<TallowmereError::WorktreeRemovalFailed>();
+        const bool pushed = m_pushed && m_plan.remoteName;
+        m_partialRemoval = PartialRemoval::describe(
+            {.worktreePath = m_plan.worktree.path,
+             .repositoryRoot = m_plan.worktree.repositoryRoot,
+             .branch = m_plan.worktree.branch,
+             .remoteBranch = pushed ? std::optional(*m_plan.remoteName + QLatin1Char('/') + m_plan.recoveryBranch) : std::nullopt,
+             .localBranch = pushed ? std::optional(m_plan.recoveryBranch) : std::nullopt,
+             .commit = m_preservedCommit,
+             .vaultFiles = m_vaultPaths.size()},
+            refused ? refused->message : removed.error().description());
         return removed;
+    }
 
     report(CleanupStage::verifyingDeletion);
     if (auto gone = m_services.steps.verifyRemoval(m_plan); !gone)
@@ -270,8 +284,10 @@ CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QS
         ended = receipt(CleanupStage::completed, CleanupOutcome::succeeded, std::nullopt);
         break;
     case Ending::failed:
+        // "Preserved, not removed" is untrue of a worktree git removed in part.
         ended = receipt(CleanupStage::failed,
-                        m_preservedCommit ? CleanupOutcome::partiallyCompleted : CleanupOutcome::failed, errorSummary);
+                        m_preservedCommit && !m_partialRemoval ? CleanupOutcome::partiallyCompleted : CleanupOutcome::failed,
+                        errorSummary);
         break;
     case Ending::removedButRemoteUnverified:
         // Not "partially completed", whose title says the worktree stayed: it is gone. A failure,

@@ -103,6 +103,8 @@ private:
     std::optional<QString> m_worktreeNote;
     // The ignored entries of the worktree as the run's own preflight found them.
     QList<IgnoredEntry> m_ignoredAtStart;
+    // What a removal git stopped part-way left, and where the work is; absent otherwise.
+    std::optional<QString> m_partialRemoval;
     // The worktree folder measured just before its removal, for a plan that carried no size.
     std::optional<qint64> m_measuredBytes;
 };

@@ -1,5 +1,6 @@
 #include "Services/Git/GitWorktreeInspector.h"
 
+#include "Services/FileSystem/MountTable.h"
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/GitRemoteTrackingReader.h"
 #include "Services/Git/HiddenIndexChanges.h"
@@ -202,6 +203,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
 
     if (options.includeIgnoredEntries)
         worktree.ignoredEntries = IgnoredEntryGatherer(*m_scanner, stop).ignoredEntries(folder, worktree.status.ignoredPaths);
+    worktree.mountPoints = MountTable::within(folder).value_or(QStringList());
 
     if (options.includeSize) {
         if (const auto measured = m_scanner->size(folder, true, stop)) {

@@ -61,20 +61,18 @@ IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString&
         entry.sizeBytes = measured ? measured->totalBytes : 0;
         if (measured)
             entry.fileCount = measured->fileCount;
+        entry.holdsRepository = measured && measured->holdsGitRepository;
     } else if (entry.isDirectory && entry.classification == IgnoredEntryClass::rebuildable) {
         const auto cached = m_scanner.cachedResult(path);
         entry.sizeBytes = cached ? cached->totalBytes : 0;
         entry.sizeIsMeasured = cached.has_value();
+        entry.holdsRepository = cached && cached->holdsGitRepository;
+    } else if (entry.isDirectory) {
+        const auto measured = m_scanner.size(path, true, m_stop);
+        entry.sizeBytes = measured ? measured->totalBytes : 0;
+        entry.holdsRepository = measured && measured->holdsGitRepository;
     } else {
-        entry.sizeBytes = sizeOf(path, entry.isDirectory);
+        entry.sizeBytes = DirectorySizeScanner::allocatedSize(path).value_or(0);
     }
     return entry;
-}
-
-qint64 IgnoredEntryGatherer::sizeOf(const QString& path, bool isDirectory) const
-{
-    if (!isDirectory)
-        return DirectorySizeScanner::allocatedSize(path).value_or(0);
-    const auto measured = m_scanner.size(path, true, m_stop);
-    return measured ? measured->totalBytes : 0;
 }

@@ -20,8 +20,9 @@
 // one the entry says its size is not measured yet);
 // sensitive and unknown folders are measured through the scanner's cache, since their size
 // decides whether a clean verdict holds; a sensitive folder keeps its file count too (its files
-// go to the Recovery Vault one by one). Never fails: what cannot be read counts as a plain
-// file of 0 bytes with no date.
+// go to the Recovery Vault one by one). A folder whose size walk (or cached size) saw an entry
+// named ".git" beneath it holds a repository of its own (`holdsRepository`). Never fails: what
+// cannot be read counts as a plain file of 0 bytes with no date.
 class IgnoredEntryGatherer {
 public:
     explicit IgnoredEntryGatherer(DirectoryScanning& scanner, std::stop_token stop = {});
@@ -31,7 +32,6 @@ public:
 
 private:
     IgnoredEntry entryAt(const QString& folder, const QString& relativePath, IgnoredEntryClass classification) const;
-    qint64 sizeOf(const QString& path, bool isDirectory) const;
 
     DirectoryScanning& m_scanner;
     std::stop_token m_stop;

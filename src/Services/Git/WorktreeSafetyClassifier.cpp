@@ -42,6 +42,9 @@ WorktreeSafety WorktreeSafetyClassifier::classify(const Worktree& worktree)
     // Git left folders of it unread: none of the facts below can vouch for what they hold.
     if (status.isIncomplete)
         return manualReview;
+    // Removal would take another repository inside, or the files of a mounted file system, with it.
+    if (!worktree.mountPoints.isEmpty() || std::ranges::any_of(worktree.ignoredEntries, &IgnoredEntry::holdsRepository))
+        return manualReview;
 
     // Uncommitted work.
     if (status.hasConflicts())
