@@ -121,9 +121,10 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     // Where the work goes comes from the reviewed worktree, as the plan was made from it; what the
     // worktree holds now comes from the fresh inspection. A commit that only the remote-tracking
     // refs place on a remote is confirmed by the remote before the plan may leave it unpushed.
+    // (When the refs here no longer place it there either, the run stops for a new review.)
     bool pushesUnconfirmedCommit = false;
-    if (!requiresRemote && worktree.tracking.headIsRemotelyPreserved && inspected.headSHA
-        && !RemoteCommitCheck::confirms(m_git, inspected, *inspected.headSHA)) {
+    if (!requiresRemote && worktree.tracking.headIsRemotelyPreserved && inspected.tracking.headIsRemotelyPreserved
+        && inspected.headSHA && !RemoteCommitCheck::confirms(m_git, inspected, *inspected.headSHA)) {
         pushesUnconfirmedCommit = true;
         report.warnings.append(unconfirmedRemoteCopyWarning);
     }

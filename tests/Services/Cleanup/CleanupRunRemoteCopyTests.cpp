@@ -75,6 +75,7 @@ const RemoteClaim claims[] = {
          // Pushed by its URL, as another clone would: "origin/main" here stays where it was.
          f.git(f.repository, {"push", "--quiet", f.remote, "elsewhere:main"});
          f.git(f.repository, {"switch", "--quiet", "main"});
+         f.git(f.repository, {"branch", "--quiet", "-D", "elsewhere"});
          detachAndDropTheBranch(f);
          return commit;
      },
