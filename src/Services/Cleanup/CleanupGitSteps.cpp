@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -131,12 +133,19 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
     const QString& worktree = plan.worktree.path;
 
     const auto localHead = m_git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, worktree, queryTimeout);
-    if (const auto remoteCommit = remoteSHA(plan, remote, branch)) {
-        if (localHead && *localHead == *remoteCommit)
-            return {};
-        return std::unexpected(
-            Failure(TallowmereError::remoteBranchCollision(branch, *remoteCommit, localHead.value_or(unknownCommit))));
+    const QList<std::optional<QString>> commits = remoteCommits(plan, remote, branch);
+    bool everywhere = true;
+    for (const std::optional<QString>& remoteCommit : commits) {
+        if (!remoteCommit) {
+            everywhere = false;
+            continue;
+        }
+        if (!localHead || *localHead != *remoteCommit)
+            return std::unexpected(
+                Failure(TallowmereError::remoteBranchCollision(branch, *remoteCommit, localHead.value_or(unknownCommit))));
     }
+    if (everywhere)
+        return {};
 
     // No "+" in the refspec and no force option: a branch that appeared on the remote meanwhile is
     // only ever fast-forwarded, never replaced.
@@ -150,25 +159,59 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
     return {};
 }
 
-std::optional<QString> CleanupGitSteps::remoteSHA(const CleanupPlan& plan, const QString& remote,
-                                                  const QString& branch) const
+QStringList CleanupGitSteps::pushTargets(const QString& remote, const QString& directory) const
+{
+    // "get-url" gives the URLs after git's insteadOf and pushInsteadOf rewriting, as fetch and push
+    // use them.
+    const QStringList fetchQuery{QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--all"),
+                                 QStringLiteral("--"), remote};
+    const QStringList pushQuery{QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"),
+                                QStringLiteral("--all"), QStringLiteral("--"), remote};
+    const auto fetchURLs = m_git.optionalName(fetchQuery, directory, queryTimeout);
+    const auto pushURLs = m_git.optionalName(pushQuery, directory, queryTimeout);
+    // Pushed where it is fetched from (or git cannot say otherwise): asked by its name, with the
+    // remote's own settings.
+    if (!pushURLs || pushURLs == fetchURLs)
+        return {remote};
+    return pushURLs->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QList<std::optional<QString>> CleanupGitSteps::remoteCommits(const CleanupPlan& plan, const QString& remote,
+                                                            const QString& branch) const
 {
     // Asked once more after the worktree was removed; git cannot run in a folder that is gone, and
     // the repository's main folder knows the same remotes.
     const QString directory = QFileInfo::exists(plan.worktree.path) ? plan.worktree.path : plan.worktree.repositoryRoot;
-    const auto output = m_git.optionalString({QStringLiteral("ls-remote"), QStringLiteral("--heads"), remote, branch},
-                                             directory, remoteQueryTimeout);
-    if (!output)
-        return std::nullopt;
     // git matches the name against the tail of every branch, so "x/<branch>" is listed as well:
     // only the branch of exactly that name counts.
     const QString wanted = QStringLiteral("refs/heads/") + branch;
-    for (const QString& line : output->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList pieces = line.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-        if (pieces.size() == 2 && pieces[1] == wanted)
-            return pieces[0];
+    QList<std::optional<QString>> commits;
+    for (const QString& target : pushTargets(remote, directory)) {
+        std::optional<QString> commit;
+        // A URL that reads as an option would be taken for one.
+        const auto output = target.startsWith(QLatin1Char('-'))
+                                ? std::nullopt
+                                : m_git.optionalString({QStringLiteral("ls-remote"), QStringLiteral("--heads"), target, branch},
+                                                       directory, remoteQueryTimeout);
+        for (const QString& line : output.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList pieces = line.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+            if (pieces.size() == 2 && pieces[1] == wanted) {
+                commit = pieces[0];
+                break;
+            }
+        }
+        commits.append(commit);
     }
-    return std::nullopt;
+    return commits;
+}
+
+std::optional<QString> CleanupGitSteps::remoteSHA(const CleanupPlan& plan, const QString& remote,
+                                                  const QString& branch) const
+{
+    const QList<std::optional<QString>> commits = remoteCommits(plan, remote, branch);
+    if (commits.isEmpty() || std::ranges::any_of(commits, [&](const auto& commit) { return commit != commits.first(); }))
+        return std::nullopt;
+    return commits.first();
 }
 
 Result<void> CleanupGitSteps::verifyRemote(const CleanupPlan& plan, const QString& branch,
@@ -176,12 +219,18 @@ Result<void> CleanupGitSteps::verifyRemote(const CleanupPlan& plan, const QStrin
 {
     if (!plan.remoteName)
         return {};
-    const auto remoteCommit = remoteSHA(plan, *plan.remoteName, branch);
-    if (!remoteCommit)
+    // Every place the push went must hold the branch: with push URLs of its own, a remote is
+    // pushed to there and not where it is fetched from.
+    const QList<std::optional<QString>> commits = remoteCommits(plan, *plan.remoteName, branch);
+    if (commits.isEmpty())
         return std::unexpected(Failure(TallowmereError::remoteVerificationFailed(branch)));
-    if (!expectedSHA || *remoteCommit == *expectedSHA)
-        return {};
-    return std::unexpected(Failure(TallowmereError::remoteBranchCollision(branch, *remoteCommit, *expectedSHA)));
+    for (const std::optional<QString>& remoteCommit : commits) {
+        if (!remoteCommit)
+            return std::unexpected(Failure(TallowmereError::remoteVerificationFailed(branch)));
+        if (expectedSHA && *remoteCommit != *expectedSHA)
+            return std::unexpected(Failure(TallowmereError::remoteBranchCollision(branch, *remoteCommit, *expectedSHA)));
+    }
+    return {};
 }
 
 Result<void> CleanupGitSteps::removeWorktree(const CleanupPlan& plan) const

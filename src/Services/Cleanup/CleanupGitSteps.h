@@ -52,12 +52,13 @@ public:
     Result<void> push(const CleanupPlan& plan, const QString& branch) const;
 
     // The commit of the remote's branch `branch`, or nothing when the remote has no such branch or
-    // does not answer. Asked from the worktree, or from the repository's main folder once the
-    // worktree is gone.
+    // does not answer. Asked where a push to the remote goes (each push URL, when the remote has
+    // push URLs of its own), from the worktree, or from the repository's main folder once the
+    // worktree is gone; nothing when those places disagree.
     std::optional<QString> remoteSHA(const CleanupPlan& plan, const QString& remote, const QString& branch) const;
 
     // Returns when the plan's remote holds `branch` at `expectedSHA` (at any commit when that is
-    // absent). A plan without a remote has nothing to verify.
+    // absent) everywhere a push to it goes. A plan without a remote has nothing to verify.
     Result<void> verifyRemote(const CleanupPlan& plan, const QString& branch,
                               const std::optional<QString>& expectedSHA) const;
 
@@ -69,6 +70,13 @@ public:
     Result<void> verifyRemoval(const CleanupPlan& plan) const;
 
 private:
+    // What to ask for the remote's branches as a push left them: the remote's name when git pushes
+    // where it fetches from, else each of its push URLs.
+    QStringList pushTargets(const QString& remote, const QString& directory) const;
+    // The commit of `branch` at each of `pushTargets`, nothing where it has no such branch or does
+    // not answer.
+    QList<std::optional<QString>> remoteCommits(const CleanupPlan& plan, const QString& remote, const QString& branch) const;
+
     GitCommandRunner m_git;
     WorktreeListing m_listWorktrees;
 };

@@ -1,8 +1,9 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 
 #include "Models/GitRemoteURL.h"
-#include "Services/Git/HiddenIndexChanges.h"
+#include "Services/Cleanup/RemoteCommitCheck.h"
 #include "Services/Cleanup/WorktreeSurvey.h"
+#include "Services/Git/HiddenIndexChanges.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -131,8 +132,16 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         report.warnings.append(sensitiveFilesWarning);
 
     // Where the work goes comes from the reviewed worktree, as the plan was made from it; what the
-    // worktree holds now comes from the fresh inspection.
-    if (!requiresRemote) {
+    // worktree holds now comes from the fresh inspection. A commit that only the remote-tracking
+    // refs place on a remote is confirmed by the remote before the plan may leave it unpushed.
+    // (When the refs here no longer place it there either, the run stops for a new review.)
+    bool pushesUnconfirmedCommit = false;
+    if (!requiresRemote && worktree.tracking.headIsRemotelyPreserved && inspected.tracking.headIsRemotelyPreserved
+        && inspected.headSHA && !RemoteCommitCheck::confirms(m_git, inspected, *inspected.headSHA)) {
+        pushesUnconfirmedCommit = true;
+        report.warnings.append(unconfirmedRemoteCopyWarning);
+    }
+    if (!requiresRemote && !pushesUnconfirmedCommit) {
         report.fingerprint = fingerprint(inspected);
         report.resolvedBaseBranch = worktree.tracking.defaultBranch;
         return {std::move(report), std::move(inspected)};
@@ -163,7 +172,7 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     report.fingerprint = fingerprint(inspected);
     report.remoteIsWritable = true;
     report.resolvedBaseBranch = base;
-    return {std::move(report), std::move(inspected)};
+    return {std::move(report), std::move(inspected), pushesUnconfirmedCommit};
 }
 
 WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const

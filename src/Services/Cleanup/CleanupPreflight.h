@@ -25,13 +25,21 @@ public:
     struct Verdict {
         CleanupPreflightReport report;
         std::optional<Worktree> inspected;
+        // The plan preserves nothing because the worktree's commit is on a remote-tracking ref, and
+        // the remote, asked now, did not confirm that it holds it: the run pushes it to the
+        // recovery branch first. The report then carries `unconfirmedRemoteCopyWarning` and passed
+        // the remote and base-branch checks.
+        bool pushesUnconfirmedCommit = false;
     };
 
     CleanupPreflight(GitCommandRunner git, std::shared_ptr<GitHubServicing> github,
                      std::shared_ptr<WorktreeInspecting> inspector);
 
     // Never fails: every problem becomes the report's one failure text. `requiresRemote` (the plan
-    // has work to push) adds the remote and base-branch checks.
+    // has work to push) adds the remote and base-branch checks. A plan that pushes nothing although
+    // the reviewed worktree's commit is said to be on a remote has the remote asked whether it
+    // holds that commit (see RemoteCommitCheck); where it does not confirm, the checks of a plan
+    // that pushes apply.
     CleanupPreflightReport run(const Worktree& worktree, bool requiresRemote) const;
     Verdict evaluate(const Worktree& worktree, bool requiresRemote) const;
 
@@ -64,6 +72,9 @@ public:
         QStringLiteral("A submodule has uncommitted state; it will not be preserved.");
     static inline const QString sensitiveFilesWarning =
         QStringLiteral("Ignored files that look sensitive were found. Review them before continuing.");
+    static inline const QString unconfirmedRemoteCopyWarning =
+        QStringLiteral("The remote does not confirm that it still holds this worktree's commit, so the cleanup "
+                       "pushes it to the recovery branch before removing the worktree.");
     // "The worktree is locked: <reason>" or "The worktree is locked."
     static QString lockedText(const std::optional<QString>& reason);
     // "A rebase is in progress." and the like.

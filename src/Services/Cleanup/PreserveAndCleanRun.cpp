@@ -2,6 +2,7 @@
 
 #include "Services/Cleanup/DraftPullRequestText.h"
 #include "Services/Cleanup/PartialRemoval.h"
+#include "Services/Cleanup/VaultedFilesCheck.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
@@ -19,6 +20,18 @@ namespace {
 constexpr Seconds headTimeout = 20s;
 
 const QString preflightFailedText = QStringLiteral("Preflight failed.");
+
+// Named in the failure; the rest are counted.
+constexpr qsizetype namedFiles = 3;
+
+QString changedSinceCopiedText(const QStringList& paths)
+{
+    QString text = QStringLiteral("Files changed after the Recovery Vault copied them: ")
+                   + paths.mid(0, namedFiles).join(QStringLiteral(", "));
+    if (paths.size() > namedFiles)
+        text += QStringLiteral(" and ") + QString::number(paths.size() - namedFiles) + QStringLiteral(" more");
+    return text + QLatin1Char('.');
+}
 
 QString fileCount(qsizetype count)
 {
@@ -88,9 +101,11 @@ CleanupReceipt PreserveAndCleanRun::refusal(const CleanupPlan& plan, const Clock
 CleanupReceipt PreserveAndCleanRun::run()
 {
     report(CleanupStage::preflight);
-    const bool preserves = m_plan.requiresPreservation();
-    const CleanupPreflight::Verdict verdict = m_services.preflight.evaluate(m_plan.worktree, preserves);
+    const CleanupPreflight::Verdict verdict = m_services.preflight.evaluate(m_plan.worktree, m_plan.requiresPreservation());
     const CleanupPreflightReport& preflight = verdict.report;
+    // A commit the remote did not confirm is pushed like unpushed work.
+    m_preserves = m_plan.requiresPreservation() || verdict.pushesUnconfirmedCommit;
+    const bool preserves = m_preserves;
 
     // A run stopped here changed nothing: its receipt goes back to the caller only.
     if (!preflight.passed || !preflight.fingerprint)
@@ -125,9 +140,12 @@ CleanupReceipt PreserveAndCleanRun::run()
 
 Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPreflightReport& preflight)
 {
-    const bool preserves = m_plan.requiresPreservation();
+    const bool preserves = m_preserves;
     if (auto recorded = m_journal.begin(m_plan, DraftPullRequestText::pullRequestHost(m_plan)); !recorded)
         return std::unexpected(recorded.error());
+    // The record names the recovery branch of every run that may leave the worktree on it.
+    if (preserves && !m_plan.requiresPreservation())
+        m_journal.update([&](CleanupRunRecord& record) { record.recoveryBranch = m_plan.recoveryBranch; });
     if (preserves) {
         if (auto preserved = preserve(preflight); !preserved)
             return preserved;
@@ -145,6 +163,7 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
             return std::unexpected(archived.error());
         for (const RecoveryVaultEntry& entry : *archived)
             m_vaultPaths.append(entry.storedPath);
+        m_vaultEntries = *archived;
         m_journal.update([&](CleanupRunRecord& record) { record.recoveryVaultPaths = m_vaultPaths; });
     }
 
@@ -152,6 +171,13 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
     if (auto unchanged = m_services.preRemovalCheck.assertUnchangedExceptPreservation(m_plan, m_ignoredAtStart);
         !unchanged)
         return unchanged;
+    // The vault's copies are all that is left of these files once git removed the worktree.
+    if (!m_plan.filesToArchive.isEmpty()) {
+        const QStringList changed = VaultedFilesCheck::changedSinceArchived(m_plan.worktree.path, m_vaultEntries,
+                                                                            m_plan.filesToArchive);
+        if (!changed.isEmpty())
+            return std::unexpected(Failure(TallowmereError::worktreeActive(m_plan.worktree.path, changedSinceCopiedText(changed))));
+    }
     // A plan made before the worktree was sized would record nothing reclaimed.
     if (m_plan.worktree.sizeBytes <= 0) {
         if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
@@ -240,7 +266,9 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         return verified;
     m_preservedCommit = head;
 
-    if (m_plan.createPullRequest && preflight.resolvedBaseBranch) {
+    // Not for a commit pushed only because the remote did not confirm it: the review offered no
+    // pull request for work it showed as already there.
+    if (m_plan.createPullRequest && m_plan.requiresPreservation() && preflight.resolvedBaseBranch) {
         const QString& base = *preflight.resolvedBaseBranch;
         report(CleanupStage::creatingPullRequest, base);
         auto opened = m_services.pullRequests.openPullRequest(m_plan, base, m_preservedCommit);

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // One preserve-and-clean of one worktree, from its own preflight to its receipt, run while the
 // caller holds the repository's claim.
@@ -87,6 +88,9 @@ private:
     ProgressHandler m_progress;
     CleanupRunJournal m_journal;
 
+    // Whether the run commits and pushes: the plan asks for it, or its preflight found that the
+    // remote does not confirm the commit the plan counted on being there.
+    bool m_preserves = false;
     // How far the run got.
     std::optional<IndexSnapshot> m_indexAtStart;
     bool m_recoveryBranchExisted = false;
@@ -98,6 +102,7 @@ private:
     std::optional<QString> m_preservedCommit;
     std::optional<PullRequestInfo> m_pullRequest;
     QStringList m_vaultPaths;
+    std::vector<RecoveryVaultEntry> m_vaultEntries;
     bool m_removalVerified = false;
     // What became of the worktree after a failure, when the error alone would not say.
     std::optional<QString> m_worktreeNote;

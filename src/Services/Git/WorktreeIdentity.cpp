@@ -97,6 +97,11 @@ std::optional<QString> WorktreeIdentity::mismatch(const GitWorktreeEntry& entry,
     }
 
     const QByteArray folder = PathBytes::encode(entry.path);
+    // Everything below reads through the path: a link there would pass for the worktree it leads
+    // to, and git run in it would change that worktree instead.
+    struct stat own {};
+    if (::lstat(folder.constData(), &own) == 0 && S_ISLNK(own.st_mode))
+        return notListed("its folder is a symbolic link to another place.");
     const auto target = gitFileTarget(folder);
     if (!target)
         return notListed("it has no .git file that links it to a repository.");

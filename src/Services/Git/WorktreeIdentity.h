@@ -13,7 +13,8 @@
 // remove it, and every query run in it answers for something else: the other worktree, or the
 // worktree that encloses the folder.
 //
-// The folder is the listed worktree only when its .git file names an admin folder whose
+// The folder is the listed worktree only when it is a folder itself, not a symbolic link (which
+// could lead to another worktree of the same repository), and its .git file names an admin folder whose
 // "gitdir" names that .git file again, and whose "commondir" is the repository's common
 // directory. Read from the files alone, by their exact bytes; no git process runs.
 namespace WorktreeIdentity {

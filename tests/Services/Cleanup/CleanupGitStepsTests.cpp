@@ -313,16 +313,19 @@ TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvi
     EXPECT_EQ(fixture.remoteBranch(branch), head);
     EXPECT_EQ(fixture.git({"config", "branch." + branch + ".remote"}), "origin\n");
 
+    // Where the push goes is asked first: a remote pushed to where it is fetched from is asked by name.
     const auto invocations = fixture.runner->invocations();
-    ASSERT_EQ(invocations.size(), 3u);
+    ASSERT_EQ(invocations.size(), 5u);
     EXPECT_EQ(invocations[0].arguments, args({"rev-parse", "HEAD"}));
-    EXPECT_EQ(invocations[1].arguments, args({"ls-remote", "--heads", "origin"}) << branch);
-    EXPECT_EQ(invocations[2].arguments, args({"push", "--set-upstream", "origin"}) << branch + ":" + branch);
-    EXPECT_EQ(invocations[1].timeout, 60s);
-    EXPECT_EQ(invocations[2].timeout, 180s);
-    EXPECT_FALSE(invocations[1].environment.contains("GIT_ASKPASS"));
-    EXPECT_EQ(invocations[2].environment.value("GIT_ASKPASS"), "/usr/bin/false");
-    EXPECT_EQ(invocations[2].environment.value("SSH_ASKPASS"), "/usr/bin/false");
+    EXPECT_EQ(invocations[1].arguments, args({"remote", "get-url", "--all", "--", "origin"}));
+    EXPECT_EQ(invocations[2].arguments, args({"remote", "get-url", "--push", "--all", "--", "origin"}));
+    EXPECT_EQ(invocations[3].arguments, args({"ls-remote", "--heads", "origin"}) << branch);
+    EXPECT_EQ(invocations[4].arguments, args({"push", "--set-upstream", "origin"}) << branch + ":" + branch);
+    EXPECT_EQ(invocations[3].timeout, 60s);
+    EXPECT_EQ(invocations[4].timeout, 180s);
+    EXPECT_FALSE(invocations[3].environment.contains("GIT_ASKPASS"));
+    EXPECT_EQ(invocations[4].environment.value("GIT_ASKPASS"), "/usr/bin/false");
+    EXPECT_EQ(invocations[4].environment.value("SSH_ASKPASS"), "/usr/bin/false");
 }
 
 TEST_F(CleanupGitStepsTest, PushWithoutARemoteRunsNothing)
