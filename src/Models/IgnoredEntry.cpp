@@ -19,6 +19,8 @@ QJsonObject IgnoredEntry::toJson() const
         object.insert(QStringLiteral("contentsUnchecked"), true);
     if (!sizeIsMeasured)
         object.insert(QStringLiteral("sizeIsMeasured"), false);
+    if (isUntracked)
+        object.insert(QStringLiteral("isUntracked"), true);
     return object;
 }
 
@@ -34,6 +36,7 @@ std::optional<IgnoredEntry> IgnoredEntry::fromJson(const QJsonObject& object)
     entry.fileCount = reader.optionalInt64(QStringLiteral("fileCount"));
     entry.contentsUnchecked = reader.optionalBoolean(QStringLiteral("contentsUnchecked")).value_or(false);
     entry.sizeIsMeasured = reader.optionalBoolean(QStringLiteral("sizeIsMeasured")).value_or(true);
+    entry.isUntracked = reader.optionalBoolean(QStringLiteral("isUntracked")).value_or(false);
     entry.classification =
         reader.enumeration<IgnoredEntryClass>(QStringLiteral("classification"), fromRaw<IgnoredEntryClass>);
     if (!reader.ok())

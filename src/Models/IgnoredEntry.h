@@ -27,6 +27,9 @@ struct IgnoredEntry {
     // For a folder of unknown kind, whether what it holds could not all be looked through for
     // sensitive files (too many entries, a part that cannot be read, another device beneath it).
     bool contentsUnchecked = false;
+    // Not ignored at all: an untracked file whose name looks sensitive. It is kept out of the
+    // preservation commit as a sensitive ignored file is, and the Recovery Vault keeps it instead.
+    bool isUntracked = false;
 
     QString id() const { return relativePath; }
 
@@ -34,7 +37,7 @@ struct IgnoredEntry {
 
     // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent, and
     // `sizeIsMeasured` when true (files written before it existed read as measured), and
-    // `contentsUnchecked` when false; the class is its raw value.
+    // `contentsUnchecked` and `isUntracked` when false; the class is its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the class is unknown.
     static std::optional<IgnoredEntry> fromJson(const QJsonObject& object);
