@@ -21,6 +21,8 @@ QJsonObject IgnoredEntry::toJson() const
         object.insert(QStringLiteral("holdsRepository"), true);
     if (!sizeIsMeasured)
         object.insert(QStringLiteral("sizeIsMeasured"), false);
+    if (isUntracked)
+        object.insert(QStringLiteral("isUntracked"), true);
     return object;
 }
 
@@ -37,6 +39,7 @@ std::optional<IgnoredEntry> IgnoredEntry::fromJson(const QJsonObject& object)
     entry.contentsUnchecked = reader.optionalBoolean(QStringLiteral("contentsUnchecked")).value_or(false);
     entry.holdsRepository = reader.optionalBoolean(QStringLiteral("holdsRepository")).value_or(false);
     entry.sizeIsMeasured = reader.optionalBoolean(QStringLiteral("sizeIsMeasured")).value_or(true);
+    entry.isUntracked = reader.optionalBoolean(QStringLiteral("isUntracked")).value_or(false);
     entry.classification =
         reader.enumeration<IgnoredEntryClass>(QStringLiteral("classification"), fromRaw<IgnoredEntryClass>);
     if (!reader.ok())

@@ -30,6 +30,9 @@ struct IgnoredEntry {
     // For a folder, whether a Git repository or worktree of its own (an entry named ".git") lies
     // beneath it, as far as its size walk saw.
     bool holdsRepository = false;
+    // Not ignored at all: an untracked file whose name looks sensitive. It is kept out of the
+    // preservation commit as a sensitive ignored file is, and the Recovery Vault keeps it instead.
+    bool isUntracked = false;
 
     QString id() const { return relativePath; }
 
@@ -37,7 +40,7 @@ struct IgnoredEntry {
 
     // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent, and
     // `sizeIsMeasured` when true (files written before it existed read as measured), and
-    // `contentsUnchecked` and `holdsRepository` when false; the class is its raw value.
+    // `contentsUnchecked`, `holdsRepository` and `isUntracked` when false; the class is its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the class is unknown.
     static std::optional<IgnoredEntry> fromJson(const QJsonObject& object);

@@ -2,8 +2,10 @@
 
 #include "Shared/Foundation/Json.h"
 
-QString RecoveryVaultEntry::reasonFor(std::optional<IgnoredEntryClass> ignoredClass)
+QString RecoveryVaultEntry::reasonFor(std::optional<IgnoredEntryClass> ignoredClass, bool untracked)
 {
+    if (ignoredClass == IgnoredEntryClass::sensitive && untracked)
+        return QStringLiteral("Untracked file that looks sensitive; never committed or pushed to a remote.");
     if (ignoredClass == IgnoredEntryClass::sensitive)
         return QStringLiteral("Ignored file that looks sensitive; never pushed to a remote.");
     return QStringLiteral("Local-only file selected during review.");

@@ -36,8 +36,9 @@ struct RecoveryVaultEntry {
     // back; absent in entries made before they were recorded, which restore as 0600.
     std::optional<qint64> mode;
 
-    // The sentence for an archived file: one for an ignored file that looks sensitive, one for any other.
-    static QString reasonFor(std::optional<IgnoredEntryClass> ignoredClass);
+    // The sentence for an archived file: one for an ignored file that looks sensitive, one for an
+    // untracked file that looks sensitive (`untracked`), one for any other.
+    static QString reasonFor(std::optional<IgnoredEntryClass> ignoredClass, bool untracked = false);
     // The archiving time plus the retention period in whole calendar days; absent under one day.
     static std::optional<QDateTime> expiry(const QDateTime& archivedAt, qint64 retentionDays);
 

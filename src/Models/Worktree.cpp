@@ -2,6 +2,8 @@
 
 #include "Shared/Foundation/StandardizedPath.h"
 
+#include <QSet>
+
 namespace {
 
 QList<IgnoredEntry> entriesOfClass(const QList<IgnoredEntry>& entries, IgnoredEntryClass entryClass)
@@ -34,6 +36,19 @@ QString Worktree::displayBranch() const
 QList<IgnoredEntry> Worktree::sensitiveIgnoredEntries() const
 {
     return entriesOfClass(ignoredEntries, IgnoredEntryClass::sensitive);
+}
+
+QStringList Worktree::committableUntrackedPaths() const
+{
+    QSet<QString> sensitive;
+    for (const IgnoredEntry& entry : sensitiveUntrackedEntries)
+        sensitive.insert(entry.relativePath);
+    QStringList paths;
+    for (const QString& path : status.untrackedPaths) {
+        if (!sensitive.contains(path))
+            paths.append(path);
+    }
+    return paths;
 }
 
 QList<IgnoredEntry> Worktree::rebuildableIgnoredEntries() const

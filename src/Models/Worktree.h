@@ -44,6 +44,9 @@ struct Worktree {
     QList<IgnoredEntry> ignoredEntries;
     // File systems mounted at or beneath the folder, relative to it ("." the folder itself).
     QStringList mountPoints;
+    // The untracked files (not ignored) whose names look sensitive, measured as ignored entries are
+    // (`isUntracked` set). Never committed: the Recovery Vault keeps them instead.
+    QList<IgnoredEntry> sensitiveUntrackedEntries;
     QList<GitRemote> remotes;
     RemoteTrackingState tracking;
     // Present only after it was asked for.
@@ -66,6 +69,8 @@ struct Worktree {
     // The branch, else "detached at" and the short SHA, else "bare", else "unknown".
     QString displayBranch() const;
     QList<IgnoredEntry> sensitiveIgnoredEntries() const;
+    // The untracked paths a preservation commit may take: all but the sensitive ones.
+    QStringList committableUntrackedPaths() const;
     QList<IgnoredEntry> rebuildableIgnoredEntries() const;
     QList<IgnoredEntry> unknownIgnoredEntries() const;
     // The whole size; whether the verdict allows a clean is the caller's question.

@@ -3,10 +3,10 @@
 CleanupPlan CleanupReviewOptions::applied(CleanupPlan plan, bool gitHubSignedIn) const
 {
     const Worktree& worktree = plan.worktree;
-    plan.untrackedPathsToCommit = includeUntracked ? worktree.status.untrackedPaths : QStringList{};
+    plan.untrackedPathsToCommit = includeUntracked ? worktree.committableUntrackedPaths() : QStringList{};
     plan.filesToArchive.clear();
     if (includeSensitiveInVault)
-        plan.filesToArchive = worktree.sensitiveIgnoredEntries();
+        plan.filesToArchive = worktree.sensitiveIgnoredEntries() + worktree.sensitiveUntrackedEntries;
     plan.createPullRequest = createPullRequest && gitHubSignedIn;
     plan.commitMessage = commitMessage;
     return plan;
@@ -25,5 +25,11 @@ bool CleanupReviewOptions::lacksCommitMessage(const CleanupPlan& plan) const
 bool CleanupReviewOptions::leavesUntrackedFiles(const CleanupPlan& plan) const
 {
     const GitStatusSummary& status = plan.worktree.status;
-    return !includeUntracked && (!status.untrackedPaths.isEmpty() || status.untrackedCount > 0);
+    return !includeUntracked
+        && (!plan.worktree.committableUntrackedPaths().isEmpty() || (status.untrackedPaths.isEmpty() && status.untrackedCount > 0));
+}
+
+bool CleanupReviewOptions::leavesSensitiveUntrackedFiles(const CleanupPlan& plan) const
+{
+    return !includeSensitiveInVault && !plan.worktree.sensitiveUntrackedEntries.isEmpty();
 }

@@ -13,10 +13,10 @@ struct CleanupReviewOptions {
     bool createPullRequest = true;
     QString commitMessage = CleanupPlan::defaultCommitMessage;
 
-    // The plan the run gets: the untracked files of the reviewed worktree (or none), every
-    // sensitive ignored entry for the Recovery Vault, folders included (or none; sizes are the
-    // vault's to judge, file by file), a pull request only while GitHub is signed in, and the
-    // message exactly as typed. Everything else stays as the plan had it.
+    // The plan the run gets: the untracked files of the reviewed worktree but the sensitive ones
+    // (or none), every sensitive ignored entry and untracked file for the Recovery Vault, folders
+    // included (or none; sizes are the vault's to judge, file by file), a pull request only while
+    // GitHub is signed in, and the message exactly as typed. Everything else stays as the plan had it.
     CleanupPlan applied(CleanupPlan plan, bool gitHubSignedIn) const;
 
     // Whether the run may start with these choices: a blank message would stop the run at its
@@ -28,6 +28,9 @@ struct CleanupReviewOptions {
     // Untracked files left out of the commit stay in the worktree, and git refuses to remove a
     // worktree that holds any: the run would preserve the work and keep the worktree.
     bool leavesUntrackedFiles(const CleanupPlan& plan) const;
+    // Untracked files that look sensitive stay in the worktree: never committed, and not copied to
+    // the Recovery Vault either.
+    bool leavesSensitiveUntrackedFiles(const CleanupPlan& plan) const;
 
     bool operator==(const CleanupReviewOptions&) const = default;
 };

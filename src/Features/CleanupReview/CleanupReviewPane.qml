@@ -168,8 +168,9 @@ ScrollView {
                     Layout.preferredHeight: 1
                 }
                 Label {
+                    objectName: "sensitiveHeading"
                     textFormat: Text.PlainText
-                    text: "Ignored files that look sensitive are never pushed."
+                    text: pane.session.sensitiveHeading
                     font: Theme.callout
                     color: Theme.secondaryText
                     wrapMode: Text.Wrap
@@ -180,6 +181,17 @@ ScrollView {
                     text: "Copy them to the Recovery Vault instead"
                     checked: pane.session.includeSensitiveInVault
                     onToggled: pane.session.includeSensitiveInVault = checked
+                }
+                // Where the preservation options are not shown, the warning stands by the toggle
+                // that keeps untracked files here.
+                SymbolLabel {
+                    objectName: "sensitiveUntrackedWarning"
+                    visible: !pane.session.requiresPreservation && pane.session.untrackedWarning.length > 0
+                    text: pane.session.untrackedWarning
+                    symbolName: "exclamationmark.triangle"
+                    tint: Theme.orange
+                    font: Theme.callout
+                    Layout.fillWidth: true
                 }
                 Repeater {
                     objectName: "sensitiveLines"

@@ -184,7 +184,14 @@ QString CleanupReviewSession::commitMessageHint() const
 
 QString CleanupReviewSession::untrackedWarning() const
 {
-    return m_plan && m_options.leavesUntrackedFiles(*m_plan) ? CleanupReviewText::untrackedWarning() : QString();
+    if (!m_plan)
+        return {};
+    const bool untrackedLeftOut = m_options.leavesUntrackedFiles(*m_plan);
+    const bool sensitiveLeftIn = m_options.leavesSensitiveUntrackedFiles(*m_plan);
+    if (!untrackedLeftOut && !sensitiveLeftIn)
+        return {};
+    return CleanupReviewText::untrackedWarning(untrackedLeftOut, sensitiveLeftIn,
+                                               m_options.applied(*m_plan, false).requiresPreservation());
 }
 
 QVariantList CleanupReviewSession::foundRows() const
@@ -197,6 +204,11 @@ QVariantList CleanupReviewSession::sensitiveLines() const
     const qint64 limit = m_model && m_model->services().vault ? m_model->services().vault->maximumFileBytes()
                                                                : std::numeric_limits<qint64>::max();
     return CleanupReviewText::sensitiveLines(m_worktree, limit);
+}
+
+QString CleanupReviewSession::sensitiveHeading() const
+{
+    return CleanupReviewText::sensitiveHeading(m_worktree);
 }
 
 QVariantList CleanupReviewSession::disappearingLines() const

@@ -53,12 +53,14 @@ class CleanupReviewSession : public QObject {
     Q_PROPERTY(bool canStart READ canStart NOTIFY canStartChanged)
     // Why it may not: empty unless the commit message is blank with something to commit.
     Q_PROPERTY(QString commitMessageHint READ commitMessageHint NOTIFY canStartChanged)
-    // Empty unless untracked files are left out, so git will refuse to remove the worktree.
+    // Empty unless untracked files stay in the worktree (left out of the commit, or sensitive ones
+    // not copied to the Recovery Vault), so git will refuse to remove the worktree.
     Q_PROPERTY(QString untrackedWarning READ untrackedWarning NOTIFY optionsChanged)
 
     // The review's lists, from the worktree as handed over (see CleanupReviewText).
     Q_PROPERTY(QVariantList foundRows READ foundRows NOTIFY worktreeChanged)
     Q_PROPERTY(QVariantList sensitiveLines READ sensitiveLines NOTIFY worktreeChanged)
+    Q_PROPERTY(QString sensitiveHeading READ sensitiveHeading NOTIFY worktreeChanged)
     // Sensitive entries join the rebuildable and unknown ones when the Recovery Vault is not chosen.
     Q_PROPERTY(QVariantList disappearingLines READ disappearingLines NOTIFY disappearingLinesChanged)
 
@@ -120,6 +122,7 @@ public:
     QString untrackedWarning() const;
     QVariantList foundRows() const;
     QVariantList sensitiveLines() const;
+    QString sensitiveHeading() const;
     QVariantList disappearingLines() const;
     QVariantList stageRows() const;
     QVariant receiptValue() const;

@@ -4,6 +4,7 @@
 #include "Services/Git/IgnoredFileClassifier.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -64,8 +65,10 @@ QVariantList foundRows(const Worktree& worktree)
 QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes)
 {
     QVariantList lines;
-    for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries()) {
+    for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries() + worktree.sensitiveUntrackedEntries) {
         QString text = bullet + entry.name + separator + ByteFormatting::string(entry.sizeBytes);
+        if (entry.isUntracked)
+            text += separator + QStringLiteral("untracked, kept out of the commit");
         if (entry.isDirectory && entry.fileCount)
             text += separator + QStringLiteral("folder of ") + QString::number(*entry.fileCount) + QStringLiteral(" file(s)");
         else if (entry.isDirectory)
@@ -139,10 +142,29 @@ QString commitMessageHint()
     return QStringLiteral("Enter a commit message: the changes here are committed with it to the recovery branch.");
 }
 
-QString untrackedWarning()
+QString sensitiveHeading(const Worktree& worktree)
 {
-    return QStringLiteral("Git refuses to remove a worktree that still has untracked files. With \u201cInclude untracked "
-                          "files\u201d off, the cleanup preserves the work but leaves the worktree in place.");
+    if (worktree.sensitiveUntrackedEntries.isEmpty())
+        return QStringLiteral("Ignored files that look sensitive are never pushed.");
+    return QStringLiteral("Files that look sensitive are never committed or pushed, untracked ones included.");
+}
+
+QString untrackedWarning(bool untrackedLeftOut, bool sensitiveLeftIn, bool preservesOtherWork)
+{
+    QStringList toggles;
+    if (untrackedLeftOut)
+        toggles.append(QStringLiteral("\u201cInclude untracked files\u201d"));
+    if (sensitiveLeftIn)
+        toggles.append(QStringLiteral("\u201cCopy them to the Recovery Vault instead\u201d"));
+    QString text = QStringLiteral("Git refuses to remove a worktree that still has untracked files. ");
+    if (sensitiveLeftIn)
+        text += QStringLiteral("Untracked files that look sensitive are never committed, so with ");
+    else
+        text += QStringLiteral("With ");
+    text += toggles.join(QStringLiteral(" and ")) + QStringLiteral(" off, ");
+    if (preservesOtherWork)
+        return text + QStringLiteral("the cleanup preserves the work but leaves the worktree in place.");
+    return text + QStringLiteral("there is nothing else here to preserve: the cleanup stops without changing anything.");
 }
 
 } // namespace CleanupReviewText

@@ -19,9 +19,9 @@ QString blockedMessage(const CleanupPreflightReport& report);
 // "1 · What Tallowmere found": the verdict and the counts as the worktree was reviewed.
 QVariantList foundRows(const Worktree& worktree);
 
-// One line per sensitive ignored entry: a folder with the number of files beneath it (each is
-// copied on its own), a file over the vault's limit marked as such (it would stop the run after
-// the push).
+// One line per sensitive ignored entry, then per untracked file that looks sensitive (marked as
+// such): a folder with the number of files beneath it (each is copied on its own), a file over the
+// vault's limit marked as such (it would stop the run after the push).
 QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes);
 
 // "3 · What disappears": every ignored entry that is not kept, in the worktree's order: rebuildable
@@ -41,7 +41,11 @@ QString partialNote(const CleanupReceipt& receipt, bool pushed);
 
 // Beside the commit message while a blank one keeps "Preserve & Clean" disabled.
 QString commitMessageHint();
-// Before the run, while untracked files are left out of the commit.
-QString untrackedWarning();
+// Above the sensitive files: untracked ones among them are named too.
+QString sensitiveHeading(const Worktree& worktree);
+// Before the run, while untracked files would stay in the worktree: left out of the commit
+// (`untrackedLeftOut`), or sensitive ones not copied to the Recovery Vault (`sensitiveLeftIn`);
+// `preservesOtherWork`: the run has something else to commit or push.
+QString untrackedWarning(bool untrackedLeftOut, bool sensitiveLeftIn, bool preservesOtherWork);
 
 } // namespace CleanupReviewText

@@ -1,5 +1,8 @@
 #include "Services/Cleanup/CleanupGitSteps.h"
 
+#include "Services/Cleanup/CommitIdentity.h"
+#include "Services/Cleanup/RemovalExcludes.h"
+
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -116,6 +119,9 @@ Result<void> CleanupGitSteps::commit(const CleanupPlan& plan) const
 
     const QString& error = result->standardError;
     const QString lowered = error.toLower();
+    // Git checks the author before any hook runs: no hook is to blame.
+    if (const auto missing = CommitIdentity::missingIdentityText(error))
+        return std::unexpected(Failure(TallowmereError::commandFailed(QStringLiteral("git commit"), result->exitCode, *missing)));
     if (lowered.contains(QLatin1String("nothing to commit")))
         return std::unexpected(Failure(TallowmereError::nothingToCommit()));
     if (lowered.contains(QLatin1String("gpg")) || lowered.contains(QLatin1String("signing")))
@@ -233,11 +239,19 @@ Result<void> CleanupGitSteps::verifyRemote(const CleanupPlan& plan, const QStrin
     return {};
 }
 
-Result<void> CleanupGitSteps::removeWorktree(const CleanupPlan& plan) const
+Result<void> CleanupGitSteps::removeWorktree(const CleanupPlan& plan, const QStringList& keptUntracked) const
 {
+    QStringList arguments{QStringLiteral("worktree"), QStringLiteral("remove"), plan.worktree.path};
+    std::optional<RemovalExcludes> excludes;
+    if (!keptUntracked.isEmpty()) {
+        auto written = RemovalExcludes::write(m_git, plan.worktree.path, keptUntracked);
+        if (!written)
+            return std::unexpected(written.error());
+        excludes = std::move(*written);
+        arguments = excludes->gitOptions() + arguments;
+    }
     // Run from the main folder: the worktree being removed is no place to run git from.
-    const auto result = m_git.run({QStringLiteral("worktree"), QStringLiteral("remove"), plan.worktree.path},
-                                  plan.worktree.repositoryRoot, removeTimeout);
+    const auto result = m_git.run(arguments, plan.worktree.repositoryRoot, removeTimeout);
     if (!result)
         return std::unexpected(result.error());
     if (result->exitCode != 0)

@@ -63,8 +63,10 @@ public:
                               const std::optional<QString>& expectedSHA) const;
 
     // Asks git, from the repository's main folder, to remove the worktree; git's own refusals
-    // (changes, untracked files, submodules, a lock, the main worktree) stand.
-    Result<void> removeWorktree(const CleanupPlan& plan) const;
+    // (changes, untracked files, submodules, a lock, the main worktree) stand. `keptUntracked`:
+    // untracked files whose copies are in the Recovery Vault, which git takes as ignored for the
+    // removal (`RemovalExcludes`) and removes with the worktree.
+    Result<void> removeWorktree(const CleanupPlan& plan, const QStringList& keptUntracked = {}) const;
 
     // Returns when nothing is left at the worktree's path and git no longer lists it.
     Result<void> verifyRemoval(const CleanupPlan& plan) const;

@@ -7,8 +7,10 @@ CleanupPlan CleanupPlan::makeDefault(const Worktree& worktree, const PlanDefault
     CleanupPlan plan;
     plan.worktree = worktree;
     plan.trackedPathsToCommit = worktree.status.changedPaths;
-    plan.untrackedPathsToCommit = worktree.status.untrackedPaths;
-    for (const auto& entry : worktree.ignoredEntries) {
+    // An untracked file that looks sensitive goes where a sensitive ignored file goes, never into
+    // the commit.
+    plan.untrackedPathsToCommit = worktree.committableUntrackedPaths();
+    for (const auto& entry : worktree.ignoredEntries + worktree.sensitiveUntrackedEntries) {
         if (entry.classification != IgnoredEntryClass::sensitive)
             continue;
         plan.excludedSensitiveFiles.append(entry);

@@ -17,12 +17,13 @@ struct CleanupPlan {
     Worktree worktree;
     // Changed tracked files to commit, relative to the worktree folder.
     QStringList trackedPathsToCommit;
-    // Untracked files to commit, relative to the worktree folder.
+    // Untracked files to commit, relative to the worktree folder; never one whose name looks sensitive.
     QStringList untrackedPathsToCommit;
     // Ignored files copied into the Recovery Vault before removal; a folder stands for every file
     // beneath it.
     QList<IgnoredEntry> filesToArchive;
-    // Ignored entries that look sensitive: never part of the preservation commit.
+    // Ignored entries that look sensitive, and untracked files that do (`isUntracked`): never part
+    // of the preservation commit.
     QList<IgnoredEntry> excludedSensitiveFiles;
     QString commitMessage;
     QString recoveryBranch;

@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupRunRecovery.h"
 
 #include "Services/Cleanup/CleanupRunJournal.h"
+#include "Shared/Formatting/Sentences.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
@@ -40,7 +41,7 @@ QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists
     }
     if (!record.recoveryVaultPaths.isEmpty())
         sentences << QStringLiteral("%1 local-only file(s) were copied to the Recovery Vault.").arg(record.recoveryVaultPaths.size());
-    return sentences.join(QLatin1Char(' '));
+    return Sentences::joined(sentences);
 }
 
 } // namespace
@@ -171,7 +172,7 @@ CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, con
     if (const QString work = whereTheWorkIs(record, recoveryBranchExists, pushed); !work.isEmpty())
         summary << work;
     summary << worktreeNote;
-    receipt.errorSummary = summary.join(QLatin1Char(' '));
+    receipt.errorSummary = Sentences::joined(summary);
     receipt.finalStage = record.stage;
     receipt.outcome = CleanupOutcome::interrupted;
     return receipt;

@@ -3,7 +3,9 @@
 #include "Services/Cleanup/DraftPullRequestText.h"
 #include "Services/Cleanup/PartialRemoval.h"
 #include "Services/Cleanup/VaultedFilesCheck.h"
+#include "Services/Cleanup/WorktreeFileStates.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Shared/Formatting/Sentences.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
@@ -38,15 +40,61 @@ QString fileCount(qsizetype count)
     return QString::number(count) + QStringLiteral(" file(s)");
 }
 
+// The untracked files of the worktree as Git shows it now that the plan neither commits nor keeps
+// in the Recovery Vault.
+QStringList untrackedLeftIn(const CleanupPlan& plan, const Worktree& inspected)
+{
+    QSet<QString> taken(plan.untrackedPathsToCommit.cbegin(), plan.untrackedPathsToCommit.cend());
+    for (const IgnoredEntry& entry : plan.filesToArchive) {
+        if (entry.isUntracked)
+            taken.insert(entry.relativePath);
+    }
+    QStringList left;
+    for (const QString& path : inspected.status.untrackedPaths) {
+        if (!taken.contains(path))
+            left.append(path);
+    }
+    return left;
+}
+
 // Whether the worktree as Git shows it now holds anything that removal without a preservation
 // commit and push would lose, by the same rule a plan applies to the worktree it was made from.
-bool holdsWorkToPreserve(const Worktree& inspected)
+// Untracked files the plan keeps in the Recovery Vault are not among it; with `untracked` false,
+// no untracked file is.
+bool holdsWorkToPreserve(const CleanupPlan& plan, const Worktree& inspected, bool untracked = true)
 {
     CleanupPlan fresh;
     fresh.worktree = inspected;
     fresh.trackedPathsToCommit = inspected.status.changedPaths;
-    fresh.untrackedPathsToCommit = inspected.status.untrackedPaths;
+    if (untracked)
+        fresh.untrackedPathsToCommit = untrackedLeftIn(plan, inspected);
     return fresh.requiresPreservation();
+}
+
+// Whether what keeps the worktree is only untracked files that the review already showed and the
+// plan leaves out: nothing changed since, and git would refuse the removal.
+bool onlyReviewedUntrackedLeftIn(const CleanupPlan& plan, const Worktree& inspected)
+{
+    const QStringList left = untrackedLeftIn(plan, inspected);
+    const QStringList& reviewed = plan.worktree.status.untrackedPaths;
+    return !left.isEmpty() && !holdsWorkToPreserve(plan, inspected, false)
+        && std::ranges::all_of(left, [&reviewed](const QString& path) { return reviewed.contains(path); });
+}
+
+// The untracked files the Recovery Vault now holds copies of, among those it was given.
+QStringList keptUntracked(const CleanupPlan& plan, const std::vector<RecoveryVaultEntry>& archived)
+{
+    QSet<QString> untracked;
+    for (const IgnoredEntry& entry : plan.filesToArchive) {
+        if (entry.isUntracked)
+            untracked.insert(entry.relativePath);
+    }
+    QStringList kept;
+    for (const RecoveryVaultEntry& entry : archived) {
+        if (untracked.contains(entry.relativePath))
+            kept.append(entry.relativePath);
+    }
+    return kept;
 }
 
 // Whether the worktree now holds an ignored entry that the review never saw, other than rebuildable
@@ -114,9 +162,15 @@ CleanupReceipt PreserveAndCleanRun::run()
     // worktree that has since gained work, or ignored files the review did not list: they would go
     // with it. (A plan that preserves compares fingerprints before it changes anything, which
     // catches both.)
-    if (!preserves && verdict.inspected
-        && (holdsWorkToPreserve(*verdict.inspected) || gainedIgnoredEntries(m_plan.worktree, *verdict.inspected)))
-        return receipt(CleanupStage::failed, CleanupOutcome::failed, unpreservedWorkText);
+    if (!preserves && verdict.inspected) {
+        const Worktree& now = *verdict.inspected;
+        const bool gainedIgnored = gainedIgnoredEntries(m_plan.worktree, now);
+        if (gainedIgnored || holdsWorkToPreserve(m_plan, now)) {
+            return receipt(CleanupStage::failed, CleanupOutcome::failed,
+                           !gainedIgnored && onlyReviewedUntrackedLeftIn(m_plan, now) ? untrackedLeftOutText
+                                                                                       : unpreservedWorkText);
+        }
+    }
 
     m_ignoredAtStart = verdict.inspected ? verdict.inspected->ignoredEntries : m_plan.worktree.ignoredEntries;
     const auto done = preserveArchiveAndRemove(preflight);
@@ -127,13 +181,14 @@ CleanupReceipt PreserveAndCleanRun::run()
     if (m_leftStart && !m_removalVerified && !m_partialRemoval && QFileInfo::exists(m_plan.worktree.path))
         putWorktreeBack();
     if (m_worktreeNote)
-        summary += QLatin1Char(' ') + *m_worktreeNote;
+        summary = Sentences::joined({summary, *m_worktreeNote});
     if (m_removalVerified) {
         return finish(Ending::removedButRemoteUnverified,
-                      QStringLiteral("The worktree was removed, but its preserved work could not be verified on the "
-                                     "remote again: ")
-                          + summary + QStringLiteral(" The recovery branch ") + m_recoveryBranch.value_or(m_plan.recoveryBranch)
-                          + QStringLiteral(" is still in the repository."));
+                      Sentences::joined({QStringLiteral("The worktree was removed, but its preserved work could not be "
+                                                        "verified on the remote again: ")
+                                             + summary,
+                                         QStringLiteral("The recovery branch ") + m_recoveryBranch.value_or(m_plan.recoveryBranch)
+                                             + QStringLiteral(" is still in the repository.")}));
     }
     return finish(Ending::failed, summary);
 }
@@ -164,6 +219,7 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
         for (const RecoveryVaultEntry& entry : *archived)
             m_vaultPaths.append(entry.storedPath);
         m_vaultEntries = *archived;
+        m_keptUntracked = keptUntracked(m_plan, *archived);
         m_journal.update([&](CleanupRunRecord& record) { record.recoveryVaultPaths = m_vaultPaths; });
     }
 
@@ -183,7 +239,7 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
         if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
             m_measuredBytes = measured->totalBytes;
     }
-    if (auto removed = m_services.steps.removeWorktree(m_plan); !removed) {
+    if (auto removed = m_services.steps.removeWorktree(m_plan, m_keptUntracked); !removed) {
         // Git drops its record of the worktree even when it stops part-way: say what is left.
         const auto* refused = removed.error().as<TallowmereError::WorktreeRemovalFailed>();
         const bool pushed = m_pushed && m_plan.remoteName;
@@ -215,9 +271,15 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     const QString& path = m_plan.worktree.path;
 
     report(CleanupStage::creatingRecoveryBranch, m_plan.recoveryBranch);
+    // Compared with the files once the worktree is put back: only then may the run say it left
+    // them as they were. Taken before the fingerprint, which vouches that they are as reviewed.
+    auto files = WorktreeFileStates::take(m_services.git, path);
+    if (!files)
+        return std::unexpected(files.error());
     // Nothing may be committed or pushed that the preflight did not see.
     if (m_services.preflight.fingerprint(m_plan.worktree) != *preflight.fingerprint)
         return std::unexpected(Failure(TallowmereError::worktreeChangedAfterReview(path)));
+    m_filesAtStart = std::move(*files);
     // Kept before anything changes, so that a run that stops can give the index back exactly,
     // also after the end of the program: the record keeps it too.
     auto index = IndexSnapshot::take(m_services.git, path);
@@ -293,7 +355,7 @@ void PreserveAndCleanRun::putWorktreeBack()
                                        .recoveryBranchMadeByRun = !m_recoveryBranchExisted,
                                        .pushed = m_pushed};
     const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(m_services.git, start, m_indexAtStart);
-    m_worktreeNote = outcome.standing.value_or(leftAsItWasText);
+    m_worktreeNote = putBackNote(outcome);
 
     // The receipt names the recovery branch while it holds something of the run's: its commit, or
     // what was pushed. The worktree still on it names it too.
@@ -302,6 +364,28 @@ void PreserveAndCleanRun::putWorktreeBack()
         m_recoveryBranch = m_plan.recoveryBranch;
     else
         m_recoveryBranch.reset();
+}
+
+QString PreserveAndCleanRun::putBackNote(const WorktreePutBack::Outcome& outcome) const
+{
+    std::optional<QStringList> changed;
+    if (m_filesAtStart) {
+        if (const auto now = WorktreeFileStates::take(m_services.git, m_plan.worktree.path))
+            changed = now->changedSince(*m_filesAtStart);
+    }
+    const QString changedText = changed && !changed->isEmpty() ? WorktreeFileStates::changedText(*changed) : QString();
+    if (outcome.standing)
+        return Sentences::joined({*outcome.standing, changedText});
+    if (changed && changed->isEmpty())
+        return leftAsItWasText;
+
+    const Worktree& worktree = m_plan.worktree;
+    const QString start = worktree.branch ? QStringLiteral("its branch ") + *worktree.branch
+                                          : QStringLiteral("commit ") + worktree.headSHA.value_or(QString()).left(12);
+    const QString back = QStringLiteral("The worktree is back on ") + start + QStringLiteral(" with its index as it was");
+    if (changed)
+        return Sentences::joined({back, changedText});
+    return Sentences::joined({back + QStringLiteral(", but its files could not be compared with how they were")});
 }
 
 CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QString>& errorSummary)

@@ -12,6 +12,7 @@
 #include "Services/Cleanup/IndexSnapshot.h"
 #include "Services/Cleanup/PreRemovalCheck.h"
 #include "Services/Cleanup/RecoveryVaultServicing.h"
+#include "Services/Cleanup/WorktreeFileStates.h"
 #include "Services/Cleanup/WorktreePutBack.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Shared/Foundation/Clock.h"
@@ -66,6 +67,11 @@ public:
     // since the plan was made, when the plan preserves nothing: removing it would lose them.
     static inline const QString unpreservedWorkText = QStringLiteral(
         "The worktree now holds work that this cleanup would not preserve. Review it again before cleaning.");
+    // The stop of a run that preserves nothing while untracked files the review showed are left out
+    // of it (neither committed nor copied to the Recovery Vault): git would refuse the removal.
+    static inline const QString untrackedLeftOutText = QStringLiteral(
+        "This cleanup leaves untracked files in the worktree and has nothing else to preserve, and Git refuses to "
+        "remove a worktree that has untracked files. Nothing was changed.");
     // Added to the summary of a run that stopped and put the worktree back as it was.
     static inline const QString leftAsItWasText = QStringLiteral("The worktree was left as it was.");
 
@@ -78,6 +84,9 @@ private:
     Result<void> preserve(const CleanupPreflightReport& report);
     // Takes the worktree back to where the run found it, and notes how that went.
     void putWorktreeBack();
+    // What became of the worktree after the put-back: "left as it was" only when its files
+    // compare equal to how the run found them; otherwise the files that changed.
+    QString putBackNote(const WorktreePutBack::Outcome& outcome) const;
 
     CleanupReceipt finish(Ending ending, const std::optional<QString>& errorSummary);
     CleanupReceipt receipt(CleanupStage finalStage, CleanupOutcome outcome, const std::optional<QString>& errorSummary) const;
@@ -93,6 +102,7 @@ private:
     bool m_preserves = false;
     // How far the run got.
     std::optional<IndexSnapshot> m_indexAtStart;
+    std::optional<WorktreeFileStates> m_filesAtStart;
     bool m_recoveryBranchExisted = false;
     // The run may have moved the worktree off its start.
     bool m_leftStart = false;
@@ -103,6 +113,8 @@ private:
     std::optional<PullRequestInfo> m_pullRequest;
     QStringList m_vaultPaths;
     std::vector<RecoveryVaultEntry> m_vaultEntries;
+    // The untracked files whose copies the Recovery Vault holds: removed with the worktree.
+    QStringList m_keptUntracked;
     bool m_removalVerified = false;
     // What became of the worktree after a failure, when the error alone would not say.
     std::optional<QString> m_worktreeNote;

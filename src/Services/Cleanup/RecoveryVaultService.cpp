@@ -250,7 +250,7 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
                 .storedPath = **stored,
                 .sizeBytes = ownBytes(**stored).value_or(file.sizeBytes),
                 .modifiedAt = file.modifiedAt,
-                .reason = RecoveryVaultEntry::reasonFor(file.classification),
+                .reason = RecoveryVaultEntry::reasonFor(file.classification, file.isUntracked),
                 .archivedAt = m_clock->now(),
                 .expiresAt = expiresAt,
                 .mode = permissionBits(source, !item.insideFolder),

@@ -204,6 +204,8 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     if (options.includeIgnoredEntries)
         worktree.ignoredEntries = IgnoredEntryGatherer(*m_scanner, stop).ignoredEntries(folder, worktree.status.ignoredPaths);
     worktree.mountPoints = MountTable::within(folder).value_or(QStringList());
+    worktree.sensitiveUntrackedEntries =
+        IgnoredEntryGatherer(*m_scanner, stop).sensitiveUntrackedEntries(folder, worktree.status.untrackedPaths);
 
     if (options.includeSize) {
         if (const auto measured = m_scanner->size(folder, true, stop)) {

@@ -40,6 +40,22 @@ QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, 
     return entries;
 }
 
+QList<IgnoredEntry> IgnoredEntryGatherer::sensitiveUntrackedEntries(const QString& folder,
+                                                                   const QStringList& untrackedPaths) const
+{
+    QList<IgnoredEntry> entries;
+    for (const QString& relativePath : untrackedPaths) {
+        // A folder git names as a whole (a repository of its own) is no file to keep.
+        if (relativePath.endsWith(QLatin1Char('/'))
+            || IgnoredFileClassifier::classify(relativePath) != IgnoredEntryClass::sensitive)
+            continue;
+        IgnoredEntry entry = entryAt(folder, relativePath, IgnoredEntryClass::sensitive);
+        entry.isUntracked = true;
+        entries.append(entry);
+    }
+    return entries;
+}
+
 IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString& relativePath,
                                            IgnoredEntryClass classification) const
 {

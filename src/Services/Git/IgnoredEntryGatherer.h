@@ -30,6 +30,10 @@ public:
     // Entries handled one after another; equal sizes keep the order of first appearance.
     QList<IgnoredEntry> ignoredEntries(const QString& folder, const QStringList& ignoredPaths) const;
 
+    // The untracked files among `untrackedPaths` (git's, one per file) whose own names look
+    // sensitive, each an entry marked `isUntracked`, in git's order. Only those are read from disk.
+    QList<IgnoredEntry> sensitiveUntrackedEntries(const QString& folder, const QStringList& untrackedPaths) const;
+
 private:
     IgnoredEntry entryAt(const QString& folder, const QString& relativePath, IgnoredEntryClass classification) const;
 

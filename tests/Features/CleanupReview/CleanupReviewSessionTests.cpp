@@ -485,6 +485,53 @@ TEST_F(CleanupReviewSessionTest, TurningTheVaultOffListsTheSensitiveEntriesAmong
     EXPECT_EQ(reviewTexts(session.disappearingLines(), "id"), (QStringList{"secrets", "node_modules"}));
 }
 
+// An untracked file that looks sensitive is listed with the ignored ones, for the Recovery Vault
+// and never the commit; untracked files that would stay are warned of as the run treats them.
+TEST_F(CleanupReviewSessionTest, UntrackedFilesThatLookSensitiveOrStayAreShownAsTheRunTreatsThem)
+{
+    const QString untrackedOnly = fixture.addWorktree("untracked-only");
+    fixture.sandbox.writeFile(untrackedOnly, "notes.txt", "notes\n");
+    fixture.sandbox.writeFile(untrackedOnly, "id_rsa", "key\n");
+    const QString withChange = dirtyWorktree("with-change");
+    AppModel& model = listedModel();
+
+    const std::optional<Worktree> worktree = listed(model, untrackedOnly);
+    ASSERT_TRUE(worktree);
+    ASSERT_EQ(worktree->sensitiveUntrackedEntries.size(), 1);
+    const IgnoredEntry& key = worktree->sensitiveUntrackedEntries.first();
+    CleanupReviewSession session(model, *worktree);
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+    EXPECT_EQ(session.plan()->untrackedPathsToCommit, QStringList{"notes.txt"});
+    EXPECT_EQ(session.sensitiveHeading(), "Files that look sensitive are never committed or pushed, untracked ones included.");
+    EXPECT_EQ(reviewTexts(session.sensitiveLines()),
+              QStringList{"\u2022 id_rsa \u00b7 " + ByteFormatting::string(key.sizeBytes) + " \u00b7 untracked, kept out of the commit"});
+    const CleanupPlan run = session.options().applied(*session.plan(), false);
+    EXPECT_EQ(run.filesToArchive, QList<IgnoredEntry>{key});
+    EXPECT_EQ(run.untrackedPathsToCommit, QStringList{"notes.txt"});
+
+    const QString refuses = "Git refuses to remove a worktree that still has untracked files. ";
+    const QString keeps = "the cleanup preserves the work but leaves the worktree in place.";
+    const QString stops = "there is nothing else here to preserve: the cleanup stops without changing anything.";
+    session.setIncludeUntracked(false);
+    EXPECT_EQ(session.untrackedWarning(), refuses + "With \u201cInclude untracked files\u201d off, " + stops);
+    session.setIncludeUntracked(true);
+    session.setIncludeSensitiveInVault(false);
+    EXPECT_EQ(session.untrackedWarning(), refuses + "Untracked files that look sensitive are never committed, so with "
+                                                    "\u201cCopy them to the Recovery Vault instead\u201d off, " + keeps);
+    session.setIncludeSensitiveInVault(true);
+    EXPECT_EQ(session.untrackedWarning(), QString());
+
+    const std::optional<Worktree> changed = listed(model, withChange);
+    ASSERT_TRUE(changed);
+    CleanupReviewSession other(model, *changed);
+    other.begin();
+    ASSERT_TRUE(settles(other, CleanupReviewSession::Phase::review)) << other.blockedMessage().toStdString();
+    EXPECT_EQ(other.sensitiveHeading(), "Ignored files that look sensitive are never pushed.");
+    other.setIncludeUntracked(false);
+    EXPECT_EQ(other.untrackedWarning(), refuses + "With \u201cInclude untracked files\u201d off, " + keeps);
+}
+
 TEST_F(CleanupReviewSessionTest, StartingHandsTheChangedCopyToTheRunAndFinishesWithItsReceipt)
 {
     const QString path = dirtyWorktree("dirty");

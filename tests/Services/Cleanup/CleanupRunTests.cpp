@@ -445,7 +445,7 @@ const FailingStep failingSteps[] = {
      },
      committing, false, false, false,
      [](const CleanupRunFixture&) {
-         return describe(TallowmereError::commitHookFailed("hook says no")) + " " + PreserveAndCleanRun::leftAsItWasText;
+         return describe(TallowmereError::commitHookFailed("hook says no")) + ". " + PreserveAndCleanRun::leftAsItWasText;
      }},
     {"RemoteRejectsThePush",
      [](CleanupRunFixture& f, CleanupPlan&) {
@@ -466,7 +466,7 @@ const FailingStep failingSteps[] = {
      },
      creatingPullRequest, true, true, false,
      [](const CleanupRunFixture&) {
-         return describe(TallowmereError::pullRequestCreationFailed("gh says no")) + " " + PreserveAndCleanRun::leftAsItWasText;
+         return describe(TallowmereError::pullRequestCreationFailed("gh says no")) + ". " + PreserveAndCleanRun::leftAsItWasText;
      }},
     {"VaultRefusesALargeFile", [](CleanupRunFixture&, CleanupPlan&) {}, archivingLocalFiles, true, true, false,
      [](const CleanupRunFixture&) { return QString(".env is "); }, false, 4},
@@ -476,8 +476,10 @@ const FailingStep failingSteps[] = {
      },
      removingWorktree, true, true, true,
      [](const CleanupRunFixture&) {
-         return describe(TallowmereError::commandFailed("git status", 0, "1 reviewed file(s) are still uncommitted.")) + " "
-                + PreserveAndCleanRun::leftAsItWasText;
+         // The hook's edit is no work of the user's, but the worktree is no longer as it was.
+         return describe(TallowmereError::commandFailed("git status", 0, "1 reviewed file(s) are still uncommitted."))
+                + " The worktree is back on its branch feature with its index as it was. These files changed while the "
+                  "cleanup ran, by a hook of the repository or another program: src/app.txt.";
      }},
     {"WorktreeLockedDuringTheRun",
      [](CleanupRunFixture& f, CleanupPlan&) {
@@ -487,7 +489,7 @@ const FailingStep failingSteps[] = {
      },
      removingWorktree, true, true, true,
      [](const CleanupRunFixture& f) {
-         return describe(TallowmereError::worktreeLocked(f.worktree, QString("agent at work"))) + " "
+         return describe(TallowmereError::worktreeLocked(f.worktree, QString("agent at work"))) + ". "
                 + PreserveAndCleanRun::leftAsItWasText;
      }},
     {"GitRefusesAFileThatAppearedDuringTheRun",
@@ -503,7 +505,8 @@ const FailingStep failingSteps[] = {
      removingWorktree, true, true, true,
      [](const CleanupRunFixture& f) {
          return describe(TallowmereError::worktreeActive(f.worktree, "Ignored files appeared while the cleanup ran: src/.env."))
-                + " " + PreserveAndCleanRun::leftAsItWasText;
+                + " The worktree is back on its branch feature with its index as it was. These files changed while the "
+                  "cleanup ran, by a hook of the repository or another program: src/.env.";
      }},
     {"FolderStillThereAfterGitReportedTheRemoval",
      [](CleanupRunFixture& f, CleanupPlan&) {

@@ -1,0 +1,78 @@
+#include "Services/Cleanup/WorktreeFileStates.h"
+
+#include "Services/Git/GitPorcelainParser.h"
+#include "Shared/Foundation/FilePath.h"
+#include "Shared/Foundation/PathBytes.h"
+
+#include <QSet>
+
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds statusTimeout = 30s;
+constexpr qsizetype namedFiles = 10;
+
+} // namespace
+
+Result<WorktreeFileStates> WorktreeFileStates::take(const GitCommandRunner& git, const QString& worktreePath)
+{
+    const GitCommandRunner queries = git.forReadOnlyQueries(worktreePath);
+    const auto status = queries.runChecked({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
+                                            QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=matching")},
+                                           worktreePath, statusTimeout);
+    if (!status)
+        return std::unexpected(status.error());
+    const GitStatusSummary summary = GitPorcelainParser::parseStatus(status->standardOutput);
+
+    WorktreeFileStates states;
+    for (const QStringList* paths : {&summary.changedPaths, &summary.untrackedPaths, &summary.ignoredPaths}) {
+        for (QString path : *paths) {
+            while (path.endsWith(QLatin1Char('/')))
+                path.chop(1);
+            if (path.isEmpty() || states.m_states.contains(path))
+                continue;
+            FileState state;
+            struct stat entry {};
+            if (::lstat(PathBytes::encode(FilePath::appending(worktreePath, path)).constData(), &entry) == 0) {
+                state.exists = true;
+                state.type = entry.st_mode & S_IFMT;
+                if (!S_ISDIR(entry.st_mode)) {
+                    state.permissions = entry.st_mode & 07777;
+                    state.size = entry.st_size;
+                    state.modifiedSeconds = entry.st_mtim.tv_sec;
+                    state.modifiedNanoseconds = entry.st_mtim.tv_nsec;
+                }
+            }
+            states.m_states.insert(path, state);
+        }
+    }
+    return states;
+}
+
+QStringList WorktreeFileStates::changedSince(const WorktreeFileStates& before) const
+{
+    QSet<QString> changed;
+    for (auto it = m_states.cbegin(); it != m_states.cend(); ++it) {
+        const auto earlier = before.m_states.constFind(it.key());
+        if (earlier == before.m_states.cend() || *earlier != it.value())
+            changed.insert(it.key());
+    }
+    for (auto it = before.m_states.cbegin(); it != before.m_states.cend(); ++it) {
+        if (!m_states.contains(it.key()))
+            changed.insert(it.key());
+    }
+    QStringList sorted(changed.cbegin(), changed.cend());
+    sorted.sort();
+    return sorted;
+}
+
+QString WorktreeFileStates::changedText(const QStringList& paths)
+{
+    QString text = QStringLiteral("These files changed while the cleanup ran, by a hook of the repository or another program: ") + paths.mid(0, namedFiles).join(QStringLiteral(", "));
+    if (paths.size() > namedFiles)
+        text += QStringLiteral(" and ") + QString::number(paths.size() - namedFiles) + QStringLiteral(" more");
+    return text + QLatin1Char('.');
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Services/Git/GitCommandRunner.h"
+#include "Shared/Errors/Failure.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The state of every file of a worktree that git status names (changed, untracked and ignored
+// ones; a wholly ignored folder by its own name): what it is, its size, its permissions and when
+// its content last changed. Files git calls unchanged need no state of their own: should one
+// change, the next status names it.
+//
+// A cleanup takes it before its first change and again once it put the worktree back, and says the
+// worktree was left as it was only when the two compare equal: a hook (pre-commit, post-checkout,
+// ...) may rewrite files and then fail, and the put-back returns HEAD and the index, not files.
+class WorktreeFileStates {
+public:
+    // Runs one `git status` that starts no program the repository's configuration names, and
+    // reads each path's own entry (a link is not followed). Fails with the status's error.
+    static Result<WorktreeFileStates> take(const GitCommandRunner& git, const QString& worktreePath);
+
+    // The paths whose state differs from `before`, or that only one of the two names, sorted.
+    QStringList changedSince(const WorktreeFileStates& before) const;
+
+    // "These files changed while the cleanup ran, by a hook of the repository or another program: a, b and 3 more." naming at most ten.
+    static QString changedText(const QStringList& paths);
+
+private:
+    struct FileState {
+        bool exists = false;
+        // The type bits; folders compare by type alone (what lies beneath is named on its own).
+        unsigned type = 0;
+        unsigned permissions = 0;
+        qint64 size = 0;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+
+        bool operator==(const FileState&) const = default;
+    };
+
+    QMap<QString, FileState> m_states;
+};
