@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 
 #include "Models/GitRemoteURL.h"
+#include "Services/Cleanup/PreservationPrerequisites.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -109,6 +110,10 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(conflictsText);
     if (inspected.operationInProgress)
         return failed(operationText(toRaw(*inspected.operationInProgress)));
+    if (requiresRemote) {
+        if (auto refusal = PreservationPrerequisites::refusal(m_git, inspected))
+            return failed(*refusal);
+    }
 
     CleanupPreflightReport report;
     report.passed = true;
