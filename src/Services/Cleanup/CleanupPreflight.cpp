@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 
 #include "Models/GitRemoteURL.h"
+#include "Services/Cleanup/PreservationPrerequisites.h"
 #include "Services/Cleanup/RemoteCommitCheck.h"
 #include "Services/Cleanup/WorktreeSurvey.h"
 #include "Services/Git/HiddenIndexChanges.h"
@@ -123,6 +124,10 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     // What git worktree remove would destroy without a word, or stop part-way on.
     if (const auto refusal = WorktreeSurvey::removalRefusal(m_git, worktree.path))
         return failed(*refusal);
+    if (requiresRemote) {
+        if (auto refusal = PreservationPrerequisites::refusal(m_git, inspected))
+            return failed(*refusal);
+    }
 
     CleanupPreflightReport report;
     report.passed = true;

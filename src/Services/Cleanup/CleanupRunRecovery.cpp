@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupRunRecovery.h"
 
 #include "Services/Cleanup/CleanupRunJournal.h"
+#include "Services/Cleanup/SpaceReserve.h"
 #include "Shared/Formatting/Sentences.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
@@ -78,6 +79,8 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     const bool worktreeGone = !QFileInfo(record.worktreePath).isDir();
     const bool pushed = wasPushed(record);
     const QString worktreeNote = putBackIfUntouched(record, worktreeGone, pushed);
+    if (record.indexPath)
+        SpaceReserve::release(*record.indexPath);
     const bool branchExists = record.recoveryBranch
         && m_services.git.succeeds({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
                                     QStringLiteral("refs/heads/") + *record.recoveryBranch},

@@ -1,6 +1,7 @@
 #include "Services/Cleanup/IndexSnapshot.h"
 
 #include "Services/Cleanup/FileItem.h"
+#include "Services/Cleanup/IndexFileChecksum.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
@@ -128,6 +129,11 @@ IndexSnapshot IndexSnapshot::of(QString path, std::optional<QByteArray> bytes, u
     return snapshot;
 }
 
+QString IndexSnapshot::damagedText(const QString& path)
+{
+    return QStringLiteral("Did not restore %1: the kept copy is damaged (its checksum does not match its content)").arg(path);
+}
+
 Result<void> IndexSnapshot::restore() const
 {
     const QByteArray native = PathBytes::encode(m_path);
@@ -140,6 +146,10 @@ Result<void> IndexSnapshot::restore() const
     // An index that already holds these bytes needs no write, which a full disk could refuse.
     if (const auto current = readFile(native); current && current->first == *m_bytes && current->second == m_mode)
         return {};
+    // Git does not check the checksum when it reads an index: a damaged copy would pass for the
+    // user's index.
+    if (IndexFileChecksum::of(*m_bytes) == IndexFileChecksum::Verdict::damaged)
+        return std::unexpected(Failure(PlatformError::fileSystem(damagedText(m_path))));
 
     const QString lockPath = m_path + QStringLiteral(".lock");
     const QByteArray lockNative = PathBytes::encode(lockPath);

@@ -21,9 +21,13 @@ public:
     // Puts the kept bytes back the way git writes its index: into "index.lock", created
     // exclusively (so a git process at work there is never overwritten; one that holds it is
     // waited for a few seconds), with the file's former permissions, then renamed over the index.
-    // An index that already holds the kept bytes is left alone. A snapshot of no index removes
-    // the index.
+    // An index that already holds the kept bytes is left alone. Kept bytes whose own checksum
+    // does not match them (a damaged copy) are never written: the call fails with `damagedText`.
+    // A snapshot of no index removes the index.
     Result<void> restore() const;
+
+    // Why a damaged copy of the index at `path` was not written back.
+    static QString damagedText(const QString& path);
 
     // A snapshot kept elsewhere (beside the run's record) and read back.
     static IndexSnapshot of(QString path, std::optional<QByteArray> bytes, unsigned mode);

@@ -2,6 +2,7 @@
 
 #include "Services/Cleanup/DraftPullRequestText.h"
 #include "Services/Cleanup/PartialRemoval.h"
+#include "Services/Cleanup/SpaceReserve.h"
 #include "Services/Cleanup/VaultedFilesCheck.h"
 #include "Services/Cleanup/WorktreeFileStates.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
@@ -288,6 +289,10 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     m_indexAtStart = std::move(*index);
     if (auto kept = m_journal.keepIndexSnapshot(*m_indexAtStart); !kept)
         return kept;
+    // Room to go back in should the disk fill up meanwhile; given back at the end of the run.
+    if (auto reserved = SpaceReserve::make(m_indexAtStart->path(), m_indexAtStart->bytes().value_or(QByteArray()).size());
+        !reserved)
+        return reserved;
     m_recoveryBranchExisted = m_services.steps.recoveryBranchExists(m_plan);
     m_journal.update([&](CleanupRunRecord& record) { record.recoveryBranchExistedBefore = m_recoveryBranchExisted; });
     // From here on, a run that ends with the worktree in place puts it back: even a failed
@@ -390,6 +395,8 @@ QString PreserveAndCleanRun::putBackNote(const WorktreePutBack::Outcome& outcome
 
 CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QString>& errorSummary)
 {
+    if (m_indexAtStart)
+        SpaceReserve::release(m_indexAtStart->path());
     CleanupReceipt ended;
     switch (ending) {
     case Ending::completed:

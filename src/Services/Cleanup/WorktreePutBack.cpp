@@ -1,5 +1,7 @@
 #include "Services/Cleanup/WorktreePutBack.h"
 
+#include "Services/Cleanup/SpaceReserve.h"
+
 #include <QRegularExpression>
 
 using namespace std::chrono_literals;
@@ -78,6 +80,9 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
     const QString& path = start.worktreePath;
     const QString recoveryRef = headsPrefix + start.recoveryBranch;
     Outcome outcome;
+    // The room the run set aside is what lets the writes below through on a full disk.
+    if (index)
+        SpaceReserve::release(index->path());
 
     Head head = readHead(git, path);
     std::optional<QString> refusal;

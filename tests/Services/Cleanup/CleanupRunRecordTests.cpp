@@ -94,7 +94,8 @@ TEST_F(CleanupRunRecordStoreTest, RecordsAreStoredReplacedAndRemovedInTheStoresC
 TEST_F(CleanupRunRecordStoreTest, AnIndexSnapshotIsKeptPrivatelyReadBackAndDroppedWithItsRecord)
 {
     CleanupRunRecordStore store = makeStore();
-    const QByteArray bytes("DIRC\0\0\0\2 the index", 20);
+    static constexpr char indexStart[] = "DIRC\0\0\0\2 the index";
+    const QByteArray bytes(indexStart, sizeof indexStart - 1);
     struct Case {
         const char* name;
         std::optional<QByteArray> bytes;
