@@ -2,11 +2,13 @@
 // so that a test can kill the run at a chosen moment and look at what it left behind.
 //
 //   tallowmere_cleanup_run <git> <repository> <worktree> <application folder>
+//   tallowmere_cleanup_run --recover <git> <application folder>
 //
 // Plans the worktree as a review would (default settings, no pull request), runs the plan, writes
 // each stage reached to standard error as it is reported and the receipt as JSON to standard
 // output. The inspector's clock stands an hour ahead, so files the test just wrote do not make the
-// worktree look in use.
+// worktree look in use. With "--recover" it does what a start of the application does with the
+// records of runs cut short, and writes the receipts made as a JSON array to standard output.
 #include "Services/Cleanup/CleanupCoordinator.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
 #include "Services/Cleanup/RecoveryVaultService.h"
@@ -17,6 +19,7 @@
 #include "Services/Process/SystemProcessRunner.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -27,8 +30,26 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments();
+    if (arguments.size() == 4 && arguments[1] == "--recover") {
+        const JsonFileStoreOptions storeOptions{arguments[3], nullptr};
+        const GitCommandRunner git(std::make_shared<SystemProcessRunner>(), arguments[2]);
+        const auto clock = SystemClock::shared();
+        const auto inspector = std::make_shared<GitWorktreeInspector>(
+            git, std::make_shared<DirectorySizeScanner>(1, 60s, clock), std::make_shared<FileSystemActivityDetector>(clock));
+        const CleanupCoordinator coordinator(git, std::make_shared<UnavailableGitHubService>(),
+                                             std::make_shared<RecoveryVaultService>(PlanDefaults().maxVaultFileBytes, storeOptions),
+                                             std::make_shared<CleanupReceiptStore>(storeOptions), inspector,
+                                             ActiveRepositories::shared(), nullptr,
+                                             std::make_shared<CleanupRunRecordStore>(storeOptions));
+        QJsonArray receipts;
+        for (const CleanupReceipt& receipt : coordinator.recoverInterruptedRuns())
+            receipts.append(toJson(receipt));
+        std::fputs(QJsonDocument(receipts).toJson(QJsonDocument::Compact).constData(), stdout);
+        return 0;
+    }
     if (arguments.size() != 5) {
-        std::fprintf(stderr, "usage: tallowmere_cleanup_run <git> <repository> <worktree> <application folder>\n");
+        std::fprintf(stderr, "usage: tallowmere_cleanup_run <git> <repository> <worktree> <application folder>\n"
+                             "       tallowmere_cleanup_run --recover <git> <application folder>\n");
         return 2;
     }
     const QString& repository = arguments[2];

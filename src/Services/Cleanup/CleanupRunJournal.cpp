@@ -1,5 +1,6 @@
 #include "Services/Cleanup/CleanupRunJournal.h"
 
+#include "Services/Cleanup/RecordedWorktreePresence.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
@@ -25,14 +26,18 @@ Result<void> CleanupRunJournal::begin(const CleanupPlan& plan, const std::option
     record.repositoryName = worktree.repositoryName;
     record.repositoryRoot = worktree.repositoryRoot;
     record.worktreePath = worktree.path;
+    record.worktreeDevice = folderDevice(worktree.path);
     record.originalBranch = worktree.branch;
     record.originalHeadSHA = worktree.headSHA;
     record.safety = worktree.safety;
     record.sizeBeforeBytes = worktree.sizeBytes;
     record.remoteName = plan.remoteName;
     record.remoteHost = remoteHost;
-    if (plan.requiresPreservation())
+    if (plan.requiresPreservation()) {
         record.recoveryBranch = plan.recoveryBranch;
+        if (!plan.pathsToCommit().isEmpty())
+            record.commitMessage = plan.commitMessage;
+    }
     record.stage = CleanupStage::preflight;
     if (auto saved = m_store->save(record); !saved)
         return std::unexpected(saved.error());

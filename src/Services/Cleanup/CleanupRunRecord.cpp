@@ -20,6 +20,7 @@ QJsonObject toJson(const CleanupRunRecord& record)
         {QStringLiteral("recoveryVaultPaths"), QJsonArray::fromStringList(record.recoveryVaultPaths)},
         {QStringLiteral("stage"), toRaw(record.stage)},
     };
+    Json::insertIfPresent(object, QStringLiteral("worktreeDevice"), record.worktreeDevice);
     Json::insertIfPresent(object, QStringLiteral("originalBranch"), record.originalBranch);
     Json::insertIfPresent(object, QStringLiteral("originalHeadSHA"), record.originalHeadSHA);
     Json::insertIfPresent(object, QStringLiteral("remoteName"), record.remoteName);
@@ -27,7 +28,9 @@ QJsonObject toJson(const CleanupRunRecord& record)
     Json::insertIfPresent(object, QStringLiteral("recoveryBranch"), record.recoveryBranch);
     Json::insertIfPresent(object, QStringLiteral("indexPath"), record.indexPath);
     Json::insertIfPresent(object, QStringLiteral("indexSnapshotFile"), record.indexSnapshotFile);
+    Json::insertIfPresent(object, QStringLiteral("commitMessage"), record.commitMessage);
     Json::insertIfPresent(object, QStringLiteral("preservedCommitSHA"), record.preservedCommitSHA);
+    Json::insertIfPresent(object, QStringLiteral("putBackIndexDigest"), record.putBackIndexDigest);
     Json::insertIfPresent(object, QStringLiteral("pullRequestURL"), record.pullRequestURL);
     Json::insertIfPresent(object, QStringLiteral("pullRequestNumber"), record.pullRequestNumber);
     return object;
@@ -44,6 +47,7 @@ std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObj
         .repositoryName = reader.string(QStringLiteral("repositoryName")),
         .repositoryRoot = reader.string(QStringLiteral("repositoryRoot")),
         .worktreePath = reader.string(QStringLiteral("worktreePath")),
+        .worktreeDevice = reader.optionalInt64(QStringLiteral("worktreeDevice")),
         .originalBranch = reader.optionalString(QStringLiteral("originalBranch")),
         .originalHeadSHA = reader.optionalString(QStringLiteral("originalHeadSHA")),
         .safety = reader.enumeration<WorktreeSafety>(QStringLiteral("safety"), fromRaw<WorktreeSafety>),
@@ -55,12 +59,14 @@ std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObj
         .indexPath = reader.optionalString(QStringLiteral("indexPath")),
         .indexSnapshotFile = reader.optionalString(QStringLiteral("indexSnapshotFile")),
         .indexMode = reader.int64(QStringLiteral("indexMode")),
+        .commitMessage = reader.optionalString(QStringLiteral("commitMessage")),
         .preservedCommitSHA = reader.optionalString(QStringLiteral("preservedCommitSHA")),
         .pushed = reader.boolean(QStringLiteral("pushed")),
         .pullRequestURL = reader.optionalString(QStringLiteral("pullRequestURL")),
         .pullRequestNumber = reader.optionalInt64(QStringLiteral("pullRequestNumber")),
         .recoveryVaultPaths = reader.stringArray(QStringLiteral("recoveryVaultPaths")),
         .stage = reader.enumeration<CleanupStage>(QStringLiteral("stage"), fromRaw<CleanupStage>),
+        .putBackIndexDigest = reader.optionalString(QStringLiteral("putBackIndexDigest")),
     };
     if (!reader.ok())
         return std::unexpected(reader.error());

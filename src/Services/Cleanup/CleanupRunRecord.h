@@ -27,6 +27,9 @@ struct CleanupRunRecord {
     QString repositoryName;
     QString repositoryRoot;
     QString worktreePath;
+    // The file system the worktree folder was on when the run began (its device number); absent in
+    // records written before it was kept. Tells a folder taken away from one that is out of reach.
+    std::optional<qint64> worktreeDevice;
     // Absent for a detached HEAD.
     std::optional<QString> originalBranch;
     std::optional<QString> originalHeadSHA;
@@ -43,6 +46,10 @@ struct CleanupRunRecord {
     // The kept bytes, beside the record; absent while `indexPath` is present: there was no index.
     std::optional<QString> indexSnapshotFile;
     qint64 indexMode = 0644;
+    // The message the run commits with; absent for a run that commits nothing (and in records
+    // written before it was kept). A commit git finished after the program ended is the run's when
+    // it carries this message on the start commit.
+    std::optional<QString> commitMessage;
     // The commit made on the recovery branch.
     std::optional<QString> preservedCommitSHA;
     // The remote took the recovery branch at `preservedCommitSHA`.
@@ -52,6 +59,10 @@ struct CleanupRunRecord {
     QStringList recoveryVaultPaths;
     // The last stage the run reached.
     CleanupStage stage = CleanupStage::preparing;
+    // Set just before the worktree is put back (by the run, or at a later start): the digest of
+    // the index entries as they stood then (`PutBackMark`), empty when they could not be read. A
+    // put-back cut short after HEAD went back is finished from it at the next start.
+    std::optional<QString> putBackIndexDigest;
 
     bool operator==(const CleanupRunRecord&) const = default;
 };

@@ -1,18 +1,22 @@
 #include "Services/Cleanup/CleanupRunRecovery.h"
 
 #include "Services/Cleanup/CleanupRunJournal.h"
+#include "Services/Cleanup/GitAtWork.h"
+#include "Services/Cleanup/InterruptedCommit.h"
+#include "Services/Cleanup/InterruptedPutBack.h"
+#include "Services/Cleanup/RecordedWorktreePresence.h"
 #include "Services/Cleanup/SpaceReserve.h"
 #include "Shared/Formatting/Sentences.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
-
-#include <QFileInfo>
 
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr Seconds queryTimeout = 20s;
+// How long the recovery waits for a git process still at work on a worktree.
+constexpr auto gitPatience = 3s;
 
 bool reachedRemoval(CleanupStage stage)
 {
@@ -45,6 +49,30 @@ QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists
     return Sentences::joined(sentences);
 }
 
+// Why the record must wait for a later start, if it must: its worktree is out of reach, or git is
+// still at work on it.
+std::optional<QString> reasonToWait(const GitCommandRunner& git, const CleanupRunRecord& record,
+                                    RecordedWorktreePresence presence)
+{
+    if (presence == RecordedWorktreePresence::outOfReach)
+        return QStringLiteral("its worktree cannot be reached");
+    if (presence != RecordedWorktreePresence::here || !record.recoveryBranch)
+        return std::nullopt;
+    QStringList branches{*record.recoveryBranch};
+    if (record.originalBranch && record.originalBranch != record.recoveryBranch)
+        branches << *record.originalBranch;
+    if (const auto atWork = GitAtWork::afterWaiting(git, record.worktreePath, branches, gitPatience))
+        return QStringLiteral("git is still at work on it (%1)").arg(*atWork);
+    return std::nullopt;
+}
+
+QString startName(const CleanupRunRecord& record)
+{
+    if (record.originalBranch)
+        return QStringLiteral("its branch ") + *record.originalBranch;
+    return QStringLiteral("commit ") + shortCommit(record.originalHeadSHA.value_or(QString()));
+}
+
 } // namespace
 
 CleanupRunRecovery::CleanupRunRecovery(Services services) : m_services(std::move(services)) {}
@@ -72,11 +100,19 @@ std::vector<CleanupReceipt> CleanupRunRecovery::recover()
     return made;
 }
 
-std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord& record)
+std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord& recorded)
 {
+    CleanupRunRecord record = recorded;
     qCWarning(Log::cleanup).noquote() << QStringLiteral("Found the cleanup of %1, cut short during \u201c%2\u201d")
                                              .arg(record.worktreePath, title(record.stage));
-    const bool worktreeGone = !QFileInfo(record.worktreePath).isDir();
+    const RecordedWorktreePresence presence =
+        recordedWorktreePresence(m_services.git, record.repositoryRoot, record.worktreePath, record.worktreeDevice);
+    if (const auto wait = reasonToWait(m_services.git, record, presence)) {
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: %2")
+                                                 .arg(record.worktreePath, *wait);
+        return std::nullopt;
+    }
+    const bool worktreeGone = presence == RecordedWorktreePresence::gone;
     const bool pushed = wasPushed(record);
     const QString worktreeNote = putBackIfUntouched(record, worktreeGone, pushed);
     if (record.indexPath)
@@ -95,7 +131,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     return receipt;
 }
 
-QString CleanupRunRecovery::putBackIfUntouched(const CleanupRunRecord& record, bool worktreeGone, bool pushed)
+QString CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed)
 {
     if (worktreeGone)
         return reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
@@ -107,13 +143,20 @@ QString CleanupRunRecovery::putBackIfUntouched(const CleanupRunRecord& record, b
     const QString& path = record.worktreePath;
     const auto headRef = m_services.git.optionalString({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")},
                                                        path, queryTimeout);
-    if (headRef != QStringLiteral("refs/heads/") + branch)
+    if (headRef != QStringLiteral("refs/heads/") + branch) {
+        if (record.putBackIndexDigest && InterruptedPutBack::headIsBack(m_services.git, record))
+            return finishPutBack(record, pushed);
         return QStringLiteral("The worktree was left as it is: it is no longer on the recovery branch %1.").arg(branch);
+    }
     // Only at the commit the record knows: anything else was made after the run, by hand.
     const auto head = m_services.git.optionalString(
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD^{commit}")}, path,
         queryTimeout);
-    const std::optional<QString> known = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
+    std::optional<QString> known = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
+    if (head && head != known && InterruptedCommit::isTheRuns(m_services.git, record, *head)) {
+        record.preservedCommitSHA = head;
+        known = head;
+    }
     if (!head || head != known)
         return QStringLiteral("The worktree was left on the recovery branch %1: it is at a commit the cleanup did not record.")
             .arg(branch);
@@ -124,10 +167,35 @@ QString CleanupRunRecovery::putBackIfUntouched(const CleanupRunRecord& record, b
             .arg(branch, snapshot.error().description());
     if (!m_services.putBack)
         return QStringLiteral("The worktree was left on the recovery branch %1.").arg(branch);
+    // Noted first, so that a start cut short after HEAD went back is finished by the next.
+    record.putBackIndexDigest = InterruptedPutBack::indexDigest(m_services.git, path);
+    if (auto saved = m_services.records.save(record); !saved)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the put-back of %1: %2")
+                                                 .arg(path, saved.error().description());
     const auto putBack = m_services.putBack(record, *snapshot, pushed);
     if (!putBack)
         return QStringLiteral("The worktree could not be put back (%1); it is on the recovery branch %2.")
             .arg(putBack.error().description(), branch);
+    return *putBack;
+}
+
+QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool pushed)
+{
+    const auto snapshot = m_services.records.indexSnapshot(record);
+    if (!snapshot)
+        return QStringLiteral("The worktree is back on %1, but its index as it was could not be read back (%2), so its "
+                              "changes may show as staged.")
+            .arg(startName(record), snapshot.error().description());
+    if (!InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot))
+        return QStringLiteral("The worktree is back on %1; its index was written after the cleanup stopped, so it was left "
+                              "as it is.")
+            .arg(startName(record));
+    if (!m_services.putBack)
+        return QStringLiteral("The worktree is back on %1.").arg(startName(record));
+    const auto putBack = m_services.putBack(record, *snapshot, pushed);
+    if (!putBack)
+        return QStringLiteral("The worktree is back on %1, but what was staged could not be put back (%2).")
+            .arg(startName(record), putBack.error().description());
     return *putBack;
 }
 

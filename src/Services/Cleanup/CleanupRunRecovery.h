@@ -16,9 +16,12 @@
 // receipt with the outcome `interrupted`, saying where the work is (the pushed branch, the local
 // recovery commit, the Recovery Vault copies) and what became of the worktree, and puts the
 // worktree back where the run found it when it still stands exactly where the run left it: on the
-// run's recovery branch at the commit the record knows. A worktree that is gone, or that the user
-// has since moved on, is left alone. Records of this process's own runs, and of repositories with
-// a run in progress, are not touched; a record whose receipt was stored only loses its record.
+// run's recovery branch at the commit the record knows (or at the run's own commit that git
+// finished after the program ended), or back on its branch from a put-back cut short. A worktree
+// that is gone, or that the user has since moved on, is left alone. Records of this process's own
+// runs, and of repositories with a run in progress, are not touched; a record whose receipt was
+// stored only loses its record. A record whose worktree cannot be reached now (its drive away), or
+// on which git is still at work, waits for a later start.
 class CleanupRunRecovery {
 public:
     // Puts back a worktree that a cut-short run left on its recovery branch (`pushed`: the remote
@@ -49,8 +52,11 @@ public:
 
 private:
     std::optional<CleanupReceipt> recover(const CleanupRunRecord& record);
-    // Puts the worktree back when it stands where the run left it; says what became of it.
-    QString putBackIfUntouched(const CleanupRunRecord& record, bool worktreeGone, bool pushed);
+    // Puts the worktree back when it stands where the run left it; says what became of it. Notes
+    // in `record` a commit of the run that git finished after the program ended, and the put-back.
+    QString putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed);
+    // Finishes a put-back that was cut short after HEAD went back.
+    QString finishPutBack(const CleanupRunRecord& record, bool pushed);
     bool wasPushed(const CleanupRunRecord& record) const;
 
     Services m_services;

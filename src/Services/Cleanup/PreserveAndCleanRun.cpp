@@ -1,6 +1,7 @@
 #include "Services/Cleanup/PreserveAndCleanRun.h"
 
 #include "Services/Cleanup/DraftPullRequestText.h"
+#include "Services/Cleanup/InterruptedPutBack.h"
 #include "Services/Cleanup/PartialRemoval.h"
 #include "Services/Cleanup/SpaceReserve.h"
 #include "Services/Cleanup/VaultedFilesCheck.h"
@@ -359,6 +360,10 @@ void PreserveAndCleanRun::putWorktreeBack()
                                        .recoveryBranch = m_plan.recoveryBranch,
                                        .recoveryBranchMadeByRun = !m_recoveryBranchExisted,
                                        .pushed = m_pushed};
+    // Noted first: a put-back cut short after HEAD went back is finished at the next start.
+    m_journal.update([&](CleanupRunRecord& record) {
+        record.putBackIndexDigest = InterruptedPutBack::indexDigest(m_services.git, worktree.path);
+    });
     const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(m_services.git, start, m_indexAtStart);
     m_worktreeNote = putBackNote(outcome);
 

@@ -1,5 +1,7 @@
 #include "Support/CleanupRunFixture.h"
+#include "Support/LogCapture.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -10,13 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
 
 namespace {
 
 // Stands in for git: runs the real one, except that the invocation matching BLOCK_PATTERN (after
-// BLOCK_SKIP earlier matches) stops before git starts, writes its process id to BLOCK_DIR/blocked
-// and waits there to be killed. The run is thereby caught at an exact point between two commands.
+// BLOCK_SKIP earlier matches) stops before git starts (with BLOCK_AFTER=1: once git is done),
+// writes its process id to BLOCK_DIR/blocked and waits there to be killed. The program is thereby
+// caught at an exact point between two commands.
 const QByteArray blockingGit = R"(#!/bin/sh
 if [ -n "$BLOCK_PATTERN" ]; then
   case "$*" in
@@ -24,6 +29,7 @@ if [ -n "$BLOCK_PATTERN" ]; then
       count=$(cat "$BLOCK_DIR/count" 2>/dev/null || echo 0)
       echo $((count + 1)) > "$BLOCK_DIR/count"
       if [ "$count" -ge "$BLOCK_SKIP" ]; then
+        [ "$BLOCK_AFTER" = 1 ] && /usr/bin/git "$@"
         echo $$ > "$BLOCK_DIR/blocked.tmp"
         mv "$BLOCK_DIR/blocked.tmp" "$BLOCK_DIR/blocked"
         exec sleep 300
@@ -41,6 +47,8 @@ struct KillPoint {
     int skip;
     // The last stage the run reported before it was killed.
     const char* lastStage;
+    // Killed once that command is done, rather than before it starts.
+    bool afterIt = false;
 };
 
 void PrintTo(const KillPoint& value, std::ostream* out)
@@ -53,6 +61,29 @@ const KillPoint killPoints[] = {
     {"AfterThePush", "ls-remote --heads *", 1, "verifyingRemote"},
     {"AfterTheArchive", "status --porcelain=v2 -z --untracked-files=all --ignored=no", 0, "removingWorktree"},
 };
+
+// A put-back that has moved HEAD back to the worktree's branch and not yet written the index back.
+const KillPoint headMovedBack{"put back", "symbolic-ref HEAD refs/heads/*", 0, "pushing", true};
+
+// What the user sees of a worktree: where HEAD is, what is staged (hand-staged and intent-to-add
+// entries included), the status of every file, and the stash.
+struct UserState {
+    QString branch;
+    QString head;
+    QString stagedEntries;
+    QString stagedChanges;
+    QString status;
+    QString stash;
+
+    bool operator==(const UserState&) const = default;
+};
+
+void PrintTo(const UserState& state, std::ostream* out)
+{
+    *out << "branch " << state.branch.toStdString() << ", HEAD " << state.head.toStdString() << "\nindex:\n"
+         << state.stagedEntries.toStdString() << "\nstatus:\n" << state.status.toStdString() << "\nstash:\n"
+         << state.stash.toStdString();
+}
 
 template <class Param> class KilledRunTest : public ::testing::TestWithParam<Param> {
 protected:
@@ -68,31 +99,52 @@ protected:
 
     QProcess* startRun(const KillPoint* point)
     {
+        return startHelper(point, {wrapper, f.repository, f.worktree, f.applicationFolder.path()});
+    }
+
+    // What a start of the application does with the records, in a process of its own.
+    QProcess* startRecovery(const KillPoint* point)
+    {
+        return startHelper(point, {"--recover", wrapper, f.applicationFolder.path()});
+    }
+
+    QProcess* startHelper(const KillPoint* point, const QStringList& arguments)
+    {
         auto* process = new QProcess;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         if (point) {
+            // Counted afresh for each program.
+            QFile::remove(blockDir + "/count");
+            QFile::remove(blockDir + "/blocked");
             environment.insert("BLOCK_PATTERN", point->pattern);
             environment.insert("BLOCK_SKIP", QString::number(point->skip));
+            environment.insert("BLOCK_AFTER", point->afterIt ? "1" : "0");
             environment.insert("BLOCK_DIR", blockDir);
         }
         process->setProcessEnvironment(environment);
         process->setProgram(TALLOWMERE_CLEANUP_RUN_HELPER);
-        process->setArguments({wrapper, f.repository, f.worktree, f.applicationFolder.path()});
+        process->setArguments(arguments);
         process->start();
         return process;
+    }
+
+    // Waits until `file` appears while the program runs (for at most two minutes).
+    static bool awaitFile(QProcess& program, const QString& file)
+    {
+        for (int waited = 0; !QFileInfo::exists(file) && waited < 120'000; waited += 20) {
+            if (program.state() == QProcess::NotRunning)
+                break;
+            QThread::msleep(20);
+        }
+        return QFileInfo::exists(file);
     }
 
     // Waits until the run stands at its kill point, then kills it and the git command it waits on.
     void killAtThePoint(QProcess& run) const
     {
         const QString blocked = blockDir + "/blocked";
-        for (int waited = 0; !QFileInfo::exists(blocked) && waited < 120'000; waited += 20) {
-            if (run.state() == QProcess::NotRunning)
-                break;
-            QThread::msleep(20);
-        }
-        ASSERT_TRUE(QFileInfo::exists(blocked)) << "the run ended before reaching the point: "
-                                                << run.readAllStandardError().toStdString();
+        ASSERT_TRUE(awaitFile(run, blocked)) << "the program ended before reaching the point: "
+                                             << run.readAllStandardError().toStdString();
 
         // SIGKILL: no handler, no cleanup of any kind runs in the run's process.
         run.kill();
@@ -135,6 +187,60 @@ protected:
                 return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "no recovery branch on the remote holds the work";
     }
+
+    UserState userState() const
+    {
+        const auto text = [this](const QStringList& arguments) { return QString::fromUtf8(f.git(f.worktree, arguments)); };
+        UserState state;
+        state.status = text({"status", "--porcelain=v2", "--branch", "--untracked-files=all"});
+        state.branch = text({"symbolic-ref", "--quiet", "HEAD"}).trimmed();
+        state.head = f.head(f.worktree);
+        state.stagedEntries = withoutStatFields(text({"ls-files", "--stage", "--debug"}));
+        state.stagedChanges = text({"diff", "--cached", "--binary"});
+        state.stash = text({"stash", "list", "--format=%H %s"});
+        return state;
+    }
+
+    // The stat fields of `ls-files --debug` change whenever git refreshes the index: only the
+    // entries and their flags (intent-to-add among them) are the user's.
+    static QString withoutStatFields(const QString& debug)
+    {
+        QStringList kept;
+        for (const QString& line : debug.split('\n')) {
+            if (!line.startsWith("  "))
+                kept << line;
+            else if (line.contains("flags:"))
+                kept << line.mid(line.indexOf("flags:"));
+        }
+        return kept.join('\n');
+    }
+
+    // A stash, a hand-staged file, an intent-to-add entry and the usual work.
+    void prepareUserWork()
+    {
+        f.write("src/app.txt", "stashed change\n");
+        f.git(f.worktree, {"stash", "push", "--quiet", "--message", "kept by the user"});
+        f.writeWork();
+        f.git(f.worktree, {"add", "--", "draft with space.md"});
+        f.git(f.worktree, {"add", "--intent-to-add", "--", "notes/idea.txt"});
+    }
+
+    // As a new start of the program does, reads the stored files afresh: the fixture's stores keep
+    // what they read last, and another process has changed the files since.
+    void startAfresh()
+    {
+        const JsonFileStoreOptions options{f.applicationFolder.path(), f.clock};
+        f.receipts = std::make_shared<CleanupReceiptStore>(options);
+        f.runRecords = std::make_shared<CleanupRunRecordStore>(options);
+        f.coordinator = std::make_shared<CleanupCoordinator>(GitCommandRunner(f.runner, GitSandbox::gitPath()), f.github,
+                                                             f.vault, f.receipts, f.inspector, f.activeRepositories,
+                                                             f.clock, f.runRecords);
+    }
+
+    bool logged(const LogCapture& log, const QString& text) const
+    {
+        return std::ranges::any_of(log.messages(), [&](const QString& message) { return message.contains(text); });
+    }
 };
 
 using KilledRun = KilledRunTest<KillPoint>;
@@ -175,36 +281,24 @@ TEST_P(KilledRun, LeavesEveryFileInTheWorktreeOrItsPreservedCopyAndALaterRunFini
 INSTANTIATE_TEST_SUITE_P(CleanupRun, KilledRun, ::testing::ValuesIn(killPoints),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What the user sees of a worktree: where HEAD is, what is staged (hand-staged and intent-to-add
-// entries included), the status of every file, and the stash.
-struct UserState {
-    QString branch;
-    QString head;
-    QString stagedEntries;
-    QString stagedChanges;
-    QString status;
-    QString stash;
-
-    bool operator==(const UserState&) const = default;
-};
-
-void PrintTo(const UserState& state, std::ostream* out)
-{
-    *out << "branch " << state.branch.toStdString() << ", HEAD " << state.head.toStdString() << "\nindex:\n"
-         << state.stagedEntries.toStdString() << "\nstatus:\n" << state.status.toStdString() << "\nstash:\n"
-         << state.stash.toStdString();
-}
-
 // Where the run had put the work when it was killed.
 enum class WorkAt { worktreeOnly, localRecoveryBranch, remoteRecoveryBranch };
+
+// What the user does between the kill and the next start.
+enum class ByHand { nothing, switchesBack, stagesAFile };
 
 struct Interruption {
     const char* name;
     KillPoint point;
-    // The user switches the worktree back by hand before the next start.
-    bool userMovesOn;
+    ByHand byHand;
     CleanupStage finalStage;
     WorkAt work;
+    // The remote refuses the push, so the run itself puts the worktree back.
+    bool pushRefused = false;
+    // A first start, in a process of its own, is killed there while it puts the worktree back.
+    std::optional<KillPoint> startKilledAt;
+    // At a first start the worktree is out of reach (its drive away), and back for the next.
+    bool outOfReachAtFirstStart = false;
 };
 
 void PrintTo(const Interruption& value, std::ostream* out)
@@ -212,74 +306,73 @@ void PrintTo(const Interruption& value, std::ostream* out)
     *out << value.name;
 }
 
+const KillPoint beforeThePush{"push", "push *", 0, "pushing"};
+
 const Interruption interruptions[] = {
-    {"DuringTheCommit", {"commit", "commit *", 0, "committing"}, false, CleanupStage::committing, WorkAt::worktreeOnly},
-    {"DuringTheCommitThenSwitchedByHand", {"commit", "commit *", 0, "committing"}, true, CleanupStage::committing,
+    {"DuringTheCommit", {"commit", "commit *", 0, "committing"}, ByHand::nothing, CleanupStage::committing,
      WorkAt::worktreeOnly},
-    {"DuringThePush", {"push", "push *", 0, "pushing"}, false, CleanupStage::pushing, WorkAt::localRecoveryBranch},
-    {"AfterThePush", {"push", "ls-remote --heads *", 1, "verifyingRemote"}, false, CleanupStage::verifyingRemote,
-     WorkAt::remoteRecoveryBranch},
+    {"DuringTheCommitThenSwitchedByHand", {"commit", "commit *", 0, "committing"}, ByHand::switchesBack,
+     CleanupStage::committing, WorkAt::worktreeOnly},
+    {"DuringThePush", beforeThePush, ByHand::nothing, CleanupStage::pushing, WorkAt::localRecoveryBranch},
+    {"AfterThePush", {"push", "ls-remote --heads *", 1, "verifyingRemote"}, ByHand::nothing,
+     CleanupStage::verifyingRemote, WorkAt::remoteRecoveryBranch},
+    {"DuringThePutBackOfARunWhosePushWasRefused", headMovedBack, ByHand::nothing, CleanupStage::pushing,
+     WorkAt::localRecoveryBranch, true},
+    {"DuringThePutBackOfARunWhosePushWasRefusedThenStagedByHand", headMovedBack, ByHand::stagesAFile,
+     CleanupStage::pushing, WorkAt::localRecoveryBranch, true},
+    {"DuringThePushThenDuringThePutBackAtTheNextStart", beforeThePush, ByHand::nothing, CleanupStage::pushing,
+     WorkAt::localRecoveryBranch, false, headMovedBack},
+    {"DuringThePushThenOutOfReachAtTheNextStart", beforeThePush, ByHand::nothing, CleanupStage::pushing,
+     WorkAt::localRecoveryBranch, false, std::nullopt, true},
 };
 
-class InterruptedRun : public KilledRunTest<Interruption> {
-protected:
-    UserState userState() const
-    {
-        const auto text = [this](const QStringList& arguments) { return QString::fromUtf8(f.git(f.worktree, arguments)); };
-        UserState state;
-        state.status = text({"status", "--porcelain=v2", "--branch", "--untracked-files=all"});
-        state.branch = text({"symbolic-ref", "--quiet", "HEAD"}).trimmed();
-        state.head = f.head(f.worktree);
-        state.stagedEntries = text({"ls-files", "--stage", "--debug"});
-        state.stagedChanges = text({"diff", "--cached", "--binary"});
-        state.stash = text({"stash", "list", "--format=%H %s"});
-        return state;
-    }
-
-    // The stat fields of `ls-files --debug` change whenever git refreshes the index: only the
-    // entries and their flags (intent-to-add among them) are the user's.
-    static QString withoutStatFields(const QString& debug)
-    {
-        QStringList kept;
-        for (const QString& line : debug.split('\n')) {
-            if (!line.startsWith("  "))
-                kept << line;
-            else if (line.contains("flags:"))
-                kept << line.mid(line.indexOf("flags:"));
-        }
-        return kept.join('\n');
-    }
-
-    // A stash, a hand-staged file, an intent-to-add entry and the usual work.
-    void prepareUserWork()
-    {
-        f.write("src/app.txt", "stashed change\n");
-        f.git(f.worktree, {"stash", "push", "--quiet", "--message", "kept by the user"});
-        f.writeWork();
-        f.git(f.worktree, {"add", "--", "draft with space.md"});
-        f.git(f.worktree, {"add", "--intent-to-add", "--", "notes/idea.txt"});
-    }
-};
+using InterruptedRun = KilledRunTest<Interruption>;
 
 TEST_P(InterruptedRun, BecomesAnInterruptedReceiptAndTheWorktreeIsPutBackAtTheNextStart)
 {
     const Interruption& interruption = GetParam();
     prepareUserWork();
-    UserState before = userState();
-    before.stagedEntries = withoutStatFields(before.stagedEntries);
+    const UserState before = userState();
+    if (interruption.pushRefused)
+        f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\nexit 1\n");
 
     std::unique_ptr<QProcess> run(startRun(&interruption.point));
     ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
     ASSERT_TRUE(stageLines(*run).constLast().startsWith(interruption.point.lastStage)) << stageLines(*run).join(" / ").toStdString();
-    // Killed: no receipt, and the worktree stands on the recovery branch.
+    // Killed: no receipt, and the worktree stands on the recovery branch (or, killed while
+    // putting it back, on its own branch already).
     EXPECT_TRUE(f.receipts->all().empty());
     const auto records = f.runRecords->records();
     ASSERT_EQ(records.size(), 1u);
     const QString recoveryBranch = records.front().recoveryBranch.value_or(QString());
-    EXPECT_EQ(f.currentBranch(), recoveryBranch);
+    EXPECT_EQ(f.currentBranch(), interruption.point.afterIt ? QString("feature") : recoveryBranch);
 
-    if (interruption.userMovesOn)
+    if (interruption.startKilledAt) {
+        std::unique_ptr<QProcess> start(startRecovery(&*interruption.startKilledAt));
+        ASSERT_NO_FATAL_FAILURE(killAtThePoint(*start));
+        startAfresh();
+        EXPECT_TRUE(f.receipts->all().empty());
+        EXPECT_EQ(f.currentBranch(), "feature");
+    }
+    if (interruption.outOfReachAtFirstStart) {
+        // Its drive is away: the record waits with its snapshot, and no receipt says anything yet.
+        const QString drive = QFileInfo(f.worktree).path();
+        ASSERT_TRUE(QDir().rename(drive, drive + "-away"));
+        LogCapture log("com.tallowmere.app.cleanup");
+        EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+        EXPECT_TRUE(f.receipts->all().empty());
+        EXPECT_EQ(f.runRecords->records(), records);
+        EXPECT_EQ(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files).size(), 1);
+        EXPECT_TRUE(logged(log, "is left for a later start: its worktree cannot be reached")) << log.messages().join('\n').toStdString();
+        ASSERT_TRUE(QDir().rename(drive + "-away", drive));
+    }
+
+    if (interruption.byHand == ByHand::switchesBack)
         f.git(f.worktree, {"switch", "--quiet", "feature"});
+    if (interruption.byHand == ByHand::stagesAFile) {
+        f.write("later.txt", "staged after the stop\n");
+        f.git(f.worktree, {"add", "--", "later.txt"});
+    }
     const UserState handled = userState();
 
     // The next start: a process of its own, as a restarted program is.
@@ -299,17 +392,27 @@ TEST_P(InterruptedRun, BecomesAnInterruptedReceiptAndTheWorktreeIsPutBackAtTheNe
     EXPECT_TRUE(f.runRecords->records().empty());
     EXPECT_TRUE(f.workIsInWorktree());
 
-    UserState after = userState();
-    if (interruption.userMovesOn) {
+    const UserState after = userState();
+    if (interruption.byHand == ByHand::switchesBack) {
         // The user's own move stands: nothing is put back over it.
         EXPECT_EQ(after, handled);
         EXPECT_TRUE(receipt.errorSummary.text()->endsWith("it is no longer on the recovery branch " + recoveryBranch + "."));
         EXPECT_EQ(receipt.recoveryBranch, recoveryBranch);
         return;
     }
-    after.stagedEntries = withoutStatFields(after.stagedEntries);
+    if (interruption.byHand == ByHand::stagesAFile) {
+        // What the user staged since is theirs: the index is not written over it.
+        EXPECT_EQ(after, handled);
+        EXPECT_TRUE(receipt.errorSummary.text()->endsWith(
+            "The worktree is back on its branch feature; its index was written after the cleanup stopped, so it was "
+            "left as it is."))
+            << receipt.errorSummary.text()->toStdString();
+        EXPECT_EQ(receipt.recoveryBranch, recoveryBranch);
+        return;
+    }
     EXPECT_EQ(after, before);
-    EXPECT_TRUE(receipt.errorSummary.text()->endsWith("The worktree was left as it was."));
+    EXPECT_TRUE(receipt.errorSummary.text()->endsWith("The worktree was left as it was."))
+        << receipt.errorSummary.text()->toStdString();
     if (interruption.work == WorkAt::worktreeOnly) {
         // Nothing was committed: the recovery branch held nothing and is gone.
         EXPECT_EQ(receipt.recoveryBranch, std::nullopt);
@@ -342,5 +445,75 @@ TEST_P(InterruptedRun, BecomesAnInterruptedReceiptAndTheWorktreeIsPutBackAtTheNe
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, InterruptedRun, ::testing::ValuesIn(interruptions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// git runs in a process group of its own: a program killed while `git commit` waits on a slow
+// pre-commit hook leaves git to finish the commit without it. The parameter: a start comes while
+// git is still at it.
+using GitOutlivingTheRun = KilledRunTest<bool>;
+
+TEST_P(GitOutlivingTheRun, IsWaitedForAndItsCommitStaysOnTheRecoveryBranchWhileTheWorktreeIsPutBack)
+{
+    const bool startWhileGitWorks = GetParam();
+    prepareUserWork();
+    const UserState before = userState();
+    const QString start = f.head(f.worktree);
+    const QString hooked = blockDir + "/hooked";
+    const QString release = blockDir + "/release";
+    f.sandbox.installHook(f.repository + "/.git", "pre-commit",
+                          ("#!/bin/sh\ntouch '" + hooked + "'\ni=0\nwhile [ ! -e '" + release
+                           + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n")
+                              .toUtf8());
+
+    std::unique_ptr<QProcess> run(startRun(nullptr));
+    ASSERT_TRUE(awaitFile(*run, hooked)) << run->readAllStandardError().toStdString();
+    run->kill();
+    ASSERT_TRUE(run->waitForFinished(30'000));
+    const auto records = f.runRecords->records();
+    ASSERT_EQ(records.size(), 1u);
+    const QString recoveryBranch = records.front().recoveryBranch.value_or(QString());
+    const QString recoveryRef = "refs/heads/" + recoveryBranch;
+
+    if (startWhileGitWorks) {
+        // HEAD is not moved under the commit: the record waits for a later start.
+        LogCapture log("com.tallowmere.app.cleanup");
+        EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+        EXPECT_TRUE(logged(log, "is left for a later start: git is still at work on it (")) << log.messages().join('\n').toStdString();
+        EXPECT_EQ(f.currentBranch(), recoveryBranch);
+        EXPECT_EQ(f.runRecords->records(), records);
+        EXPECT_TRUE(f.receipts->all().empty());
+    }
+
+    // git finishes the commit on its own.
+    QFile(release).open(QIODevice::WriteOnly);
+    const QString indexLock =
+        QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "index.lock"})).trimmed();
+    for (int waited = 0; waited < 30'000 && (QFileInfo::exists(indexLock) || f.sandbox.revision(f.repository, recoveryRef) == start);
+         waited += 20)
+        QThread::msleep(20);
+    ASSERT_FALSE(QFileInfo::exists(indexLock));
+    const QString commit = f.sandbox.revision(f.repository, recoveryRef);
+    ASSERT_NE(commit, start);
+    EXPECT_EQ(f.currentBranch(), recoveryBranch);
+    EXPECT_EQ(f.head(f.worktree), commit);
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    const CleanupReceipt& receipt = recovered.front();
+    // Put back as the user had it; the commit is the run's, kept on the recovery branch, and named.
+    EXPECT_EQ(userState(), before);
+    EXPECT_EQ(f.sandbox.revision(f.repository, recoveryRef), commit);
+    EXPECT_EQ(f.sandbox.revision(f.repository, commit + "^"), start);
+    EXPECT_TRUE(f.workIsInCommit(commit));
+    EXPECT_EQ(receipt.recoveryBranch, recoveryBranch);
+    EXPECT_EQ(receipt.preservedCommitSHA, commit);
+    EXPECT_EQ(receipt.errorSummary.text(),
+              "Tallowmere stopped before this cleanup finished, during \u201c" + title(CleanupStage::committing)
+                  + "\u201d. The work is committed on the local recovery branch " + recoveryBranch + " (commit "
+                  + commit.left(12) + "); it was not pushed. The worktree was left as it was.");
+    EXPECT_TRUE(f.runRecords->records().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, GitOutlivingTheRun, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AndAStartComesWhileItWorks" : "AndFinishesBeforeTheNextStart"); });
 
 } // namespace

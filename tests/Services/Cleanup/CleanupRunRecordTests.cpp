@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupRunJournal.h"
 #include "Services/Cleanup/CleanupRunRecordStore.h"
 #include "Services/Cleanup/CleanupRunRecovery.h"
+#include "Services/Cleanup/RecordedWorktreePresence.h"
 #include "Shared/Foundation/Json.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/FileContents.h"
@@ -14,6 +15,8 @@
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -252,5 +255,98 @@ TEST(CleanupRunRecovery, LeavesRecordsThatAreNotAnEarlierProcesssCutShortRuns)
     EXPECT_EQ(f.receipts->all(), std::vector<CleanupReceipt>{endedReceipt});
     EXPECT_EQ(f.currentBranch(), "feature");
 }
+
+} // namespace
+
+namespace {
+
+// A worktree that is not at its path at a start. It may only be out of reach (its drive away, or
+// an empty mount point in its drive's place): then its record waits, with its index snapshot, and
+// no receipt says anything of it yet. Only where git no longer lists it, or its folder was taken
+// away from a parent folder on the file system it was on, is it gone.
+struct MissingWorktreeCase {
+    const char* name;
+    std::function<void(CleanupRunFixture&, CleanupRunRecord&)> takeAway;
+    bool waits;
+};
+
+void removeWorktreeFolder(const CleanupRunFixture& f)
+{
+    ASSERT_TRUE(QDir(f.worktree).removeRecursively());
+}
+
+const MissingWorktreeCase missingWorktreeCases[] = {
+    {"ItsParentFolderIsAway",
+     [](CleanupRunFixture& f, CleanupRunRecord&) {
+         const QString parent = QFileInfo(f.worktree).path();
+         ASSERT_TRUE(QDir().rename(parent, parent + "-away"));
+     },
+     true},
+    {"ItsParentFolderIsOnAnotherFileSystemNow",
+     [](CleanupRunFixture& f, CleanupRunRecord& record) {
+         removeWorktreeFolder(f);
+         record.worktreeDevice = *record.worktreeDevice + 1;
+     },
+     true},
+    {"ItIsLockedAndItsFolderIsMissing",
+     [](CleanupRunFixture& f, CleanupRunRecord&) {
+         f.git(f.repository, {"worktree", "lock", f.worktree});
+         removeWorktreeFolder(f);
+     },
+     true},
+    {"ItsFolderWasRemoved", [](CleanupRunFixture& f, CleanupRunRecord&) { removeWorktreeFolder(f); }, false},
+    {"GitNoLongerListsIt",
+     [](CleanupRunFixture& f, CleanupRunRecord&) {
+         removeWorktreeFolder(f);
+         f.git(f.repository, {"worktree", "prune"});
+     },
+     false},
+};
+
+class MissingWorktree : public ::testing::TestWithParam<MissingWorktreeCase> {};
+
+void PrintTo(const MissingWorktreeCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+TEST_P(MissingWorktree, WaitsWithItsRecordWhileOutOfReachAndIsToldAboutOnceGone)
+{
+    const MissingWorktreeCase& missing = GetParam();
+    CleanupRunFixture f;
+    CleanupRunRecord record = sampleRecord();
+    record.repositoryRoot = f.repository;
+    record.worktreePath = f.worktree;
+    record.worktreeDevice = folderDevice(f.worktree);
+    ASSERT_TRUE(record.worktreeDevice);
+    record.stage = CleanupStage::committing;
+    record.preservedCommitSHA.reset();
+    record.pushed = false;
+    const QString recoveryBranch = *record.recoveryBranch;
+    f.git(f.worktree, {"switch", "--quiet", "--create", recoveryBranch});
+    const QByteArray index("DIRC\0\0\0\2 the index", 18);
+    ASSERT_TRUE(f.runRecords->keepIndexSnapshot(record, IndexSnapshot::of(f.worktree + "/.git-index", index, 0644)));
+    ASSERT_NO_FATAL_FAILURE(missing.takeAway(f, record));
+    ASSERT_TRUE(f.runRecords->save(record));
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    if (missing.waits) {
+        EXPECT_TRUE(recovered.empty());
+        EXPECT_TRUE(f.receipts->all().empty());
+        EXPECT_EQ(f.runRecords->records(), std::vector<CleanupRunRecord>{record});
+        const auto snapshot = f.runRecords->indexSnapshot(record);
+        ASSERT_TRUE(snapshot && snapshot->has_value());
+        EXPECT_EQ((*snapshot)->bytes(), index);
+        return;
+    }
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_TRUE(recovered.front().errorSummary.text().value_or("").endsWith(" The worktree is no longer at its path."))
+        << recovered.front().errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(recovered.front().recoveryBranch, recoveryBranch);
+    EXPECT_TRUE(f.runRecords->records().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunRecovery, MissingWorktree, ::testing::ValuesIn(missingWorktreeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

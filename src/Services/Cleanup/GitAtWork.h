@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Services/Git/GitCommandRunner.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+// Whether git is still at work on a worktree. git runs in a process group of its own, so one that
+// the program started can outlive it (a commit finishing behind a slow hook) and still be at work
+// at the next start; moving HEAD under it would make its commit land on another branch. Two signs
+// tell: a lock file git holds beside the index, HEAD or a branch while it changes one, and a git
+// process working in the worktree's folder (a commit holds no lock while its hooks run).
+namespace GitAtWork {
+
+// What still shows git at work after waiting up to `patience` for it to end ("<lock> is held",
+// "git (process <id>) runs in it"), checking the worktree's index and HEAD locks and those of
+// `branches` (short names); absent once nothing does. Locks git cannot name are not waited for
+// (nothing can then be put back either).
+std::optional<QString> afterWaiting(const GitCommandRunner& git, const QString& worktree, const QStringList& branches,
+                                    std::chrono::milliseconds patience);
+
+} // namespace GitAtWork
