@@ -1,3 +1,4 @@
+#include "Support/AdvisedCommandShell.h"
 #include "Support/CleanupRunFixture.h"
 
 #include <QDirIterator>
@@ -404,6 +405,28 @@ const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
          EXPECT_TRUE(receipt.errorSummary.text()->contains("(the branch feature has moved on from " + start.left(12) + " to "
                                                            + f.head(f.repository).left(12) + ")"))
              << receipt.errorSummary.text()->toStdString();
+     }},
+    // HEAD's lock is held for good at the next start: the advised command, pasted into a shell,
+    // returns the worktree to a branch whose name is shell syntax, and runs nothing else.
+    {"HeadLockedAndTheBranchNameIsShellSyntax", {"push", "push *", 0, "pushing"},
+     [](CleanupRunFixture& f) { f.git(f.worktree, {"branch", "--move", "fix;touch${IFS}PWNED"}); },
+     [](CleanupRunFixture& f) {
+         QFile(QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"})).trimmed())
+             .open(QIODevice::WriteOnly);
+     },
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch, const QString& start) {
+         const QString summary = receipt.errorSummary.text().value_or("");
+         EXPECT_EQ(f.currentBranch(), recoveryBranch);
+         EXPECT_TRUE(summary.contains("To return it to its branch fix;touch${IFS}PWNED, run: git -C ")) << summary.toStdString();
+         ASSERT_TRUE(QFile::remove(
+             QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"})).trimmed()));
+         const std::optional<QString> command = AdvisedCommandShell::advised(summary);
+         ASSERT_TRUE(command.has_value()) << summary.toStdString();
+         ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
+         EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/fix;touch${IFS}PWNED");
+         EXPECT_EQ(f.head(f.worktree), start);
+         EXPECT_TRUE(f.workIsInWorktree());
+         EXPECT_EQ(f.git(f.worktree, {"diff", "--name-only", "HEAD"}), "draft with space.md\nnotes/idea.txt\nsrc/app.txt\n");
      }},
     {"CommitsOnlyAfterThePush", {"push", "ls-remote --heads *", 1, "verifyingRemote"},
      [](CleanupRunFixture& f) {

@@ -6,12 +6,12 @@
 #include "Services/Cleanup/PreserveAndCleanRun.h"
 #include "Services/Cleanup/WorktreePutBack.h"
 #include "Shared/Foundation/PathBytes.h"
+#include "Support/AdvisedCommandShell.h"
 #include "Support/ByteNamedFiles.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -296,32 +296,6 @@ TEST(CleanupRunPutBack, ABranchNameThatIsNotUtf8IsRefusedBeforeAnythingChanges)
     EXPECT_EQ(f.coordinator->preflight(plan.worktree, true).failures.value(0), receipt.errorSummary.text());
 }
 
-// Runs an advised command as a user pasting it into a shell would, in a folder of its own. Fails
-// when the command fails or when a file named PWNED appears anywhere in the sandbox: a name that
-// holds shell syntax must reach git as it is.
-void runAdvisedCommand(const CleanupRunFixture& f, const QString& command)
-{
-    const QString shellFolder = f.sandbox.filePath("shell");
-    QDir().mkpath(shellFolder);
-    QProcess shell;
-    shell.setWorkingDirectory(shellFolder);
-    shell.start("/bin/sh", {"-c", command});
-    ASSERT_TRUE(shell.waitForFinished(60'000));
-    EXPECT_EQ(shell.exitCode(), 0) << command.toStdString() << ": " << shell.readAllStandardError().toStdString();
-    QDirIterator injected(f.sandbox.path(), {"PWNED*"}, QDir::AllEntries | QDir::Hidden | QDir::System,
-                          QDirIterator::Subdirectories);
-    EXPECT_FALSE(injected.hasNext()) << "the advice ran a command of its own: " << injected.next().toStdString();
-}
-
-// The text after "run: " to the end: the command the summary advises, if any.
-std::optional<QString> advisedCommand(const QString& summary)
-{
-    const qsizetype at = summary.lastIndexOf(", run: ");
-    if (at < 0)
-        return std::nullopt;
-    return summary.mid(at + 7);
-}
-
 // Every branch but the recovery branches, with its commit.
 QStringList userBranches(const CleanupRunFixture& f)
 {
@@ -392,9 +366,9 @@ TEST_P(StuckHeadRun, TheSummaryNamesTheCommandThatReturnsItAndTheCommandDoes)
         << summary.toStdString();
     EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/" + branch.toUtf8());
 
-    const std::optional<QString> command = advisedCommand(summary);
+    const std::optional<QString> command = AdvisedCommandShell::advised(summary);
     ASSERT_TRUE(command.has_value()) << summary.toStdString();
-    ASSERT_NO_FATAL_FAILURE(runAdvisedCommand(f, *command));
+    ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
 
     if (detached)
         f.git(f.worktree, {"symbolic-ref", "--quiet", "HEAD"}, 1);
@@ -488,7 +462,7 @@ TEST_P(RunThatCannotPutBack, LeavesTheWorktreeOnTheRecoveryBranchAndSaysWhereThe
     ASSERT_FALSE(expected.isEmpty()) << summary.toStdString();
     for (const QString& words : expected)
         EXPECT_TRUE(summary.contains(words)) << words.toStdString() << "\nnot in: " << summary.toStdString();
-    EXPECT_FALSE(advisedCommand(summary).has_value()) << summary.toStdString();
+    EXPECT_FALSE(AdvisedCommandShell::advised(summary).has_value()) << summary.toStdString();
     EXPECT_FALSE(summary.endsWith(PreserveAndCleanRun::leftAsItWasText)) << summary.toStdString();
     // Where the summary says: on the recovery branch, which keeps every commit, files untouched.
     EXPECT_EQ(receipt.recoveryBranch, branch);
