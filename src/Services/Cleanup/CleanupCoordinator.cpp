@@ -29,6 +29,7 @@ CleanupRunRecovery::PutBack putBackThrough(const GitCommandRunner& git)
                                            .branch = record.originalBranch,
                                            .headCommit = record.originalHeadSHA.value_or(QString()),
                                            .recoveryBranch = record.recoveryBranch.value_or(QString()),
+                                           .runCommit = record.preservedCommitSHA,
                                            .recoveryBranchMadeByRun = !record.recoveryBranchExistedBefore,
                                            .pushed = pushed};
         const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(git, start, snapshot);

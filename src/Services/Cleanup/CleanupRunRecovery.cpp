@@ -32,9 +32,12 @@ QString shortCommit(const QString& sha)
 QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists, bool pushed)
 {
     QStringList sentences;
-    if (record.preservedCommitSHA && record.recoveryBranch) {
+    // A run that commits nothing pushes the commit it started from.
+    const std::optional<QString> held = record.preservedCommitSHA ? record.preservedCommitSHA
+                                                                  : pushed ? record.originalHeadSHA : std::nullopt;
+    if (held && record.recoveryBranch) {
         const QString& branch = *record.recoveryBranch;
-        const QString commit = shortCommit(*record.preservedCommitSHA);
+        const QString commit = shortCommit(*held);
         if (pushed)
             sentences << QStringLiteral("The work is on the remote branch %1/%2 (commit %3).")
                              .arg(record.remoteName.value_or(QStringLiteral("origin")), branch, commit);
@@ -201,7 +204,7 @@ QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool p
 
 bool CleanupRunRecovery::wasPushed(const CleanupRunRecord& record) const
 {
-    if (!record.preservedCommitSHA || !record.recoveryBranch)
+    if (!record.recoveryBranch)
         return false;
     if (record.pushed)
         return true;
@@ -213,7 +216,7 @@ bool CleanupRunRecovery::wasPushed(const CleanupRunRecord& record) const
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
          QStringLiteral("refs/remotes/%1/%2^{commit}").arg(*record.remoteName, *record.recoveryBranch)},
         record.repositoryRoot, queryTimeout);
-    return tracked == record.preservedCommitSHA;
+    return tracked && tracked == (record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA);
 }
 
 CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,

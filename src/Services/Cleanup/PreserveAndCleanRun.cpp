@@ -358,6 +358,7 @@ void PreserveAndCleanRun::putWorktreeBack()
                                        .branch = worktree.branch,
                                        .headCommit = worktree.headSHA.value_or(QString()),
                                        .recoveryBranch = m_plan.recoveryBranch,
+                                       .runCommit = m_committed ? m_preservedCommit : std::nullopt,
                                        .recoveryBranchMadeByRun = !m_recoveryBranchExisted,
                                        .pushed = m_pushed};
     // Noted first: a put-back cut short after HEAD went back is finished at the next start.
@@ -367,9 +368,9 @@ void PreserveAndCleanRun::putWorktreeBack()
     const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(m_services.git, start, m_indexAtStart);
     m_worktreeNote = putBackNote(outcome);
 
-    // The receipt names the recovery branch while it holds something of the run's: its commit, or
-    // what was pushed. The worktree still on it names it too.
-    const bool holdsWork = outcome.recoveryBranchTip && (m_committed || m_pushed);
+    // The receipt names the recovery branch while it holds something of the run's (its commit, or
+    // what was pushed) or commits someone else made there. The worktree still on it names it too.
+    const bool holdsWork = outcome.recoveryBranchTip && (m_committed || m_pushed || outcome.recoveryBranchTip != start.headCommit);
     if (!outcome.headReturned || holdsWork)
         m_recoveryBranch = m_plan.recoveryBranch;
     else

@@ -32,7 +32,7 @@
 // detached commit), its files and its index as they were, a commit of the run left on the recovery
 // branch and anything pushed left on the remote. A recovery branch the run made and that holds
 // nothing of it is deleted again. Where the worktree cannot be put back, the summary says where it
-// stands and the command that returns it. Before its first change the run writes a record of
+// stands and the command that returns it, or, where no command would, where its work is. Before its first change the run writes a record of
 // itself (CleanupRunJournal), kept up to date as it goes and dropped once its receipt is stored,
 // so that a run cut short by the end of the program is found at the next start. Used for one run
 // only.

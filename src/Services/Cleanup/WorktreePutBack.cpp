@@ -1,5 +1,7 @@
 #include "Services/Cleanup/WorktreePutBack.h"
 
+#include "Services/Cleanup/CheckedOutBranch.h"
+#include "Services/Cleanup/PutBackAdvice.h"
 #include "Services/Cleanup/SpaceReserve.h"
 
 #include <QRegularExpression>
@@ -48,31 +50,7 @@ QString reasonOf(const Result<CommandResult>& result)
     return result->standardError.trimmed();
 }
 
-// The command that moves HEAD back, and words for where it goes.
-QString returningArguments(const WorktreePutBack::Start& start)
-{
-    if (start.branch)
-        return QStringLiteral("symbolic-ref HEAD ") + headsPrefix + *start.branch;
-    return QStringLiteral("update-ref --no-deref HEAD ") + start.headCommit;
-}
-
-QString startName(const WorktreePutBack::Start& start)
-{
-    if (start.branch)
-        return QStringLiteral("its branch ") + *start.branch;
-    return QStringLiteral("commit ") + start.headCommit.left(12);
-}
-
 } // namespace
-
-QString WorktreePutBack::command(const QString& worktreePath, const QString& arguments)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./@%+=:,-]+$"));
-    QString path = worktreePath;
-    if (!plain.match(path).hasMatch())
-        path = QLatin1Char('\'') + path.replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
-    return QStringLiteral("git -C ") + path + QLatin1Char(' ') + arguments;
-}
 
 WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, const Start& start,
                                                   const std::optional<IndexSnapshot>& index)
@@ -86,15 +64,31 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
 
     Head head = readHead(git, path);
     std::optional<QString> refusal;
+    PutBackAdvice::Situation situation;
     if (!atStart(head, start)) {
         if (start.headCommit.isEmpty()) {
             refusal = QStringLiteral("the commit it started from is unknown");
         } else if (head.symbolic != recoveryRef) {
             // Someone else moved it during the run: theirs to keep.
             refusal = QStringLiteral("it is no longer on the recovery branch");
-        } else if (start.branch && commitOf(git, path, headsPrefix + *start.branch) != start.headCommit) {
+        } else if (head.commit && head.commit != start.headCommit && head.commit != start.runCommit) {
+            // Commits made there by hand during the run: they stay where they were made.
+            refusal = QStringLiteral("the recovery branch holds commits that this cleanup did not make");
+        } else if (const auto branchCommit = start.branch ? commitOf(git, path, headsPrefix + *start.branch) : std::optional<QString>(start.headCommit);
+                   branchCommit != start.headCommit) {
             // The kept index belongs to the start commit; a branch that moved would not match it.
-            refusal = QStringLiteral("the branch %1 no longer points at %2").arg(*start.branch, start.headCommit.left(12));
+            situation.branchExists = branchCommit.has_value();
+            refusal = branchCommit ? QStringLiteral("the branch %1 has moved on from %2 to %3")
+                                         .arg(*start.branch, start.headCommit.left(12), branchCommit->left(12))
+                                   : QStringLiteral("the branch %1 no longer exists").arg(*start.branch);
+        } else if (const auto holder = start.branch ? CheckedOutBranch::elsewhere(git, path, *start.branch)
+                                                    : Result<std::optional<QString>>(std::nullopt);
+                   !holder || *holder) {
+            // A branch is checked out in one worktree at a time.
+            if (holder)
+                situation.branchElsewhere = **holder;
+            refusal = holder ? QStringLiteral("the branch %1 is checked out in the worktree %2").arg(*start.branch, **holder)
+                             : QStringLiteral("git could not list the worktrees: %1").arg(holder.error().description());
         } else {
             const Result<CommandResult> moved =
                 start.branch
@@ -105,8 +99,11 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
                               path, refTimeout);
             // The exit status is not the judge: git may have moved HEAD and failed after.
             head = readHead(git, path);
-            if (!atStart(head, start))
+            if (!atStart(head, start)) {
                 refusal = moved && moved->exitCode == 0 ? QStringLiteral("HEAD did not move") : reasonOf(moved);
+                // Only HEAD stood in the way, so moving it is all that is left to do.
+                situation.returnable = head.symbolic == recoveryRef;
+            }
         }
     }
     outcome.headReturned = atStart(head, start);
@@ -118,7 +115,7 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
                 outcome.indexReturned = false;
                 outcome.standing = QStringLiteral("The worktree is back on %1, but what was staged could not be put back "
                                                   "(%2), so its changes may show as staged.")
-                                       .arg(startName(start), restored.error().description());
+                                       .arg(PutBackAdvice::startName(start), restored.error().description());
             }
         }
         // Never the branch HEAD names; only while it still names the start commit.
@@ -128,20 +125,11 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
     outcome.recoveryBranchTip = commitOf(git, path, recoveryRef);
 
     if (!outcome.headReturned) {
-        QString where;
-        if (head.symbolic == recoveryRef) {
-            where = QStringLiteral("it is on the recovery branch %1").arg(start.recoveryBranch);
-            where += head.commit && head.commit != start.headCommit
-                         ? QStringLiteral(", with its changes committed there")
-                         : QStringLiteral(", with its changes uncommitted");
-        } else if (head.symbolic) {
-            where = QStringLiteral("it is on the branch %1").arg(head.symbolic->mid(headsPrefix.size()));
-        } else {
-            where = QStringLiteral("its HEAD is at %1").arg(head.commit.value_or(QStringLiteral("an unknown commit")));
-        }
-        outcome.standing = QStringLiteral("The worktree could not be put back on %1 (%2): %3. To return it to %1, run: %4")
-                               .arg(startName(start), refusal.value_or(QStringLiteral("unknown reason")), where,
-                                    command(path, returningArguments(start)));
+        situation.headRef = head.symbolic;
+        situation.headCommit = head.commit;
+        situation.reason = refusal.value_or(QStringLiteral("unknown reason"));
+        situation.recoveryBranchTip = outcome.recoveryBranchTip;
+        outcome.standing = PutBackAdvice::standing(start, situation);
     }
     return outcome;
 }

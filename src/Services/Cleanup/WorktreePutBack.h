@@ -19,6 +19,11 @@
 // on the recovery branch. Whatever each step reports, HEAD is read again afterwards, and that
 // reading decides.
 //
+// HEAD goes back only while it is on the recovery branch at the start commit or the run's own
+// commit, the worktree's branch still names the start commit and no other worktree has that branch
+// checked out; otherwise the worktree stays and the outcome says where it and its work are
+// (`PutBackAdvice`).
+//
 // The recovery branch is deleted only when the run made it, it still points at the start commit
 // (git compares and deletes in one step) and nothing was pushed from it. The worktree's own
 // branch never moves.
@@ -32,6 +37,9 @@ public:
         // The commit HEAD named at the start.
         QString headCommit;
         QString recoveryBranch;
+        // The commit the run made on the recovery branch; HEAD at any commit but this one and the
+        // start holds commits that someone else made there.
+        std::optional<QString> runCommit;
         bool recoveryBranchMadeByRun = false;
         // The recovery branch reached the remote: the local one is kept with its upstream.
         bool pushed = false;
@@ -45,7 +53,7 @@ public:
         // The recovery branch's commit after the put-back; absent when the branch is gone.
         std::optional<QString> recoveryBranchTip;
         // Unless everything returned: where the worktree stands now, and the one command that
-        // returns it, in words for the user.
+        // returns it or where its work is, in words for the user.
         std::optional<QString> standing;
 
         bool returned() const { return headReturned && indexReturned; }
@@ -54,8 +62,4 @@ public:
     // Never fails: what could not be done is in the outcome. Safe on a worktree that is already
     // back. Runs no program that the repository's configuration names.
     static Outcome putBack(const GitCommandRunner& git, const Start& start, const std::optional<IndexSnapshot>& index);
-
-    // `git -C <path> <arguments>` as the user would type it, the path quoted for a POSIX shell
-    // where it needs to be.
-    static QString command(const QString& worktreePath, const QString& arguments);
 };

@@ -1,3 +1,4 @@
+#include "Support/AdvisedCommandShell.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/LogCapture.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -515,5 +517,130 @@ TEST_P(GitOutlivingTheRun, IsWaitedForAndItsCommitStaysOnTheRecoveryBranchWhileT
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, GitOutlivingTheRun, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "AndAStartComesWhileItWorks" : "AndFinishesBeforeTheNextStart"); });
+
+// The user changes the repository between the kill and the next start in a way that leaves no
+// sound way back, or the run had already pushed: the next start says truly where the work is and
+// advises no command that would do harm.
+struct ChangeBeforeTheNextStart {
+    const char* name;
+    KillPoint point;
+    // Done to the worktree before the run, after the usual work is written.
+    std::function<void(CleanupRunFixture&)> before;
+    // Done between the kill and the next start.
+    std::function<void(CleanupRunFixture&)> change;
+    // Checks the receipt against the repository; `start` is the commit the run started from.
+    std::function<void(CleanupRunFixture&, const CleanupReceipt&, const QString& recoveryBranch, const QString& start)> check;
+};
+
+void PrintTo(const ChangeBeforeTheNextStart& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+void nothingMore(CleanupRunFixture&) {}
+
+// Left on the recovery branch, which holds the run's commit; the summary says so and advises no command.
+void leftOnTheRecoveryBranch(CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch,
+                             const QString& start)
+{
+    const QString summary = receipt.errorSummary.text().value_or("");
+    EXPECT_EQ(f.currentBranch(), recoveryBranch);
+    EXPECT_EQ(receipt.recoveryBranch, recoveryBranch);
+    ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+    EXPECT_EQ(f.head(f.worktree), *receipt.preservedCommitSHA);
+    EXPECT_EQ(f.sandbox.revision(f.repository, *receipt.preservedCommitSHA + "^"), start);
+    EXPECT_TRUE(f.workIsInCommit(*receipt.preservedCommitSHA));
+    EXPECT_TRUE(f.workIsInWorktree());
+    EXPECT_TRUE(summary.contains("Its work is committed as " + receipt.preservedCommitSHA->left(12) + " on the recovery branch "
+                                 + recoveryBranch + ", on top of commit " + start.left(12)))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains(" run: ")) << summary.toStdString();
+    EXPECT_FALSE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
+}
+
+const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
+    {"TheBranchIsCheckedOutInTheMainWorktree", {"push", "push *", 0, "pushing"}, nothingMore,
+     [](CleanupRunFixture& f) { f.git(f.repository, {"switch", "--quiet", "feature"}); },
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch, const QString& start) {
+         leftOnTheRecoveryBranch(f, receipt, recoveryBranch, start);
+         EXPECT_TRUE(receipt.errorSummary.text()->contains("(the branch feature is checked out in the worktree " + f.repository + ")"))
+             << receipt.errorSummary.text()->toStdString();
+         // One branch, one worktree.
+         EXPECT_EQ(QString::fromUtf8(f.git(f.repository, {"worktree", "list", "--porcelain"})).count("branch refs/heads/feature\n"), 1);
+     }},
+    {"TheBranchMovedOn", {"push", "push *", 0, "pushing"}, nothingMore,
+     [](CleanupRunFixture& f) {
+         f.sandbox.commitFile(f.repository, "from-main.txt", "a newer commit\n", "newer work");
+         f.git(f.repository, {"branch", "--force", "feature", "main"});
+     },
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch, const QString& start) {
+         leftOnTheRecoveryBranch(f, receipt, recoveryBranch, start);
+         EXPECT_TRUE(receipt.errorSummary.text()->contains("(the branch feature has moved on from " + start.left(12) + " to "
+                                                           + f.head(f.repository).left(12) + ")"))
+             << receipt.errorSummary.text()->toStdString();
+     }},
+    // HEAD's lock is held for good at the next start: the advised command, pasted into a shell,
+    // returns the worktree to a branch whose name is shell syntax, and runs nothing else.
+    {"HeadLockedAndTheBranchNameIsShellSyntax", {"push", "push *", 0, "pushing"},
+     [](CleanupRunFixture& f) { f.git(f.worktree, {"branch", "--move", "fix;touch${IFS}PWNED"}); },
+     [](CleanupRunFixture& f) {
+         QFile(QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"})).trimmed())
+             .open(QIODevice::WriteOnly);
+     },
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch, const QString& start) {
+         const QString summary = receipt.errorSummary.text().value_or("");
+         EXPECT_EQ(f.currentBranch(), recoveryBranch);
+         EXPECT_TRUE(summary.contains("To return it to its branch fix;touch${IFS}PWNED, run: git -C ")) << summary.toStdString();
+         ASSERT_TRUE(QFile::remove(
+             QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"})).trimmed()));
+         const std::optional<QString> command = AdvisedCommandShell::advised(summary);
+         ASSERT_TRUE(command.has_value()) << summary.toStdString();
+         ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
+         EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/fix;touch${IFS}PWNED");
+         EXPECT_EQ(f.head(f.worktree), start);
+         EXPECT_TRUE(f.workIsInWorktree());
+         EXPECT_EQ(f.git(f.worktree, {"diff", "--name-only", "HEAD"}), "draft with space.md\nnotes/idea.txt\nsrc/app.txt\n");
+     }},
+    {"CommitsOnlyAfterThePush", {"push", "ls-remote --heads *", 1, "verifyingRemote"},
+     [](CleanupRunFixture& f) {
+         f.git(f.worktree, {"add", "--all"});
+         f.git(f.worktree, {"commit", "--quiet", "--message", "the user's commit"});
+     },
+     nothingMore,
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch, const QString& start) {
+         const QString summary = receipt.errorSummary.text().value_or("");
+         // The remote holds the branch at the commit the worktree stood at; the receipt names it.
+         EXPECT_EQ(f.remoteBranch(recoveryBranch), start);
+         EXPECT_EQ(receipt.recoveryBranch, recoveryBranch);
+         EXPECT_TRUE(summary.contains("The work is on the remote branch origin/" + recoveryBranch + " (commit " + start.left(12) + ")."))
+             << summary.toStdString();
+         EXPECT_TRUE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
+         EXPECT_EQ(f.currentBranch(), "feature");
+     }},
+};
+
+class ChangedBeforeTheNextStart : public KilledRunTest<ChangeBeforeTheNextStart> {};
+
+TEST_P(ChangedBeforeTheNextStart, TheReceiptSaysTrulyWhereTheWorkIs)
+{
+    const ChangeBeforeTheNextStart& change = GetParam();
+    change.before(f);
+    const QString start = f.head(f.worktree);
+    std::unique_ptr<QProcess> run(startRun(&change.point));
+    ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
+    const auto records = f.runRecords->records();
+    ASSERT_EQ(records.size(), 1u);
+    const QString recoveryBranch = records.front().recoveryBranch.value_or(QString());
+    ASSERT_EQ(f.currentBranch(), recoveryBranch);
+    change.change(f);
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_EQ(recovered.front().outcome, CleanupOutcome::interrupted);
+    change.check(f, recovered.front(), recoveryBranch, start);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, ChangedBeforeTheNextStart, ::testing::ValuesIn(changesBeforeTheNextStart),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Services/Cleanup/PreserveAndCleanRun.h"
 #include "Services/Cleanup/WorktreePutBack.h"
 #include "Shared/Foundation/PathBytes.h"
+#include "Support/AdvisedCommandShell.h"
 #include "Support/ByteNamedFiles.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"
@@ -295,16 +296,55 @@ TEST(CleanupRunPutBack, ABranchNameThatIsNotUtf8IsRefusedBeforeAnythingChanges)
     EXPECT_EQ(f.coordinator->preflight(plan.worktree, true).failures.value(0), receipt.errorSummary.text());
 }
 
-// HEAD cannot be moved back (another program holds HEAD's lock for good): the receipt says where
-// the worktree is and the one command that returns it, and that command does.
-TEST(CleanupRunPutBack, WhereGoingBackIsImpossibleTheSummaryNamesTheCommandThatReturnsIt)
+// Every branch but the recovery branches, with its commit.
+QStringList userBranches(const CleanupRunFixture& f)
 {
+    QStringList kept;
+    for (const QString& line : QString::fromUtf8(f.git(f.repository, {"for-each-ref", "refs/heads/"})).split('\n'))
+        if (!line.contains("refs/heads/tallowmere/"))
+            kept << line;
+    return kept;
+}
+
+struct StuckHead {
+    const char* name;
+    const char* folder;
+    // The worktree's branch; empty for a detached HEAD.
+    const char* branchName;
+};
+
+void PrintTo(const StuckHead& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const StuckHead stuckHeads[] = {
+    {"APathWithAQuoteAndASpace", "worktrees/it's here", "spaced"},
+    {"ABranchNameThatIsShellSyntax", "worktrees/plain", "fix;touch${IFS}PWNED"},
+    {"ADetachedHead", "worktrees/detached", ""},
+};
+
+class StuckHeadRun : public ::testing::TestWithParam<StuckHead> {};
+
+// HEAD cannot be moved back (another program holds HEAD's lock for good): the receipt says where
+// the worktree is and the one command that returns it; that command, pasted into a shell, puts
+// the worktree on its branch (or commit) with the work uncommitted and nothing else changed.
+TEST_P(StuckHeadRun, TheSummaryNamesTheCommandThatReturnsItAndTheCommandDoes)
+{
+    const StuckHead& stuck = GetParam();
+    const bool detached = QString(stuck.branchName).isEmpty();
     CleanupRunFixture f;
-    f.worktree = f.sandbox.filePath("worktrees/it's here");
-    f.git(f.repository, {"worktree", "add", "--quiet", "-b", "spaced", f.worktree});
+    f.worktree = f.sandbox.filePath(stuck.folder);
+    if (detached)
+        f.git(f.repository, {"worktree", "add", "--quiet", "--detach", f.worktree});
+    else
+        f.git(f.repository, {"worktree", "add", "--quiet", "-b", stuck.branchName, f.worktree});
     handWork(f);
     rejectPushes(f);
+    const QString start = f.head(f.worktree);
     const QMap<QByteArray, QByteArray> files = ByteNamedFiles::beneath(f.worktree);
+    const QByteArray stash = f.git(f.worktree, {"stash", "list", "--format=%H %gs"});
+    const QStringList branches = userBranches(f);
     const QString headLock =
         QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"})).trimmed();
     afterCommand(f, "push", [headLock](const CommandInvocation&) -> std::optional<Result<CommandResult>> {
@@ -317,23 +357,124 @@ TEST(CleanupRunPutBack, WhereGoingBackIsImpossibleTheSummaryNamesTheCommandThatR
     ASSERT_TRUE(QFile::remove(headLock));
 
     const QString summary = receipt.errorSummary.text().value_or("");
+    const QString startName = detached ? "commit " + start.left(12) : QString("its branch ") + stuck.branchName;
     EXPECT_EQ(receipt.outcome, CleanupOutcome::partiallyCompleted);
     EXPECT_EQ(receipt.recoveryBranch, branch);
-    EXPECT_TRUE(summary.contains("The worktree could not be put back on its branch spaced (")) << summary.toStdString();
-    const QString command = "git -C '" + QString(f.worktree).replace("'", "'\\''") + "' symbolic-ref HEAD refs/heads/spaced";
-    EXPECT_TRUE(summary.contains(": it is on the recovery branch " + branch
-                                 + ", with its changes committed there. To return it to its branch spaced, run: " + command))
+    EXPECT_TRUE(summary.contains("The worktree could not be put back on " + startName + " (")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(": it is on the recovery branch " + branch + ", with its changes committed there. To return it to "
+                                 + startName + ", run: git -C "))
         << summary.toStdString();
     EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/" + branch.toUtf8());
 
-    QProcess shell;
-    shell.start("/bin/sh", {"-c", QString(command).replace("git -C", GitSandbox::gitPath() + " -C")});
-    ASSERT_TRUE(shell.waitForFinished(60'000));
-    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
-    EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/spaced");
-    // Back on its branch, every file as it was; the changes now show as staged.
+    const std::optional<QString> command = AdvisedCommandShell::advised(summary);
+    ASSERT_TRUE(command.has_value()) << summary.toStdString();
+    ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
+
+    if (detached)
+        f.git(f.worktree, {"symbolic-ref", "--quiet", "HEAD"}, 1);
+    else
+        EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), QByteArray("refs/heads/") + stuck.branchName);
+    EXPECT_EQ(f.head(f.worktree), start);
+    // Every file as it was, the work uncommitted (now staged) and nothing else changed.
     EXPECT_EQ(ByteNamedFiles::beneath(f.worktree), files);
+    EXPECT_EQ(f.git(f.worktree, {"diff", "--name-only", "-z", "HEAD"}),
+              QByteArray("draft with space.md") + '\0' + "notes/idea.txt" + '\0' + "src/app.txt" + '\0');
+    EXPECT_EQ(f.git(f.worktree, {"stash", "list", "--format=%H %gs"}), stash);
+    EXPECT_EQ(userBranches(f), branches);
 }
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunPutBack, StuckHeadRun, ::testing::ValuesIn(stuckHeads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Something the user does while the run pushes leaves no sound way back: the worktree stays on the
+// recovery branch, the receipt names it, and the summary says where the work is in words, with no
+// command (none would return the worktree without changing something else).
+struct UserMoveDuringThePush {
+    const char* name;
+    std::function<void(CleanupRunFixture&)> before;
+    // Done as the push starts; returns the words the summary must hold.
+    std::function<QStringList(CleanupRunFixture&, const QString& start)> move;
+};
+
+void PrintTo(const UserMoveDuringThePush& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+QString commitOnMain(CleanupRunFixture& f)
+{
+    f.sandbox.commitFile(f.repository, "from-main.txt", "a newer commit\n", "newer work");
+    return f.head(f.repository);
+}
+
+const UserMoveDuringThePush userMoves[] = {
+    {"TheBranchMovesOn", handWork,
+     [](CleanupRunFixture& f, const QString& start) {
+         const QString newer = commitOnMain(f);
+         f.git(f.repository, {"branch", "--force", "feature", "main"});
+         const QString run = f.head(f.worktree).left(12);
+         return QStringList{"(the branch feature has moved on from " + start.left(12) + " to " + newer.left(12) + ")",
+                            "Its work is committed as " + run + " on the recovery branch " + branch + ", on top of commit "
+                                + start.left(12) + "; to bring it onto feature, apply the changes of commit " + run
+                                + " after switching the worktree to feature."};
+     }},
+    {"TheBranchIsCheckedOutInAnotherWorktree", handWork,
+     [](CleanupRunFixture& f, const QString&) {
+         const QString other = f.sandbox.filePath("worktrees/other");
+         f.git(f.repository, {"worktree", "add", "--quiet", other, "feature"});
+         return QStringList{"(the branch feature is checked out in the worktree " + other + ")",
+                            "where feature is checked out."};
+     }},
+    {"TheUserCommitsOnTheRecoveryBranch", unpushedCommitOnly,
+     [](CleanupRunFixture& f, const QString&) {
+         f.write("made during the push.txt", "the user's\n");
+         f.git(f.worktree, {"add", "made during the push.txt"});
+         f.git(f.worktree, {"commit", "--quiet", "--message", "committed during the push"});
+         return QStringList{"(the recovery branch holds commits that this cleanup did not make)",
+                            ", at commit " + f.head(f.worktree).left(12) + ", which this cleanup did not make.",
+                            "Those commits stay on the recovery branch " + branch + "."};
+     }},
+};
+
+class RunThatCannotPutBack : public ::testing::TestWithParam<UserMoveDuringThePush> {};
+
+TEST_P(RunThatCannotPutBack, LeavesTheWorktreeOnTheRecoveryBranchAndSaysWhereTheWorkIs)
+{
+    const UserMoveDuringThePush& move = GetParam();
+    CleanupRunFixture f;
+    move.before(f);
+    rejectPushes(f);
+    const QString start = f.head(f.worktree);
+    QStringList expected;
+    QMap<QByteArray, QByteArray> files;
+    QString headAtPush;
+    f.onProgress = [&](const CleanupProgress& progress) {
+        if (progress.stage != pushing)
+            return;
+        expected = move.move(f, start);
+        files = ByteNamedFiles::beneath(f.worktree);
+        headAtPush = f.head(f.worktree);
+    };
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    const QString summary = receipt.errorSummary.text().value_or("");
+    ASSERT_FALSE(expected.isEmpty()) << summary.toStdString();
+    for (const QString& words : expected)
+        EXPECT_TRUE(summary.contains(words)) << words.toStdString() << "\nnot in: " << summary.toStdString();
+    EXPECT_FALSE(AdvisedCommandShell::advised(summary).has_value()) << summary.toStdString();
+    EXPECT_FALSE(summary.endsWith(PreserveAndCleanRun::leftAsItWasText)) << summary.toStdString();
+    // Where the summary says: on the recovery branch, which keeps every commit, files untouched.
+    EXPECT_EQ(receipt.recoveryBranch, branch);
+    EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/" + branch.toUtf8());
+    EXPECT_EQ(localBranch(f, branch), headAtPush);
+    EXPECT_EQ(ByteNamedFiles::beneath(f.worktree), files);
+    EXPECT_EQ(QString::fromUtf8(f.git(f.repository, {"worktree", "list", "--porcelain"})).count("branch refs/heads/feature\n"),
+              QString(move.name) == "TheBranchIsCheckedOutInAnotherWorktree" ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunPutBack, RunThatCannotPutBack, ::testing::ValuesIn(userMoves),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Called again on a worktree that is already back (as at the next start, after a run that was
 // cut short while putting back), the put-back changes nothing but the deletion of the run's own
