@@ -1,7 +1,7 @@
 #include "Services/Cleanup/PreservationPrerequisites.h"
 
+#include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/SpaceReserve.h"
-#include "Services/Cleanup/WorktreePutBack.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
@@ -61,7 +61,7 @@ QString PreservationPrerequisites::splitIndexText(const QString& worktreePath)
     return QStringLiteral("The worktree's index is split into two files, and Git may delete the shared one while the "
                           "cleanup runs, so the index could not be put back as it was if the cleanup stopped. Nothing "
                           "was changed; to clean it here, first run: ")
-        + WorktreePutBack::command(worktreePath, QStringLiteral("update-index --no-split-index"));
+        + AdvisedCommand::git(worktreePath, {QStringLiteral("update-index"), QStringLiteral("--no-split-index")});
 }
 
 QString PreservationPrerequisites::notEnoughSpaceText(qint64 neededBytes, qint64 availableBytes, const QString& location)
