@@ -162,15 +162,15 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         worktree.operationInProgress = operationInProgress(*gitDir);
 
     // What the status passes over: marked files it does not compare, and submodules, where it
-    // starts git under their own configuration.
-    const auto index = WorktreeIndexEntries::read(*git, folder, gitDir, stop);
-    if (!index) {
-        worktree.inspectionError = index.error().description();
-        worktree.safety = WorktreeSafety::inaccessible;
-        return worktree;
+    // starts git under their own configuration (the runner made for this worktree alone has
+    // switched their filter drivers off already). An index git cannot read either ends the
+    // inspection at the status, with the status's own error.
+    std::optional<Result<WorktreeIndexEntries>> index;
+    if (member) {
+        index = WorktreeIndexEntries::read(*git, folder, gitDir, stop);
+        if (*index)
+            git = SubmoduleFilterDrivers::switchedOff(*git, folder, (*index)->gitlinks, stop);
     }
-    if (member)
-        git = SubmoduleFilterDrivers::switchedOff(*git, folder, index->gitlinks, stop);
 
     const auto status = git->runChecked(
         {QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"), QStringLiteral("--untracked-files=all"),
@@ -184,7 +184,14 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     }
     worktree.status = GitPorcelainParser::parseStatus(status->standardOutput);
     worktree.status.isIncomplete = GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError);
-    worktree.status.hiddenChangedPaths = HiddenIndexChanges::find(folder, *index);
+    if (!index)
+        index = WorktreeIndexEntries::read(*git, folder, gitDir, stop);
+    if (!*index) {
+        worktree.inspectionError = index->error().description();
+        worktree.safety = WorktreeSafety::inaccessible;
+        return worktree;
+    }
+    worktree.status.hiddenChangedPaths = HiddenIndexChanges::find(folder, **index);
 
     if (mayHaveSubmodules(folder, gitDir, status->standardOutput)) {
         if (const auto submodules =

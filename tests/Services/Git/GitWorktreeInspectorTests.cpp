@@ -254,7 +254,10 @@ TEST_F(WorktreeInspection, FailedStatusEndsWithItsErrorAndKeepsEarlierFacts)
         EXPECT_TRUE(worktree.remotes.isEmpty());
         EXPECT_EQ(worktree.tracking, RemoteTrackingState{});
         EXPECT_EQ(worktree.sizeBytes, 0);
-        EXPECT_EQ(runner->argumentLists().size(), 3);
+        // The drivers query, git's listing of the index this reader cannot take (for its
+        // submodules), the Git directories and the status.
+        EXPECT_EQ(runner->argumentLists().size(), 4);
+        EXPECT_EQ(runner->argumentLists().at(1), (QStringList{"ls-files", "-z", "--stage", "-v"}));
     }
 }
 
