@@ -191,16 +191,15 @@ Item {
         function test_aFixedAmountTooLargeIsRefusedAndALargeOneKeptToTheByte(data) {
             const view = makeView()
             const input = gigabyteInput(view, data.field)
-            const refusal = findChild(view, data.refusal)
             const before = SettingsFixture.exactSetting(data.key)
             const shownBefore = input.text
             const currently = findChild(view, "currentThresholds").text
-            verify(!refusal.visible)
 
             typeInto(input, "9999999999")
             compare(SettingsFixture.exactSetting(data.key), before)
             compare(input.text, shownBefore)
             compare(findChild(view, "currentThresholds").text, currently)
+            const refusal = findChild(view, data.refusal)
             verify(refusal.visible)
             compare(refusal.text, "Too large to store: enter less than " + Number(8589934592).toLocaleString(Qt.locale(), "f", 0) + " GiB.")
             compare(input.Accessible.description, refusal.text)

@@ -1,7 +1,6 @@
 #include "Features/Preferences/GibibyteSetting.h"
 #include "Features/Preferences/TypedGibibytes.h"
 #include "Persistence/SettingsStore.h"
-#include "Support/ByteUnits.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QFile>
@@ -14,6 +13,8 @@
 
 namespace {
 
+constexpr qint64 oneGibibyte = 1'073'741'824;
+
 struct TypedAmountCase {
     const char* typed;
     TypedGibibytes::Kind kind;
@@ -24,13 +25,13 @@ using Kind = TypedGibibytes::Kind;
 
 // Past 2^53 bytes a double misses whole bytes; these are worked out on the digits.
 const TypedAmountCase typedAmounts[] = {
-    {"40", Kind::bytes, 40 * GiB},
+    {"40", Kind::bytes, 40 * oneGibibyte},
     {"1.5", Kind::bytes, 1'610'612'736},
-    {"-5", Kind::bytes, -5 * GiB},
+    {"-5", Kind::bytes, -5 * oneGibibyte},
     {"0.1", Kind::bytes, 107'374'182},
-    {"8388608.1", Kind::bytes, 8'388'608 * GiB + 107'374'182},
-    {"8589934591.9", Kind::bytes, 8'589'934'591 * GiB + 966'367'642},
-    {"1e3", Kind::bytes, 1000 * GiB},
+    {"8388608.1", Kind::bytes, 8'388'608 * oneGibibyte + 107'374'182},
+    {"8589934591.9", Kind::bytes, 8'589'934'591 * oneGibibyte + 966'367'642},
+    {"1e3", Kind::bytes, 1000 * oneGibibyte},
     {"8589934592", Kind::tooLarge, 0},
     {"9999999999", Kind::tooLarge, 0},
     {"-9999999999", Kind::tooLarge, 0},
@@ -38,6 +39,9 @@ const TypedAmountCase typedAmounts[] = {
     {"abc", Kind::notANumber, 0},
     {"", Kind::notANumber, 0},
 };
+
+
+} // namespace
 
 class GibibyteSettingTest : public ::testing::Test {
 protected:
@@ -51,8 +55,6 @@ protected:
 
     TemporaryFolder m_folder;
 };
-
-} // namespace
 
 TEST(TypedGibibytes, ReadsEveryAmountThatFitsToTheByteAndNoOtherAmount)
 {
@@ -80,14 +82,14 @@ TEST_F(GibibyteSettingTest, AnAmountTooLargeIsRefusedWithTheReasonAndNothingIsWr
 
         // The next amount that fits is stored and takes the reason away.
         setting.commit(QStringLiteral("2"));
-        EXPECT_EQ(store->property(key).toLongLong(), 2 * GiB) << key;
+        EXPECT_EQ(store->property(key).toLongLong(), 2 * oneGibibyte) << key;
         EXPECT_TRUE(setting.refusal().isEmpty());
     }
 }
 
 TEST_F(GibibyteSettingTest, ALargeAmountIsStoredToTheByteAndReadBackSo)
 {
-    const qint64 expected = 8'589'934'591 * GiB + 966'367'642;
+    const qint64 expected = 8'589'934'591 * oneGibibyte + 966'367'642;
     {
         auto store = makeStore();
         GibibyteSetting setting;
