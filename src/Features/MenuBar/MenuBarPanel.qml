@@ -13,9 +13,16 @@ Window {
     color: Theme.windowBackground
     title: "Tallowmere storage status"
 
-    onActiveChanged: if (!active) hide()
     // Each opening starts with no command focused.
-    onVisibleChanged: if (visible) content.forceActiveFocus()
+    onActiveChanged: {
+        if (active) {
+            content.forceActiveFocus()
+        } else {
+            hide()
+            content.forceActiveFocus()
+        }
+    }
+    onVisibleChanged: content.forceActiveFocus()
 
     Rectangle {
         anchors.fill: parent
