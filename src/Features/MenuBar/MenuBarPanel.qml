@@ -13,16 +13,9 @@ Window {
     color: Theme.windowBackground
     title: "Tallowmere storage status"
 
+    onActiveChanged: if (!active) hide()
     // Each opening starts with no command focused.
-    onActiveChanged: {
-        if (active) {
-            content.forceActiveFocus()
-        } else {
-            hide()
-            content.forceActiveFocus()
-        }
-    }
-    onVisibleChanged: content.forceActiveFocus()
+    onVisibleChanged: if (visible) content.forceActiveFocus()
 
     Rectangle {
         anchors.fill: parent

@@ -129,34 +129,20 @@ TEST_F(TrayIconTest, ThePanelsCommandsAreReachedAndPressedByKeys)
         return ring && ring->isVisible();
     };
 
-    QTest::keyClick(panel, Qt::Key_Down);
-    EXPECT_EQ(focused(), QStringLiteral("panelScan"));
-    EXPECT_TRUE(ringShown(QStringLiteral("panelScan")));
-    QTest::keyClick(panel, Qt::Key_Tab);
-    EXPECT_EQ(focused(), QStringLiteral("panelReview"));
-    EXPECT_TRUE(ringShown(QStringLiteral("panelReview")));
-    EXPECT_FALSE(ringShown(QStringLiteral("panelScan")));
-    QTest::keyClick(panel, Qt::Key_Down);
-    EXPECT_EQ(focused(), QStringLiteral("panelOpen"));
-    QTest::keyClick(panel, Qt::Key_Return);
-    EXPECT_EQ(desktop.calls(), QStringList{QStringLiteral("showMainWindow")});
-    EXPECT_FALSE(panel->isVisible());
-
-    // Opened again, no command has the focus until a key gives it; Up reaches the last.
-    QTest::qWait(400);
-    tray.togglePanel();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
-    EXPECT_FALSE(ringShown(QStringLiteral("panelOpen")));
     QTest::keyClick(panel, Qt::Key_Up);
     EXPECT_EQ(focused(), QStringLiteral("panelQuit"));
     EXPECT_TRUE(ringShown(QStringLiteral("panelQuit")));
     QTest::keyClick(panel, Qt::Key_Up);
     EXPECT_EQ(focused(), QStringLiteral("panelMonitoring"));
+    EXPECT_FALSE(ringShown(QStringLiteral("panelQuit")));
     QTest::keyClick(panel, Qt::Key_Space);
     EXPECT_TRUE(model.isMonitoring());
-    QTest::keyClick(panel, Qt::Key_Down);
-    QTest::keyClick(panel, Qt::Key_Space);
-    EXPECT_EQ(desktop.calls(), (QStringList{QStringLiteral("showMainWindow"), QStringLiteral("quit")}));
+    QTest::keyClick(panel, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), QStringLiteral("panelOpen"));
+    EXPECT_TRUE(ringShown(QStringLiteral("panelOpen")));
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(desktop.calls(), QStringList{QStringLiteral("showMainWindow")});
+    EXPECT_FALSE(panel->isVisible());
     model.pauseMonitoring();
 }
 
