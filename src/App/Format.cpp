@@ -65,6 +65,24 @@ QString Format::localPath(const QUrl& url) const
     return path;
 }
 
+QString Format::savedFilePath(const QUrl& chosen, const QUrl& folderShown) const
+{
+    const QString path = localPath(chosen);
+    if (path.isEmpty() || chosen.isLocalFile())
+        return path;
+    QString folder = localPath(folderShown);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (folder.size() < 2 || !path.startsWith(folder))
+        return path;
+    const QString typed = path.mid(folder.size());
+    if (typed.startsWith(QLatin1Char('/')))
+        return typed;
+    if (typed.startsWith(QStringLiteral("~/")))
+        return QDir::homePath() + typed.mid(1);
+    return path;
+}
+
 QUrl Format::homeFileUrl(const QString& fileName) const
 {
     return QUrl::fromLocalFile(QDir::homePath() + QLatin1Char('/') + fileName);

@@ -35,6 +35,10 @@ public:
     // a scheme holds as its absolute path (as Qt's save dialog gives a typed name); empty for any
     // other URL.
     Q_INVOKABLE QString localPath(const QUrl& url) const;
+    // The file a save dialog's answer names, with the folder the dialog showed: a picked file as it
+    // is; a typed full path as typed (Qt's own dialog answers "<folder shown>/<typed text>"), and a
+    // typed "~/" path in the home folder.
+    Q_INVOKABLE QString savedFilePath(const QUrl& chosen, const QUrl& folderShown) const;
     // The file URL of `fileName` in the user's home folder, where a save panel starts.
     Q_INVOKABLE QUrl homeFileUrl(const QString& fileName) const;
 

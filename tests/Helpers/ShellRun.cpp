@@ -246,7 +246,12 @@ bool ShellRun::pressKeys(const QString& step)
 void ShellRun::sendKey(int key, Qt::KeyboardModifiers modifiers)
 {
     // Through the window system's queue, delivered before this returns, as a real key press would come.
-    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    // A printable key without Ctrl types its character, so a step can type into a field.
+    QString text;
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(modifiers & Qt::ControlModifier)) {
+        const QChar character(key);
+        text = modifiers & Qt::ShiftModifier ? QString(character) : QString(character.toLower());
+    }
     qt_handleKeyEvent(m_screenshotWindow, QEvent::KeyPress, key, modifiers, text, false, 1);
     qt_handleKeyEvent(m_screenshotWindow, QEvent::KeyRelease, key, modifiers, text, false, 1);
 }

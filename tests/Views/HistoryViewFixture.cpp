@@ -110,8 +110,21 @@ QVariant HistoryViewFixture::contentsOf(const QString& path) const
     return QString::fromUtf8(file.readAll());
 }
 
+QString HistoryViewFixture::useFixtureHome()
+{
+    if (!m_realHome)
+        m_realHome = qgetenv("HOME");
+    const QString home = m_folder.makeFolder(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    return home;
+}
+
 void HistoryViewFixture::reset()
 {
+    if (m_realHome) {
+        qputenv("HOME", *m_realHome);
+        m_realHome.reset();
+    }
     for (const RecoveryVaultEntry& entry : m_model.services().vault->entries())
         (void)m_model.services().vault->remove(entry);
     m_model.cleanupArea().setVaultEntries({});

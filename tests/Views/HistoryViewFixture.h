@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 class AppModel;
 
 // Puts the shared application model into the states the history and Recovery Vault screens are
@@ -33,10 +35,13 @@ public:
     Q_INVOKABLE QString writeFile(const QString& name, const QString& contents) const;
     // The file's contents, or null when there is no file.
     Q_INVOKABLE QVariant contentsOf(const QString& path) const;
+    // Makes a folder of the fixture's own the home folder until reset(), and returns its path.
+    Q_INVOKABLE QString useFixtureHome();
     Q_INVOKABLE void reset();
 
 private:
     AppModel& m_model;
     TemporaryFolder m_folder;
     int m_worktrees = 0;
+    std::optional<QByteArray> m_realHome;
 };

@@ -64,6 +64,11 @@ void SettingsViewFixture::reset()
     m_common.reset();
 }
 
+QString SettingsViewFixture::exactSetting(const QString& key) const
+{
+    return QString::number(m_doubles.settings->property(qUtf8Printable(key)).toLongLong());
+}
+
 void SettingsViewFixture::setWatchedFolders(const QVariantList& folders)
 {
     QList<WatchedFolder> list;

@@ -25,6 +25,10 @@ public:
 
     Q_INVOKABLE void reset();
 
+    // A whole-number setting as the store holds it, in decimal: a JavaScript number misses counts
+    // past 2^53.
+    Q_INVOKABLE QString exactSetting(const QString& key) const;
+
     // Shown folders as {path, size}; a folder without `size` has never been sized. Not stored.
     Q_INVOKABLE void setWatchedFolders(const QVariantList& folders);
     // The update service as it would be configured, able to check or not, or as on this build.

@@ -150,6 +150,42 @@ Item {
             compare(row.text, "Resume monitoring")
         }
 
+        // Tab and the arrows go through the commands with a ring on the focused one; Return or
+        // Space presses it.
+        function test_everyCommandIsReachedAndPressedByKeys() {
+            SettingsFixture.setUpdatesConfigured(true)
+            const content = makeContent()
+            const order = ["panelScan", "panelReview", "panelOpen", "panelUpdates", "panelMonitoring", "panelQuit"]
+            const ringOf = name => findChild(findChild(content, name), "focusRing")
+            const focusedName = () => host.Window.activeFocusItem ? host.Window.activeFocusItem.objectName : ""
+            for (const name of order) {
+                keyClick(Qt.Key_Tab)
+                compare(focusedName(), name)
+                verify(ringOf(name).visible, name)
+                for (const other of order)
+                    verify(other === name || !ringOf(other).visible, other)
+            }
+            for (let index = order.length - 2; index >= 0; --index) {
+                keyClick(Qt.Key_Up)
+                compare(focusedName(), order[index])
+                verify(ringOf(order[index]).visible, order[index])
+            }
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            compare(focusedName(), "panelOpen")
+            keyClick(Qt.Key_Return)
+            compare(DesktopServices.calls, ["showMainWindow"])
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Space)
+            compare(SettingsFixture.updateChecks(), 1)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            verify(AppModel.isMonitoring)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Space)
+            compare(DesktopServices.calls, ["showMainWindow", "quit"])
+        }
+
         function test_scanNowReadsTheStorageFirst() {
             const content = makeContent()
             mouseClick(findChild(content, "panelScan"))

@@ -162,6 +162,49 @@ Item {
             verify(AppModel.settings.hasCompletedOnboarding)
         }
 
+        // Return presses the focused button, whose ring shows, rather than "Done"; with nothing
+        // focused it is "Done".
+        function test_returnPressesTheFocusedButtonBeforeDone() {
+            SettingsFixture.setGrantsNotifications(true)
+            const sheet = makeSheet()
+            SettingsFixture.setWatchedFolders([{ path: "/home/dev/src" }])
+            const button = findChild(sheet, "notificationsButton")
+            verify(tabTo(button) > 0)
+            verify(button.visualFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => AppModel.settings.notificationsEnabled)
+            compare(doneSpy.count, 0)
+            verify(!AppModel.settings.hasCompletedOnboarding)
+        }
+
+        // Every control, one after the other, from the keyboard alone.
+        function test_everyControlIsReachedAndPressedByKeys() {
+            const folders = SettingsFixture.makeFolders(2)
+            SettingsFixture.setGrantsNotifications(true)
+            SettingsFixture.setLoginItem(false, false)
+            const sheet = makeSheet()
+            const press = (name, key) => {
+                const control = findChild(sheet, name)
+                verify(tabTo(control) > 0, name)
+                verify(control.visualFocus, name + " shows its focus")
+                keyClick(key)
+            }
+            FolderImporter.chooseNext([folders[0]])
+            press("addFolderButton", Qt.Key_Return)
+            tryCompare(AppModel.watchedFolders, "count", 1)
+            FolderImporter.chooseNext([folders[1]])
+            press("addAnotherButton", Qt.Key_Space)
+            tryCompare(AppModel.watchedFolders, "count", 2)
+            press("notificationsButton", Qt.Key_Space)
+            tryVerify(() => AppModel.settings.notificationsEnabled)
+            press("launchAtLoginSwitch", Qt.Key_Return)
+            tryVerify(() => SettingsFixture.loginItem())
+            compare(doneSpy.count, 0)
+            press("onboardingDone", Qt.Key_Return)
+            compare(doneSpy.count, 1)
+            verify(AppModel.settings.hasCompletedOnboarding)
+        }
+
         function test_notificationsButtonFollowsTheSettingOnly() {
             AppModel.settings.notificationsEnabled = true
             SettingsFixture.setNotificationsDenied(true)

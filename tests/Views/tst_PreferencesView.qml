@@ -178,6 +178,38 @@ Item {
             compare(critical.text, "1.5")
         }
 
+        // An amount past the 64-bit range is refused and the field says why (it once came back as
+        // the most negative count, which turned the warnings off); a count past 2^53 bytes is
+        // stored to the byte.
+        function test_aFixedAmountTooLargeIsRefusedAndALargeOneKeptToTheByte_data() {
+            return [
+                { tag: "warning", field: "warningBytesField", refusal: "warningBytesRefusal", key: "warningAbsoluteBytes" },
+                { tag: "critical", field: "criticalBytesField", refusal: "criticalBytesRefusal", key: "criticalAbsoluteBytes" },
+                { tag: "growth", field: "growthBytesField", refusal: "growthBytesRefusal", key: "growthAbsoluteBytes" },
+            ]
+        }
+        function test_aFixedAmountTooLargeIsRefusedAndALargeOneKeptToTheByte(data) {
+            const view = makeView()
+            const input = gigabyteInput(view, data.field)
+            const before = SettingsFixture.exactSetting(data.key)
+            const shownBefore = input.text
+            const currently = findChild(view, "currentThresholds").text
+
+            typeInto(input, "9999999999")
+            compare(SettingsFixture.exactSetting(data.key), before)
+            compare(input.text, shownBefore)
+            compare(findChild(view, "currentThresholds").text, currently)
+            const refusal = findChild(view, data.refusal)
+            verify(refusal.visible)
+            compare(refusal.text, "Too large to store: enter less than " + Number(8589934592).toLocaleString(Qt.locale(), "f", 0) + " GiB.")
+            compare(input.Accessible.description, refusal.text)
+
+            typeInto(input, "8589934591.9")
+            compare(SettingsFixture.exactSetting(data.key), "9223372036747401626")
+            compare(input.text, Number(8589934591.9).toLocaleString(Qt.locale(), "f", 1))
+            verify(!refusal.visible)
+        }
+
         function test_showingAFieldNeverRewritesItsCount() {
             // 1.55 GiB shows as one decimal; leaving the field without typing keeps the count.
             settings.growthAbsoluteBytes = 1664299827

@@ -150,6 +150,49 @@ Item {
             tryVerify(() => !alert.visible)
         }
 
+        // A full path typed as the name is where the file goes, and a leading "~/" is the home
+        // folder. Qt's own dialog answers "<folder shown>/<typed text>": the file once went to a
+        // copy of the typed path made under the folder shown, over any file at the typed path.
+        function test_aFullPathTypedInTheSaveDialogIsTheDestination_data() {
+            return [{ tag: "a full path" }, { tag: "a full path to a file already there" }, { tag: "a path in the home folder" }]
+        }
+        function test_aFullPathTypedInTheSaveDialogIsTheDestination(data) {
+            const ids = archiveTwo()
+            const screen = createTemporaryObject(screenComponent, host)
+            waitForRendering(screen)
+            const first = HistoryFixture.writeFile("shown/first.txt", "someone's\n")
+            const folder = first.substring(0, first.lastIndexOf("/"))
+            const taken = data.tag === "a full path to a file already there"
+            let typed = ""
+            let destination = ""
+            if (data.tag === "a path in the home folder") {
+                typed = "~/restored.env"
+                destination = HistoryFixture.useFixtureHome() + "/restored.env"
+            } else if (taken) {
+                destination = typed = HistoryFixture.writeFile("elsewhere/taken.env", "mine\n")
+                ignoreWarning("Restoring from the Recovery Vault failed: .env could not be restored. taken.env already exists.")
+            } else {
+                destination = typed = HistoryFixture.freshPath("new folder/restored.env")
+            }
+            click(screen, ids.env, "restoreButton")
+            typeNameInFolder(findChild(screen, "restoreFileDialog"), folder, typed)
+
+            const alert = findChild(screen, "restoreAlert")
+            tryVerify(() => alert.opened)
+            if (taken) {
+                compare(alert.title, "The file was not restored")
+                compare(findChild(alert, "restoreMessage").text, ".env could not be restored. taken.env already exists.")
+                compare(HistoryFixture.contentsOf(destination), "mine\n")
+            } else {
+                compare(alert.title, "File restored")
+                compare(findChild(alert, "restoreMessage").text, ".env was copied to " + destination + ".")
+                compare(HistoryFixture.contentsOf(destination), "TOKEN=1\n")
+            }
+            compare(HistoryFixture.contentsOf(folder + "/" + typed), undefined)
+            alert.close()
+            tryVerify(() => !alert.visible)
+        }
+
         // Whatever a confirmed dialog gives, the restore ends with the alert: restored, or why not
         // (and a log line).
         function test_everyConfirmedChoiceEndsWithTheResultAlert_data() {

@@ -154,6 +154,37 @@ Item {
             }
         }
 
+        // While the sheet is open, Tab and Shift+Tab go round its controls and never reach the
+        // window behind it.
+        function test_tabStaysInTheOnboardingSheet_data() {
+            return [{ tag: "Tab", backwards: false }, { tag: "Shift+Tab", backwards: true }]
+        }
+        function test_tabStaysInTheOnboardingSheet(data) {
+            const root = createTemporaryObject(rootComponent, host)
+            const sheet = findChild(root, "onboardingSheet")
+            root.appear()
+            tryVerify(() => sheet.opened)
+            const inSheet = item => {
+                for (let ancestor = item; ancestor; ancestor = ancestor.parent) {
+                    if (ancestor === sheet.contentItem)
+                        return true
+                }
+                return false
+            }
+            const reached = []
+            for (let press = 0; press < 12; ++press) {
+                keyClick(Qt.Key_Tab, data.backwards ? Qt.ShiftModifier : Qt.NoModifier)
+                const focused = host.Window.activeFocusItem
+                verify(inSheet(focused), "press " + (press + 1) + " focused " + focused + " " + (focused ? focused.objectName : ""))
+                if (reached.indexOf(focused.objectName) < 0)
+                    reached.push(focused.objectName)
+            }
+            reached.sort()
+            compare(reached, ["addFolderButton", "launchAtLoginSwitch", "notificationsButton"])
+            sheet.close()
+            tryVerify(() => !sheet.visible)
+        }
+
         function test_onboardingClosedWithoutDoneComesBack() {
             const root = createTemporaryObject(rootComponent, host)
             const sheet = findChild(root, "onboardingSheet")

@@ -7,8 +7,9 @@ import Tallowmere
 // ask(), chosen and cancelled, so a test can stand in for it without a dialog.
 Item {
     id: panel
-    // The dialog was confirmed: the local path the user chose, empty when the dialog's answer names
-    // no local file (the restore then says so rather than ending silently).
+    // The dialog was confirmed: the local path the user chose (a full path typed as the name is
+    // that path), empty when the dialog's answer names no local file (the restore then says so
+    // rather than ending silently).
     signal chosen(string path)
     // The dialog was dismissed.
     signal cancelled()
@@ -24,7 +25,7 @@ Item {
         title: "Restore"
         fileMode: FileDialog.SaveFile
         acceptLabel: "Restore"
-        onAccepted: panel.chosen(Format.localPath(selectedFile))
+        onAccepted: panel.chosen(Format.savedFilePath(selectedFile, currentFolder))
         onRejected: panel.cancelled()
     }
 }

@@ -22,6 +22,11 @@ Pane {
         onActivated: content.quit()
     }
 
+    // Before a command has the focus (the panel just opened), Down reaches the first and Up the
+    // last; from there Tab and the arrows go through them.
+    Keys.onDownPressed: scanAction.forceActiveFocus(Qt.TabFocusReason)
+    Keys.onUpPressed: quitAction.forceActiveFocus(Qt.BacktabFocusReason)
+
     function quit() {
         DesktopServices.quit()
     }
@@ -96,6 +101,7 @@ Pane {
             spacing: 4
             Layout.fillWidth: true
             PanelAction {
+                id: scanAction
                 objectName: "panelScan"
                 text: "Scan now"
                 symbolName: "arrow.clockwise"
@@ -136,6 +142,7 @@ Pane {
         Rectangle { color: Theme.separator; Layout.fillWidth: true; Layout.preferredHeight: 1 }
 
         PanelAction {
+            id: quitAction
             objectName: "panelQuit"
             text: "Quit Tallowmere"
             symbolName: "power"

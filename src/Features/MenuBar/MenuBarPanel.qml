@@ -14,6 +14,8 @@ Window {
     title: "Tallowmere storage status"
 
     onActiveChanged: if (!active) hide()
+    // Each opening starts with no command focused.
+    onVisibleChanged: if (visible) content.forceActiveFocus()
 
     Rectangle {
         anchors.fill: parent
@@ -25,6 +27,8 @@ Window {
     MenuBarContentView {
         id: content
         anchors.fill: parent
+        // Takes the keys when the panel opens.
+        focus: true
         onActionTaken: panel.hide()
     }
 }

@@ -72,15 +72,6 @@ QString PreferenceValues::gibibytesText(qint64 bytes)
     return text;
 }
 
-QVariant PreferenceValues::bytesFromGibibytesText(const QString& text)
-{
-    bool ok = false;
-    const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return QVariant::fromValue(nullptr);
-    return QVariant::fromValue(Bytes::gibibytes(value));
-}
-
 namespace {
 const QString notBelowWarning = QStringLiteral("Not below the warning level, so ");
 const QString noCriticalLevel = QStringLiteral("no critical level is in force.");

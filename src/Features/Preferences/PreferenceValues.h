@@ -36,9 +36,6 @@ public:
     Q_INVOKABLE static int choiceIndex(const QVariantList& choices, const QVariant& value);
     // Bytes as gibibytes (2^30) in the user's locale, with at most one fraction digit.
     Q_INVOKABLE static QString gibibytesText(qint64 bytes);
-    // A gibibyte text the user typed, as bytes (halves away from zero), or null when the text
-    // is no number.
-    Q_INVOKABLE static QVariant bytesFromGibibytesText(const QString& text);
     // Why the critical limit in force differs from the one entered: the program never takes a
     // critical limit at or above the warning limit, and takes half the warning limit instead.
     // Empty while the entered limit is the one in force.

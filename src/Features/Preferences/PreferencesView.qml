@@ -86,22 +86,32 @@ ScrollView {
                 visible: view.settings.thresholdMode === "absolute"
                 label: "Warn when free space falls below"
                 GigabyteField {
+                    id: warningBytesField
                     objectName: "warningBytesField"
                     name: "Warn when free space falls below"
-                    bytes: view.settings.warningAbsoluteBytes
-                    onCommitted: count => view.settings.warningAbsoluteBytes = count
+                    settings: view.settings
+                    key: "warningAbsoluteBytes"
                 }
+            }
+            FieldRefusal {
+                objectName: "warningBytesRefusal"
+                text: view.settings.thresholdMode === "absolute" ? warningBytesField.refusal : ""
             }
             LabeledRow {
                 objectName: "criticalBytesRow"
                 visible: view.settings.thresholdMode === "absolute"
                 label: "Critical when free space falls below"
                 GigabyteField {
+                    id: criticalBytesField
                     objectName: "criticalBytesField"
                     name: "Critical when free space falls below"
-                    bytes: view.settings.criticalAbsoluteBytes
-                    onCommitted: count => view.settings.criticalAbsoluteBytes = count
+                    settings: view.settings
+                    key: "criticalAbsoluteBytes"
                 }
+            }
+            FieldRefusal {
+                objectName: "criticalBytesRefusal"
+                text: view.settings.thresholdMode === "absolute" ? criticalBytesField.refusal : ""
             }
             Label {
                 objectName: "criticalBytesInForce"
@@ -207,11 +217,16 @@ ScrollView {
             LabeledRow {
                 label: "Alert when a folder grows by"
                 GigabyteField {
+                    id: growthBytesField
                     objectName: "growthBytesField"
                     name: "Alert when a folder grows by"
-                    bytes: view.settings.growthAbsoluteBytes
-                    onCommitted: count => view.settings.growthAbsoluteBytes = count
+                    settings: view.settings
+                    key: "growthAbsoluteBytes"
                 }
+            }
+            FieldRefusal {
+                objectName: "growthBytesRefusal"
+                text: growthBytesField.refusal
             }
             LabeledRow {
                 label: "Or grows by"

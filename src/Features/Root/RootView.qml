@@ -125,6 +125,9 @@ Item {
         anchors.centerIn: parent
         modal: true
         padding: 0
+        // Takes the keys while open: Tab and Shift+Tab go round its own controls only (a popup
+        // fences them in), and Return with no button focused is "Done".
+        focus: true
         // Escape closes it without completing onboarding; it comes back at the next appearance.
         closePolicy: Popup.CloseOnEscape
         onClosed: rootState.onboardingDismissed()

@@ -1,6 +1,7 @@
 #include "App/Doubles/RecordingDesktopServices.h"
 #include "App/MainWindowActivator.h"
 #include "App/MainWindowClosing.h"
+#include "App/ReturnPressesButtons.h"
 #include "App/SymbolIcons.h"
 #include "App/Theme.h"
 #include "App/TrayIcon.h"
@@ -106,6 +107,43 @@ TEST_F(TrayIconTest, ClickOpensAFramelessPanelThatNeverBecomesTheMainWindow)
     tray.togglePanel();
     EXPECT_EQ(tray.panel(), panel);
     EXPECT_TRUE(panel->isVisible());
+}
+
+// The panel from the keyboard alone: the arrows and Tab go through its commands with a ring on
+// the focused one, and Return or Space presses it.
+TEST_F(TrayIconTest, ThePanelsCommandsAreReachedAndPressedByKeys)
+{
+    ReturnPressesButtons::install();
+    TrayIcon tray(model, engine);
+    tray.togglePanel();
+    QQuickWindow* panel = tray.panel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    const auto focused = [&] {
+        const QQuickItem* item = panel->activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+    const auto ringShown = [&](const QString& name) {
+        auto* action = panel->findChild<QQuickItem*>(name);
+        auto* ring = action ? action->findChild<QQuickItem*>(QStringLiteral("focusRing")) : nullptr;
+        return ring && ring->isVisible();
+    };
+
+    QTest::keyClick(panel, Qt::Key_Up);
+    EXPECT_EQ(focused(), QStringLiteral("panelQuit"));
+    EXPECT_TRUE(ringShown(QStringLiteral("panelQuit")));
+    QTest::keyClick(panel, Qt::Key_Up);
+    EXPECT_EQ(focused(), QStringLiteral("panelMonitoring"));
+    EXPECT_FALSE(ringShown(QStringLiteral("panelQuit")));
+    QTest::keyClick(panel, Qt::Key_Space);
+    EXPECT_TRUE(model.isMonitoring());
+    QTest::keyClick(panel, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), QStringLiteral("panelOpen"));
+    EXPECT_TRUE(ringShown(QStringLiteral("panelOpen")));
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(desktop.calls(), QStringList{QStringLiteral("showMainWindow")});
+    EXPECT_FALSE(panel->isVisible());
+    model.pauseMonitoring();
 }
 
 TEST_F(TrayIconTest, ClickThatClosedThePanelByTakingItsFocusDoesNotReopenIt)
