@@ -17,6 +17,23 @@ constexpr qsizetype namedFiles = 10;
 
 } // namespace
 
+WorktreeFileStates::FileState WorktreeFileStates::stateOf(const QString& worktreePath, const QString& path)
+{
+    FileState state;
+    struct stat entry {};
+    if (::lstat(PathBytes::encode(FilePath::appending(worktreePath, path)).constData(), &entry) == 0) {
+        state.exists = true;
+        state.type = entry.st_mode & S_IFMT;
+        if (!S_ISDIR(entry.st_mode)) {
+            state.permissions = entry.st_mode & 07777;
+            state.size = entry.st_size;
+            state.modifiedSeconds = entry.st_mtim.tv_sec;
+            state.modifiedNanoseconds = entry.st_mtim.tv_nsec;
+        }
+    }
+    return state;
+}
+
 Result<WorktreeFileStates> WorktreeFileStates::take(const GitCommandRunner& git, const QString& worktreePath)
 {
     const GitCommandRunner queries = git.forReadOnlyQueries(worktreePath);
@@ -28,25 +45,14 @@ Result<WorktreeFileStates> WorktreeFileStates::take(const GitCommandRunner& git,
     const GitStatusSummary summary = GitPorcelainParser::parseStatus(status->standardOutput);
 
     WorktreeFileStates states;
+    states.m_worktreePath = worktreePath;
     for (const QStringList* paths : {&summary.changedPaths, &summary.untrackedPaths, &summary.ignoredPaths}) {
         for (QString path : *paths) {
             while (path.endsWith(QLatin1Char('/')))
                 path.chop(1);
             if (path.isEmpty() || states.m_states.contains(path))
                 continue;
-            FileState state;
-            struct stat entry {};
-            if (::lstat(PathBytes::encode(FilePath::appending(worktreePath, path)).constData(), &entry) == 0) {
-                state.exists = true;
-                state.type = entry.st_mode & S_IFMT;
-                if (!S_ISDIR(entry.st_mode)) {
-                    state.permissions = entry.st_mode & 07777;
-                    state.size = entry.st_size;
-                    state.modifiedSeconds = entry.st_mtim.tv_sec;
-                    state.modifiedNanoseconds = entry.st_mtim.tv_nsec;
-                }
-            }
-            states.m_states.insert(path, state);
+            states.m_states.insert(path, stateOf(worktreePath, path));
         }
     }
     return states;
@@ -60,8 +66,10 @@ QStringList WorktreeFileStates::changedSince(const WorktreeFileStates& before) c
         if (earlier == before.m_states.cend() || *earlier != it.value())
             changed.insert(it.key());
     }
+    // A path git status no longer names may be unchanged all the same: with HEAD left on the run's
+    // commit, the work it holds is no longer a change. Its own entry tells.
     for (auto it = before.m_states.cbegin(); it != before.m_states.cend(); ++it) {
-        if (!m_states.contains(it.key()))
+        if (!m_states.contains(it.key()) && stateOf(m_worktreePath, it.key()) != it.value())
             changed.insert(it.key());
     }
     QStringList sorted(changed.cbegin(), changed.cend());

@@ -21,7 +21,8 @@ public:
     // reads each path's own entry (a link is not followed). Fails with the status's error.
     static Result<WorktreeFileStates> take(const GitCommandRunner& git, const QString& worktreePath);
 
-    // The paths whose state differs from `before`, or that only one of the two names, sorted.
+    // The paths whose state differs from `before`, or that only this one names, sorted. A path
+    // only `before` names is compared with its entry as it is now.
     QStringList changedSince(const WorktreeFileStates& before) const;
 
     // "These files changed while the cleanup ran, by a hook of the repository or another program: a, b and 3 more." naming at most ten.
@@ -40,5 +41,9 @@ private:
         bool operator==(const FileState&) const = default;
     };
 
+    // The path's own entry now (a link is not followed); absent ones compare as not existing.
+    static FileState stateOf(const QString& worktreePath, const QString& path);
+
+    QString m_worktreePath;
     QMap<QString, FileState> m_states;
 };
