@@ -14,24 +14,38 @@ bool endsSentence(const QString& text)
     return last >= 0 && stops.contains(text.at(last));
 }
 
+// Whether the text ends with a git command to type ("…, run: git -C …"): a full stop after it would
+// be typed with it.
+bool endsWithCommand(const QString& text)
+{
+    static const QString lead = QStringLiteral("run: git ");
+    const qsizetype at = text.lastIndexOf(lead);
+    return at >= 0 && text.indexOf(QLatin1Char('\n'), at) < 0;
+}
+
 } // namespace
 
 QString ended(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || endsSentence(trimmed))
+    if (trimmed.isEmpty() || endsSentence(trimmed) || endsWithCommand(trimmed))
         return trimmed;
     return trimmed + QLatin1Char('.');
 }
 
 QString joined(const QStringList& pieces)
 {
-    QStringList sentences;
+    QString text;
     for (const QString& piece : pieces) {
-        if (QString sentence = ended(piece); !sentence.isEmpty())
-            sentences.append(std::move(sentence));
+        const QString sentence = ended(piece);
+        if (sentence.isEmpty())
+            continue;
+        // After a command, the next sentence starts on a line of its own, so the command stands alone.
+        if (!text.isEmpty())
+            text += endsWithCommand(text) ? QLatin1Char('\n') : QLatin1Char(' ');
+        text += sentence;
     }
-    return sentences.join(QLatin1Char(' '));
+    return text;
 }
 
 } // namespace Sentences

@@ -14,6 +14,11 @@ TEST(SentencesTest, EachPieceEndsAsASentenceBeforeTheNext)
         {{"It said \u201cno.\u201d", "(Kept.)", "Next."}, "It said \u201cno.\u201d (Kept.) Next."},
         {{"", "  ", "Only this"}, "Only this."},
         {{}, ""},
+        // A command to type keeps its last character, and what follows starts on a line of its own.
+        {{"git said no", "To return it, run: git -C '/a b' symbolic-ref HEAD refs/heads/x"},
+         "git said no. To return it, run: git -C '/a b' symbolic-ref HEAD refs/heads/x"},
+        {{"To return it, run: git -C /a update-ref --no-deref HEAD 5bd1f3c", "These files changed: a"},
+         "To return it, run: git -C /a update-ref --no-deref HEAD 5bd1f3c\nThese files changed: a."},
     };
     for (const auto& [pieces, joined] : cases)
         EXPECT_EQ(Sentences::joined(pieces), joined) << pieces.join('|').toStdString();
