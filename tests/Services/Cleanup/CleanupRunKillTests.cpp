@@ -1,4 +1,3 @@
-#include "Support/AdvisedCommandShell.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/LogCapture.h"
 
@@ -581,25 +580,28 @@ const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
      }},
     // HEAD's lock is held for good at the next start: the advised command, pasted into a shell,
     // returns the worktree to a branch whose name is shell syntax, and runs nothing else.
-    {"HeadLockedAndTheBranchNameIsShellSyntax", {"push", "push *", 0, "pushing"},
+    // HEAD's lock is held at the next start, as a git still at work would hold it: that start waits
+    // and says nothing; once the lock is gone the next one puts the worktree back on a branch whose
+    // name is shell syntax, and runs nothing else.
+    {"HeadLockedAtTheNextStartAndTheBranchNameIsShellSyntax", {"push", "push *", 0, "pushing"},
      [](CleanupRunFixture& f) { f.git(f.worktree, {"branch", "--move", "fix;touch${IFS}PWNED"}); },
      [](CleanupRunFixture& f) {
-         QFile(QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"})).trimmed())
-             .open(QIODevice::WriteOnly);
+         const QString lock =
+             QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"})).trimmed();
+         QFile(lock).open(QIODevice::WriteOnly);
+         const auto records = f.runRecords->records();
+         EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+         EXPECT_EQ(f.runRecords->records(), records);
+         EXPECT_TRUE(f.receipts->all().empty());
+         ASSERT_TRUE(QFile::remove(lock));
      },
-     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch, const QString& start) {
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString&, const QString& start) {
          const QString summary = receipt.errorSummary.text().value_or("");
-         EXPECT_EQ(f.currentBranch(), recoveryBranch);
-         EXPECT_TRUE(summary.contains("To return it to its branch fix;touch${IFS}PWNED, run: git -C ")) << summary.toStdString();
-         ASSERT_TRUE(QFile::remove(
-             QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "HEAD.lock"})).trimmed()));
-         const std::optional<QString> command = AdvisedCommandShell::advised(summary);
-         ASSERT_TRUE(command.has_value()) << summary.toStdString();
-         ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
+         EXPECT_TRUE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
          EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/fix;touch${IFS}PWNED");
          EXPECT_EQ(f.head(f.worktree), start);
          EXPECT_TRUE(f.workIsInWorktree());
-         EXPECT_EQ(f.git(f.worktree, {"diff", "--name-only", "HEAD"}), "draft with space.md\nnotes/idea.txt\nsrc/app.txt\n");
+         EXPECT_FALSE(QDirIterator(f.sandbox.path(), {"PWNED*"}, QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories).hasNext());
      }},
     {"CommitsOnlyAfterThePush", {"push", "ls-remote --heads *", 1, "verifyingRemote"},
      [](CleanupRunFixture& f) {
