@@ -10,6 +10,7 @@
 #include "Support/ByteNamedFiles.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"
+#include "Support/WorktreeUserState.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,37 +28,10 @@ namespace CleanupRunPutBack {
 using enum CleanupStage;
 using namespace std::chrono_literals;
 
-// Everything of the worktree a user would see: where HEAD is, every index entry, every file's
-// state (intent-to-add and hand-staged ones included), the stash, and every file's bytes.
-QByteArray userState(const CleanupRunFixture& f)
-{
-    QByteArray state = f.git(f.worktree, {"rev-parse", "--symbolic-full-name", "HEAD"}) + f.git(f.worktree, {"rev-parse", "HEAD"})
-                       + f.git(f.worktree, {"ls-files", "--stage", "-z"})
-                       + f.git(f.worktree, {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all",
-                                            "--ignored=matching"})
-                       + f.git(f.worktree, {"stash", "list", "--format=%H %gs"});
-    const QMap<QByteArray, QByteArray> files = ByteNamedFiles::beneath(f.worktree);
-    for (auto it = files.cbegin(); it != files.cend(); ++it)
-        state += it.key() + '=' + it.value() + '\n';
-    return state;
-}
-
 void addStash(CleanupRunFixture& f)
 {
     f.write("src/app.txt", "stashed edit\n");
     f.git(f.worktree, {"stash", "push", "--quiet", "--message", "the user's stash"});
-}
-
-// Changed, untracked, hand-staged (one version staged, another in the working tree) and
-// intent-to-add files, over a stash.
-void handWork(CleanupRunFixture& f)
-{
-    addStash(f);
-    f.writeWork();
-    f.write("src/app.txt", "staged by hand\n");
-    f.git(f.worktree, {"add", "src/app.txt"});
-    f.write("src/app.txt", "app, changed\n");
-    f.git(f.worktree, {"add", "--intent-to-add", "notes/idea.txt"});
 }
 
 // Only a commit that the remote does not have yet: the plan commits nothing of its own.
@@ -129,14 +103,14 @@ void PrintTo(const StoppedRun& value, std::ostream* out)
 
 const StoppedRun stoppedRuns[] = {
     // The vault refuses ".env" after the commit and the push.
-    {"VaultFailsAfterTheCommitAndThePush", handWork, [](CleanupRunFixture&, CleanupPlan&) {}, archivingLocalFiles,
+    {"VaultFailsAfterTheCommitAndThePush", addHandStagedWork, [](CleanupRunFixture&, CleanupPlan&) {}, archivingLocalFiles,
      CleanupOutcome::partiallyCompleted, true, true, true, 4},
-    {"PushRejectedAfterTheCommit", handWork, [](CleanupRunFixture& f, CleanupPlan&) { rejectPushes(f); }, pushing,
+    {"PushRejectedAfterTheCommit", addHandStagedWork, [](CleanupRunFixture& f, CleanupPlan&) { rejectPushes(f); }, pushing,
      CleanupOutcome::partiallyCompleted, true, true, false},
     {"PushRejectedAfterTheCommitOnADetachedHead",
      [](CleanupRunFixture& f) {
          f.git(f.worktree, {"switch", "--quiet", "--detach"});
-         handWork(f);
+         addHandStagedWork(f);
      },
      [](CleanupRunFixture& f, CleanupPlan&) { rejectPushes(f); }, pushing, CleanupOutcome::partiallyCompleted, true, true,
      false},
@@ -153,12 +127,12 @@ const StoppedRun stoppedRuns[] = {
      },
      creatingPullRequest, CleanupOutcome::partiallyCompleted, true, true, true},
     // As when the hook's program is missing from PATH: git switches, then fails.
-    {"PostCheckoutHookFailsWhenTheRecoveryBranchIsMade", handWork,
+    {"PostCheckoutHookFailsWhenTheRecoveryBranchIsMade", addHandStagedWork,
      [](CleanupRunFixture& f, CleanupPlan&) {
          f.sandbox.installHook(f.repository + "/.git", "post-checkout", "#!/bin/sh\nexec program-missing-from-path\n");
      },
      creatingRecoveryBranch, CleanupOutcome::failed, false, false, false},
-    {"PostCheckoutHookFailsOnlyOnTheWayBack", handWork,
+    {"PostCheckoutHookFailsOnlyOnTheWayBack", addHandStagedWork,
      [](CleanupRunFixture& f, CleanupPlan&) {
          refuseCommits(f);
          f.sandbox.installHook(f.repository + "/.git", "post-checkout",
@@ -166,7 +140,7 @@ const StoppedRun stoppedRuns[] = {
      },
      committing, CleanupOutcome::failed, false, false, false},
     // Git cannot write a new index: going back must not need one.
-    {"DiskFullOnTheWayBack", handWork,
+    {"DiskFullOnTheWayBack", addHandStagedWork,
      [](CleanupRunFixture& f, CleanupPlan&) {
          refuseCommits(f);
          afterCommand(f, "commit", [](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
@@ -180,7 +154,7 @@ const StoppedRun stoppedRuns[] = {
      },
      committing, CleanupOutcome::failed, false, false, false},
     // Another git holds the index for a moment just as the run goes back.
-    {"AnotherProgramHoldsTheIndexLockOnTheWayBack", handWork,
+    {"AnotherProgramHoldsTheIndexLockOnTheWayBack", addHandStagedWork,
      [](CleanupRunFixture& f, CleanupPlan&) {
          rejectPushes(f);
          const QString lock = indexLock(f);
@@ -208,7 +182,7 @@ TEST_P(RunThatStops, PutsTheWorktreeBackAsTheUserHadItAndSaysWhereTheWorkIs)
     CleanupRunFixture f(run.vaultMaximumFileBytes);
     run.before(f);
     const QString start = f.head(f.worktree);
-    const QByteArray before = userState(f);
+    const QByteArray before = worktreeUserState(f);
     CleanupPlan plan = f.plan();
     run.stop(f, plan);
 
@@ -219,7 +193,7 @@ TEST_P(RunThatStops, PutsTheWorktreeBackAsTheUserHadItAndSaysWhereTheWorkIs)
     ASSERT_EQ(f.stages().value(f.stages().size() - 2), run.failingStage) << summary;
     EXPECT_EQ(receipt.outcome, run.outcome) << summary;
     EXPECT_TRUE(receipt.errorSummary.text().value_or("").endsWith(" " + PreserveAndCleanRun::leftAsItWasText)) << summary;
-    EXPECT_EQ(userState(f), before);
+    EXPECT_EQ(worktreeUserState(f), before);
     EXPECT_TRUE(QFileInfo(f.worktree).isDir());
 
     // The recovery branch stays where it holds something of the run's, and only there.
@@ -253,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(CleanupRun, RunThatStops, ::testing::ValuesIn(stoppedRu
 TEST(CleanupRunPutBack, TheNextRunRecordsTheUsersBranchAndPreservesTheSameWork)
 {
     CleanupRunFixture f;
-    handWork(f);
+    addHandStagedWork(f);
     rejectPushes(f);
     const CleanupReceipt stopped = f.execute(f.plan());
     ASSERT_EQ(stopped.outcome, CleanupOutcome::partiallyCompleted);
@@ -273,13 +247,13 @@ TEST(CleanupRunPutBack, TheNextRunRecordsTheUsersBranchAndPreservesTheSameWork)
 TEST(CleanupRunPutBack, ABranchNameThatIsNotUtf8IsRefusedBeforeAnythingChanges)
 {
     CleanupRunFixture f;
-    handWork(f);
+    addHandStagedWork(f);
     QProcess rename;
     rename.setWorkingDirectory(f.worktree);
     rename.start("/bin/sh", {"-c", "exec \"$0\" branch -m \"$(printf 'caf\\351')\"", GitSandbox::gitPath()});
     ASSERT_TRUE(rename.waitForFinished(60'000));
     ASSERT_EQ(rename.exitCode(), 0) << rename.readAllStandardError().toStdString();
-    const QByteArray before = userState(f);
+    const QByteArray before = worktreeUserState(f);
     const QByteArray refs = f.git(f.repository, {"for-each-ref"});
     const CleanupPlan plan = f.plan();
     ASSERT_TRUE(plan.requiresPreservation());
@@ -290,7 +264,7 @@ TEST(CleanupRunPutBack, ABranchNameThatIsNotUtf8IsRefusedBeforeAnythingChanges)
     EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
     EXPECT_TRUE(receipt.errorSummary.text().value_or("").startsWith("The worktree's branch name is not valid UTF-8"))
         << receipt.errorSummary.text().value_or("").toStdString();
-    EXPECT_EQ(userState(f), before);
+    EXPECT_EQ(worktreeUserState(f), before);
     EXPECT_EQ(f.git(f.repository, {"for-each-ref"}), refs);
     EXPECT_FALSE(f.remoteBranch(branch).has_value());
     EXPECT_EQ(f.coordinator->preflight(plan.worktree, true).failures.value(0), receipt.errorSummary.text());
@@ -339,7 +313,7 @@ TEST_P(StuckHeadRun, TheSummaryNamesTheCommandThatReturnsItAndTheCommandDoes)
         f.git(f.repository, {"worktree", "add", "--quiet", "--detach", f.worktree});
     else
         f.git(f.repository, {"worktree", "add", "--quiet", "-b", stuck.branchName, f.worktree});
-    handWork(f);
+    addHandStagedWork(f);
     rejectPushes(f);
     const QString start = f.head(f.worktree);
     const QMap<QByteArray, QByteArray> files = ByteNamedFiles::beneath(f.worktree);
@@ -408,7 +382,7 @@ QString commitOnMain(CleanupRunFixture& f)
 }
 
 const UserMoveDuringThePush userMoves[] = {
-    {"TheBranchMovesOn", handWork,
+    {"TheBranchMovesOn", addHandStagedWork,
      [](CleanupRunFixture& f, const QString& start) {
          const QString newer = commitOnMain(f);
          f.git(f.repository, {"branch", "--force", "feature", "main"});
@@ -418,7 +392,7 @@ const UserMoveDuringThePush userMoves[] = {
                                 + start.left(12) + "; to bring it onto feature, apply the changes of commit " + run
                                 + " after switching the worktree to feature."};
      }},
-    {"TheBranchIsCheckedOutInAnotherWorktree", handWork,
+    {"TheBranchIsCheckedOutInAnotherWorktree", addHandStagedWork,
      [](CleanupRunFixture& f, const QString&) {
          const QString other = f.sandbox.filePath("worktrees/other");
          f.git(f.repository, {"worktree", "add", "--quiet", other, "feature"});
@@ -482,12 +456,12 @@ INSTANTIATE_TEST_SUITE_P(CleanupRunPutBack, RunThatCannotPutBack, ::testing::Val
 TEST(WorktreePutBack, AWorktreeAlreadyBackStaysAsItIsAndLosesOnlyTheRunsEmptyBranch)
 {
     CleanupRunFixture f;
-    handWork(f);
+    addHandStagedWork(f);
     const GitCommandRunner git(f.runner, GitSandbox::gitPath());
     const auto index = IndexSnapshot::take(git, f.worktree);
     ASSERT_TRUE(index);
     f.git(f.worktree, {"branch", branch});
-    const QByteArray before = userState(f);
+    const QByteArray before = worktreeUserState(f);
     const WorktreePutBack::Start start{.worktreePath = f.worktree,
                                        .branch = QString("feature"),
                                        .headCommit = f.head(f.worktree),
@@ -500,7 +474,7 @@ TEST(WorktreePutBack, AWorktreeAlreadyBackStaysAsItIsAndLosesOnlyTheRunsEmptyBra
         EXPECT_TRUE(outcome.returned());
         EXPECT_FALSE(outcome.standing.has_value()) << outcome.standing->toStdString();
         EXPECT_FALSE(outcome.recoveryBranchTip.has_value());
-        EXPECT_EQ(userState(f), before);
+        EXPECT_EQ(worktreeUserState(f), before);
     }
     EXPECT_FALSE(localBranch(f, branch).has_value());
 }
