@@ -31,7 +31,9 @@ CleanupRunRecovery::PutBack putBackThrough(const GitCommandRunner& git)
                                            .recoveryBranch = record.recoveryBranch.value_or(QString()),
                                            .runCommit = record.preservedCommitSHA,
                                            .recoveryBranchMadeByRun = !record.recoveryBranchExistedBefore,
-                                           .pushed = pushed};
+                                           .pushed = pushed,
+                                           .indexLeftDigest = record.putBackIndexDigest,
+                                           .keptVersionsRef = record.keptIndexRef};
         const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(git, start, snapshot);
         return outcome.standing.value_or(PreserveAndCleanRun::leftAsItWasText);
     };

@@ -28,6 +28,7 @@ QJsonObject toJson(const CleanupRunRecord& record)
     Json::insertIfPresent(object, QStringLiteral("recoveryBranch"), record.recoveryBranch);
     Json::insertIfPresent(object, QStringLiteral("indexPath"), record.indexPath);
     Json::insertIfPresent(object, QStringLiteral("indexSnapshotFile"), record.indexSnapshotFile);
+    Json::insertIfPresent(object, QStringLiteral("keptIndexRef"), record.keptIndexRef);
     Json::insertIfPresent(object, QStringLiteral("commitMessage"), record.commitMessage);
     Json::insertIfPresent(object, QStringLiteral("preservedCommitSHA"), record.preservedCommitSHA);
     Json::insertIfPresent(object, QStringLiteral("putBackIndexDigest"), record.putBackIndexDigest);
@@ -59,6 +60,7 @@ std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObj
         .indexPath = reader.optionalString(QStringLiteral("indexPath")),
         .indexSnapshotFile = reader.optionalString(QStringLiteral("indexSnapshotFile")),
         .indexMode = reader.int64(QStringLiteral("indexMode")),
+        .keptIndexRef = reader.optionalString(QStringLiteral("keptIndexRef")),
         .commitMessage = reader.optionalString(QStringLiteral("commitMessage")),
         .preservedCommitSHA = reader.optionalString(QStringLiteral("preservedCommitSHA")),
         .pushed = reader.boolean(QStringLiteral("pushed")),

@@ -46,6 +46,10 @@ struct CleanupRunRecord {
     // The kept bytes, beside the record; absent while `indexPath` is present: there was no index.
     std::optional<QString> indexSnapshotFile;
     qint64 indexMode = 0644;
+    // The ref under which git keeps the versions the index snapshot names (`KeptIndexVersions`),
+    // dropped with the record; absent in records written before it was kept, and once a receipt
+    // names it as where those versions are.
+    std::optional<QString> keptIndexRef;
     // The message the run commits with; absent for a run that commits nothing (and in records
     // written before it was kept). A commit git finished after the program ended is the run's when
     // it carries this message on the start commit.

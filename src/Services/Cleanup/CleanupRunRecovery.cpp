@@ -4,6 +4,7 @@
 #include "Services/Cleanup/GitAtWork.h"
 #include "Services/Cleanup/InterruptedCommit.h"
 #include "Services/Cleanup/InterruptedPutBack.h"
+#include "Services/Cleanup/KeptIndexVersions.h"
 #include "Services/Cleanup/RecordedWorktreePresence.h"
 #include "Services/Cleanup/SpaceReserve.h"
 #include "Shared/Formatting/Sentences.h"
@@ -88,7 +89,8 @@ std::vector<CleanupReceipt> CleanupRunRecovery::recover()
             continue;
         // A run that stored its receipt and stopped before dropping its record ended.
         if (m_services.receipts.contains(record.id)) {
-            (void)m_services.records.remove(record.id);
+            if (m_services.records.remove(record.id) && record.keptIndexRef)
+                KeptIndexVersions::drop(m_services.git, record.repositoryRoot, *record.keptIndexRef);
             continue;
         }
         const auto claim = m_services.activeRepositories.tryClaim(record.repositoryRoot);
@@ -130,6 +132,9 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     if (auto removed = m_services.records.remove(record.id); !removed)
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not drop the record of the interrupted cleanup of %1: %2")
                                                  .arg(record.worktreePath, removed.error().description());
+    // The kept versions go with the record, unless the receipt names them as where staged work is.
+    else if (record.keptIndexRef && !worktreeNote.contains(*record.keptIndexRef))
+        KeptIndexVersions::drop(m_services.git, record.repositoryRoot, *record.keptIndexRef);
     qCWarning(Log::cleanup).noquote() << QStringLiteral("Cleanup interrupted: ") + receipt.errorSummary.text().value_or(QString());
     return receipt;
 }
@@ -189,10 +194,15 @@ QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool p
         return QStringLiteral("The worktree is back on %1, but its index as it was could not be read back (%2), so its "
                               "changes may show as staged.")
             .arg(startName(record), snapshot.error().description());
-    if (!InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot))
+    if (!InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot)) {
+        const QString kept = record.keptIndexRef
+            ? QStringLiteral(" The versions staged before the cleanup are kept in the repository under %1.").arg(*record.keptIndexRef)
+            : QString();
         return QStringLiteral("The worktree is back on %1; its index was written after the cleanup stopped, so it was left "
                               "as it is.")
-            .arg(startName(record));
+                   .arg(startName(record))
+            + kept;
+    }
     if (!m_services.putBack)
         return QStringLiteral("The worktree is back on %1.").arg(startName(record));
     const auto putBack = m_services.putBack(record, *snapshot, pushed);

@@ -44,11 +44,17 @@ bool InterruptedPutBack::indexAsLeft(const GitCommandRunner& git, const CleanupR
     // Without a snapshot nothing is written.
     if (!snapshot)
         return true;
-    QFile index(snapshot->path());
+    return indexAsLeft(git, record.worktreePath, record.putBackIndexDigest, *snapshot);
+}
+
+bool InterruptedPutBack::indexAsLeft(const GitCommandRunner& git, const QString& worktree, const std::optional<QString>& digest,
+                                     const IndexSnapshot& snapshot)
+{
+    QFile index(snapshot.path());
     const bool present = index.exists();
-    if (!snapshot->bytes() ? !present : present && index.open(QIODevice::ReadOnly) && index.readAll() == *snapshot->bytes())
+    if (!snapshot.bytes() ? !present : present && index.open(QIODevice::ReadOnly) && index.readAll() == *snapshot.bytes())
         return true;
-    if (!record.putBackIndexDigest || record.putBackIndexDigest->isEmpty())
+    if (!digest || digest->isEmpty())
         return false;
-    return indexDigest(git, record.worktreePath) == *record.putBackIndexDigest;
+    return indexDigest(git, worktree) == *digest;
 }

@@ -25,5 +25,8 @@ bool headIsBack(const GitCommandRunner& git, const CleanupRunRecord& record);
 // The kept index may be written back over the one there: it holds the kept bytes already, or the
 // entries the record noted before HEAD moved.
 bool indexAsLeft(const GitCommandRunner& git, const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot);
+// The same for the worktree `worktree` and the digest noted of what was left in its index.
+bool indexAsLeft(const GitCommandRunner& git, const QString& worktree, const std::optional<QString>& digest,
+                 const IndexSnapshot& snapshot);
 
 } // namespace InterruptedPutBack

@@ -54,14 +54,38 @@ struct Volume {
     qint64 neededBytes = PreservationPrerequisites::marginBytes;
 };
 
+// Where `core.splitIndex` is turned on, if it is.
+std::optional<QString> splitIndexSettingScope(const GitCommandRunner& git, const QString& worktree)
+{
+    const auto setting = git.optionalString({QStringLiteral("config"), QStringLiteral("--show-scope"), QStringLiteral("--type=bool"),
+                                             QStringLiteral("--get"), QStringLiteral("core.splitIndex")},
+                                            worktree, queryTimeout);
+    if (!setting || !setting->endsWith(QStringLiteral("\ttrue")))
+        return std::nullopt;
+    return setting->section(QLatin1Char('\t'), 0, 0);
+}
+
 } // namespace
 
-QString PreservationPrerequisites::splitIndexText(const QString& worktreePath)
+QString PreservationPrerequisites::splitIndexText(const QString& worktreePath, const std::optional<QString>& settingScope)
 {
-    return QStringLiteral("The worktree's index is split into two files, and Git may delete the shared one while the "
-                          "cleanup runs, so the index could not be put back as it was if the cleanup stopped. Nothing "
-                          "was changed; to clean it here, first run: ")
-        + AdvisedCommand::git(worktreePath, {QStringLiteral("update-index"), QStringLiteral("--no-split-index")});
+    const QString joining = AdvisedCommand::git(worktreePath, {QStringLiteral("update-index"), QStringLiteral("--no-split-index")});
+    if (!settingScope)
+        return QStringLiteral("The worktree's index is split into two files, and Git may delete the shared one while the "
+                              "cleanup runs, so the index could not be put back as it was if the cleanup stopped. Nothing "
+                              "was changed; to clean it here, first run: ")
+            + joining;
+    // A setting in the worktree's own file outweighs one in the repository's; the repository's
+    // outweighs the user's and the system's.
+    QStringList setting{QStringLiteral("config")};
+    if (settingScope == QStringLiteral("worktree"))
+        setting << QStringLiteral("--worktree");
+    setting << QStringLiteral("core.splitIndex") << QStringLiteral("false");
+    return QStringLiteral("The worktree's index is split into two files, as the setting core.splitIndex asks, and Git may "
+                          "delete the shared one while the cleanup runs, so the index could not be put back as it was if "
+                          "the cleanup stopped. Nothing was changed; to clean it here, turn the setting off for this "
+                          "repository and join the index: first run: ")
+        + AdvisedCommand::git(worktreePath, setting) + QStringLiteral(" && ") + joining;
 }
 
 QString PreservationPrerequisites::notEnoughSpaceText(qint64 neededBytes, qint64 availableBytes, const QString& location)
@@ -90,7 +114,7 @@ std::optional<QString> PreservationPrerequisites::refusal(const GitCommandRunner
     const QString commonDir = absoluteIn(worktree, PathBytes::decode(lines[1]));
     const QString indexPath = absoluteIn(worktree, PathBytes::decode(lines[2]));
     if (lines.size() > 3 && !lines[3].isEmpty())
-        return splitIndexText(worktree);
+        return splitIndexText(worktree, splitIndexSettingScope(git, worktree));
 
     // What the run stages becomes one loose object per file (compressed, so at most a little
     // larger), trees and a commit; the index grows by an entry per new path and is written anew

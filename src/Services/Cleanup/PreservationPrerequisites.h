@@ -25,8 +25,10 @@ public:
     static inline const QString unbornBranchText =
         QStringLiteral("The worktree's branch has no commits yet, so Git could not be told to return to it if the "
                        "cleanup stopped. Nothing was changed; make a first commit on the branch to clean it here.");
-    // Names the command that turns the split index off.
-    static QString splitIndexText(const QString& worktreePath);
+    // Names the command that turns the split index off; with `settingScope` (the scope of a
+    // `core.splitIndex` that is on, as `git config --show-scope` names it), the command that turns
+    // the setting off first, as git splits the index again at its next write while it is on.
+    static QString splitIndexText(const QString& worktreePath, const std::optional<QString>& settingScope = std::nullopt);
     // "There is not enough free space to preserve the work: …"
     static QString notEnoughSpaceText(qint64 neededBytes, qint64 availableBytes, const QString& location);
 };

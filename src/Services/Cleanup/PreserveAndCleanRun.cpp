@@ -2,6 +2,7 @@
 
 #include "Services/Cleanup/DraftPullRequestText.h"
 #include "Services/Cleanup/InterruptedPutBack.h"
+#include "Services/Cleanup/KeptIndexVersions.h"
 #include "Services/Cleanup/PartialRemoval.h"
 #include "Services/Cleanup/SpaceReserve.h"
 #include "Services/Cleanup/VaultedFilesCheck.h"
@@ -290,6 +291,12 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     m_indexAtStart = std::move(*index);
     if (auto kept = m_journal.keepIndexSnapshot(*m_indexAtStart); !kept)
         return kept;
+    // Once the run stages, the snapshot alone names what the user had staged; git's gc would prune
+    // it. Named in the record first, so that the ref goes with it.
+    m_keptVersionsRef = KeptIndexVersions::refName(m_journal.id().value_or(QUuid::createUuid()));
+    m_journal.update([&](CleanupRunRecord& record) { record.keptIndexRef = m_keptVersionsRef; });
+    if (auto kept = KeptIndexVersions::keep(m_services.git, path, *m_keptVersionsRef); !kept)
+        return kept;
     // Room to go back in should the disk fill up meanwhile; given back at the end of the run.
     if (auto reserved = SpaceReserve::make(m_indexAtStart->path(), m_indexAtStart->bytes().value_or(QByteArray()).size());
         !reserved)
@@ -323,6 +330,8 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         m_journal.update([&](CleanupRunRecord& record) { record.preservedCommitSHA = m_preservedCommit; });
     }
 
+    // The run writes the index no more: what is there from now on and differs was done by someone else.
+    m_indexLeftDigest = InterruptedPutBack::indexDigest(m_services.git, path);
     report(CleanupStage::pushing, m_plan.remoteName);
     if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
         return pushed;
@@ -360,13 +369,23 @@ void PreserveAndCleanRun::putWorktreeBack()
                                        .recoveryBranch = m_plan.recoveryBranch,
                                        .runCommit = m_committed ? m_preservedCommit : std::nullopt,
                                        .recoveryBranchMadeByRun = !m_recoveryBranchExisted,
-                                       .pushed = m_pushed};
+                                       .pushed = m_pushed,
+                                       .indexLeftDigest = m_indexLeftDigest ? m_indexLeftDigest
+                                                                            : InterruptedPutBack::indexDigest(m_services.git, worktree.path),
+                                       .keptVersionsRef = m_keptVersionsRef};
     // Noted first: a put-back cut short after HEAD went back is finished at the next start.
-    m_journal.update([&](CleanupRunRecord& record) {
-        record.putBackIndexDigest = InterruptedPutBack::indexDigest(m_services.git, worktree.path);
-    });
+    m_journal.update([&](CleanupRunRecord& record) { record.putBackIndexDigest = start.indexLeftDigest; });
     const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(m_services.git, start, m_indexAtStart);
     m_worktreeNote = putBackNote(outcome);
+    // Only with a record that a later start can read; before the standing, whose command ends the text.
+    m_putBackLeftToFinish = outcome.finishableLater && m_services.runRecords && m_services.receipts;
+    if (m_putBackLeftToFinish)
+        m_worktreeNote = Sentences::joined({finishedAtNextStartText, *m_worktreeNote});
+    if (outcome.keptVersionsNamed) {
+        // The receipt names the ref as where the staged versions are: it outlives the record.
+        m_keptVersionsNamed = true;
+        m_journal.update([](CleanupRunRecord& record) { record.keptIndexRef.reset(); });
+    }
 
     // The receipt names the recovery branch while it holds something of the run's (its commit, or
     // what was pushed) or commits someone else made there. The worktree still on it names it too.
@@ -421,9 +440,17 @@ CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QS
         break;
     }
 
+    // A put-back left to finish keeps the record, which the next start then tells about with a
+    // receipt of its own.
+    if (m_putBackLeftToFinish)
+        ended.id = QUuid::createUuid();
     // The record goes only once the receipt is there to tell about the run in its place.
-    if (m_services.receipts && m_services.receipts->append(ended))
+    const bool stored = m_services.receipts && m_services.receipts->append(ended) && !m_putBackLeftToFinish;
+    if (stored)
         m_journal.end();
+    // The kept versions go with the record, unless the receipt names them as where staged work is.
+    if (m_keptVersionsRef && !m_keptVersionsNamed && (stored || !m_services.runRecords))
+        KeptIndexVersions::drop(m_services.git, m_plan.worktree.repositoryRoot, *m_keptVersionsRef);
     if (ending == Ending::completed) {
         report(CleanupStage::completed);
     } else {

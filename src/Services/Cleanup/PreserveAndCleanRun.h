@@ -74,6 +74,9 @@ public:
         "remove a worktree that has untracked files. Nothing was changed.");
     // Added to the summary of a run that stopped and put the worktree back as it was.
     static inline const QString leftAsItWasText = QStringLiteral("The worktree was left as it was.");
+    // Added to the summary of a run whose put-back a later start finishes.
+    static inline const QString finishedAtNextStartText = QStringLiteral(
+        "Tallowmere finishes putting the worktree back, what was staged before the cleanup included, at its next start.");
 
 private:
     // How a run that got past its preflight ended.
@@ -102,6 +105,11 @@ private:
     bool m_preserves = false;
     // How far the run got.
     std::optional<IndexSnapshot> m_indexAtStart;
+    // Where git keeps the versions the snapshot names, and whether the summary names it.
+    std::optional<QString> m_keptVersionsRef;
+    bool m_keptVersionsNamed = false;
+    // The digest of the index entries the run's own steps left, once they are done.
+    std::optional<QString> m_indexLeftDigest;
     std::optional<WorktreeFileStates> m_filesAtStart;
     bool m_recoveryBranchExisted = false;
     // The run may have moved the worktree off its start.
@@ -118,6 +126,8 @@ private:
     bool m_removalVerified = false;
     // What became of the worktree after a failure, when the error alone would not say.
     std::optional<QString> m_worktreeNote;
+    // The put-back stopped for a moment's reason: the record stays for the next start to finish it.
+    bool m_putBackLeftToFinish = false;
     // The ignored entries of the worktree as the run's own preflight found them.
     QList<IgnoredEntry> m_ignoredAtStart;
     // What a removal git stopped part-way left, and where the work is; absent otherwise.

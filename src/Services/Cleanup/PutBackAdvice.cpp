@@ -84,6 +84,32 @@ QString PutBackAdvice::startName(const WorktreePutBack::Start& start)
     return QStringLiteral("commit ") + shortCommit(start.headCommit);
 }
 
+QString PutBackAdvice::indexChangedMeanwhile(const WorktreePutBack::Start& start, const QStringList& changedPaths)
+{
+    constexpr qsizetype named = 5;
+    QString text = QStringLiteral("The worktree is back on %1, but its index was changed while the cleanup ran, so what was "
+                                  "staged before the cleanup was not written over it.")
+                       .arg(startName(start));
+    if (!changedPaths.isEmpty()) {
+        text += QStringLiteral(" Staged otherwise than before the cleanup: ") + changedPaths.mid(0, named).join(QStringLiteral(", "));
+        if (changedPaths.size() > named)
+            text += QStringLiteral(" and %1 more").arg(changedPaths.size() - named);
+        text += QLatin1Char('.');
+    }
+    if (start.keptVersionsRef)
+        text += QStringLiteral(" The versions staged before the cleanup are kept in the repository under %1 (for example "
+                               "git show %1:<file>).")
+                    .arg(*start.keptVersionsRef);
+    return text;
+}
+
+QString PutBackAdvice::indexNamesMissingObject(const WorktreePutBack::Start& start, const QString& object)
+{
+    return QStringLiteral("The worktree is back on %1, but what was staged was not put back: the index as it was names "
+                          "object %2, which git no longer has, so its changes may show as staged.")
+        .arg(startName(start), object);
+}
+
 QStringList PutBackAdvice::returningArguments(const WorktreePutBack::Start& start)
 {
     if (start.branch)

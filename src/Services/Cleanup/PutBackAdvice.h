@@ -38,6 +38,13 @@ public:
     // "its branch <name>", or "commit <short commit>" for a detached start.
     static QString startName(const WorktreePutBack::Start& start);
 
+    // A worktree back on its start whose index someone changed while the run went on: the kept
+    // index was not written over it. Names (some of) `changedPaths`, whose entries differ from
+    // the kept index, and the ref that keeps its versions.
+    static QString indexChangedMeanwhile(const WorktreePutBack::Start& start, const QStringList& changedPaths);
+    // A worktree back on its start whose kept index names `object`, which git no longer has.
+    static QString indexNamesMissingObject(const WorktreePutBack::Start& start, const QString& object);
+
     // The git arguments that move HEAD back to the start without touching files or the index.
     static QStringList returningArguments(const WorktreePutBack::Start& start);
 };

@@ -1,6 +1,8 @@
 #include "Services/Cleanup/WorktreePutBack.h"
 
 #include "Services/Cleanup/CheckedOutBranch.h"
+#include "Services/Cleanup/InterruptedPutBack.h"
+#include "Services/Cleanup/KeptIndexVersions.h"
 #include "Services/Cleanup/PutBackAdvice.h"
 #include "Services/Cleanup/SpaceReserve.h"
 
@@ -111,8 +113,22 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
     if (outcome.headReturned) {
         outcome.indexReturned = true;
         if (index) {
-            if (auto restored = index->restore(); !restored) {
+            if (start.indexLeftDigest && !InterruptedPutBack::indexAsLeft(git, path, start.indexLeftDigest, *index)) {
+                // What someone staged or switched to meanwhile is theirs: the kept versions stay in git.
                 outcome.indexReturned = false;
+                outcome.standing = PutBackAdvice::indexChangedMeanwhile(
+                    start, start.keptVersionsRef ? KeptIndexVersions::pathsChangedSince(git, path, *start.keptVersionsRef)
+                                                 : QStringList());
+                outcome.keptVersionsNamed = start.keptVersionsRef.has_value();
+            } else if (const auto missing = KeptIndexVersions::missingObject(git, path, *index); !missing || *missing) {
+                outcome.indexReturned = false;
+                outcome.standing = missing ? PutBackAdvice::indexNamesMissingObject(start, **missing)
+                                           : QStringLiteral("The worktree is back on %1, but what was staged was not put back: "
+                                                            "git could not check the objects its index names (%2).")
+                                                 .arg(PutBackAdvice::startName(start), missing.error().description());
+            } else if (auto restored = index->restore(); !restored) {
+                outcome.indexReturned = false;
+                outcome.finishableLater = true;
                 outcome.standing = QStringLiteral("The worktree is back on %1, but what was staged could not be put back "
                                                   "(%2), so its changes may show as staged.")
                                        .arg(PutBackAdvice::startName(start), restored.error().description());
@@ -129,6 +145,7 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
         situation.headCommit = head.commit;
         situation.reason = refusal.value_or(QStringLiteral("unknown reason"));
         situation.recoveryBranchTip = outcome.recoveryBranchTip;
+        outcome.finishableLater = situation.returnable;
         outcome.standing = PutBackAdvice::standing(start, situation);
     }
     return outcome;

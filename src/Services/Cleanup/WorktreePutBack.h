@@ -16,7 +16,9 @@
 // a post-checkout hook that fails, and files committed on the recovery branch stay in the working
 // tree as they are. The index kept before the cleanup changed anything is then written back, so
 // what was staged, what not and intent-to-add entries are as before; a commit the run made stays
-// on the recovery branch. Whatever each step reports, HEAD is read again afterwards, and that
+// on the recovery branch. It is not written back over an index someone changed since the run left
+// it, nor when it names an object git no longer has; the outcome then says why, and which files
+// are staged otherwise than before. Whatever each step reports, HEAD is read again afterwards, and that
 // reading decides.
 //
 // HEAD goes back only while it is on the recovery branch at the start commit or the run's own
@@ -43,6 +45,13 @@ public:
         bool recoveryBranchMadeByRun = false;
         // The recovery branch reached the remote: the local one is kept with its upstream.
         bool pushed = false;
+        // The digest of the index entries the run left (`InterruptedPutBack::indexDigest`): the
+        // kept index is written back only while the index still holds them, never over what
+        // someone staged or switched to meanwhile. Absent: written back whatever it holds.
+        std::optional<QString> indexLeftDigest;
+        // The ref under which git keeps the kept index's versions (`KeptIndexVersions`), named
+        // where the kept index is not written back.
+        std::optional<QString> keptVersionsRef;
     };
 
     struct Outcome {
@@ -55,6 +64,11 @@ public:
         // Unless everything returned: where the worktree stands now, and the one command that
         // returns it or where its work is, in words for the user.
         std::optional<QString> standing;
+        // The standing names `keptVersionsRef` as where the versions staged before are: it stays.
+        bool keptVersionsNamed = false;
+        // Not returned only for a moment's reason (HEAD alone in the way, or the kept index could
+        // not be written): the put-back done again later finishes it.
+        bool finishableLater = false;
 
         bool returned() const { return headReturned && indexReturned; }
     };

@@ -1,6 +1,7 @@
 #include "Services/Git/GitIndexReader.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,7 +24,8 @@ constexpr std::uint16_t ExtendedFlag = 0x4000;
 constexpr std::uint16_t SkipWorktreeFlag = 0x4000;
 constexpr std::uint16_t NameLengthMask = 0x0fff;
 // Skip-worktree and intent-to-add: the only second-word flags git defines.
-constexpr std::uint16_t KnownExtendedFlags = 0x4000 | 0x2000;
+constexpr std::uint16_t IntentToAddFlag = 0x2000;
+constexpr std::uint16_t KnownExtendedFlags = SkipWorktreeFlag | IntentToAddFlag;
 
 constexpr std::uint32_t FileTypeMask = 0170000;
 constexpr std::uint32_t RegularFile = 0100000;
@@ -225,3 +227,22 @@ std::optional<QList<GitIndexReader::Entry>> GitIndexReader::flaggedEntriesAndGit
     return entries;
 }
 
+
+std::optional<QList<QByteArray>> GitIndexReader::objectNames(QByteArrayView contents)
+{
+    QList<QByteArray> names;
+    QSet<QByteArray> seen;
+    const auto collect = [&names, &seen](const Cursor& cursor, const EntryFields& fields, const QByteArray&) {
+        if ((fields.mode & FileTypeMask) == Gitlink || (fields.extendedFlags & IntentToAddFlag))
+            return;
+        QByteArray name = cursor.view(fields.offset + ObjectNameOffset, HashBytes).toByteArray().toHex();
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names.append(std::move(name));
+        }
+    };
+    qsizetype count = 0;
+    if (!parse(contents, false, collect, &count))
+        return std::nullopt;
+    return names;
+}

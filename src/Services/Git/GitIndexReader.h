@@ -45,4 +45,9 @@ public:
     // folders hold repositories of their own. The checksum is not verified (git does not verify
     // it when it reads the index either), so that a large index costs one pass.
     static std::optional<QList<Entry>> flaggedEntriesAndGitlinks(QByteArrayView contents);
+
+    // The objects of this repository that the entries name, each once, in hexadecimal: gitlinks
+    // (commits of another repository) and intent-to-add entries (which name no content) left out.
+    // The checksum is not verified.
+    static std::optional<QList<QByteArray>> objectNames(QByteArrayView contents);
 };

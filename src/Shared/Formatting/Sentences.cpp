@@ -20,7 +20,18 @@ bool endsWithCommand(const QString& text)
 {
     static const QString lead = QStringLiteral("run: git ");
     const qsizetype at = text.lastIndexOf(lead);
-    return at >= 0 && text.indexOf(QLatin1Char('\n'), at) < 0;
+    if (at < 0)
+        return false;
+    // A line feed inside single quotes belongs to an argument (a path may hold one); one outside
+    // them ends the command.
+    bool quoted = false;
+    for (qsizetype index = at; index < text.size(); ++index) {
+        if (text.at(index) == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (text.at(index) == QLatin1Char('\n') && !quoted)
+            return false;
+    }
+    return true;
 }
 
 } // namespace

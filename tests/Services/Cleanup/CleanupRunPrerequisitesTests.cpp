@@ -74,12 +74,41 @@ TEST_P(WorktreeThatCouldNotBePutBack, IsRefusedBeforeAnythingChanges)
 INSTANTIATE_TEST_SUITE_P(CleanupRun, WorktreeThatCouldNotBePutBack, ::testing::ValuesIn(refusedWorktrees),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The command the refusal of a split index names joins the index into one file and changes
-// nothing else; the cleanup may then go ahead.
-TEST(CleanupRunPrerequisites, TheCommandAdvisedForASplitIndexLetsTheCleanupGoAhead)
+// A split index that git makes again at each write while a setting asks for it.
+void splitIndexBySetting(CleanupRunFixture& f, const QStringList& scope)
+{
+    addHandStagedWork(f);
+    if (scope.contains("--worktree"))
+        f.git(f.worktree, {"config", "extensions.worktreeConfig", "true"});
+    f.git(f.worktree, QStringList{"config"} + scope + QStringList{"core.splitIndex", "true"});
+    f.git(f.worktree, {"update-index", "--force-write-index"});
+}
+
+struct SplitIndex {
+    const char* name;
+    std::function<void(CleanupRunFixture&)> prepare;
+};
+
+void PrintTo(const SplitIndex& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const SplitIndex splitIndexes[] = {
+    {"SplitByHand", splitIndex},
+    {"SplitByTheRepositorysSetting", [](CleanupRunFixture& f) { splitIndexBySetting(f, {}); }},
+    {"SplitByTheWorktreesSetting", [](CleanupRunFixture& f) { splitIndexBySetting(f, {"--worktree"}); }},
+};
+
+class SplitIndexAdvice : public ::testing::TestWithParam<SplitIndex> {};
+
+// The command the refusal of a split index names joins the index into one file for good (git's
+// next write of it included) and changes nothing else; the cleanup may then go ahead.
+TEST_P(SplitIndexAdvice, TheAdvisedCommandLetsTheCleanupGoAhead)
 {
     CleanupRunFixture f;
-    splitIndex(f);
+    GetParam().prepare(f);
+    ASSERT_FALSE(f.git(f.worktree, {"rev-parse", "--shared-index-path"}).trimmed().isEmpty());
     const QByteArray before = worktreeUserState(f);
     const QString summary = f.execute(f.plan()).errorSummary.text().value_or("");
     const QString marker = "first run: ";
@@ -94,8 +123,14 @@ TEST(CleanupRunPrerequisites, TheCommandAdvisedForASplitIndexLetsTheCleanupGoAhe
 
     EXPECT_TRUE(f.git(f.worktree, {"rev-parse", "--shared-index-path"}).isEmpty());
     EXPECT_EQ(worktreeUserState(f), before);
+    // As the user's next command that writes the index would.
+    f.git(f.worktree, {"update-index", "--force-write-index"});
+    EXPECT_TRUE(f.git(f.worktree, {"rev-parse", "--shared-index-path"}).isEmpty());
     const CleanupPreflightReport report = f.coordinator->preflight(f.plan().worktree, true);
     EXPECT_TRUE(report.passed) << report.failures.join(" / ").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunPrerequisites, SplitIndexAdvice, ::testing::ValuesIn(splitIndexes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace CleanupRunPrerequisites

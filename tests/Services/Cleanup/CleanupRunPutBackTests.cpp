@@ -172,6 +172,21 @@ const StoppedRun stoppedRuns[] = {
          });
      },
      pushing, CleanupOutcome::partiallyCompleted, true, true, false},
+    // Once the run has staged, only its snapshot names the version staged by hand; git's gc runs
+    // (in another worktree, or as the run's own commit starts it) and prunes what nothing names.
+    {"GitGcPrunesWhileThePushRuns", addHandStagedWork,
+     [](CleanupRunFixture& f, CleanupPlan&) {
+         rejectPushes(f);
+         auto collected = std::make_shared<bool>(false);
+         afterCommand(f, "push", [&f, collected](const CommandInvocation&) -> std::optional<Result<CommandResult>> {
+             if (!*collected) {
+                 *collected = true;
+                 f.git(f.repository, {"gc", "--quiet", "--prune=now"});
+             }
+             return std::nullopt;
+         });
+     },
+     pushing, CleanupOutcome::partiallyCompleted, true, true, false},
 };
 
 class RunThatStops : public ::testing::TestWithParam<StoppedRun> {};
@@ -219,6 +234,9 @@ TEST_P(RunThatStops, PutsTheWorktreeBackAsTheUserHadItAndSaysWhereTheWorkIs)
     EXPECT_TRUE(!recovery.exists() || recovery.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         << recovery.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(", ").toStdString();
     EXPECT_EQ(f.receipts->all(), (std::vector<CleanupReceipt>{receipt}));
+    // What the index names is there to read, and the versions git kept for the run went with its record.
+    f.git(f.worktree, {"diff", "--cached", "--no-ext-diff", "--stat"});
+    EXPECT_EQ(f.git(f.repository, {"for-each-ref", "refs/tallowmere/"}), QByteArray());
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, RunThatStops, ::testing::ValuesIn(stoppedRuns),
@@ -296,13 +314,26 @@ const StuckHead stuckHeads[] = {
     {"APathWithAQuoteAndASpace", "worktrees/it's here", "spaced"},
     {"ABranchNameThatIsShellSyntax", "worktrees/plain", "fix;touch${IFS}PWNED"},
     {"ADetachedHead", "worktrees/detached", ""},
+    {"APathWithALineFeed", "worktrees/new\nline", "lined"},
 };
+
+// What the next start of the program does, in this process: the records are taken for those of
+// an earlier one.
+std::vector<CleanupReceipt> recoverAsTheNextStart(CleanupRunFixture& f)
+{
+    for (CleanupRunRecord record : f.runRecords->records()) {
+        record.instanceID = QUuid::createUuid();
+        EXPECT_TRUE(f.runRecords->save(record));
+    }
+    return f.coordinator->recoverInterruptedRuns();
+}
 
 class StuckHeadRun : public ::testing::TestWithParam<StuckHead> {};
 
 // HEAD cannot be moved back (another program holds HEAD's lock for good): the receipt says where
 // the worktree is and the one command that returns it; that command, pasted into a shell, puts
-// the worktree on its branch (or commit) with the work uncommitted and nothing else changed.
+// the worktree on its branch (or commit) with the work uncommitted and nothing else changed. The
+// run's record stays, and the next start puts back what was staged.
 TEST_P(StuckHeadRun, TheSummaryNamesTheCommandThatReturnsItAndTheCommandDoes)
 {
     const StuckHead& stuck = GetParam();
@@ -315,6 +346,7 @@ TEST_P(StuckHeadRun, TheSummaryNamesTheCommandThatReturnsItAndTheCommandDoes)
         f.git(f.repository, {"worktree", "add", "--quiet", "-b", stuck.branchName, f.worktree});
     addHandStagedWork(f);
     rejectPushes(f);
+    const QByteArray before = worktreeUserState(f);
     const QString start = f.head(f.worktree);
     const QMap<QByteArray, QByteArray> files = ByteNamedFiles::beneath(f.worktree);
     const QByteArray stash = f.git(f.worktree, {"stash", "list", "--format=%H %gs"});
@@ -355,6 +387,15 @@ TEST_P(StuckHeadRun, TheSummaryNamesTheCommandThatReturnsItAndTheCommandDoes)
               QByteArray("draft with space.md") + '\0' + "notes/idea.txt" + '\0' + "src/app.txt" + '\0');
     EXPECT_EQ(f.git(f.worktree, {"stash", "list", "--format=%H %gs"}), stash);
     EXPECT_EQ(userBranches(f), branches);
+    EXPECT_TRUE(summary.contains(PreserveAndCleanRun::finishedAtNextStartText)) << summary.toStdString();
+
+    const std::vector<CleanupReceipt> recovered = recoverAsTheNextStart(f);
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_TRUE(recovered[0].errorSummary.text().value_or("").endsWith(PreserveAndCleanRun::leftAsItWasText))
+        << recovered[0].errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(worktreeUserState(f), before);
+    EXPECT_TRUE(f.runRecords->records().empty());
+    EXPECT_EQ(f.git(f.repository, {"for-each-ref", "refs/tallowmere/kept-index/"}), QByteArray());
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRunPutBack, StuckHeadRun, ::testing::ValuesIn(stuckHeads),
@@ -449,6 +490,92 @@ TEST_P(RunThatCannotPutBack, LeavesTheWorktreeOnTheRecoveryBranchAndSaysWhereThe
 
 INSTANTIATE_TEST_SUITE_P(CleanupRunPutBack, RunThatCannotPutBack, ::testing::ValuesIn(userMoves),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Something the user does to the index while the run pushes is theirs: the worktree goes back on
+// its branch, the index stays as the user left it, and the summary names the files staged
+// otherwise than before and the ref under which git keeps the versions staged before.
+struct IndexChangeDuringThePush {
+    const char* name;
+    std::function<void(CleanupRunFixture&)> change;
+};
+
+void PrintTo(const IndexChangeDuringThePush& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const IndexChangeDuringThePush indexChanges[] = {
+    {"TheUserStagesAFile",
+     [](CleanupRunFixture& f) {
+         f.write("src/app.txt", "staged during the push\n");
+         f.git(f.worktree, {"add", "src/app.txt"});
+     }},
+    {"TheUserSwitchesBackToTheirBranch", [](CleanupRunFixture& f) { f.git(f.worktree, {"switch", "--quiet", "feature"}); }},
+};
+
+class IndexChangedDuringThePush : public ::testing::TestWithParam<IndexChangeDuringThePush> {};
+
+TEST_P(IndexChangedDuringThePush, StaysAsTheUserLeftItAndTheVersionsStagedBeforeAreNamed)
+{
+    CleanupRunFixture f;
+    addHandStagedWork(f);
+    rejectPushes(f);
+    QByteArray entries;
+    f.onProgress = [&](const CleanupProgress& progress) {
+        if (progress.stage != pushing)
+            return;
+        GetParam().change(f);
+        entries = f.git(f.worktree, {"ls-files", "--stage", "-z"});
+    };
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    const QString summary = receipt.errorSummary.text().value_or("");
+    ASSERT_FALSE(entries.isEmpty()) << summary.toStdString();
+    EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/feature");
+    EXPECT_EQ(f.git(f.worktree, {"ls-files", "--stage", "-z"}), entries);
+    const QString ref = QString::fromUtf8(f.git(f.repository, {"for-each-ref", "--format=%(refname)", "refs/tallowmere/"})).trimmed();
+    ASSERT_TRUE(ref.startsWith("refs/tallowmere/kept-index/")) << ref.toStdString();
+    EXPECT_TRUE(summary.contains("The worktree is back on its branch feature, but its index was changed while the cleanup ran"))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains("src/app.txt")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("kept in the repository under " + ref)) << summary.toStdString();
+    EXPECT_EQ(f.git(f.worktree, {"show", ref + ":src/app.txt"}), "staged by hand\n");
+    // The run's commit keeps the work, on the recovery branch the receipt names.
+    EXPECT_EQ(receipt.recoveryBranch, branch);
+    EXPECT_TRUE(f.workIsInCommit(branch));
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunPutBack, IndexChangedDuringThePush, ::testing::ValuesIn(indexChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A kept index that names an object git no longer has is never written back: git could not read
+// what it says is staged.
+TEST(WorktreePutBack, AnIndexNamingAMissingObjectIsNotWrittenBack)
+{
+    CleanupRunFixture f;
+    addHandStagedWork(f);
+    const GitCommandRunner git(f.runner, GitSandbox::gitPath());
+    const auto index = IndexSnapshot::take(git, f.worktree);
+    ASSERT_TRUE(index);
+    const QString lost = QString::fromUtf8(f.git(f.worktree, {"rev-parse", ":src/app.txt"})).trimmed();
+    f.git(f.worktree, {"add", "src/app.txt"});
+    const QString objects = QString::fromUtf8(f.git(f.repository, {"rev-parse", "--path-format=absolute", "--git-path", "objects"})).trimmed();
+    ASSERT_TRUE(QFile::remove(objects + "/" + lost.left(2) + "/" + lost.mid(2)));
+    const QByteArray entries = f.git(f.worktree, {"ls-files", "--stage", "-z"});
+    const WorktreePutBack::Start start{.worktreePath = f.worktree,
+                                       .branch = QString("feature"),
+                                       .headCommit = f.head(f.worktree),
+                                       .recoveryBranch = branch};
+
+    const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(git, start, *index);
+
+    EXPECT_TRUE(outcome.headReturned);
+    EXPECT_FALSE(outcome.indexReturned);
+    EXPECT_TRUE(outcome.standing.value_or("").contains("names object " + lost + ", which git no longer has"))
+        << outcome.standing.value_or("").toStdString();
+    EXPECT_EQ(f.git(f.worktree, {"ls-files", "--stage", "-z"}), entries);
+}
 
 // Called again on a worktree that is already back (as at the next start, after a run that was
 // cut short while putting back), the put-back changes nothing but the deletion of the run's own

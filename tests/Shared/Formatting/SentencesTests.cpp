@@ -19,6 +19,11 @@ TEST(SentencesTest, EachPieceEndsAsASentenceBeforeTheNext)
          "git said no. To return it, run: git -C '/a b' symbolic-ref HEAD refs/heads/x"},
         {{"To return it, run: git -C /a update-ref --no-deref HEAD 5bd1f3c", "These files changed: a"},
          "To return it, run: git -C /a update-ref --no-deref HEAD 5bd1f3c\nThese files changed: a."},
+        // A line feed inside a quoted argument is part of the command.
+        {{"git said no", "To return it, run: git -C '/a\nb' symbolic-ref HEAD refs/heads/x"},
+         "git said no. To return it, run: git -C '/a\nb' symbolic-ref HEAD refs/heads/x"},
+        {{"To return it, run: git -C '/a\nb' symbolic-ref HEAD refs/heads/x", "Next"},
+         "To return it, run: git -C '/a\nb' symbolic-ref HEAD refs/heads/x\nNext."},
     };
     for (const auto& [pieces, joined] : cases)
         EXPECT_EQ(Sentences::joined(pieces), joined) << pieces.join('|').toStdString();
