@@ -194,15 +194,10 @@ QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool p
         return QStringLiteral("The worktree is back on %1, but its index as it was could not be read back (%2), so its "
                               "changes may show as staged.")
             .arg(startName(record), snapshot.error().description());
-    if (!InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot)) {
-        const QString kept = record.keptIndexRef
-            ? QStringLiteral(" The versions staged before the cleanup are kept in the repository under %1.").arg(*record.keptIndexRef)
-            : QString();
+    if (!InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot))
         return QStringLiteral("The worktree is back on %1; its index was written after the cleanup stopped, so it was left "
                               "as it is.")
-                   .arg(startName(record))
-            + kept;
-    }
+            .arg(startName(record));
     if (!m_services.putBack)
         return QStringLiteral("The worktree is back on %1.").arg(startName(record));
     const auto putBack = m_services.putBack(record, *snapshot, pushed);
