@@ -181,11 +181,10 @@ Popup {
                 text: "Cancel"
                 onClicked: sheet.close()
             }
-            Button {
+            ProminentButton {
                 objectName: "startButton"
                 visible: session.phase === "review"
                 enabled: session.canStart
-                highlighted: true
                 // "&&" shows one ampersand; a single one would mark a mnemonic.
                 text: "Preserve && Clean"
                 Accessible.name: "Preserve & Clean"
@@ -199,10 +198,9 @@ Popup {
                 font: Theme.caption
                 color: Theme.secondaryText
             }
-            Button {
+            ProminentButton {
                 objectName: "closeButton"
                 visible: session.phase === "checking" || session.phase === "blocked" || session.phase === "finished"
-                highlighted: true
                 text: "Close"
                 onClicked: sheet.close()
             }
