@@ -221,6 +221,11 @@ void ShellRun::pressNextKey()
 
 bool ShellRun::pressKeys(const QString& step)
 {
+    if (step == QLatin1String("open-panel")) {
+        // Opened again as a click on the tray icon opens it (after a key closed it).
+        QQuickWindow* panel = m_openPanel && m_screenshotWindow != &m_window ? m_openPanel() : nullptr;
+        return panel == m_screenshotWindow && panel->isVisible();
+    }
     const bool forwards = step.startsWith(QLatin1String("tab-to="));
     if (forwards || step.startsWith(QLatin1String("backtab-to="))) {
         const QString name = step.section(u'=', 1);

@@ -16,8 +16,9 @@ Popup {
     objectName: "reviewSheet"
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: 620
-    height: 560
+    // Inside the smallest window too, where the review scrolls.
+    width: parent ? Math.min(620, parent.width - 24) : 620
+    height: parent ? Math.min(560, parent.height - 24) : 560
     modal: true
     padding: 0
     focus: true
