@@ -61,7 +61,7 @@ Item {
             Qt.callLater(() => {
                 const accept = dialog.visible ? panel.acceptButton(panel.Overlay.overlay) : null
                 if (accept)
-                    accept.click()
+                    accept.clicked()
             })
         }
     }
@@ -70,7 +70,7 @@ Item {
     function acceptButton(item) {
         if (!item)
             return null
-        if (item.text === dialog.acceptLabel && typeof item.click === "function" && item.enabled && item.visible)
+        if (item.text === dialog.acceptLabel && typeof item.clicked === "function" && item.enabled && item.visible)
             return item
         for (let i = 0; i < item.children.length; ++i) {
             const found = panel.acceptButton(item.children[i])

@@ -36,6 +36,13 @@ protected:
     ~TrayIconTest() override { AppModel::setInstance(nullptr); }
 
     void read(qint64 available) { model.storageArea().setStorage(doubles.snapshot(available, 500'000'000'000)); }
+    // Opens the panel and waits until it takes the keys; null when it does not.
+    static QQuickWindow* openPanel(TrayIcon& tray)
+    {
+        tray.togglePanel();
+        QQuickWindow* panel = tray.panel();
+        return panel && QTest::qWaitForWindowActive(panel) ? panel : nullptr;
+    }
 
     ModelDoubles doubles;
     AppModel model{doubles.services()};
@@ -115,10 +122,8 @@ TEST_F(TrayIconTest, ThePanelsCommandsAreReachedAndPressedByKeys)
 {
     ReturnPressesButtons::install();
     TrayIcon tray(model, engine);
-    tray.togglePanel();
-    QQuickWindow* panel = tray.panel();
+    QQuickWindow* panel = openPanel(tray);
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     const auto focused = [&] {
         const QQuickItem* item = panel->activeFocusItem();
         return item ? item->objectName() : QString();
@@ -152,10 +157,8 @@ TEST_F(TrayIconTest, EachOpeningStartsWithNoCommandFocusedAndEscapeClosesIt)
 {
     ReturnPressesButtons::install();
     TrayIcon tray(model, engine);
-    tray.togglePanel();
-    QQuickWindow* panel = tray.panel();
+    QQuickWindow* panel = openPanel(tray);
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     QTest::keyClick(panel, Qt::Key_Up);
     QTest::keyClick(panel, Qt::Key_Up);
     ASSERT_EQ(panel->activeFocusItem()->objectName(), QStringLiteral("panelMonitoring"));
@@ -166,8 +169,7 @@ TEST_F(TrayIconTest, EachOpeningStartsWithNoCommandFocusedAndEscapeClosesIt)
     tray.togglePanel();
     ASSERT_FALSE(panel->isVisible());
     QTest::qWait(400);
-    tray.togglePanel();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    ASSERT_EQ(openPanel(tray), panel);
     const QQuickItem* focused = panel->activeFocusItem();
     EXPECT_FALSE(focused && focused->objectName().startsWith(QStringLiteral("panel")));
     for (auto* ring : panel->findChildren<QQuickItem*>(QStringLiteral("focusRing")))
