@@ -82,6 +82,7 @@ private:
     QStringList m_clicks;
     QStringList m_keys;
     int m_keyWaits = 0;
+    int m_tabRetries = 0;
     std::function<QQuickWindow*()> m_openPanel;
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;
