@@ -14,15 +14,8 @@ Window {
     title: "Tallowmere storage status"
 
     onActiveChanged: if (!active) hide()
-    // Each opening starts with no command focused. The content is a focus scope, which hands the
-    // focus back to the command that had it last: that command gives it up.
-    onVisibleChanged: {
-        if (!visible)
-            return
-        content.forceActiveFocus()
-        if (panel.activeFocusItem !== null && panel.activeFocusItem !== content)
-            panel.activeFocusItem.focus = false
-    }
+    // Each opening starts with no command focused.
+    onVisibleChanged: if (visible) content.forceActiveFocus()
 
     // Escape closes the panel as it closes a menu, wherever the focus is.
     Shortcut {
