@@ -211,16 +211,28 @@ void ShellRun::pressNextKey()
     m_keyWaits = 0;
     const QString step = m_keys.takeFirst().trimmed();
     if (!pressKeys(step)) {
+        // What it tabs to may not be there yet (a sheet still checking): the step is tried again.
+        if (step.contains(QLatin1String("tab-to=")) && ++m_tabRetries < 40) {
+            m_keys.prepend(step);
+            QTimer::singleShot(clickSettleMilliseconds, this, &ShellRun::pressNextKey);
+            return;
+        }
         std::fprintf(stderr, "The keys \"%s\" could not be pressed\n", qUtf8Printable(step));
         QCoreApplication::exit(5);
         return;
     }
+    m_tabRetries = 0;
     m_clickedAny = true;
     QTimer::singleShot(clickSettleMilliseconds, this, &ShellRun::pressNextKey);
 }
 
 bool ShellRun::pressKeys(const QString& step)
 {
+    if (step == QLatin1String("open-panel")) {
+        // Opened again as a click on the tray icon opens it (after a key closed it).
+        QQuickWindow* panel = m_openPanel && m_screenshotWindow != &m_window ? m_openPanel() : nullptr;
+        return panel == m_screenshotWindow && panel->isVisible();
+    }
     const bool forwards = step.startsWith(QLatin1String("tab-to="));
     if (forwards || step.startsWith(QLatin1String("backtab-to="))) {
         const QString name = step.section(u'=', 1);

@@ -28,7 +28,8 @@ class QmlWarningMonitor;
 //   the keyboard alone, one step after another once the model is idle: a key as a key sequence
 //   writes it ("Down", "Shift+Down", "Ctrl+A", "Space", "Return"), "<key>*<n>" for n presses, or
 //   "tab-to=<name>" ("backtab-to=<name>"), Tab (Shift+Tab) until the item of that object name has
-//   the keyboard focus (exit 5 when a key is unknown or the item never gets the focus); with
+//   the keyboard focus, or "open-panel", which opens the tray panel again after a key closed it (exit 5
+//   when a key is unknown or the item never gets the focus); with
 //   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> (TALLOWMERE_SCREENSHOT_WIDTH=<pixels>) the main window is
 //   made that tall (that wide) first.
 //   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
@@ -81,6 +82,7 @@ private:
     QStringList m_clicks;
     QStringList m_keys;
     int m_keyWaits = 0;
+    int m_tabRetries = 0;
     std::function<QQuickWindow*()> m_openPanel;
     std::function<bool()> m_isBusy;
     int m_screenshotWaits = 0;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <QtMessageHandler>
 
 #include <mutex>
 
-// Records the log messages of one category while it lives (and keeps them off the test output).
-// Messages of other categories go to the handler that was installed before.
+// Records the log messages of one category while it lives (and keeps them off the test output),
+// every level of it, whatever the logging rules say. Messages of other categories go to the
+// handler that was installed before.
 class LogCapture {
 public:
     explicit LogCapture(QString category);
@@ -23,6 +25,7 @@ public:
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
+    static void enableCaptured(QLoggingCategory* category);
 
     struct Entry {
         QtMsgType type;
@@ -31,6 +34,7 @@ private:
 
     QString m_category;
     QtMessageHandler m_previous = nullptr;
+    QLoggingCategory::CategoryFilter m_previousFilter = nullptr;
     mutable std::mutex m_mutex;
     QList<Entry> m_entries;
 };

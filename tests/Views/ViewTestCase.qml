@@ -49,6 +49,29 @@ TestCase {
         id: plainMetrics
     }
 
+    // The shown controls and texts at or under `item` whose right edge lies past the right edge of
+    // `frame`, where no one could see or reach them, each as "<name> ends at <x>". What a view
+    // that scrolls sideways holds is within reach.
+    function pastRightEdge(item, frame) {
+        const found = []
+        const visit = node => {
+            if (!node || !node.visible || node.opacity === 0)
+                return
+            const shows = node.focusPolicy !== undefined || (typeof node.text === "string" && node.text.length > 0)
+            if (shows && node.width > 0) {
+                const right = node.mapToItem(frame, node.width, 0).x
+                if (right > frame.width + 0.5)
+                    found.push((node.objectName || node.text || String(node)) + " ends at " + Math.round(right))
+            }
+            if (node.flickableDirection !== undefined && node.contentWidth > node.width + 0.5)
+                return
+            for (let index = 0; index < node.children.length; ++index)
+                visit(node.children[index])
+        }
+        visit(item)
+        return found
+    }
+
     // Every warning but one: Qt's animation timer reports a driver it had already stopped when a
     // test's window goes away during an animation (a scroll bar fading out), which says nothing
     // about the view under test.

@@ -145,7 +145,7 @@ Item {
             verify(sensitive.visible)
             verify(findChild(sensitive, "vaultToggle").checked)
             const env = sheet.worktree.ignoredEntries.find(entry => entry.name === ".env")
-            compare(texts(sensitive, "sensitive:"), ["• .env · " + Format.bytes(env.sizeBytes)])
+            compare(texts(sensitive, "sensitive:"), ["• .env · " + "~" + Format.bytes(env.sizeBytes)])
             const disappearing = texts(findChild(review, "disappearsSection").children[1], "disappearing:")
             compare(disappearing.length, 1)
             // The listing never walks build output: its size is not made up.
@@ -177,6 +177,24 @@ Item {
 
         // Return presses the focused switch or button, as Space does; only with none focused (the
         // commit message field) is it "Preserve & Clean".
+        // With the focus on Cancel, "Preserve & Clean" looks like the other buttons; its ring shows
+        // only once the focus is on it.
+        function test_theStartButtonShowsARingOnlyWithTheFocus() {
+            const sheet = reviewOf("dirty")
+            const start = part(sheet, "startButton")
+            const cancel = part(sheet, "cancelButton")
+            const copy = part(sheet, "copySummaryButton")
+            verify(start.enabled)
+            const ring = () => findChild(start, "focusRing")
+            verify(tabTo(cancel) > 0)
+            verify(ring() !== null && !ring().visible)
+            compare(String(start.background.border.color), String(copy.background.border.color))
+            verify(tabTo(start) > 0)
+            verify(ring().visible)
+            verify(tabTo(cancel, true) > 0)
+            verify(!ring().visible)
+        }
+
         function test_returnPressesTheFocusedControlNotTheDefault() {
             const sheet = reviewOf("dirty")
             const review = pane(sheet)
@@ -208,7 +226,7 @@ Item {
             const sheet = reviewOf("dirty")
             compare(part(sheet, "sheetSubtitle").text, fragment + " · dirty")
             const review = pane(sheet)
-            compare(texts(findChild(review, "sensitiveBlock"), "sensitive:"), ["• " + fragment + ".env · " + Format.bytes(64)])
+            compare(texts(findChild(review, "sensitiveBlock"), "sensitive:"), ["• " + fragment + ".env · " + "~" + Format.bytes(64)])
             // The subtitle, the sensitive file and the rebuildable folder.
             compare(checkDrawnAsPlainText(sheet.contentItem, fragment), 3)
             keyClick(Qt.Key_Escape)

@@ -177,6 +177,31 @@ Item {
             verify(!AppModel.settings.hasCompletedOnboarding)
         }
 
+        // A highlighted button looks like any other until the keyboard's focus reaches it, and
+        // then shows a ring; the focus moving on takes the ring with it.
+        function test_highlightedButtonsShowARingOnlyWithTheFocus() {
+            const sheet = makeSheet()
+            const plain = findChild(sheet, "notificationsButton")
+            const ringShown = button => {
+                const ring = findChild(button, "focusRing")
+                return ring !== null && ring.visible
+            }
+            const check = name => {
+                const button = findChild(sheet, name)
+                verify(!ringShown(button), name)
+                compare(String(button.background.border.color), String(plain.background.border.color), name)
+                verify(tabTo(button) > 0, name)
+                verify(ringShown(button), name + " shows its focus")
+                keyClick(Qt.Key_Tab)
+                verify(!button.activeFocus, name)
+                verify(!ringShown(button), name + " after the focus left")
+            }
+            check("addFolderButton")
+            SettingsFixture.setWatchedFolders([{ path: "/home/dev/src" }])
+            sheet.forceActiveFocus()
+            check("onboardingDone")
+        }
+
         // Every control, one after the other, from the keyboard alone.
         function test_everyControlIsReachedAndPressedByKeys() {
             const folders = SettingsFixture.makeFolders(2)

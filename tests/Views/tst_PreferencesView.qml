@@ -167,15 +167,49 @@ Item {
             compare(critical.text, "1.5")
             verify(!inForce.visible)
 
-            typeInto(warning, "-5")
-            compare(settings.warningAbsoluteBytes, -5368709120)
+            typeInto(warning, "0")
+            compare(settings.warningAbsoluteBytes, 0)
             // Critical is not below warning: it becomes half of warning, never below zero.
-            compare(findChild(view, "currentThresholds").text, "Warn below " + Format.bytes(0) + ", critical below " + Format.bytes(0))
+            compare(findChild(view, "currentThresholds").text, "Warning and critical alerts off")
             compare(inForce.text, "Not below the warning level, so no critical level is in force.")
 
             typeInto(critical, "abc")
             compare(settings.criticalAbsoluteBytes, 1610612736)
             compare(critical.text, "1.5")
+        }
+
+        // An amount below zero is refused and the field says why; zero is stored, and where it
+        // turns an alert off, "Currently" says that alert is off.
+        function test_anAmountBelowZeroIsRefusedAndZeroTurnsItsAlertOff_data() {
+            return [
+                { tag: "warning", field: "warningBytesField", refusal: "warningBytesRefusal", key: "warningAbsoluteBytes",
+                  currently: "Warning and critical alerts off" },
+                { tag: "critical", field: "criticalBytesField", refusal: "criticalBytesRefusal", key: "criticalAbsoluteBytes",
+                  currently: "Warn below " + Format.bytes(42949672960) + ", critical alert off" },
+                { tag: "growth", field: "growthBytesField", refusal: "growthBytesRefusal", key: "growthAbsoluteBytes" },
+            ]
+        }
+        function test_anAmountBelowZeroIsRefusedAndZeroTurnsItsAlertOff(data) {
+            settings.warningAbsoluteBytes = 42949672960
+            settings.criticalAbsoluteBytes = 21474836480
+            const view = makeView()
+            const input = gigabyteInput(view, data.field)
+            const before = SettingsFixture.exactSetting(data.key)
+            const currently = findChild(view, "currentThresholds")
+            const shownBefore = currently.text
+            const refusal = findChild(view, data.refusal)
+            for (const typed of ["-1", "-0.5"]) {
+                typeInto(input, typed)
+                compare(SettingsFixture.exactSetting(data.key), before, typed)
+                compare(currently.text, shownBefore, typed)
+                verify(refusal.visible, typed)
+                compare(refusal.text, "Below zero: enter 0 GiB or more.")
+                compare(input.Accessible.description, refusal.text)
+            }
+            typeInto(input, "0")
+            compare(SettingsFixture.exactSetting(data.key), "0")
+            verify(!refusal.visible)
+            compare(currently.text, data.currently === undefined ? shownBefore : data.currently)
         }
 
         // An amount past the 64-bit range is refused and the field says why (it once came back as

@@ -89,7 +89,7 @@ Item {
             }
             return null
         }
-        function typeNameInFolder(dialog, folder, name) {
+        function typeNameInFolder(dialog, folder, name, byReturn) {
             tryVerify(() => dialog.visible)
             const overlay = host.Overlay.overlay
             dialog.currentFolder = "file://" + folder
@@ -107,14 +107,19 @@ Item {
             for (const character of name)
                 keyClick(character)
             compare(field.text, name)
-            const restore = findButton(overlay, "Restore")
-            verify(restore !== null && restore.enabled)
-            mouseClick(restore)
+            if (byReturn) {
+                keyClick(Qt.Key_Return)
+            } else {
+                const restore = findButton(overlay, "Restore")
+                verify(restore !== null && restore.enabled)
+                mouseClick(restore)
+            }
             tryVerify(() => !dialog.visible)
         }
 
         function test_aNameTypedInTheSaveDialogIsWhereTheRestoreGoes_data() {
-            return [{ tag: "plain", name: "fresh.json" }, { tag: "spaces, # and %", name: "copy #2 of 100%.json" }]
+            return [{ tag: "plain", name: "fresh.json" }, { tag: "spaces, # and %", name: "copy #2 of 100%.json" },
+                    { tag: "Return in the name field", name: "typed.json", byReturn: true }]
         }
         function test_aNameTypedInTheSaveDialogIsWhereTheRestoreGoes(data) {
             const panel = createTemporaryObject(panelComponent, host)
@@ -125,7 +130,7 @@ Item {
             const first = HistoryFixture.writeFile("folder/first.txt", "someone's\n")
             const folder = first.substring(0, first.lastIndexOf("/"))
             panel.ask("local.json")
-            typeNameInFolder(findChild(panel, "restoreFileDialog"), folder, data.name)
+            typeNameInFolder(findChild(panel, "restoreFileDialog"), folder, data.name, data.byReturn)
             tryCompare(chosenSpy, "count", 1)
             compare(chosenSpy.signalArguments[0][0], folder + "/" + data.name)
             compare(cancelledSpy.count, 0)

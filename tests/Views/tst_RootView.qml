@@ -13,6 +13,11 @@ Item {
         id: rootComponent
         RootView { anchors.fill: parent }
     }
+    Component {
+        id: smallestComponent
+        // The main window's least size.
+        RootView { width: 720; height: 480 }
+    }
 
     ViewTestCase {
         name: "RootView"
@@ -70,6 +75,27 @@ Item {
             compare(root.selection, "history")
             compare(findChild(root, "sectionTitle").text, "History")
             compare(findChild(root, "sectionList").currentItem, row)
+        }
+
+        // In the smallest window every section shows its controls and texts inside the window,
+        // worktrees listed and one of them in the detail.
+        function test_everySectionFitsTheSmallestWindow() {
+            verify(WorktreeFixture.loadRepositories())
+            try {
+                const root = createTemporaryObject(smallestComponent, host)
+                for (const section of Sections.all) {
+                    root.selection = section
+                    const screen = findChild(root, "detail").item
+                    if (section === "worktrees") {
+                        screen.listing.selection = WorktreeFixture.idOf("feature")
+                        tryVerify(() => findChild(screen, "detailRepository") !== null)
+                    }
+                    waitForRendering(root)
+                    compare(pastRightEdge(root, root), [], section)
+                }
+            } finally {
+                WorktreeFixture.restore()
+            }
         }
 
         function test_overviewCleanupActionSelectsWorktrees() {

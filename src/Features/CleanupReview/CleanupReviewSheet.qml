@@ -16,8 +16,9 @@ Popup {
     objectName: "reviewSheet"
     parent: Overlay.overlay
     anchors.centerIn: parent
-    width: 620
-    height: 560
+    // Inside the smallest window too, where the review scrolls.
+    width: parent ? Math.min(620, parent.width - 24) : 620
+    height: parent ? Math.min(560, parent.height - 24) : 560
     modal: true
     padding: 0
     focus: true
@@ -181,11 +182,10 @@ Popup {
                 text: "Cancel"
                 onClicked: sheet.close()
             }
-            Button {
+            ProminentButton {
                 objectName: "startButton"
                 visible: session.phase === "review"
                 enabled: session.canStart
-                highlighted: true
                 // "&&" shows one ampersand; a single one would mark a mnemonic.
                 text: "Preserve && Clean"
                 Accessible.name: "Preserve & Clean"
@@ -199,10 +199,9 @@ Popup {
                 font: Theme.caption
                 color: Theme.secondaryText
             }
-            Button {
+            ProminentButton {
                 objectName: "closeButton"
                 visible: session.phase === "checking" || session.phase === "blocked" || session.phase === "finished"
-                highlighted: true
                 text: "Close"
                 onClicked: sheet.close()
             }

@@ -66,7 +66,7 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
 {
     QVariantList lines;
     for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries() + worktree.sensitiveUntrackedEntries) {
-        QString text = bullet + entry.name + separator + ByteFormatting::string(entry.sizeBytes);
+        QString text = bullet + entry.name + separator + ByteFormatting::estimatedString(entry.sizeBytes);
         if (entry.isUntracked)
             text += separator + QStringLiteral("untracked, kept out of the commit");
         if (entry.isDirectory && entry.fileCount)

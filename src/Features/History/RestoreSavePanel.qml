@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Dialogs
 import Tallowmere
 
@@ -17,6 +18,27 @@ Item {
     function ask(proposedName) {
         dialog.selectedFile = Format.homeFileUrl(proposedName)
         dialog.open()
+        panel.followNameField()
+        if (!nameField.target)
+            Qt.callLater(panel.followNameField)
+    }
+
+    function followNameField() {
+        nameField.target = panel.namedItem(panel.Overlay.overlay, "fileNameTextField")
+    }
+
+    // The first item named `name` at or beneath `item`, or null.
+    function namedItem(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = panel.namedItem(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
     }
 
     FileDialog {
@@ -27,5 +49,34 @@ Item {
         acceptLabel: "Restore"
         onAccepted: panel.chosen(Format.savedFilePath(selectedFile, currentFolder))
         onRejected: panel.cancelled()
+    }
+
+    // Qt's own dialog (drawn in the window where the desktop offers none) leaves Return in its
+    // name field to the field; Return accepts it as in every file dialog, through its own accept
+    // button once the dialog has taken the typed name.
+    Connections {
+        id: nameField
+        target: null
+        function onAccepted() {
+            Qt.callLater(() => {
+                const accept = dialog.visible ? panel.acceptButton(panel.Overlay.overlay) : null
+                if (accept)
+                    accept.clicked()
+            })
+        }
+    }
+
+    // The enabled button labelled as the dialog's accept button, at or beneath `item`, or null.
+    function acceptButton(item) {
+        if (!item)
+            return null
+        if (item.text === dialog.acceptLabel && typeof item.clicked === "function" && item.enabled && item.visible)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = panel.acceptButton(item.children[i])
+            if (found)
+                return found
+        }
+        return null
     }
 }

@@ -17,6 +17,12 @@ Window {
     // Each opening starts with no command focused.
     onVisibleChanged: if (visible) content.forceActiveFocus()
 
+    // Escape closes the panel as it closes a menu, wherever the focus is.
+    Shortcut {
+        sequence: "Escape"
+        onActivated: panel.hide()
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "transparent"

@@ -99,11 +99,10 @@ Item {
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
-            Button {
+            ProminentButton {
                 objectName: "addFolderButton"
                 visible: !onboarding.hasFolders
                 text: "Add folder…"
-                highlighted: true
                 onClicked: onboarding.importRequest = FolderImporter.open()
             }
             // Takes the height its rows need while there is room and scrolls beyond it, so the sheet
@@ -190,10 +189,9 @@ Item {
                 color: Theme.secondaryText
             }
             Item { Layout.fillWidth: true }
-            Button {
+            ProminentButton {
                 objectName: "onboardingDone"
                 text: "Done"
-                highlighted: true
                 enabled: onboarding.hasFolders
                 onClicked: onboarding.finish()
             }

@@ -111,10 +111,9 @@ StatusSurface {
                 Layout.alignment: Qt.AlignRight
                 Layout.maximumWidth: 240
             }
-            Button {
+            ProminentButton {
                 objectName: "reviewCleanupButton"
                 text: "Review cleanup"
-                highlighted: true
                 enabled: AppModel.worktrees.count > 0
                 onClicked: hero.reviewCleanup()
                 Layout.alignment: Qt.AlignRight

@@ -69,6 +69,10 @@ void GibibyteSetting::commit(const QString& typed)
         setRefusal(tooLargeText());
         return;
     case TypedGibibytes::Kind::bytes:
+        if (amount.bytes < 0) {
+            setRefusal(belowZeroText());
+            return;
+        }
         setRefusal({});
         if (const QMetaProperty property = propertyOf(m_settings, m_key); property.isValid() && amount.bytes != bytes())
             property.write(m_settings.data(), QVariant::fromValue(amount.bytes));
@@ -79,6 +83,11 @@ void GibibyteSetting::commit(const QString& typed)
 QString GibibyteSetting::tooLargeText()
 {
     return QStringLiteral("Too large to store: enter less than %1 GiB.").arg(QLocale().toString(qint64(1) << 33));
+}
+
+QString GibibyteSetting::belowZeroText()
+{
+    return QStringLiteral("Below zero: enter 0 GiB or more.");
 }
 
 void GibibyteSetting::setRefusal(const QString& refusal)

@@ -31,11 +31,12 @@ public:
     QString text() const;
     QString refusal() const { return m_refusal; }
 
-    // Stores the amount `typed` when it is a number that fits; a count equal to the stored one is
+    // Stores the amount `typed` when it is a number of zero or more that fits; a count equal to the stored one is
     // not written again.
     Q_INVOKABLE void commit(const QString& typed);
 
     static QString tooLargeText();
+    static QString belowZeroText();
 
 signals:
     void settingsChanged();

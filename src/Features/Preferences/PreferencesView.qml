@@ -129,7 +129,8 @@ ScrollView {
                 Label {
                     objectName: "currentThresholds"
                     textFormat: Text.PlainText
-                    text: "Warn below " + AppModel.thresholds.warningText + ", critical below " + AppModel.thresholds.criticalText
+                    text: PreferenceValues.currentThresholds(AppModel.thresholds.warningBytes, AppModel.thresholds.criticalBytes,
+                                                             view.settings.thresholdMode === "absolute" || AppModel.storage !== null)
                     color: Theme.secondaryText
                 }
             }

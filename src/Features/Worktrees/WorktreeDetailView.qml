@@ -320,7 +320,10 @@ ScrollView {
             spacing: 6
             Layout.fillWidth: true
             SectionTitle { text: "Open" }
-            RowLayout {
+            // The buttons go on as many lines as a narrow pane needs.
+            Flow {
+                spacing: 5
+                Layout.fillWidth: true
                 Button {
                     objectName: "revealButton"
                     text: "Show in Files"

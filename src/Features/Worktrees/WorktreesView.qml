@@ -26,69 +26,82 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        RowLayout {
+        // The commands go on a line of their own when the window is too narrow for one.
+        GridLayout {
+            id: toolbar
             objectName: "toolbar"
-            spacing: 10
+            columns: width >= choices.implicitWidth + commands.implicitWidth + columnSpacing ? 2 : 1
+            columnSpacing: 10
+            rowSpacing: 6
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
 
             RowLayout {
-                objectName: "groupingPicker"
-                spacing: 0
-                Accessible.role: Accessible.PageTabList
-                Accessible.name: "Group by"
-                HoverHandler { id: groupingHover }
-                ToolTip.visible: groupingHover.hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Group worktrees by project or by cleanup safety"
-                Repeater {
-                    model: sections.groupingOptions
-                    delegate: Button {
-                        required property var modelData
-                        objectName: "grouping_" + modelData.value
-                        text: modelData.title
-                        checkable: true
-                        checked: sections.grouping === modelData.value
-                        onClicked: sections.grouping = modelData.value
+                id: choices
+                spacing: 10
+                Layout.fillWidth: true
+
+                RowLayout {
+                    objectName: "groupingPicker"
+                    spacing: 0
+                    Accessible.role: Accessible.PageTabList
+                    Accessible.name: "Group by"
+                    HoverHandler { id: groupingHover }
+                    ToolTip.visible: groupingHover.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "Group worktrees by project or by cleanup safety"
+                    Repeater {
+                        model: sections.groupingOptions
+                        delegate: Button {
+                            required property var modelData
+                            objectName: "grouping_" + modelData.value
+                            text: modelData.title
+                            checkable: true
+                            checked: sections.grouping === modelData.value
+                            onClicked: sections.grouping = modelData.value
+                        }
                     }
                 }
+                Label {
+                    textFormat: Text.PlainText
+                    text: "Filter"
+                    color: Theme.secondaryText
+                }
+                ComboBox {
+                    objectName: "filterPicker"
+                    model: sections.filterOptions
+                    textRole: "title"
+                    valueRole: "value"
+                    Accessible.name: "Filter"
+                    currentIndex: Math.max(0, indexOfValue(sections.dispositionFilter))
+                    onActivated: sections.dispositionFilter = currentValue
+                    Layout.preferredWidth: 170
+                }
             }
-            Label {
-                textFormat: Text.PlainText
-                text: "Filter"
-                color: Theme.secondaryText
-            }
-            ComboBox {
-                objectName: "filterPicker"
-                model: sections.filterOptions
-                textRole: "title"
-                valueRole: "value"
-                Accessible.name: "Filter"
-                currentIndex: Math.max(0, indexOfValue(sections.dispositionFilter))
-                onActivated: sections.dispositionFilter = currentValue
-                Layout.preferredWidth: 170
-            }
-            Item {
-                Layout.fillWidth: true
-            }
-            Button {
-                objectName: "checkPullRequestsButton"
-                text: "Check pull requests"
-                icon.name: Icons.name("cloud")
-                enabled: AppModel.githubStatus.isAuthenticated && AppModel.worktrees.count > 0
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Ask the GitHub CLI about pull requests for these branches"
-                onClicked: AppModel.refreshRemoteState()
-            }
-            Button {
-                objectName: "scanButton"
-                text: "Scan"
-                icon.name: Icons.name("arrow.clockwise")
-                enabled: !AppModel.isRefreshingWorktrees
-                onClicked: AppModel.refreshWorktrees(true)
+            RowLayout {
+                id: commands
+                spacing: 10
+                Layout.alignment: Qt.AlignRight
+
+                Button {
+                    objectName: "checkPullRequestsButton"
+                    text: "Check pull requests"
+                    icon.name: Icons.name("cloud")
+                    enabled: AppModel.githubStatus.isAuthenticated && AppModel.worktrees.count > 0
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "Ask the GitHub CLI about pull requests for these branches"
+                    onClicked: AppModel.refreshRemoteState()
+                }
+                Button {
+                    objectName: "scanButton"
+                    text: "Scan"
+                    icon.name: Icons.name("arrow.clockwise")
+                    enabled: !AppModel.isRefreshingWorktrees
+                    onClicked: AppModel.refreshWorktrees(true)
+                }
             }
         }
         Rectangle {
@@ -127,11 +140,14 @@ Item {
             orientation: Qt.Horizontal
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // Room for the list and the detail at their usual least widths.
+            readonly property bool roomy: width >= 400 + 320 + 8
 
             ColumnLayout {
                 objectName: "listColumn"
                 spacing: 0
-                SplitView.minimumWidth: 400
+                // Narrower in the smallest windows, where the detail keeps the rest.
+                SplitView.minimumWidth: split.roomy ? 400 : Math.max(200, split.width - detailColumn.SplitView.minimumWidth - 8)
                 // Narrower in a small window, so the detail keeps its least width inside the
                 // window (the split gives the filling item at least that, past its own edge).
                 SplitView.preferredWidth: Math.max(SplitView.minimumWidth,
@@ -313,7 +329,7 @@ Item {
             Item {
                 id: detailColumn
                 objectName: "detailColumn"
-                SplitView.minimumWidth: 320
+                SplitView.minimumWidth: split.roomy ? 320 : 260
                 SplitView.fillWidth: true
 
                 Loader {

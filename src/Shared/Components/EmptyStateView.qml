@@ -52,11 +52,10 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: Math.min(380, Math.max(0, emptyState.width - 64))
         }
-        Button {
+        ProminentButton {
             objectName: "emptyStateAction"
             visible: emptyState.hasAction
             text: emptyState.actionTitle
-            highlighted: true
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 4
             onClicked: emptyState.action()

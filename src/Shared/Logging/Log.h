@@ -3,7 +3,8 @@
 #include <QLoggingCategory>
 
 // The diagnostic channels of the whole program, all under "com.tallowmere.app".
-// Use them as categories: qCDebug(Log::git) << ...;
+// Use them as categories: qCDebug(Log::git) << ...; debug and info messages are off unless logging
+// rules turn them on ("com.tallowmere.app.*.debug=true").
 namespace Log {
 Q_DECLARE_LOGGING_CATEGORY(app)
 Q_DECLARE_LOGGING_CATEGORY(storage)

@@ -207,7 +207,8 @@ protected:
         EXPECT_EQ(session->resolvedBaseBranch(), "main");
         const QStringList sensitive = endToEndTexts(session->sensitiveLines());
         EXPECT_EQ(sensitive.size(), 1);
-        EXPECT_TRUE(sensitive.value(0).startsWith("• .env · ")) << sensitive.join(", ").toStdString();
+        // The file's allocated size, marked as an estimate as every size of the review is.
+        EXPECT_TRUE(sensitive.value(0).startsWith("• .env · ~")) << sensitive.join(", ").toStdString();
         // In the worktree's order, largest first: the notes and the dependencies, never the .env.
         QStringList disappearing = endToEndTexts(session->disappearingLines());
         disappearing.sort();

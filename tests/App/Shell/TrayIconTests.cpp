@@ -36,6 +36,13 @@ protected:
     ~TrayIconTest() override { AppModel::setInstance(nullptr); }
 
     void read(qint64 available) { model.storageArea().setStorage(doubles.snapshot(available, 500'000'000'000)); }
+    // Opens the panel and waits until it takes the keys; null when it does not.
+    static QQuickWindow* openPanel(TrayIcon& tray)
+    {
+        tray.togglePanel();
+        QQuickWindow* panel = tray.panel();
+        return panel && QTest::qWaitForWindowActive(panel) ? panel : nullptr;
+    }
 
     ModelDoubles doubles;
     AppModel model{doubles.services()};
@@ -115,10 +122,8 @@ TEST_F(TrayIconTest, ThePanelsCommandsAreReachedAndPressedByKeys)
 {
     ReturnPressesButtons::install();
     TrayIcon tray(model, engine);
-    tray.togglePanel();
-    QQuickWindow* panel = tray.panel();
+    QQuickWindow* panel = openPanel(tray);
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     const auto focused = [&] {
         const QQuickItem* item = panel->activeFocusItem();
         return item ? item->objectName() : QString();
@@ -144,6 +149,23 @@ TEST_F(TrayIconTest, ThePanelsCommandsAreReachedAndPressedByKeys)
     EXPECT_EQ(desktop.calls(), QStringList{QStringLiteral("showMainWindow")});
     EXPECT_FALSE(panel->isVisible());
     model.pauseMonitoring();
+}
+
+// Escape closes the panel, with no command focused as with one.
+TEST_F(TrayIconTest, EscapeClosesThePanel)
+{
+    TrayIcon tray(model, engine);
+    QQuickWindow* panel = openPanel(tray);
+    ASSERT_NE(panel, nullptr);
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    QTest::qWait(400);
+    ASSERT_EQ(openPanel(tray), panel);
+    QTest::keyClick(panel, Qt::Key_Up);
+    ASSERT_EQ(panel->activeFocusItem()->objectName(), QStringLiteral("panelQuit"));
+    QTest::keyClick(panel, Qt::Key_Escape);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(desktop.calls().isEmpty());
 }
 
 TEST_F(TrayIconTest, ClickThatClosedThePanelByTakingItsFocusDoesNotReopenIt)

@@ -214,15 +214,15 @@ TEST(CleanupReviewTextTest, TheReviewListsSayWhatHappensToEachEntry)
 
     const QString s = QStringLiteral(" · ");
     EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024)),
-              (QStringList{"• .env" + s + ByteFormatting::string(64),
-                           "• secrets" + s + ByteFormatting::string(512) + s + "folder of 3 file(s)",
-                           "• dump.pem" + s + ByteFormatting::string(2048) + s + "too large for the Recovery Vault"}));
-    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 2048)).last(), "• dump.pem" + s + ByteFormatting::string(2048));
+              (QStringList{"• .env" + s + ByteFormatting::estimatedString(64),
+                           "• secrets" + s + ByteFormatting::estimatedString(512) + s + "folder of 3 file(s)",
+                           "• dump.pem" + s + ByteFormatting::estimatedString(2048) + s + "too large for the Recovery Vault"}));
+    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 2048)).last(), "• dump.pem" + s + ByteFormatting::estimatedString(2048));
     EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024), "id"), (QStringList{".env", "secrets", "dump.pem"}));
     Worktree uncounted = worktree;
     uncounted.ignoredEntries[3].fileCount.reset();
     EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(uncounted, 1024)).value(1),
-              "• secrets" + s + ByteFormatting::string(512) + s + "folder");
+              "• secrets" + s + ByteFormatting::estimatedString(512) + s + "folder");
 
     EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree)),
               (QStringList{"• node_modules" + s + ByteFormatting::estimatedString(4096) + " · rebuilt by npm install / pnpm install / yarn",
@@ -275,7 +275,7 @@ TEST(CleanupReviewTextTest, AnIgnoredFolderSaysWhatWasFoundInsideIt)
     const QString s = QStringLiteral(" · ");
 
     EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024)),
-              QStringList{"• local/.env" + s + ByteFormatting::string(64)});
+              QStringList{"• local/.env" + s + ByteFormatting::estimatedString(64)});
     EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree)),
               (QStringList{"• local" + s + ByteFormatting::estimatedString(8192)
                                + " · except its sensitive files, kept in the Recovery Vault",
@@ -505,7 +505,7 @@ TEST_F(CleanupReviewSessionTest, UntrackedFilesThatLookSensitiveOrStayAreShownAs
     EXPECT_EQ(session.plan()->untrackedPathsToCommit, QStringList{"notes.txt"});
     EXPECT_EQ(session.sensitiveHeading(), "Files that look sensitive are never committed or pushed, untracked ones included.");
     EXPECT_EQ(reviewTexts(session.sensitiveLines()),
-              QStringList{"\u2022 id_rsa \u00b7 " + ByteFormatting::string(key.sizeBytes) + " \u00b7 untracked, kept out of the commit"});
+              QStringList{"\u2022 id_rsa \u00b7 " + ByteFormatting::estimatedString(key.sizeBytes) + " \u00b7 untracked, kept out of the commit"});
     const CleanupPlan run = session.options().applied(*session.plan(), false);
     EXPECT_EQ(run.filesToArchive, QList<IgnoredEntry>{key});
     EXPECT_EQ(run.untrackedPathsToCommit, QStringList{"notes.txt"});

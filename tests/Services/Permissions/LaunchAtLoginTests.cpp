@@ -1,5 +1,6 @@
 #include "Services/Permissions/InMemoryLaunchAtLoginService.h"
 #include "Services/Permissions/LaunchAtLoginService.h"
+#include "Support/LogCapture.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QDir>
@@ -8,22 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::handle); s_lines.clear(); }
-    ~LogCapture() { qInstallMessageHandler(s_previous); }
-    QStringList lines() const { return s_lines; }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        s_lines.append(QString::fromLatin1(context.category) + QStringLiteral(": ") + message);
-    }
-    static inline QStringList s_lines;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 
 class LaunchAtLoginTest : public ::testing::Test {
 protected:
@@ -78,9 +63,9 @@ TEST_F(LaunchAtLoginTest, EnablingWritesTheEntryAndDisablingRemovesIt)
 {
     EXPECT_FALSE(service.isEnabled());
     {
-        LogCapture log;
+        LogCapture log(QStringLiteral("com.tallowmere.app.app"));
         ASSERT_TRUE(service.setEnabled(true));
-        EXPECT_TRUE(log.lines().contains("com.tallowmere.app.app: Launch at login set to true"));
+        EXPECT_TRUE(log.messages().contains("Launch at login set to true"));
     }
     EXPECT_TRUE(service.isEnabled());
     EXPECT_EQ(service.entryPath(), entryPath());
@@ -93,9 +78,9 @@ TEST_F(LaunchAtLoginTest, EnablingWritesTheEntryAndDisablingRemovesIt)
     EXPECT_TRUE(service.isEnabled());
 
     {
-        LogCapture log;
+        LogCapture log(QStringLiteral("com.tallowmere.app.app"));
         ASSERT_TRUE(service.setEnabled(false));
-        EXPECT_TRUE(log.lines().contains("com.tallowmere.app.app: Launch at login set to false"));
+        EXPECT_TRUE(log.messages().contains("Launch at login set to false"));
     }
     EXPECT_FALSE(service.isEnabled());
     EXPECT_FALSE(QFile::exists(entryPath()));
@@ -129,7 +114,7 @@ TEST_F(LaunchAtLoginTest, WithoutAnAbsoluteConfigHomeUsesTheHomeConfigFolder)
 TEST_F(LaunchAtLoginTest, FailuresReachTheCallerWithoutALogLine)
 {
     folder.write("config/autostart", "a file where the folder should be");
-    LogCapture log;
+    LogCapture log(QStringLiteral("com.tallowmere.app.app"));
     const auto enabled = service.setEnabled(true);
     ASSERT_FALSE(enabled);
     ASSERT_NE(enabled.error().platformError(), nullptr);
@@ -147,7 +132,7 @@ TEST_F(LaunchAtLoginTest, FailuresReachTheCallerWithoutALogLine)
     EXPECT_FALSE(unnameable.setEnabled(true));
     EXPECT_FALSE(QFile::exists(entryPath()));
 
-    for (const auto& line : log.lines())
+    for (const auto& line : log.messages())
         EXPECT_FALSE(line.contains("Launch at login set to")) << line.toStdString();
 }
 
