@@ -4,6 +4,7 @@
 #include "Services/Cleanup/CleanupCoordinator.h"
 #include "Services/Git/SharedRepositoryFacts.h"
 #include "Support/CleanupRunFixture.h"
+#include "Support/FileContents.h"
 #include "Support/RecoveryBranch.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/TemporaryFolder.h"
@@ -21,12 +22,6 @@ namespace CleanupRunGitSettings {
 std::string summaryText(const CleanupReceipt& receipt)
 {
     return receipt.errorSummary.text().value_or("").toStdString();
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 // The worktree as an inspection of it alone sees it, and as one through the facts its repository
