@@ -134,8 +134,12 @@ TEST(CleanupRunGitSettings, AWorkTreeSetToAnotherFolderIsNotTheWorktreeAndNothin
              f.git(f.repository, {"config", "extensions.worktreeConfig", "true"});
              f.git(f.worktree, {"config", "--worktree", "core.worktree", f.repository});
          }},
+        // Git reads it there for every worktree once worktrees have settings of their own.
         {"in the repository's configuration",
-         [](const CleanupRunFixture& f) { f.git(f.repository, {"config", "core.worktree", f.repository}); }},
+         [](const CleanupRunFixture& f) {
+             f.git(f.repository, {"config", "extensions.worktreeConfig", "true"});
+             f.git(f.repository, {"config", "core.worktree", f.repository});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
