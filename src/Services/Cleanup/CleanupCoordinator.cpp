@@ -57,7 +57,6 @@ CleanupCoordinator::CleanupCoordinator(GitCommandRunner git, std::shared_ptr<Git
       m_clock(clock ? std::move(clock) : SystemClock::shared()),
       m_runRecords(std::move(runRecords)),
       m_preflight(m_git, m_github, m_inspector),
-      m_steps(m_git, listingThrough(m_inspector)),
       m_preRemovalCheck(m_git, m_inspector),
       m_pullRequests(pullRequestsThrough(m_github), m_clock)
 {
@@ -75,7 +74,11 @@ CleanupReceipt CleanupCoordinator::execute(const CleanupPlan& plan, const Progre
     if (!claim)
         return PreserveAndCleanRun::refusal(plan, *m_clock);
 
-    PreserveAndCleanRun run({m_git, m_preflight, m_steps, m_preRemovalCheck, m_pullRequests, m_vault.get(),
+    // The run's own commands (git add, git worktree remove, which asks git status) tell apart names
+    // that differ only in case where the worktree's volume does, as its queries do.
+    const GitCommandRunner git = m_git.matchingCaseOf(plan.worktree.path);
+    const CleanupGitSteps steps(git, listingThrough(m_inspector));
+    PreserveAndCleanRun run({git, m_preflight, steps, m_preRemovalCheck, m_pullRequests, m_vault.get(),
                              m_receipts.get(), *m_clock, m_runRecords.get()},
                             plan, progress);
     return run.run();

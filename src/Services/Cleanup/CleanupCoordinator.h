@@ -68,7 +68,6 @@ private:
     const std::shared_ptr<Clock> m_clock;
     const std::shared_ptr<CleanupRunRecordStore> m_runRecords;
     const CleanupPreflight m_preflight;
-    const CleanupGitSteps m_steps;
     const PreRemovalCheck m_preRemovalCheck;
     const DraftPullRequestOpener m_pullRequests;
 };

@@ -1,5 +1,7 @@
 #include "Services/Git/GitCommandRunner.h"
 
+#include "Services/Git/ConfiguredWorkTree.h"
+#include "Services/Git/FolderCaseSensitivity.h"
 #include "Services/Git/SubmoduleFilterDrivers.h"
 #include "Services/Git/WorktreeIndexEntries.h"
 #include "Services/Process/CommandEnvironment.h"
@@ -98,7 +100,7 @@ bool GitCommandRunner::succeeds(const QStringList& arguments, const QString& dir
 
 GitCommandRunner GitCommandRunner::forReadOnlyQueries(const QString& directory, std::stop_token stop) const
 {
-    GitCommandRunner copy = *readOnlyQueries(directory, nullptr, stop);
+    GitCommandRunner copy = readOnlyQueries(directory, nullptr, stop)->matchingCaseOf(directory);
     if (copy.m_refusal)
         return copy;
     // Where the index cannot be read at all, git status cannot enter a submodule either.
@@ -114,6 +116,15 @@ std::optional<GitCommandRunner> GitCommandRunner::forReadOnlyQueriesOfRepository
     return readOnlyQueries(directory, &sameInEveryWorktree, std::move(stop));
 }
 
+GitCommandRunner GitCommandRunner::matchingCaseOf(const QString& folder) const
+{
+    GitCommandRunner copy = *this;
+    const std::pair<QString, QString> caseSensitive{QStringLiteral("core.ignoreCase"), QStringLiteral("false")};
+    if (!copy.m_configEntries.contains(caseSensitive) && FolderCaseSensitivity::tellsCaseApart(folder))
+        copy.m_configEntries.append(caseSensitive);
+    return copy;
+}
+
 std::optional<GitCommandRunner> GitCommandRunner::readOnlyQueries(
     const QString& directory, const std::function<bool(const QString&)>* sameInEveryWorktree, std::stop_token stop) const
 {
@@ -123,12 +134,14 @@ std::optional<GitCommandRunner> GitCommandRunner::readOnlyQueries(
     // "local" or "worktree"; the user's own settings and the environment's are left alone. For
     // every worktree at once the conditional includes are asked too: one whose condition may come
     // out otherwise in another worktree may hold different settings (a driver among them) there.
+    // A work tree set in any scope is asked about below.
     const QStringList arguments{QStringLiteral("config"),    QStringLiteral("--includes"),
                                 QStringLiteral("--show-scope"), QStringLiteral("--null"),
                                 QStringLiteral("--name-only"), QStringLiteral("--get-regexp"),
-                                sharedByWorktrees ? QStringLiteral("^(filter|includeif)\\.") : QStringLiteral("^filter\\.")};
+                                sharedByWorktrees ? QStringLiteral("^((filter|includeif)\\.|core\\.worktree$)")
+                                                  : QStringLiteral("^(filter\\.|core\\.worktree$)")};
     GitCommandRunner copy = *this;
-    const auto result = run(arguments, directory, 20s, false, std::move(stop));
+    const auto result = run(arguments, directory, 20s, false, stop);
     // git config exits 1 when nothing matches.
     if (result && result->exitCode == 1 && result->standardOutput.isEmpty())
         return copy;
@@ -142,7 +155,14 @@ std::optional<GitCommandRunner> GitCommandRunner::readOnlyQueries(
     static const QSet<QString> userScopes{QStringLiteral("system"), QStringLiteral("global"), QStringLiteral("command")};
     const QList<QByteArray> fields = result->standardOutput.split('\0');
     QStringList drivers;
+    bool setsWorkTree = false;
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        if (fields[i + 1] == "core.worktree") {
+            if (sharedByWorktrees)
+                return std::nullopt;
+            setsWorkTree = true;
+            continue;
+        }
         // "includeif.<condition>.path"; the condition may itself hold dots.
         if (fields[i + 1].startsWith("includeif.")) {
             const QString key = QString::fromUtf8(fields[i + 1]);
@@ -174,6 +194,12 @@ std::optional<GitCommandRunner> GitCommandRunner::readOnlyQueries(
         const QString driver = key.mid(prefix, lastDot - prefix);
         if (!drivers.contains(driver))
             drivers.append(driver);
+    }
+    if (setsWorkTree) {
+        if (const auto elsewhere = ConfiguredWorkTree::elsewhere(*this, directory, stop)) {
+            copy.m_refusal = Failure(TallowmereError::repositoryUnreadable(directory, *elsewhere));
+            return copy;
+        }
     }
     // An empty command is no filter; a required driver without one would fail the query.
     for (const QString& driver : drivers) {

@@ -21,6 +21,10 @@
 // so a name beginning with "-" is never read as an option. The directory is only ever the
 // child's working directory.
 //
+// Every command shows untracked files as git does by default, whatever the user's
+// `status.showUntrackedFiles` says: `git worktree remove` asks git status whether untracked files
+// would be lost, and a user's "no" would let it delete them without a word.
+//
 // A plain value: copy it freely and use it from any thread; each call is one child process.
 class GitCommandRunner {
 public:
@@ -65,16 +69,25 @@ public:
     // The drivers of the populated submodules that `directory`'s index records are switched off
     // too (see SubmoduleFilterDrivers); `directory` is a worktree's top folder.
     // When the drivers cannot be read, every command of the copy fails with that reason and
-    // none is started.
+    // none is started; so does every command of a copy for a folder whose configuration
+    // (`core.worktree`) sets its work tree to another folder (ConfiguredWorkTree), which costs
+    // one `git rev-parse` where such a setting is found. Names are compared as `matchingCaseOf`
+    // `directory` does.
     GitCommandRunner forReadOnlyQueries(const QString& directory, std::stop_token stop = {}) const;
     // The same copy, asked once for every worktree of `directory`'s repository that has no
     // "config.worktree" of its own: they read the same files, but for conditional includes.
     // `sameInEveryWorktree` is asked about each include's condition ("gitdir:~/work/",
     // "onbranch:topic", ...). Absent, so that each worktree asks its own, when it answers false
-    // for one, or when the drivers cannot be read.
+    // for one, when the drivers cannot be read, or when a setting names a work tree. Names are
+    // compared as the user's settings say: each worktree may lie on another volume.
     std::optional<GitCommandRunner> forReadOnlyQueriesOfRepository(
         const QString& directory, const std::function<bool(const QString& condition)>& sameInEveryWorktree,
         std::stop_token stop = {}) const;
+
+    // A copy whose commands tell names that differ only in case apart (`core.ignoreCase` false)
+    // wherever `folder`, a worktree's top, lies on a volume that does (FolderCaseSensitivity),
+    // whatever the repository's configuration says; elsewhere the settings stand.
+    GitCommandRunner matchingCaseOf(const QString& folder) const;
 
     const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
     const QString& gitPath() const { return m_gitPath; }
@@ -91,7 +104,7 @@ private:
     std::shared_ptr<ProcessRunning> m_runner;
     QString m_gitPath;
     // Added to git's command-scope settings of every command.
-    GitConfigEntries m_configEntries;
+    GitConfigEntries m_configEntries{{QStringLiteral("status.showUntrackedFiles"), QStringLiteral("normal")}};
     // Why this copy runs nothing.
     std::optional<Failure> m_refusal;
 };

@@ -140,7 +140,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     // The repository under inspection is outside input: its own configuration must not make
     // a query start a program.
     const WorktreeRevParse* member = shared ? shared->member(folder) : nullptr;
-    git = member ? shared->git() : m_git.forReadOnlyQueries(folder, stop);
+    git = member ? shared->git().matchingCaseOf(folder) : m_git.forReadOnlyQueries(folder, stop);
     // The worktree's own Git directory: a linked worktree's unfinished operation lives in its
     // private directory and does not show in the others.
     std::optional<QString> gitDir;

@@ -178,7 +178,7 @@ TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
     // One process answers several queries; without a ".gitmodules" no submodule can be mapped,
     // so the submodule query does not run.
     EXPECT_EQ(arguments, (QList<QStringList>{
-                             {"config", "--includes", "--show-scope", "--null", "--name-only", "--get-regexp", "^filter\\."},
+                             {"config", "--includes", "--show-scope", "--null", "--name-only", "--get-regexp", "^(filter\\.|core\\.worktree$)"},
                              {"rev-parse", "--git-common-dir", "--absolute-git-dir", "HEAD", "--symbolic-full-name", "HEAD"},
                              {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"},
                              {"remote", "-v"},
