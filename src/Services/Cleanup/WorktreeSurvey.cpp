@@ -1,6 +1,8 @@
 #include "Services/Cleanup/WorktreeSurvey.h"
 
 #include "Services/FileSystem/MountTable.h"
+#include "Services/Git/NestedRepositoryHoldings.h"
+#include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -248,33 +250,67 @@ private:
     std::pair<quint32, quint32> m_device{0, 0};
 };
 
-// Those of `folders` that the worktree's index holds as gitlinks.
-QSet<QString> gitlinksAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& folders)
+// The listing of `git ls-files <options> -z -- <folders>` in the worktree, each record decoded;
+// folders git's command line could not name are left out.
+QStringList listedAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& options,
+                        const QStringList& folders)
 {
-    QStringList arguments{QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-files"), QStringLiteral("--stage"),
-                          QStringLiteral("-z"), QStringLiteral("--")};
+    QStringList arguments{QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-files")};
+    arguments += options;
+    arguments += {QStringLiteral("-z"), QStringLiteral("--")};
+    const qsizetype fixed = arguments.size();
     for (const QString& folder : folders) {
         // Git's command line could not name it: it counts as a repository inside.
         if (PathBytes::namedExactlyByQt(folder))
             arguments.append(folder);
     }
-    if (arguments.size() == 5)
+    if (arguments.size() == fixed)
         return {};
     const auto listed = git.run(arguments, worktreePath, indexQueryTimeout);
     if (!listed || listed->exitCode != 0)
         return {};
+    QStringList records;
+    for (const QByteArray& record : listed->standardOutput.split('\0')) {
+        if (!record.isEmpty())
+            records.append(PathBytes::decode(record));
+    }
+    return records;
+}
+
+// Those of `folders` that the worktree's index holds as gitlinks.
+QSet<QString> gitlinksAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& folders)
+{
     QSet<QString> gitlinks;
     const QSet<QString> wanted(folders.cbegin(), folders.cend());
-    for (const QByteArray& record : listed->standardOutput.split('\0')) {
+    for (const QString& record : listedAmong(git, worktreePath, {QStringLiteral("--stage")}, folders)) {
         // "<mode> <object> <stage>\t<path>"
-        const qsizetype tab = record.indexOf('\t');
-        if (tab < 0 || !record.startsWith("160000 "))
+        const qsizetype tab = record.indexOf(QLatin1Char('\t'));
+        if (tab < 0 || !record.startsWith(QLatin1String("160000 ")))
             continue;
-        const QString path = PathBytes::decode(QByteArrayView(record).sliced(tab + 1));
+        const QString path = record.mid(tab + 1);
         if (wanted.contains(path))
             gitlinks.insert(path);
     }
     return gitlinks;
+}
+
+// Those of `folders` that git's status names as untracked, not ignored ("vendor/lib/").
+QSet<QString> untrackedAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& folders)
+{
+    QSet<QString> untracked;
+    for (QString record : listedAmong(git, worktreePath, {QStringLiteral("--others"), QStringLiteral("--exclude-standard")}, folders)) {
+        if (record.endsWith(QLatin1Char('/')))
+            record.chop(1);
+        untracked.insert(record);
+    }
+    return untracked;
+}
+
+bool holdsGitFolder(const QString& repository)
+{
+    struct stat status {};
+    return ::lstat(PathBytes::encode(FilePath::appending(repository, QStringLiteral(".git"))).constData(), &status) == 0
+           && S_ISDIR(status.st_mode);
 }
 
 } // namespace
@@ -288,17 +324,18 @@ WorktreeSurvey WorktreeSurvey::of(const QString& worktreePath)
     return survey;
 }
 
-std::optional<QString> WorktreeSurvey::refusal(const QSet<QString>& submodules) const
+std::optional<QString> WorktreeSurvey::refusal(const QSet<QString>& passing,
+                                               const QHash<QString, QStringList>& holdings) const
 {
     if (!mountPoints.isEmpty())
         return mountPointText(mountPoints.contains(QStringLiteral(".")) ? QStringLiteral(".") : mountPoints.first());
     QStringList inside;
     for (const QString& repository : repositories) {
-        if (!submodules.contains(repository))
+        if (!passing.contains(repository))
             inside.append(repository);
     }
     if (!inside.isEmpty())
-        return repositoryText(inside.first(), inside.size() - 1);
+        return repositoryText(inside.first(), inside.size() - 1, holdings.value(inside.first()));
     if (undeletable)
         return undeletableText(*undeletable);
     if (tooLong)
@@ -306,13 +343,35 @@ std::optional<QString> WorktreeSurvey::refusal(const QSet<QString>& submodules) 
     return std::nullopt;
 }
 
-std::optional<QString> WorktreeSurvey::removalRefusal(const GitCommandRunner& git, const QString& worktreePath)
+WorktreeSurvey::Judgement WorktreeSurvey::judged(const GitCommandRunner& git, const QString& worktreePath)
 {
     const WorktreeSurvey survey = of(worktreePath);
-    QSet<QString> submodules;
-    if (survey.mountPoints.isEmpty() && !survey.repositories.isEmpty())
-        submodules = gitlinksAmong(git, worktreePath, survey.repositories);
-    return survey.refusal(submodules);
+    Judgement judgement;
+    QSet<QString> passing;
+    QHash<QString, QStringList> holdings;
+    if (survey.mountPoints.isEmpty() && !survey.repositories.isEmpty()) {
+        passing = gitlinksAmong(git, worktreePath, survey.repositories);
+        QStringList others;
+        for (const QString& repository : survey.repositories) {
+            if (!passing.contains(repository))
+                others.append(repository);
+        }
+        const QSet<QString> untracked = untrackedAmong(git, worktreePath, others);
+        for (const QString& repository : others) {
+            const QString folder = FilePath::appending(worktreePath, repository);
+            if (untracked.contains(repository) || !PathBytes::namedExactlyByQt(repository) || !holdsGitFolder(folder))
+                continue;
+            const QStringList held = NestedRepositoryHoldings::of(git, folder);
+            if (held.isEmpty()) {
+                passing.insert(repository);
+                judgement.repositoriesThatGo.append(repository);
+            } else {
+                holdings.insert(repository, held);
+            }
+        }
+    }
+    judgement.refusal = survey.refusal(passing, holdings);
+    return judgement;
 }
 
 QString WorktreeSurvey::shortened(const QString& relativePath)
@@ -333,9 +392,13 @@ QString WorktreeSurvey::mountPointText(const QString& relativePath)
         .arg(shortened(relativePath));
 }
 
-QString WorktreeSurvey::repositoryText(const QString& relativePath, qsizetype others)
+QString WorktreeSurvey::repositoryText(const QString& relativePath, qsizetype others, const QStringList& holdings)
 {
     const QString more = others > 0 ? QStringLiteral(" (and %1 more)").arg(others) : QString();
+    if (!holdings.isEmpty())
+        return QStringLiteral("Another Git repository lies inside this worktree, at %1%2, and holds %3: removing the "
+                              "worktree would delete them with it. Move it out or clean it on its own first.")
+            .arg(shortened(relativePath), more, NestedRepositoryHoldings::described(holdings));
     return QStringLiteral("Another Git repository or worktree lies inside this worktree, at %1%2: removing the "
                           "worktree would delete it with its changes and commits. Move it out or clean it on its "
                           "own first.")

@@ -17,6 +17,7 @@
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <utility>
@@ -75,6 +76,21 @@ Worktree initialRecord(const GitWorktreeEntry& entry, const QString& repositoryR
     worktree.isPinned = options.pinnedPaths.contains(StandardizedPath::of(entry.path));
     worktree.safety = WorktreeSafety::manualReview;
     return worktree;
+}
+
+// Where git's own removal refuses for submodules: a "modules" folder in the worktree's Git
+// directory (kept when a submodule is de-initialised), or a gitlink whose folder holds a ".git".
+bool submodulesEverInitialized(const QString& folder, const std::optional<QString>& gitDirectory,
+                               const QStringList& gitlinks)
+{
+    struct stat status {};
+    if (gitDirectory
+        && ::stat(PathBytes::encode(FilePath::appending(*gitDirectory, QStringLiteral("modules"))).constData(), &status) == 0
+        && S_ISDIR(status.st_mode))
+        return true;
+    return std::ranges::any_of(gitlinks, [&folder](const QString& gitlink) {
+        return somethingAt(FilePath::appending(FilePath::appending(folder, gitlink), QStringLiteral(".git")));
+    });
 }
 
 } // namespace
@@ -192,6 +208,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         return worktree;
     }
     worktree.status.hiddenChangedPaths = HiddenIndexChanges::find(folder, **index);
+    worktree.submodulesInitialized = submodulesEverInitialized(folder, gitDir, (*index)->gitlinks);
 
     if (mayHaveSubmodules(folder, gitDir, status->standardOutput)) {
         if (const auto submodules =
