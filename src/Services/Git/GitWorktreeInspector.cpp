@@ -5,6 +5,7 @@
 #include "Services/Git/GitRemoteTrackingReader.h"
 #include "Services/Git/HiddenIndexChanges.h"
 #include "Services/Git/IgnoredEntryGatherer.h"
+#include "Services/Git/NestedRepositoryHoldings.h"
 #include "Services/Git/SharedRepositoryFacts.h"
 #include "Services/Git/SubmoduleFilterDrivers.h"
 #include "Services/Git/WorktreeIndexEntries.h"
@@ -227,6 +228,12 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
 
     if (options.includeIgnoredEntries)
         worktree.ignoredEntries = IgnoredEntryGatherer(*m_scanner, stop).ignoredEntries(folder, worktree.status.ignoredPaths);
+    // A clone that holds nothing of its own (build output's dependencies, a tool's modules) goes
+    // with the folder like any other copy.
+    for (IgnoredEntry& entry : worktree.ignoredEntries) {
+        if (entry.holdsRepository)
+            entry.holdsRepository = NestedRepositoryHoldings::anyHeldBeneath(m_git, FilePath::appending(folder, entry.relativePath), stop);
+    }
     worktree.mountPoints = MountTable::within(folder).value_or(QStringList());
     worktree.sensitiveUntrackedEntries =
         IgnoredEntryGatherer(*m_scanner, stop).sensitiveUntrackedEntries(folder, worktree.status.untrackedPaths);

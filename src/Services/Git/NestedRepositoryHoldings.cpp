@@ -6,7 +6,15 @@
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
+#include <QList>
+
+#include <memory>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -34,7 +42,49 @@ bool holdsSensitiveIgnoredFiles(const QString& repository, const QStringList& ig
     return false;
 }
 
+// The folders beneath `folder` (itself included) that hold an entry named ".git", and whether that
+// entry is a folder. A ".git" folder is not entered.
+void findRepositories(const QByteArray& folder, QList<std::pair<QByteArray, bool>>& found, int depth = 0)
+{
+    if (depth > 256)
+        return;
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
+    if (!listing) {
+        ::close(fd);
+        return;
+    }
+    QList<QByteArray> children;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const QByteArrayView name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (name == ".git") {
+            found.append({folder, entry->d_type == DT_DIR});
+            continue;
+        }
+        if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
+            children.append(folder + '/' + name.toByteArray());
+    }
+    listing.reset();
+    for (const QByteArray& child : children)
+        findRepositories(child, found, depth + 1);
+}
+
 } // namespace
+
+bool NestedRepositoryHoldings::anyHeldBeneath(const GitCommandRunner& git, const QString& folder, std::stop_token stop)
+{
+    QList<std::pair<QByteArray, bool>> repositories;
+    findRepositories(PathBytes::encode(folder), repositories);
+    for (const auto& [repository, gitFolder] : repositories) {
+        if (!gitFolder || !of(git, PathBytes::decode(repository), stop).isEmpty())
+            return true;
+    }
+    return false;
+}
 
 QStringList NestedRepositoryHoldings::of(const GitCommandRunner& base, const QString& repository, std::stop_token stop)
 {

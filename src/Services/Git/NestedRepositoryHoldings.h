@@ -23,6 +23,11 @@ namespace NestedRepositoryHoldings {
 // "untracked files", ...), in a fixed order; empty when it holds nothing.
 QStringList of(const GitCommandRunner& git, const QString& repository, std::stop_token stop = {});
 
+// Whether some repository or worktree beneath `folder` (at any depth, links never followed)
+// holds something of its own, or is a worktree or submodule whose ".git" is a file: what removing
+// `folder` would delete that exists nowhere else.
+bool anyHeldBeneath(const GitCommandRunner& git, const QString& folder, std::stop_token stop = {});
+
 // "a stash", "a stash and untracked files", "a stash, untracked files and …".
 QString described(const QStringList& holdings);
 
