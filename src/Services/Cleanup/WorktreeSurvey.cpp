@@ -12,7 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -32,11 +36,6 @@ constexpr Seconds indexQueryTimeout = 20s;
 constexpr qsizetype NamedPathCharacters = 160;
 
 const QString unreadableReason = QStringLiteral("it cannot be read");
-
-struct Entry {
-    QByteArray name;
-    unsigned char type = DT_UNKNOWN;
-};
 
 struct Folder {
     QByteArray absolute;
@@ -98,6 +97,54 @@ bool stickyForOthers(const struct statx& folder)
     return (folder.stx_mode & S_ISVTX) && user != 0 && folder.stx_uid != user;
 }
 
+// Whether `left` comes before `right` in the walk order one thread would take: depth first, each
+// folder's entries in byte order of their names (a folder before what lies beneath it).
+bool walkedBefore(QByteArrayView left, QByteArrayView right)
+{
+    while (true) {
+        const qsizetype leftSlash = left.indexOf('/');
+        const qsizetype rightSlash = right.indexOf('/');
+        const QByteArrayView leftName = leftSlash < 0 ? left : left.first(leftSlash);
+        const QByteArrayView rightName = rightSlash < 0 ? right : right.first(rightSlash);
+        if (const int order = leftName.compare(rightName); order != 0)
+            return order < 0;
+        if (leftSlash < 0 || rightSlash < 0)
+            return leftSlash < 0 && rightSlash >= 0;
+        left = left.sliced(leftSlash + 1);
+        right = right.sliced(rightSlash + 1);
+    }
+}
+
+// What one thread of the walk found, each offender with the path that orders it.
+struct Findings {
+    std::optional<std::pair<QByteArray, WorktreeSurvey::Undeletable>> undeletable;
+    std::optional<QByteArray> tooLong;
+    QList<QByteArray> repositories;
+    QStringList mountPoints;
+
+    void noteUndeletable(const QByteArray& relative, const QString& reason)
+    {
+        // The first note of a folder wins over later ones of the same folder.
+        if (!undeletable || walkedBefore(relative, undeletable->first))
+            undeletable = {relative, WorktreeSurvey::Undeletable{shown(relative), reason}};
+    }
+
+    void noteTooLong(const QByteArray& relative)
+    {
+        if (!tooLong || walkedBefore(relative, *tooLong))
+            tooLong = relative;
+    }
+
+    void noteMountPoint(const QString& path)
+    {
+        if (!mountPoints.contains(path))
+            mountPoints.append(path);
+    }
+};
+
+// Folders are handed to up to this many threads; a tree of a few folders is walked by the first.
+const int walkThreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+
 class Walk {
 public:
     Walk(WorktreeSurvey& survey, QByteArray top, const QStringList& mountPoints) : m_survey(survey), m_top(std::move(top))
@@ -109,12 +156,15 @@ public:
     void run()
     {
         checkHoldingFolder();
-        std::vector<Folder> stack{{m_top, {}}};
-        while (!stack.empty()) {
-            const Folder folder = std::move(stack.back());
-            stack.pop_back();
-            visit(folder, stack);
+        std::vector<Findings> findings(walkThreads);
+        visit({m_top, {}}, findings[0]);
+        {
+            std::vector<std::jthread> threads;
+            for (int index = 1; index < walkThreads; ++index)
+                threads.emplace_back([this, &findings, index] { work(findings[index]); });
+            work(findings[0]);
         }
+        merge(findings);
     }
 
 private:
@@ -137,10 +187,42 @@ private:
         if (!reason)
             reason = attributeReason(*topStatus);
         if (reason)
-            noteUndeletable(PathBytes::decode(holder), *reason);
+            m_survey.undeletable = WorktreeSurvey::Undeletable{PathBytes::decode(holder), *reason};
     }
 
-    void visit(const Folder& folder, std::vector<Folder>& stack)
+    // Takes folders from the shared stack until it is empty and no thread may add to it.
+    void work(Findings& findings)
+    {
+        std::vector<Folder> children;
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_changed.wait(lock, [this] { return !m_pending.empty() || m_busy == 0; });
+            if (m_pending.empty())
+                return;
+            const Folder folder = std::move(m_pending.back());
+            m_pending.pop_back();
+            ++m_busy;
+            lock.unlock();
+            children.clear();
+            visitInto(folder, findings, children);
+            lock.lock();
+            for (Folder& child : children)
+                m_pending.push_back(std::move(child));
+            --m_busy;
+            m_changed.notify_all();
+        }
+    }
+
+    void visit(const Folder& folder, Findings& findings)
+    {
+        std::vector<Folder> children;
+        visitInto(folder, findings, children);
+        const std::lock_guard lock(m_mutex);
+        for (Folder& child : children)
+            m_pending.push_back(std::move(child));
+    }
+
+    void visitInto(const Folder& folder, Findings& findings, std::vector<Folder>& children)
     {
         const bool isTop = folder.relative.isEmpty();
         // The worktree's folder may be reached through a link; nothing beneath it is.
@@ -148,106 +230,122 @@ private:
         if (fd < 0) {
             // Gone, or replaced by a file or link since it was listed: nothing of it to delete.
             if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
-                noteUndeletable(shown(folder.relative), unreadableReason);
+                findings.noteUndeletable(folder.relative, unreadableReason);
             return;
         }
         std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
         if (!listing) {
             ::close(fd);
-            noteUndeletable(shown(folder.relative), unreadableReason);
+            findings.noteUndeletable(folder.relative, unreadableReason);
             return;
         }
         const auto status = statusOf(fd, "", AT_EMPTY_PATH);
         if (!status) {
-            noteUndeletable(shown(folder.relative), unreadableReason);
+            findings.noteUndeletable(folder.relative, unreadableReason);
             return;
         }
         if (isTop) {
             m_device = {status->stx_dev_major, status->stx_dev_minor};
         } else if (std::pair{status->stx_dev_major, status->stx_dev_minor} != m_device) {
             // Another file system mounted here, one the table did not name.
-            noteMountPoint(shown(folder.relative));
+            findings.noteMountPoint(shown(folder.relative));
             return;
         }
         if (!isTop) {
             if (const auto reason = attributeReason(*status))
-                noteUndeletable(shown(folder.relative), *reason);
+                findings.noteUndeletable(folder.relative, *reason);
         }
 
-        std::vector<Entry> entries;
+        const bool sticky = stickyForOthers(*status);
+        const int directory = ::dirfd(listing.get());
+        // Noted after the folder's own access, as one folder's notes are taken in that order.
+        std::optional<QString> stickyEntry;
+        bool hasEntries = false;
         errno = 0;
         while (const dirent* entry = ::readdir(listing.get())) {
             const QByteArrayView name(entry->d_name);
-            if (name == "." || name == "..")
+            if (name == "." || name == "..") {
+                errno = 0;
                 continue;
-            entries.push_back({name.toByteArray(), entry->d_type});
+            }
+            hasEntries = true;
+            // The whole path git names, with its terminating zero byte.
+            if (folder.absolute.size() + 1 + name.size() >= PathLimit) {
+                findings.noteTooLong(joined(folder.relative, name.toByteArray()));
+                errno = 0;
+                continue;
+            }
+            // The worktree's own ".git" is its link to the repository, deleted with it.
+            if (name == ".git" && !isTop)
+                findings.repositories.append(folder.relative);
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN || sticky) {
+                const auto entryStatus = statusOf(directory, entry->d_name, 0);
+                if (!entryStatus) {
+                    errno = 0;
+                    continue;
+                }
+                type = S_ISDIR(entryStatus->stx_mode) ? DT_DIR : DT_REG;
+                if (sticky && entryStatus->stx_uid != ::geteuid() && !stickyEntry)
+                    stickyEntry = QStringLiteral("it is sticky and %1 belongs to another user").arg(PathBytes::decode(name));
+            }
+            if (type == DT_DIR) {
+                QByteArray relative = joined(folder.relative, name.toByteArray());
+                if (!m_mountPoints.contains(relative))
+                    children.push_back({joined(folder.absolute, name.toByteArray()), std::move(relative)});
+            }
             errno = 0;
         }
         if (errno != 0) {
-            noteUndeletable(shown(folder.relative), unreadableReason);
+            findings.noteUndeletable(folder.relative, unreadableReason);
             return;
         }
-        std::ranges::sort(entries, {}, &Entry::name);
 
         // An empty folder is removed from its parent; one with entries must let them go.
-        if (!entries.empty()) {
+        if (hasEntries) {
             if (const auto reason = accessReason(folder.absolute, R_OK | W_OK | X_OK))
-                noteUndeletable(shown(folder.relative), *reason);
+                findings.noteUndeletable(folder.relative, *reason);
         }
-        const bool sticky = stickyForOthers(*status);
-        const int directory = ::dirfd(listing.get());
-
-        std::vector<Folder> children;
-        for (const Entry& entry : entries) {
-            const QByteArray relative = joined(folder.relative, entry.name);
-            const QByteArray absolute = joined(folder.absolute, entry.name);
-            if (absolute.size() >= PathLimit) {
-                if (!m_survey.tooLong)
-                    m_survey.tooLong = PathBytes::decode(relative);
-                continue;
-            }
-            if (entry.name == ".git") {
-                // The worktree's own ".git" is its link to the repository, deleted with it.
-                if (isTop)
-                    continue;
-                m_survey.repositories.append(shown(folder.relative));
-            }
-            unsigned char type = entry.type;
-            if (type == DT_UNKNOWN || sticky) {
-                const auto entryStatus = statusOf(directory, entry.name.constData(), 0);
-                if (!entryStatus)
-                    continue;
-                type = S_ISDIR(entryStatus->stx_mode) ? DT_DIR : DT_REG;
-                if (sticky && entryStatus->stx_uid != ::geteuid())
-                    noteUndeletable(shown(folder.relative),
-                                    QStringLiteral("it is sticky and %1 belongs to another user").arg(PathBytes::decode(entry.name)));
-            }
-            if (type == DT_DIR && !m_mountPoints.contains(relative))
-                children.push_back({absolute, relative});
-        }
-        // Depth first, names in byte order.
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            stack.push_back(std::move(*child));
+        if (stickyEntry)
+            findings.noteUndeletable(folder.relative, *stickyEntry);
     }
 
-    void noteUndeletable(const QString& path, const QString& reason)
+    // The findings of every thread, as one thread walking in order would have made them.
+    void merge(std::vector<Findings>& findings)
     {
-        if (!m_survey.undeletable)
-            m_survey.undeletable = WorktreeSurvey::Undeletable{path, reason};
-    }
-
-    void noteMountPoint(const QString& path)
-    {
-        if (!m_survey.mountPoints.contains(path)) {
-            m_survey.mountPoints.append(path);
-            std::ranges::sort(m_survey.mountPoints);
+        Findings all;
+        QList<QByteArray> repositories;
+        for (Findings& found : findings) {
+            if (found.undeletable)
+                all.noteUndeletable(found.undeletable->first, found.undeletable->second.reason);
+            if (found.tooLong)
+                all.noteTooLong(*found.tooLong);
+            repositories += found.repositories;
+            for (const QString& point : found.mountPoints)
+                all.noteMountPoint(point);
         }
+        if (!m_survey.undeletable && all.undeletable)
+            m_survey.undeletable = all.undeletable->second;
+        if (all.tooLong)
+            m_survey.tooLong = PathBytes::decode(*all.tooLong);
+        std::ranges::sort(repositories, walkedBefore);
+        for (const QByteArray& repository : repositories)
+            m_survey.repositories.append(PathBytes::decode(repository));
+        for (const QString& point : all.mountPoints) {
+            if (!m_survey.mountPoints.contains(point))
+                m_survey.mountPoints.append(point);
+        }
+        std::ranges::sort(m_survey.mountPoints);
     }
 
     WorktreeSurvey& m_survey;
     const QByteArray m_top;
     QSet<QByteArray> m_mountPoints;
     std::pair<quint32, quint32> m_device{0, 0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Folder> m_pending;
+    int m_busy = 0;
 };
 
 // The listing of `git ls-files <options> -z -- <folders>` in the worktree, each record decoded;
