@@ -106,13 +106,7 @@ QString secondsText(double seconds) { return QString::number(seconds * 1000, 'f'
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const QStringList arguments = application.arguments();
-    if (arguments.size() < 2) {
-        out() << "usage: " << arguments.value(0) << " <tree folder> [repetitions]" << Qt::endl;
-        return 2;
-    }
-    const QString root = QDir(arguments.at(1)).absolutePath();
-    const int repetitions = std::max(1, arguments.value(2, QStringLiteral("5")).toInt());
+    const auto [root, repetitions] = Bench::treeArguments(application.arguments());
     if (!QFile::exists(root + QLatin1Char('/') + QLatin1String(CompleteMarker)))
         makeWorktree(root);
 
