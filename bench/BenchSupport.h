@@ -6,6 +6,7 @@
 #include "Services/Process/CommandEnvironment.h"
 #include "Services/Process/SystemProcessRunner.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,23 @@ inline double median(std::vector<double> values)
     std::ranges::sort(values);
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The arguments of a benchmark over a generated tree, "<tree folder> [repetitions]": the folder made
+// absolute and the repetitions (5 unless given, at least 1). Without a folder it prints the usage
+// and exits.
+struct TreeArguments {
+    QString root;
+    int repetitions = 5;
+};
+
+inline TreeArguments treeArguments(const QStringList& arguments)
+{
+    if (arguments.size() < 2) {
+        out() << "usage: " << arguments.value(0) << " <tree folder> [repetitions]" << Qt::endl;
+        std::exit(2);
+    }
+    return {QDir(arguments.at(1)).absolutePath(), std::max(1, arguments.value(2, QStringLiteral("5")).toInt())};
 }
 
 // One plain `git status` in each worktree, one after another, with the environment every query of

@@ -28,7 +28,8 @@ struct IgnoredEntry {
     // sensitive files (too many entries, a part that cannot be read, another device beneath it).
     bool contentsUnchecked = false;
     // For a folder, whether a Git repository or worktree of its own (an entry named ".git") lies
-    // beneath it, as far as its size walk saw.
+    // beneath it, as far as its size walk saw, that holds something of its own; a clone whose
+    // commits are all on its remote and that holds no other work does not count.
     bool holdsRepository = false;
     // Not ignored at all: an untracked file whose name looks sensitive. It is kept out of the
     // preservation commit as a sensitive ignored file is, and the Recovery Vault keeps it instead.

@@ -40,6 +40,9 @@ struct Worktree {
     std::optional<GitOperationInProgress> operationInProgress;
     // A submodule has state of its own that needs review.
     bool submodulesDirty = false;
+    // A submodule was ever set up here (one is populated, or the worktree's Git directory keeps
+    // a "modules" folder): git does not remove such a worktree unless forced.
+    bool submodulesInitialized = false;
     // The ignored files and folders, by the paths git reports (a wholly ignored folder is one).
     QList<IgnoredEntry> ignoredEntries;
     // File systems mounted at or beneath the folder, relative to it ("." the folder itself).

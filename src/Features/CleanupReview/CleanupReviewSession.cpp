@@ -15,12 +15,14 @@ CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent)
 {
     connect(this, &CleanupReviewSession::worktreeChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
+    connect(this, &CleanupReviewSession::reportChanged, this, &CleanupReviewSession::disappearingLinesChanged);
 }
 
 CleanupReviewSession::CleanupReviewSession(AppModel& model, const Worktree& worktree, QObject* parent)
     : QObject(parent), m_model(&model), m_worktree(worktree)
 {
     connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
+    connect(this, &CleanupReviewSession::reportChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
 }
 
@@ -213,7 +215,8 @@ QString CleanupReviewSession::sensitiveHeading() const
 
 QVariantList CleanupReviewSession::disappearingLines() const
 {
-    return CleanupReviewText::disappearingLines(m_worktree, m_options.includeSensitiveInVault);
+    return CleanupReviewText::disappearingLines(m_worktree, m_options.includeSensitiveInVault,
+                                                m_report ? m_report->repositoriesThatGo : QStringList());
 }
 
 QVariantList CleanupReviewSession::stageRows() const

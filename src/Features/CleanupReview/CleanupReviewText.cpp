@@ -80,7 +80,7 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
     return lines;
 }
 
-QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault)
+QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault, const QStringList& repositoriesThatGo)
 {
     QVariantList lines;
     for (const IgnoredEntry& entry : worktree.ignoredEntries) {
@@ -100,6 +100,10 @@ QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault
         }
         lines.append(line(entry, text));
     }
+    for (const QString& repository : repositoriesThatGo)
+        lines.append(QVariantMap{{QStringLiteral("id"), repository},
+                                 {QStringLiteral("text"), bullet + repository + separator
+                                                              + QStringLiteral("a clone whose commits are all on its remote")}});
     return lines;
 }
 

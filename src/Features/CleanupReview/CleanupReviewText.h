@@ -28,8 +28,10 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
 // ones with how they are rebuilt, the unknown ones (local databases, notes) that the removal
 // deletes too, and, unless they go to the Recovery Vault, the sensitive ones. An ignored folder of
 // unknown kind says when sensitive files found inside it go to the Recovery Vault, and when it could
-// not be looked through for them in full.
-QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault = true);
+// not be looked through for them in full. Then each repository inside that holds nothing of its
+// own (`CleanupPreflightReport::repositoriesThatGo`), which goes with the folder.
+QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault = true,
+                               const QStringList& repositoriesThatGo = {});
 
 // "Where your work is": recovery branch, commit, pull request and vault rows when present, then
 // what was reclaimed.

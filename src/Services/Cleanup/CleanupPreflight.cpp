@@ -1,6 +1,7 @@
 #include "Services/Cleanup/CleanupPreflight.h"
 
 #include "Models/GitRemoteURL.h"
+#include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/PreservationPrerequisites.h"
 #include "Services/Cleanup/RemoteCommitCheck.h"
 #include "Services/Cleanup/WorktreeSurvey.h"
@@ -62,6 +63,15 @@ QString CleanupPreflight::hiddenChangesText(const QStringList& paths)
         + QStringLiteral(" No commit would hold them: clear those marks and review the changes first.");
 }
 
+QString CleanupPreflight::submodulesText(const Worktree& worktree)
+{
+    return QStringLiteral("Git does not remove a worktree whose submodules were ever initialised, and Tallowmere never "
+                          "forces it: nothing was changed. Commit and push what the worktree and its submodules hold "
+                          "that you need, then, to remove the worktree with everything in it, run: ")
+        + AdvisedCommand::git(worktree.repositoryRoot, {QStringLiteral("worktree"), QStringLiteral("remove"),
+                                                        QStringLiteral("--force"), worktree.path});
+}
+
 QString CleanupPreflight::unreachableRemoteText(const QString& remote)
 {
     return QStringLiteral("The remote ") + remote + QStringLiteral(" could not be reached.");
@@ -121,9 +131,12 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(operationText(toRaw(*inspected.operationInProgress)));
     if (!inspected.status.hiddenChangedPaths.isEmpty())
         return failed(hiddenChangesText(inspected.status.hiddenChangedPaths));
+    if (inspected.submodulesInitialized)
+        return failed(submodulesText(inspected));
     // What git worktree remove would destroy without a word, or stop part-way on.
-    if (const auto refusal = WorktreeSurvey::removalRefusal(m_git, worktree.path))
-        return failed(*refusal);
+    WorktreeSurvey::Judgement survey = WorktreeSurvey::judged(m_git, worktree.path);
+    if (survey.refusal)
+        return failed(*survey.refusal);
     if (requiresRemote) {
         if (auto refusal = PreservationPrerequisites::refusal(m_git, inspected))
             return failed(*refusal);
@@ -131,6 +144,7 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 
     CleanupPreflightReport report;
     report.passed = true;
+    report.repositoriesThatGo = std::move(survey.repositoriesThatGo);
     if (inspected.submodulesDirty)
         report.warnings.append(submoduleWarning);
     if (!inspected.sensitiveIgnoredEntries().isEmpty())

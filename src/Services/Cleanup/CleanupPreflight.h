@@ -81,6 +81,9 @@ public:
     static QString operationText(const QString& operation);
     // Names the files whose changes the index hides from git status.
     static QString hiddenChangesText(const QStringList& paths);
+    // Git does not remove a worktree whose submodules were ever initialised, unless forced; says
+    // what the user can do, ending with the forced removal to type.
+    static QString submodulesText(const Worktree& worktree);
     // "The remote <name> could not be reached."
     static QString unreachableRemoteText(const QString& remote);
 

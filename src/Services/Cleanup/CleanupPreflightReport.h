@@ -19,8 +19,11 @@ struct CleanupPreflightReport {
     // The remote was checked and answered.
     bool remoteIsWritable = false;
     std::optional<QString> resolvedBaseBranch;
+    // Repositories inside the worktree that hold nothing of their own (clones whose commits are
+    // all on their remotes), relative to it: the removal deletes them with the folder.
+    QStringList repositoriesThatGo;
 
-    static CleanupPreflightReport failed(const QString& message) { return {false, {message}, {}, std::nullopt, false, std::nullopt}; }
+    static CleanupPreflightReport failed(const QString& message) { return {false, {message}, {}, std::nullopt, false, std::nullopt, {}}; }
 
     bool operator==(const CleanupPreflightReport&) const = default;
 };

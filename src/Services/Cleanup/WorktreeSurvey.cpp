@@ -1,6 +1,8 @@
 #include "Services/Cleanup/WorktreeSurvey.h"
 
 #include "Services/FileSystem/MountTable.h"
+#include "Services/Git/NestedRepositoryHoldings.h"
+#include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -10,7 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -30,11 +36,6 @@ constexpr Seconds indexQueryTimeout = 20s;
 constexpr qsizetype NamedPathCharacters = 160;
 
 const QString unreadableReason = QStringLiteral("it cannot be read");
-
-struct Entry {
-    QByteArray name;
-    unsigned char type = DT_UNKNOWN;
-};
 
 struct Folder {
     QByteArray absolute;
@@ -96,6 +97,54 @@ bool stickyForOthers(const struct statx& folder)
     return (folder.stx_mode & S_ISVTX) && user != 0 && folder.stx_uid != user;
 }
 
+// Whether `left` comes before `right` in the walk order one thread would take: depth first, each
+// folder's entries in byte order of their names (a folder before what lies beneath it).
+bool walkedBefore(QByteArrayView left, QByteArrayView right)
+{
+    while (true) {
+        const qsizetype leftSlash = left.indexOf('/');
+        const qsizetype rightSlash = right.indexOf('/');
+        const QByteArrayView leftName = leftSlash < 0 ? left : left.first(leftSlash);
+        const QByteArrayView rightName = rightSlash < 0 ? right : right.first(rightSlash);
+        if (const int order = leftName.compare(rightName); order != 0)
+            return order < 0;
+        if (leftSlash < 0 || rightSlash < 0)
+            return leftSlash < 0 && rightSlash >= 0;
+        left = left.sliced(leftSlash + 1);
+        right = right.sliced(rightSlash + 1);
+    }
+}
+
+// What one thread of the walk found, each offender with the path that orders it.
+struct Findings {
+    std::optional<std::pair<QByteArray, WorktreeSurvey::Undeletable>> undeletable;
+    std::optional<QByteArray> tooLong;
+    QList<QByteArray> repositories;
+    QStringList mountPoints;
+
+    void noteUndeletable(const QByteArray& relative, const QString& reason)
+    {
+        // The first note of a folder wins over later ones of the same folder.
+        if (!undeletable || walkedBefore(relative, undeletable->first))
+            undeletable = {relative, WorktreeSurvey::Undeletable{shown(relative), reason}};
+    }
+
+    void noteTooLong(const QByteArray& relative)
+    {
+        if (!tooLong || walkedBefore(relative, *tooLong))
+            tooLong = relative;
+    }
+
+    void noteMountPoint(const QString& path)
+    {
+        if (!mountPoints.contains(path))
+            mountPoints.append(path);
+    }
+};
+
+// Folders are handed to up to this many threads; a tree of a few folders is walked by the first.
+const int walkThreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+
 class Walk {
 public:
     Walk(WorktreeSurvey& survey, QByteArray top, const QStringList& mountPoints) : m_survey(survey), m_top(std::move(top))
@@ -107,12 +156,15 @@ public:
     void run()
     {
         checkHoldingFolder();
-        std::vector<Folder> stack{{m_top, {}}};
-        while (!stack.empty()) {
-            const Folder folder = std::move(stack.back());
-            stack.pop_back();
-            visit(folder, stack);
+        std::vector<Findings> findings(walkThreads);
+        visit({m_top, {}}, findings[0]);
+        {
+            std::vector<std::jthread> threads;
+            for (int index = 1; index < walkThreads; ++index)
+                threads.emplace_back([this, &findings, index] { work(findings[index]); });
+            work(findings[0]);
         }
+        merge(findings);
     }
 
 private:
@@ -135,10 +187,42 @@ private:
         if (!reason)
             reason = attributeReason(*topStatus);
         if (reason)
-            noteUndeletable(PathBytes::decode(holder), *reason);
+            m_survey.undeletable = WorktreeSurvey::Undeletable{PathBytes::decode(holder), *reason};
     }
 
-    void visit(const Folder& folder, std::vector<Folder>& stack)
+    // Takes folders from the shared stack until it is empty and no thread may add to it.
+    void work(Findings& findings)
+    {
+        std::vector<Folder> children;
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_changed.wait(lock, [this] { return !m_pending.empty() || m_busy == 0; });
+            if (m_pending.empty())
+                return;
+            const Folder folder = std::move(m_pending.back());
+            m_pending.pop_back();
+            ++m_busy;
+            lock.unlock();
+            children.clear();
+            visitInto(folder, findings, children);
+            lock.lock();
+            for (Folder& child : children)
+                m_pending.push_back(std::move(child));
+            --m_busy;
+            m_changed.notify_all();
+        }
+    }
+
+    void visit(const Folder& folder, Findings& findings)
+    {
+        std::vector<Folder> children;
+        visitInto(folder, findings, children);
+        const std::lock_guard lock(m_mutex);
+        for (Folder& child : children)
+            m_pending.push_back(std::move(child));
+    }
+
+    void visitInto(const Folder& folder, Findings& findings, std::vector<Folder>& children)
     {
         const bool isTop = folder.relative.isEmpty();
         // The worktree's folder may be reached through a link; nothing beneath it is.
@@ -146,135 +230,185 @@ private:
         if (fd < 0) {
             // Gone, or replaced by a file or link since it was listed: nothing of it to delete.
             if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
-                noteUndeletable(shown(folder.relative), unreadableReason);
+                findings.noteUndeletable(folder.relative, unreadableReason);
             return;
         }
         std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
         if (!listing) {
             ::close(fd);
-            noteUndeletable(shown(folder.relative), unreadableReason);
+            findings.noteUndeletable(folder.relative, unreadableReason);
             return;
         }
         const auto status = statusOf(fd, "", AT_EMPTY_PATH);
         if (!status) {
-            noteUndeletable(shown(folder.relative), unreadableReason);
+            findings.noteUndeletable(folder.relative, unreadableReason);
             return;
         }
         if (isTop) {
             m_device = {status->stx_dev_major, status->stx_dev_minor};
         } else if (std::pair{status->stx_dev_major, status->stx_dev_minor} != m_device) {
             // Another file system mounted here, one the table did not name.
-            noteMountPoint(shown(folder.relative));
+            findings.noteMountPoint(shown(folder.relative));
             return;
         }
         if (!isTop) {
             if (const auto reason = attributeReason(*status))
-                noteUndeletable(shown(folder.relative), *reason);
+                findings.noteUndeletable(folder.relative, *reason);
         }
 
-        std::vector<Entry> entries;
+        const bool sticky = stickyForOthers(*status);
+        const int directory = ::dirfd(listing.get());
+        // Noted after the folder's own access, as one folder's notes are taken in that order.
+        std::optional<QString> stickyEntry;
+        bool hasEntries = false;
         errno = 0;
         while (const dirent* entry = ::readdir(listing.get())) {
             const QByteArrayView name(entry->d_name);
-            if (name == "." || name == "..")
+            if (name == "." || name == "..") {
+                errno = 0;
                 continue;
-            entries.push_back({name.toByteArray(), entry->d_type});
+            }
+            hasEntries = true;
+            // The whole path git names, with its terminating zero byte.
+            if (folder.absolute.size() + 1 + name.size() >= PathLimit) {
+                findings.noteTooLong(joined(folder.relative, name.toByteArray()));
+                errno = 0;
+                continue;
+            }
+            // The worktree's own ".git" is its link to the repository, deleted with it.
+            if (name == ".git" && !isTop)
+                findings.repositories.append(folder.relative);
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN || sticky) {
+                const auto entryStatus = statusOf(directory, entry->d_name, 0);
+                if (!entryStatus) {
+                    errno = 0;
+                    continue;
+                }
+                type = S_ISDIR(entryStatus->stx_mode) ? DT_DIR : DT_REG;
+                if (sticky && entryStatus->stx_uid != ::geteuid() && !stickyEntry)
+                    stickyEntry = QStringLiteral("it is sticky and %1 belongs to another user").arg(PathBytes::decode(name));
+            }
+            if (type == DT_DIR) {
+                QByteArray relative = joined(folder.relative, name.toByteArray());
+                if (!m_mountPoints.contains(relative))
+                    children.push_back({joined(folder.absolute, name.toByteArray()), std::move(relative)});
+            }
             errno = 0;
         }
         if (errno != 0) {
-            noteUndeletable(shown(folder.relative), unreadableReason);
+            findings.noteUndeletable(folder.relative, unreadableReason);
             return;
         }
-        std::ranges::sort(entries, {}, &Entry::name);
 
         // An empty folder is removed from its parent; one with entries must let them go.
-        if (!entries.empty()) {
+        if (hasEntries) {
             if (const auto reason = accessReason(folder.absolute, R_OK | W_OK | X_OK))
-                noteUndeletable(shown(folder.relative), *reason);
+                findings.noteUndeletable(folder.relative, *reason);
         }
-        const bool sticky = stickyForOthers(*status);
-        const int directory = ::dirfd(listing.get());
-
-        std::vector<Folder> children;
-        for (const Entry& entry : entries) {
-            const QByteArray relative = joined(folder.relative, entry.name);
-            const QByteArray absolute = joined(folder.absolute, entry.name);
-            if (absolute.size() >= PathLimit) {
-                if (!m_survey.tooLong)
-                    m_survey.tooLong = PathBytes::decode(relative);
-                continue;
-            }
-            if (entry.name == ".git") {
-                // The worktree's own ".git" is its link to the repository, deleted with it.
-                if (isTop)
-                    continue;
-                m_survey.repositories.append(shown(folder.relative));
-            }
-            unsigned char type = entry.type;
-            if (type == DT_UNKNOWN || sticky) {
-                const auto entryStatus = statusOf(directory, entry.name.constData(), 0);
-                if (!entryStatus)
-                    continue;
-                type = S_ISDIR(entryStatus->stx_mode) ? DT_DIR : DT_REG;
-                if (sticky && entryStatus->stx_uid != ::geteuid())
-                    noteUndeletable(shown(folder.relative),
-                                    QStringLiteral("it is sticky and %1 belongs to another user").arg(PathBytes::decode(entry.name)));
-            }
-            if (type == DT_DIR && !m_mountPoints.contains(relative))
-                children.push_back({absolute, relative});
-        }
-        // Depth first, names in byte order.
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            stack.push_back(std::move(*child));
+        if (stickyEntry)
+            findings.noteUndeletable(folder.relative, *stickyEntry);
     }
 
-    void noteUndeletable(const QString& path, const QString& reason)
+    // The findings of every thread, as one thread walking in order would have made them.
+    void merge(std::vector<Findings>& findings)
     {
-        if (!m_survey.undeletable)
-            m_survey.undeletable = WorktreeSurvey::Undeletable{path, reason};
-    }
-
-    void noteMountPoint(const QString& path)
-    {
-        if (!m_survey.mountPoints.contains(path)) {
-            m_survey.mountPoints.append(path);
-            std::ranges::sort(m_survey.mountPoints);
+        Findings all;
+        QList<QByteArray> repositories;
+        for (Findings& found : findings) {
+            if (found.undeletable)
+                all.noteUndeletable(found.undeletable->first, found.undeletable->second.reason);
+            if (found.tooLong)
+                all.noteTooLong(*found.tooLong);
+            repositories += found.repositories;
+            for (const QString& point : found.mountPoints)
+                all.noteMountPoint(point);
         }
+        if (!m_survey.undeletable && all.undeletable)
+            m_survey.undeletable = all.undeletable->second;
+        if (all.tooLong)
+            m_survey.tooLong = PathBytes::decode(*all.tooLong);
+        std::ranges::sort(repositories, walkedBefore);
+        for (const QByteArray& repository : repositories)
+            m_survey.repositories.append(PathBytes::decode(repository));
+        for (const QString& point : all.mountPoints) {
+            if (!m_survey.mountPoints.contains(point))
+                m_survey.mountPoints.append(point);
+        }
+        std::ranges::sort(m_survey.mountPoints);
     }
 
     WorktreeSurvey& m_survey;
     const QByteArray m_top;
     QSet<QByteArray> m_mountPoints;
     std::pair<quint32, quint32> m_device{0, 0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Folder> m_pending;
+    int m_busy = 0;
 };
 
-// Those of `folders` that the worktree's index holds as gitlinks.
-QSet<QString> gitlinksAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& folders)
+// The listing of `git ls-files <options> -z -- <folders>` in the worktree, each record decoded;
+// folders git's command line could not name are left out.
+QStringList listedAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& options,
+                        const QStringList& folders)
 {
-    QStringList arguments{QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-files"), QStringLiteral("--stage"),
-                          QStringLiteral("-z"), QStringLiteral("--")};
+    QStringList arguments{QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-files")};
+    arguments += options;
+    arguments += {QStringLiteral("-z"), QStringLiteral("--")};
+    const qsizetype fixed = arguments.size();
     for (const QString& folder : folders) {
         // Git's command line could not name it: it counts as a repository inside.
         if (PathBytes::namedExactlyByQt(folder))
             arguments.append(folder);
     }
-    if (arguments.size() == 5)
+    if (arguments.size() == fixed)
         return {};
     const auto listed = git.run(arguments, worktreePath, indexQueryTimeout);
     if (!listed || listed->exitCode != 0)
         return {};
+    QStringList records;
+    for (const QByteArray& record : listed->standardOutput.split('\0')) {
+        if (!record.isEmpty())
+            records.append(PathBytes::decode(record));
+    }
+    return records;
+}
+
+// Those of `folders` that the worktree's index holds as gitlinks.
+QSet<QString> gitlinksAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& folders)
+{
     QSet<QString> gitlinks;
     const QSet<QString> wanted(folders.cbegin(), folders.cend());
-    for (const QByteArray& record : listed->standardOutput.split('\0')) {
+    for (const QString& record : listedAmong(git, worktreePath, {QStringLiteral("--stage")}, folders)) {
         // "<mode> <object> <stage>\t<path>"
-        const qsizetype tab = record.indexOf('\t');
-        if (tab < 0 || !record.startsWith("160000 "))
+        const qsizetype tab = record.indexOf(QLatin1Char('\t'));
+        if (tab < 0 || !record.startsWith(QLatin1String("160000 ")))
             continue;
-        const QString path = PathBytes::decode(QByteArrayView(record).sliced(tab + 1));
+        const QString path = record.mid(tab + 1);
         if (wanted.contains(path))
             gitlinks.insert(path);
     }
     return gitlinks;
+}
+
+// Those of `folders` that git's status names as untracked, not ignored ("vendor/lib/").
+QSet<QString> untrackedAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& folders)
+{
+    QSet<QString> untracked;
+    for (QString record : listedAmong(git, worktreePath, {QStringLiteral("--others"), QStringLiteral("--exclude-standard")}, folders)) {
+        if (record.endsWith(QLatin1Char('/')))
+            record.chop(1);
+        untracked.insert(record);
+    }
+    return untracked;
+}
+
+bool holdsGitFolder(const QString& repository)
+{
+    struct stat status {};
+    return ::lstat(PathBytes::encode(FilePath::appending(repository, QStringLiteral(".git"))).constData(), &status) == 0
+           && S_ISDIR(status.st_mode);
 }
 
 } // namespace
@@ -288,17 +422,18 @@ WorktreeSurvey WorktreeSurvey::of(const QString& worktreePath)
     return survey;
 }
 
-std::optional<QString> WorktreeSurvey::refusal(const QSet<QString>& submodules) const
+std::optional<QString> WorktreeSurvey::refusal(const QSet<QString>& passing,
+                                               const QHash<QString, QStringList>& holdings) const
 {
     if (!mountPoints.isEmpty())
         return mountPointText(mountPoints.contains(QStringLiteral(".")) ? QStringLiteral(".") : mountPoints.first());
     QStringList inside;
     for (const QString& repository : repositories) {
-        if (!submodules.contains(repository))
+        if (!passing.contains(repository))
             inside.append(repository);
     }
     if (!inside.isEmpty())
-        return repositoryText(inside.first(), inside.size() - 1);
+        return repositoryText(inside.first(), inside.size() - 1, holdings.value(inside.first()));
     if (undeletable)
         return undeletableText(*undeletable);
     if (tooLong)
@@ -306,13 +441,35 @@ std::optional<QString> WorktreeSurvey::refusal(const QSet<QString>& submodules) 
     return std::nullopt;
 }
 
-std::optional<QString> WorktreeSurvey::removalRefusal(const GitCommandRunner& git, const QString& worktreePath)
+WorktreeSurvey::Judgement WorktreeSurvey::judged(const GitCommandRunner& git, const QString& worktreePath)
 {
     const WorktreeSurvey survey = of(worktreePath);
-    QSet<QString> submodules;
-    if (survey.mountPoints.isEmpty() && !survey.repositories.isEmpty())
-        submodules = gitlinksAmong(git, worktreePath, survey.repositories);
-    return survey.refusal(submodules);
+    Judgement judgement;
+    QSet<QString> passing;
+    QHash<QString, QStringList> holdings;
+    if (survey.mountPoints.isEmpty() && !survey.repositories.isEmpty()) {
+        passing = gitlinksAmong(git, worktreePath, survey.repositories);
+        QStringList others;
+        for (const QString& repository : survey.repositories) {
+            if (!passing.contains(repository))
+                others.append(repository);
+        }
+        const QSet<QString> untracked = untrackedAmong(git, worktreePath, others);
+        for (const QString& repository : others) {
+            const QString folder = FilePath::appending(worktreePath, repository);
+            if (untracked.contains(repository) || !PathBytes::namedExactlyByQt(repository) || !holdsGitFolder(folder))
+                continue;
+            const QStringList held = NestedRepositoryHoldings::of(git, folder);
+            if (held.isEmpty()) {
+                passing.insert(repository);
+                judgement.repositoriesThatGo.append(repository);
+            } else {
+                holdings.insert(repository, held);
+            }
+        }
+    }
+    judgement.refusal = survey.refusal(passing, holdings);
+    return judgement;
 }
 
 QString WorktreeSurvey::shortened(const QString& relativePath)
@@ -333,9 +490,13 @@ QString WorktreeSurvey::mountPointText(const QString& relativePath)
         .arg(shortened(relativePath));
 }
 
-QString WorktreeSurvey::repositoryText(const QString& relativePath, qsizetype others)
+QString WorktreeSurvey::repositoryText(const QString& relativePath, qsizetype others, const QStringList& holdings)
 {
     const QString more = others > 0 ? QStringLiteral(" (and %1 more)").arg(others) : QString();
+    if (!holdings.isEmpty())
+        return QStringLiteral("Another Git repository lies inside this worktree, at %1%2, and holds %3: removing the "
+                              "worktree would delete them with it. Move it out or clean it on its own first.")
+            .arg(shortened(relativePath), more, NestedRepositoryHoldings::described(holdings));
     return QStringLiteral("Another Git repository or worktree lies inside this worktree, at %1%2: removing the "
                           "worktree would delete it with its changes and commits. Move it out or clean it on its "
                           "own first.")

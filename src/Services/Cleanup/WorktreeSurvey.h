@@ -2,6 +2,7 @@
 
 #include "Services/Git/GitCommandRunner.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -50,22 +51,37 @@ public:
     // path git forms starts with it).
     static WorktreeSurvey of(const QString& worktreePath);
 
-    // Why the worktree must not be removed now, naming the first offender, or nothing. A folder
-    // of `submodules` (the worktree's registered, populated submodules, which git itself refuses
-    // to remove) does not count as a repository inside.
-    std::optional<QString> refusal(const QSet<QString>& submodules = {}) const;
+    // Why the worktree must not be removed now, naming the first offender, or nothing. The folders
+    // of `passing` (the worktree's registered submodules, which the preflight refuses on their own,
+    // and clones that hold nothing of their own) do not count as repositories inside; `holdings`
+    // says what those that were asked hold (NestedRepositoryHoldings), for the refusal to name.
+    std::optional<QString> refusal(const QSet<QString>& passing = {},
+                                   const QHash<QString, QStringList>& holdings = {}) const;
 
-    // The survey's refusal for the worktree at `worktreePath`; the repositories found inside are
-    // asked of its index (`git ls-files`, which runs no program the repository names), so that
-    // registered submodules pass.
-    static std::optional<QString> removalRefusal(const GitCommandRunner& git, const QString& worktreePath);
+    // What the survey of the worktree at `worktreePath` decides.
+    struct Judgement {
+        std::optional<QString> refusal;
+        // The repositories inside that hold nothing of their own and go with the worktree,
+        // relative to it, in walk order.
+        QStringList repositoriesThatGo;
+    };
+    // The survey, its repositories inside judged: a gitlink of the worktree's index (asked with
+    // `git ls-files`, which runs no program the repository names) passes; a clone whose ".git"
+    // is a folder, that git's status would not list as untracked (a commit would take it as a
+    // gitlink, which git then will not remove), passes when it holds nothing of its own.
+    static Judgement judged(const GitCommandRunner& git, const QString& worktreePath);
+    static std::optional<QString> removalRefusal(const GitCommandRunner& git, const QString& worktreePath)
+    {
+        return judged(git, worktreePath).refusal;
+    }
 
     // A relative path as texts name it: whole, or by its two ends when it is too long to read.
     static QString shortened(const QString& relativePath);
 
     // Texts, as the user reads them.
     static QString mountPointText(const QString& relativePath);
-    static QString repositoryText(const QString& relativePath, qsizetype others);
+    // Names what the repository holds when `holdings` is not empty.
+    static QString repositoryText(const QString& relativePath, qsizetype others, const QStringList& holdings = {});
     static QString undeletableText(const Undeletable& undeletable);
     static QString tooLongText(const QString& relativePath);
 };

@@ -5,6 +5,7 @@
 #include "Services/Git/GitRemoteTrackingReader.h"
 #include "Services/Git/HiddenIndexChanges.h"
 #include "Services/Git/IgnoredEntryGatherer.h"
+#include "Services/Git/NestedRepositoryHoldings.h"
 #include "Services/Git/SharedRepositoryFacts.h"
 #include "Services/Git/SubmoduleFilterDrivers.h"
 #include "Services/Git/WorktreeIndexEntries.h"
@@ -17,6 +18,7 @@
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <utility>
@@ -75,6 +77,21 @@ Worktree initialRecord(const GitWorktreeEntry& entry, const QString& repositoryR
     worktree.isPinned = options.pinnedPaths.contains(StandardizedPath::of(entry.path));
     worktree.safety = WorktreeSafety::manualReview;
     return worktree;
+}
+
+// Where git's own removal refuses for submodules: a "modules" folder in the worktree's Git
+// directory (kept when a submodule is de-initialised), or a gitlink whose folder holds a ".git".
+bool submodulesEverInitialized(const QString& folder, const std::optional<QString>& gitDirectory,
+                               const QStringList& gitlinks)
+{
+    struct stat status {};
+    if (gitDirectory
+        && ::stat(PathBytes::encode(FilePath::appending(*gitDirectory, QStringLiteral("modules"))).constData(), &status) == 0
+        && S_ISDIR(status.st_mode))
+        return true;
+    return std::ranges::any_of(gitlinks, [&folder](const QString& gitlink) {
+        return somethingAt(FilePath::appending(FilePath::appending(folder, gitlink), QStringLiteral(".git")));
+    });
 }
 
 } // namespace
@@ -192,6 +209,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         return worktree;
     }
     worktree.status.hiddenChangedPaths = HiddenIndexChanges::find(folder, **index);
+    worktree.submodulesInitialized = submodulesEverInitialized(folder, gitDir, (*index)->gitlinks);
 
     if (mayHaveSubmodules(folder, gitDir, status->standardOutput)) {
         if (const auto submodules =
@@ -210,6 +228,12 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
 
     if (options.includeIgnoredEntries)
         worktree.ignoredEntries = IgnoredEntryGatherer(*m_scanner, stop).ignoredEntries(folder, worktree.status.ignoredPaths);
+    // A clone that holds nothing of its own (build output's dependencies, a tool's modules) goes
+    // with the folder like any other copy.
+    for (IgnoredEntry& entry : worktree.ignoredEntries) {
+        if (entry.holdsRepository)
+            entry.holdsRepository = NestedRepositoryHoldings::anyHeldBeneath(m_git, FilePath::appending(folder, entry.relativePath), stop);
+    }
     worktree.mountPoints = MountTable::within(folder).value_or(QStringList());
     worktree.sensitiveUntrackedEntries =
         IgnoredEntryGatherer(*m_scanner, stop).sensitiveUntrackedEntries(folder, worktree.status.untrackedPaths);

@@ -57,6 +57,9 @@ WorktreeSafety WorktreeSafetyClassifier::classify(const Worktree& worktree)
         return dirtyTrackedChanges;
     if (status.untrackedCount >= 1)
         return untrackedChanges;
+    // Git does not remove it, and the cleanup never forces git.
+    if (worktree.submodulesInitialized)
+        return manualReview;
     // Edits git status does not show: no commit the cleanup makes would hold them.
     if (!status.hiddenChangedPaths.isEmpty())
         return manualReview;

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTest>
@@ -352,6 +353,26 @@ TEST_F(PreserveAndCleanEndToEnd, EveryByteIsOnTheRemoteOrInTheVault)
         ++kept;
     }
     EXPECT_GE(kept, 8);
+}
+
+// A clone that holds nothing of its own, in build output, is named under what disappears and goes
+// with the worktree.
+TEST_F(PreserveAndCleanEndToEnd, APristineCloneInsideIsListedUnderWhatDisappears)
+{
+    QFile exclude(fixture.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write("build/\n");
+    exclude.close();
+    fixture.sandbox.git(worktree, {"clone", "--quiet", fixture.remote, "build/_deps/googletest-src"});
+    refreshAfterWriting();
+
+    const std::unique_ptr<CleanupReviewSession> opened = openedReview();
+    ASSERT_TRUE(opened);
+    const QStringList disappearing = endToEndTexts(opened->disappearingLines());
+    EXPECT_TRUE(disappearing.contains("• build/_deps/googletest-src · a clone whose commits are all on its remote"))
+        << disappearing.join(" / ").toStdString();
+    EXPECT_TRUE(confirmedAndRemoved(*opened));
+    EXPECT_FALSE(QFileInfo::exists(worktree));
 }
 
 // Git reports a wholly ignored folder as one entry, named by its own plain name; the secrets inside

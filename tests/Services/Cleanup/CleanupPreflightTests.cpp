@@ -387,15 +387,11 @@ TEST(CleanupPreflight, WarningsOnlyInPassedReportsSubmoduleFirst)
     t.fixture.writeIgnored(path, ".env");
     Worktree worktree = t.reviewed(path);
 
-    const auto passed = t.preflight(worktree, false);
-    EXPECT_TRUE(passed.passed) << passed.failures.join(" | ").toStdString();
-    EXPECT_EQ(passed.warnings, (QStringList{"A submodule has uncommitted state; it will not be preserved.",
-                                            "Ignored files that look sensitive were found. Review them before continuing."}));
-
-    // The same worktree failing late, after its warnings were found, carries none of them.
+    // Git does not remove a worktree with a populated submodule: refused, with no warnings.
+    EXPECT_EQ(t.preflight(worktree, false), CleanupPreflightReport::failed(CleanupPreflight::submodulesText(worktree)));
     worktree.remotes.clear();
     worktree.tracking.remoteName.reset();
-    EXPECT_EQ(t.preflight(worktree, true), CleanupPreflightReport::failed("This repository has no remote to preserve work to."));
+    EXPECT_EQ(t.preflight(worktree, true), CleanupPreflightReport::failed(CleanupPreflight::submodulesText(worktree)));
 }
 
 TEST(CleanupPreflight, ASensitiveFileInsideAFolderDrawsTheWarning)

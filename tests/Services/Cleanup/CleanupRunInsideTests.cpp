@@ -4,8 +4,10 @@
 // worktree compared equal before and after; a removal that git still stops part-way must be told
 // as it is.
 #include "Services/Cleanup/CleanupCoordinator.h"
+#include "Services/Cleanup/CleanupPreflight.h"
 #include "Services/Cleanup/PreRemovalCheck.h"
 #include "Services/Cleanup/WorktreeSurvey.h"
+#include "Support/AdvisedCommandShell.h"
 #include "Support/ByteNamedFiles.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/DeepFolder.h"
@@ -70,6 +72,10 @@ struct RepositoryInside {
     std::function<QString(CleanupRunFixture&)> make;
     // The verdict of a review: the inspection sees a repository beneath an ignored folder it sizes.
     WorktreeSafety verdict;
+    // What the refusal names it holding; none for a worktree of another repository.
+    QStringList holdings;
+    // The subject of its last commit.
+    const char* lastCommit = "only here";
 };
 
 void PrintTo(const RepositoryInside& value, std::ostream* out)
@@ -84,6 +90,20 @@ void workOnlyThere(CleanupRunFixture& f, const QString& folder)
     f.sandbox.writeFile(folder, "unsaved.txt", "an edit\n");
 }
 
+// A clone of the fixture's bare remote at `relative` in the worktree, in a folder its repository
+// ignores, as CMake, pip and Terraform make them; returns its path.
+QString cloneOfTheRemote(CleanupRunFixture& f, const QString& relative)
+{
+    ignoreInRepository(f, relative.section('/', 0, 0).toUtf8() + "/\n");
+    f.git(f.worktree, {"clone", "--quiet", f.remote, relative});
+    return f.worktree + "/" + relative;
+}
+
+QString trackedFileOf(const CleanupRunFixture& f, const QString& clone)
+{
+    return QString::fromUtf8(f.git(clone, {"ls-files"})).section('\n', 0, 0);
+}
+
 const RepositoryInside repositoriesInside[] = {
     {"AnotherWorktreeOfTheRepositoryInAnIgnoredFolder",
      [](CleanupRunFixture& f) {
@@ -93,7 +113,8 @@ const RepositoryInside repositoriesInside[] = {
          workOnlyThere(f, inner);
          return QString(".claude/worktrees/agent");
      },
-     WorktreeSafety::manualReview},
+     WorktreeSafety::manualReview,
+     {}},
     {"AnIgnoredCloneWithACommitOfItsOwn",
      [](CleanupRunFixture& f) {
          ignoreInRepository(f, "vendor/\n");
@@ -101,7 +122,8 @@ const RepositoryInside repositoriesInside[] = {
          workOnlyThere(f, f.worktree + "/vendor/lib");
          return QString("vendor/lib");
      },
-     WorktreeSafety::manualReview},
+     WorktreeSafety::manualReview,
+     {"untracked files", "commits no remote holds"}},
     // Rebuildable output is never walked by an inspection: only the preflight's survey sees it.
     {"ARepositoryInRebuildableOutput",
      [](CleanupRunFixture& f) {
@@ -109,7 +131,8 @@ const RepositoryInside repositoriesInside[] = {
          workOnlyThere(f, f.worktree + "/node_modules/pkg");
          return QString("node_modules/pkg");
      },
-     WorktreeSafety::cleanMerged},
+     WorktreeSafety::cleanMerged,
+     {"untracked files", "commits no remote holds"}},
     // Git's status does not look for a ".git" in a folder that holds tracked files.
     {"ARepositoryMadeInATrackedFolder",
      [](CleanupRunFixture& f) {
@@ -118,7 +141,36 @@ const RepositoryInside repositoriesInside[] = {
          f.git(f.worktree + "/src", {"commit", "--quiet", "-m", "only here"});
          return QString("src");
      },
-     WorktreeSafety::cleanMerged},
+     WorktreeSafety::cleanMerged,
+     {"commits no remote holds"}},
+    // Clones of build and tool folders, each holding one thing of its own.
+    {"AFetchContentCloneWithALocalCommit",
+     [](CleanupRunFixture& f) {
+         const QString clone = cloneOfTheRemote(f, "build/_deps/googletest-src");
+         f.sandbox.commitFile(clone, "patch.txt", "a local patch\n", "only here");
+         return QString("build/_deps/googletest-src");
+     },
+     WorktreeSafety::cleanMerged,
+     {"commits no remote holds"}},
+    {"APipCloneWithAStash",
+     [](CleanupRunFixture& f) {
+         const QString clone = cloneOfTheRemote(f, ".venv/src/pkg");
+         f.sandbox.writeFile(clone, trackedFileOf(f, clone), "an edit put aside\n");
+         f.git(clone, {"stash", "--quiet"});
+         return QString(".venv/src/pkg");
+     },
+     WorktreeSafety::cleanMerged,
+     {"a stash"},
+     nullptr},
+    {"ATerraformModuleWithAnUntrackedFile",
+     [](CleanupRunFixture& f) {
+         const QString clone = cloneOfTheRemote(f, ".terraform/modules/vpc");
+         f.sandbox.writeFile(clone, "override.tf", "# local\n");
+         return QString(".terraform/modules/vpc");
+     },
+     WorktreeSafety::manualReview,
+     {"untracked files"},
+     nullptr},
 };
 
 class WorktreeWithARepositoryInside : public ::testing::TestWithParam<RepositoryInside> {};
@@ -134,14 +186,54 @@ TEST_P(WorktreeWithARepositoryInside, IsRefusedNamingItAndLeftAsItWas)
     const CleanupReceipt receipt = f.execute(plan);
 
     EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
-    EXPECT_EQ(summaryText(receipt), WorktreeSurvey::repositoryText(inside, 0));
+    EXPECT_EQ(summaryText(receipt), WorktreeSurvey::repositoryText(inside, 0, GetParam().holdings));
     EXPECT_EQ(f.stages(), QList<CleanupStage>{preflight});
     EXPECT_EQ(worktreeAsTheUserHasIt(f), before);
-    EXPECT_EQ(f.git(f.worktree + "/" + inside, {"log", "-1", "--format=%s"}), "only here\n");
+    const QByteArray lastCommit = GetParam().lastCommit ? QByteArray(GetParam().lastCommit) + "\n"
+                                                        : f.git(f.remote, {"log", "-1", "--format=%s", "main"});
+    EXPECT_EQ(f.git(f.worktree + "/" + inside, {"log", "-1", "--format=%s"}), lastCommit);
     EXPECT_TRUE(f.receipts->all().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, WorktreeWithARepositoryInside, ::testing::ValuesIn(repositoriesInside),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Clones that hold nothing of their own go with the worktree, named among what disappears.
+struct PristineClone {
+    const char* name;
+    const char* folder;
+};
+
+void PrintTo(const PristineClone& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const PristineClone pristineClones[] = {
+    {"FetchContent", "build/_deps/googletest-src"},
+    {"PipEditable", ".venv/src/pkg"},
+    {"TerraformModule", ".terraform/modules/vpc"},
+};
+
+class WorktreeWithAPristineCloneInside : public ::testing::TestWithParam<PristineClone> {};
+
+TEST_P(WorktreeWithAPristineCloneInside, IsRemovedWithItAndNothingIsLost)
+{
+    CleanupRunFixture f;
+    const QString clone = cloneOfTheRemote(f, GetParam().folder);
+    const QByteArray cloneHead = f.git(clone, {"rev-parse", "HEAD"});
+    const CleanupPlan plan = f.plan();
+    EXPECT_EQ(plan.worktree.safety, WorktreeSafety::cleanMerged);
+    EXPECT_EQ(f.coordinator->preflight(plan.worktree, false).repositoriesThatGo, QStringList{GetParam().folder});
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryText(receipt).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    EXPECT_EQ(f.git(f.remote, {"rev-parse", "main"}), cloneHead);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, WorktreeWithAPristineCloneInside, ::testing::ValuesIn(pristineClones),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // One made while the run preserved: the check just before the removal finds it.
@@ -160,7 +252,7 @@ TEST(CleanupRunRepositoryInside, OneMadeWhileTheRunPushedStopsItBeforeTheRemoval
 
     EXPECT_EQ(receipt.outcome, CleanupOutcome::partiallyCompleted);
     EXPECT_TRUE(summaryText(receipt).startsWith(
-        Failure(TallowmereError::worktreeRemovalFailed(f.worktree, WorktreeSurvey::repositoryText("node_modules/pkg", 0)))
+        Failure(TallowmereError::worktreeRemovalFailed(f.worktree, WorktreeSurvey::repositoryText("node_modules/pkg", 0, {"commits no remote holds"})))
             .description()))
         << summaryText(receipt).toStdString();
     EXPECT_TRUE(QFileInfo::exists(f.worktree + "/node_modules/pkg/.git"));
@@ -168,6 +260,64 @@ TEST(CleanupRunRepositoryInside, OneMadeWhileTheRunPushedStopsItBeforeTheRemoval
     EXPECT_EQ(f.currentBranch(), "feature");
     EXPECT_TRUE(f.workIsInCommit(*f.remoteBranch(branch)));
 }
+
+// ---- Submodules ----
+
+struct SubmoduleState {
+    const char* name;
+    bool deinitialised;
+    bool withWork;
+    WorktreeSafety verdict;
+};
+
+void PrintTo(const SubmoduleState& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const SubmoduleState submoduleStates[] = {
+    {"Populated", false, false, WorktreeSafety::manualReview},
+    {"PopulatedBesideWorkToPreserve", false, true, WorktreeSafety::dirtyTrackedChanges},
+    {"Deinitialised", true, false, WorktreeSafety::manualReview},
+};
+
+class WorktreeWithSubmodules : public ::testing::TestWithParam<SubmoduleState> {};
+
+// Git does not remove such a worktree unless forced: the run stops before it makes a branch.
+TEST_P(WorktreeWithSubmodules, IsRefusedBeforeAnythingChangesWithTheCommandThatRemovesIt)
+{
+    CleanupRunFixture f;
+    const QString library = f.sandbox.makeRepository("library");
+    f.sandbox.commitFile(library, "lib.txt", "lib\n", "lib");
+    f.git(f.worktree, {"-c", "protocol.file.allow=always", "submodule", "add", "--quiet", library, "lib"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "lib"});
+    f.git(f.worktree, {"push", "--quiet", "origin", "feature"});
+    if (GetParam().deinitialised)
+        f.git(f.worktree, {"submodule", "deinit", "--quiet", "--all"});
+    if (GetParam().withWork)
+        f.writeWork();
+    const CleanupPlan plan = f.plan();
+    EXPECT_EQ(plan.worktree.safety, GetParam().verdict);
+    const QByteArray before = worktreeAsTheUserHasIt(f);
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+    EXPECT_EQ(summaryText(receipt), CleanupPreflight::submodulesText(plan.worktree));
+    EXPECT_EQ(f.stages(), QList<CleanupStage>{preflight});
+    EXPECT_EQ(worktreeAsTheUserHasIt(f), before);
+    EXPECT_EQ(f.git(f.repository, {"branch", "--list", branch}), "");
+    EXPECT_EQ(f.remoteBranch(branch), std::nullopt);
+    EXPECT_TRUE(f.receipts->all().empty());
+
+    const std::optional<QString> command = AdvisedCommandShell::advised(summaryText(receipt));
+    ASSERT_TRUE(command.has_value());
+    ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, WorktreeWithSubmodules, ::testing::ValuesIn(submoduleStates),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A file system mounted inside ----
 

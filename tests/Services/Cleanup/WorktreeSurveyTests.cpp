@@ -63,11 +63,12 @@ TEST_F(SurveyedWorktree, FindsEveryRepositoryInsideButItsOwnLinkAndRegisteredSub
     EXPECT_TRUE(survey.mountPoints.isEmpty());
     EXPECT_EQ(survey.undeletable.has_value(), false);
     EXPECT_EQ(survey.tooLong, std::nullopt);
-    EXPECT_EQ(refusal(), WorktreeSurvey::repositoryText(".claude/worktrees/inner", 3));
+    // The clone of "library" holds nothing of its own: it goes with the worktree.
+    EXPECT_EQ(refusal(), WorktreeSurvey::repositoryText(".claude/worktrees/inner", 2));
     // Only the folders found are asked of the index, and only git's index is read.
-    const QStringList asked = runner->argumentLists().constLast();
-    EXPECT_EQ(asked, (QStringList{"--literal-pathspecs", "ls-files", "--stage", "-z", "--", ".claude/worktrees/inner",
-                                  "modules/library", "node_modules/pkg", "src", "vendor/library"}));
+    EXPECT_TRUE(runner->argumentLists().contains(QStringList{"--literal-pathspecs", "ls-files", "--stage", "-z", "--",
+                                                             ".claude/worktrees/inner", "modules/library",
+                                                             "node_modules/pkg", "src", "vendor/library"}));
 }
 
 TEST_F(SurveyedWorktree, NamesThePathTooLongForTheSystemToName)

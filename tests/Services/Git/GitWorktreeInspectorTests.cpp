@@ -423,7 +423,9 @@ TEST_F(WorktreeInspection, SubmoduleAwayFromItsRecordedCommit)
     fixture.push(path);
     Worktree worktree = inspect(path);
     EXPECT_FALSE(worktree.submodulesDirty);
-    EXPECT_EQ(worktree.safety, remotelyPreserved);
+    // Git does not remove a worktree with a populated submodule unless forced.
+    EXPECT_TRUE(worktree.submodulesInitialized);
+    EXPECT_EQ(worktree.safety, manualReview);
 
     fixture.moveSubmodule(library);
     worktree = inspect(path);
