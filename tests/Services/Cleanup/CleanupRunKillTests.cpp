@@ -557,6 +557,15 @@ void leftOnTheRecoveryBranch(CleanupRunFixture& f, const CleanupReceipt& receipt
     EXPECT_FALSE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
 }
 
+// Left on the recovery branch while the main worktree has its branch; the summary says where.
+void branchTakenInTheMainWorktree(CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch,
+                                  const QString& start)
+{
+    leftOnTheRecoveryBranch(f, receipt, recoveryBranch, start);
+    EXPECT_TRUE(receipt.errorSummary.text()->contains("(the branch feature is checked out in the worktree " + f.repository + ")"))
+        << receipt.errorSummary.text()->toStdString();
+}
+
 const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
     {"TheBranchIsCheckedOutInTheMainWorktree", {"push", "push *", 0, "pushing"}, nothingMore,
      [](CleanupRunFixture& f) { f.git(f.repository, {"switch", "--quiet", "feature"}); },
@@ -567,6 +576,20 @@ const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
          // One branch, one worktree.
          EXPECT_EQ(QString::fromUtf8(f.git(f.repository, {"worktree", "list", "--porcelain"})).count("branch refs/heads/feature\n"), 1);
      }},
+    // The branch is taken for a rebase or a bisect in the main worktree, whose HEAD is detached
+    // meanwhile: git gives the branch back to that worktree at the end.
+    {"TheBranchIsBeingRebasedInTheMainWorktree", {"push", "push *", 0, "pushing"}, nothingMore,
+     [](CleanupRunFixture& f) {
+         f.git(f.repository, {"switch", "--quiet", "feature"});
+         f.git(f.repository, {"rebase", "--quiet", "--force-rebase", "--exec", "false", "HEAD~1"}, 1);
+     },
+     branchTakenInTheMainWorktree},
+    {"TheBranchIsBeingBisectedInTheMainWorktree", {"push", "push *", 0, "pushing"}, nothingMore,
+     [](CleanupRunFixture& f) {
+         f.git(f.repository, {"switch", "--quiet", "feature"});
+         f.git(f.repository, {"bisect", "start", "feature", "HEAD~2"});
+     },
+     branchTakenInTheMainWorktree},
     {"TheBranchMovedOn", {"push", "push *", 0, "pushing"}, nothingMore,
      [](CleanupRunFixture& f) {
          f.sandbox.commitFile(f.repository, "from-main.txt", "a newer commit\n", "newer work");
