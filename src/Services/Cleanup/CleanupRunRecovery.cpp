@@ -232,9 +232,12 @@ std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRec
         QStringLiteral("The worktree could not be put back yet: %1 was left by a git that stopped with the machine (it is "
                        "older than the machine's last start), and git does nothing in the worktree while it is there. When "
                        "no git is at work in the repository, delete it, and the next start of Tallowmere puts the worktree "
-                       "back, run: %2")
-            .arg(lock, QStringLiteral("rm -f -- ") + AdvisedCommand::quoted(lock));
+                       "back.")
+            .arg(lock);
     CleanupReceipt receipt = receiptOf(record, note, recoveryBranchExists(record), pushOf(record), false);
+    // Last, and with no full stop: one would be typed with it.
+    receipt.errorSummary = receipt.errorSummary.text().value_or(QString()) + QStringLiteral(" To delete it, run: rm -f -- ")
+                         + AdvisedCommand::quoted(lock);
     // A notice of its own: the record stays until the worktree is put back, and its receipt then
     // carries its id.
     receipt.id = QUuid::createUuid();

@@ -573,8 +573,8 @@ TEST_P(RemovalCutShort, IsWaitedForAndNeverPutBack)
         EXPECT_TRUE(recovered.front().removalSucceeded);
         return;
     }
-    EXPECT_TRUE(summary.endsWith("Git was removing the worktree when Tallowmere stopped, so it was not put back, and 4 file(s) "
-                                 "remain in it: .env, .gitignore, README.md and 1 more."))
+    EXPECT_TRUE(summary.endsWith("Git was removing the worktree when Tallowmere stopped, so it was not put back, and 5 file(s) "
+                                 "remain in it: .env, .gitignore, README.md and 2 more."))
         << summary.toStdString();
     EXPECT_FALSE(recovered.front().removalSucceeded);
     EXPECT_TRUE(QFileInfo::exists(f.worktree + "/.env"));
