@@ -11,8 +11,10 @@
 class CheckedOutBranch {
 public:
     // The folder of a worktree other than `worktreePath` whose HEAD is on `branch` (its name
-    // without "refs/heads/"); absent when there is none. Read from `git worktree list`, run in
-    // `worktreePath`; fails when git cannot list the worktrees.
+    // without "refs/heads/"), or that is rebasing or bisecting it (git refuses the branch to other
+    // worktrees then too, and takes it back at the end); absent when there is none. Read from `git
+    // worktree list`, run in `worktreePath`, and the worktrees' Git folders; fails when git cannot
+    // list the worktrees.
     static Result<std::optional<QString>> elsewhere(const GitCommandRunner& git, const QString& worktreePath,
                                                     const QString& branch);
 };

@@ -34,6 +34,11 @@ QJsonObject toJson(const CleanupRunRecord& record)
     Json::insertIfPresent(object, QStringLiteral("putBackIndexDigest"), record.putBackIndexDigest);
     Json::insertIfPresent(object, QStringLiteral("pullRequestURL"), record.pullRequestURL);
     Json::insertIfPresent(object, QStringLiteral("pullRequestNumber"), record.pullRequestNumber);
+    if (record.removalStarted)
+        object.insert(QStringLiteral("removalStarted"), true);
+    Json::insertIfPresent(object, QStringLiteral("toldLeftOverLock"), record.toldLeftOverLock);
+    if (record.filesAtStart)
+        object.insert(QStringLiteral("filesAtStart"), record.filesAtStart->toJson());
     return object;
 }
 
@@ -69,7 +74,11 @@ std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObj
         .recoveryVaultPaths = reader.stringArray(QStringLiteral("recoveryVaultPaths")),
         .stage = reader.enumeration<CleanupStage>(QStringLiteral("stage"), fromRaw<CleanupStage>),
         .putBackIndexDigest = reader.optionalString(QStringLiteral("putBackIndexDigest")),
+        .removalStarted = reader.optionalBoolean(QStringLiteral("removalStarted")).value_or(false),
+        .toldLeftOverLock = reader.optionalString(QStringLiteral("toldLeftOverLock")),
     };
+    if (const auto files = reader.optionalObject(QStringLiteral("filesAtStart")))
+        record.filesAtStart = WorktreeFileStates::fromJson(record.worktreePath, *files);
     if (!reader.ok())
         return std::unexpected(reader.error());
     return record;

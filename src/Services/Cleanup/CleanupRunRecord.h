@@ -2,6 +2,7 @@
 
 #include "Models/CleanupStage.h"
 #include "Models/WorktreeSafety.h"
+#include "Services/Cleanup/WorktreeFileStates.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -67,6 +68,16 @@ struct CleanupRunRecord {
     // the index entries as they stood then (`PutBackMark`), empty when they could not be read. A
     // put-back cut short after HEAD went back is finished from it at the next start.
     std::optional<QString> putBackIndexDigest;
+    // The worktree's files as the run found them, taken before its first change; absent in
+    // records written before they were kept. Only a worktree whose files still compare equal is
+    // said to be as it was.
+    std::optional<WorktreeFileStates> filesAtStart;
+    // Set just before `git worktree remove` runs: from then on the worktree may be part gone, and
+    // it is never put back. Absent (false) in older records.
+    bool removalStarted = false;
+    // A lock file left from before the machine last started that keeps the worktree from being put
+    // back, once the user was told about it in a receipt of its own; the record waits for it to go.
+    std::optional<QString> toldLeftOverLock;
 
     bool operator==(const CleanupRunRecord&) const = default;
 };

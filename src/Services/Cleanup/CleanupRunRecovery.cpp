@@ -1,21 +1,28 @@
 #include "Services/Cleanup/CleanupRunRecovery.h"
 
+#include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/CleanupRunJournal.h"
 #include "Services/Cleanup/GitAtWork.h"
 #include "Services/Cleanup/InterruptedCommit.h"
 #include "Services/Cleanup/InterruptedPutBack.h"
 #include "Services/Cleanup/KeptIndexVersions.h"
+#include "Services/Cleanup/PartialRemoval.h"
+#include "Services/Cleanup/PreserveAndCleanRun.h"
 #include "Services/Cleanup/RecordedWorktreePresence.h"
 #include "Services/Cleanup/SpaceReserve.h"
 #include "Shared/Formatting/Sentences.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr Seconds queryTimeout = 20s;
+constexpr Seconds remoteTimeout = 45s;
 // How long the recovery waits for a git process still at work on a worktree.
 constexpr auto gitPatience = 3s;
 
@@ -30,18 +37,29 @@ QString shortCommit(const QString& sha)
 }
 
 // Where the work of the run is, apart from the worktree itself.
-QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists, bool pushed)
+QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists, CleanupRunRecovery::Push push)
 {
+    using Push = CleanupRunRecovery::Push;
+    const bool pushed = push == Push::reached;
     QStringList sentences;
     // A run that commits nothing pushes the commit it started from.
     const std::optional<QString> held = record.preservedCommitSHA ? record.preservedCommitSHA
-                                                                  : pushed ? record.originalHeadSHA : std::nullopt;
+                                                                  : push != Push::none ? record.originalHeadSHA : std::nullopt;
     if (held && record.recoveryBranch) {
         const QString& branch = *record.recoveryBranch;
         const QString commit = shortCommit(*held);
-        if (pushed)
+        const QString remote = record.remoteName.value_or(QStringLiteral("origin"));
+        if (push == Push::unknown && recoveryBranchExists)
+            sentences << QStringLiteral("The work is committed on the local recovery branch %1 (commit %2); whether its push "
+                                        "reached the remote %3 could not be checked.")
+                             .arg(branch, commit, remote);
+        else if (push == Push::unknown)
+            sentences << QStringLiteral("The work was committed as %1, on a recovery branch that is gone here; whether its "
+                                        "push reached the remote %2 could not be checked.")
+                             .arg(commit, remote);
+        else if (pushed)
             sentences << QStringLiteral("The work is on the remote branch %1/%2 (commit %3).")
-                             .arg(record.remoteName.value_or(QStringLiteral("origin")), branch, commit);
+                             .arg(remote, branch, commit);
         else if (recoveryBranchExists)
             sentences << QStringLiteral("The work is committed on the local recovery branch %1 (commit %2); it was not pushed.")
                              .arg(branch, commit);
@@ -55,19 +73,73 @@ QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists
 
 // Why the record must wait for a later start, if it must: its worktree is out of reach, or git is
 // still at work on it.
+// The branches whose locks git holds while it works on the worktree for the run.
+QStringList runBranches(const CleanupRunRecord& record)
+{
+    QStringList branches;
+    if (record.recoveryBranch)
+        branches << *record.recoveryBranch;
+    if (record.originalBranch && record.originalBranch != record.recoveryBranch)
+        branches << *record.originalBranch;
+    return branches;
+}
+
+// Git was removing the worktree: its folder may be left without its ".git", which git still lists.
+bool partlyRemoved(const CleanupRunRecord& record)
+{
+    return record.removalStarted && QFileInfo(record.worktreePath).isDir();
+}
+
 std::optional<QString> reasonToWait(const GitCommandRunner& git, const CleanupRunRecord& record,
                                     RecordedWorktreePresence presence)
 {
-    if (presence == RecordedWorktreePresence::outOfReach)
+    const bool removing = partlyRemoved(record);
+    if (presence == RecordedWorktreePresence::outOfReach && !removing)
         return QStringLiteral("its worktree cannot be reached");
-    if (presence != RecordedWorktreePresence::here || !record.recoveryBranch)
+    if (presence == RecordedWorktreePresence::gone || (!record.recoveryBranch && !removing))
         return std::nullopt;
-    QStringList branches{*record.recoveryBranch};
-    if (record.originalBranch && record.originalBranch != record.recoveryBranch)
-        branches << *record.originalBranch;
-    if (const auto atWork = GitAtWork::afterWaiting(git, record.worktreePath, branches, gitPatience))
+    if (const auto atWork = GitAtWork::afterWaiting(git, record.worktreePath, runBranches(record), gitPatience))
         return QStringLiteral("git is still at work on it (%1)").arg(*atWork);
     return std::nullopt;
+}
+
+// The repository folder was moved or deleted: it is missing from a parent folder that is there, on
+// the file system the worktree was on (a drive that is away leaves an empty mount point, on
+// another).
+bool repositoryGone(const CleanupRunRecord& record)
+{
+    if (QFileInfo::exists(record.repositoryRoot) || QFileInfo::exists(record.worktreePath))
+        return false;
+    const QString parent = QFileInfo(QDir::cleanPath(record.repositoryRoot)).path();
+    const auto parentDevice = folderDevice(parent);
+    return QFileInfo(parent).isDir() && parentDevice && (!record.worktreeDevice || *record.worktreeDevice == *parentDevice);
+}
+
+// What the receipt of a run whose repository is gone says: where the work was, and where to look.
+// Nothing about the recovery branch can be checked, so all is said of when the run stopped.
+QString repositoryGoneNote(const CleanupRunRecord& record)
+{
+    QStringList sentences{QStringLiteral("The repository is no longer at %1 (moved or deleted), so the worktree %2 could not "
+                                         "be looked at.")
+                              .arg(record.repositoryRoot, record.worktreePath)};
+    const std::optional<QString> held = record.preservedCommitSHA ? record.preservedCommitSHA
+                                                                  : record.pushed ? record.originalHeadSHA : std::nullopt;
+    if (held && record.recoveryBranch) {
+        if (record.pushed)
+            sentences << QStringLiteral("The work was pushed to the remote branch %1/%2 (commit %3).")
+                             .arg(record.remoteName.value_or(QStringLiteral("origin")), *record.recoveryBranch, shortCommit(*held));
+        else
+            sentences << QStringLiteral("The work was committed as %1 on the recovery branch %2 of that repository; it was "
+                                        "not pushed.")
+                             .arg(shortCommit(*held), *record.recoveryBranch);
+    }
+    if (!record.recoveryVaultPaths.isEmpty())
+        sentences << QStringLiteral("%1 local-only file(s) were copied to the Recovery Vault.").arg(record.recoveryVaultPaths.size());
+    if (record.recoveryBranch)
+        sentences << QStringLiteral("If you moved the repository, its worktree may still be on the recovery branch %1: look "
+                                    "there for the work and switch the worktree back to %2 yourself.")
+                         .arg(*record.recoveryBranch, record.originalBranch.value_or(record.originalHeadSHA.value_or(QString())));
+    return Sentences::joined(sentences);
 }
 
 QString startName(const CleanupRunRecord& record)
@@ -112,21 +184,75 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
                                              .arg(record.worktreePath, title(record.stage));
     const RecordedWorktreePresence presence =
         recordedWorktreePresence(m_services.git, record.repositoryRoot, record.worktreePath, record.worktreeDevice);
+    if (presence == RecordedWorktreePresence::outOfReach && repositoryGone(record))
+        return store(record, repositoryGoneReceipt(record));
+    if (presence == RecordedWorktreePresence::here && record.recoveryBranch && !record.removalStarted) {
+        if (const auto lock = GitAtWork::leftOverLock(m_services.git, record.worktreePath, runBranches(record)))
+            return tellLeftOverLock(record, *lock);
+    }
     if (const auto wait = reasonToWait(m_services.git, record, presence)) {
         qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: %2")
                                                  .arg(record.worktreePath, *wait);
         return std::nullopt;
     }
     const bool worktreeGone = presence == RecordedWorktreePresence::gone;
-    const bool pushed = wasPushed(record);
-    const QString worktreeNote = putBackIfUntouched(record, worktreeGone, pushed);
+    const Push push = pushOf(record);
+    // A push that may have reached the remote keeps its local branch.
+    const QString worktreeNote = putBackIfUntouched(record, worktreeGone, push != Push::none);
     if (record.indexPath)
         SpaceReserve::release(*record.indexPath);
-    const bool branchExists = record.recoveryBranch
+    return store(record, receiptOf(record, worktreeNote, recoveryBranchExists(record), push, worktreeGone));
+}
+
+CleanupReceipt CleanupRunRecovery::repositoryGoneReceipt(const CleanupRunRecord& record)
+{
+    CleanupRunRecord unchecked = record;
+    unchecked.recoveryBranch.reset();
+    unchecked.recoveryVaultPaths.clear();
+    CleanupReceipt receipt = receiptOf(unchecked, repositoryGoneNote(record), false, Push::none, false);
+    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
+    return receipt;
+}
+
+bool CleanupRunRecovery::recoveryBranchExists(const CleanupRunRecord& record) const
+{
+    return record.recoveryBranch
         && m_services.git.succeeds({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
                                     QStringLiteral("refs/heads/") + *record.recoveryBranch},
                                    record.repositoryRoot, queryTimeout);
-    CleanupReceipt receipt = receiptOf(record, worktreeNote, branchExists, pushed, worktreeGone);
+}
+
+std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRecord& record, const QString& lock)
+{
+    if (record.toldLeftOverLock == lock) {
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: %2 is left "
+                                                            "from before the machine started")
+                                                 .arg(record.worktreePath, lock);
+        return std::nullopt;
+    }
+    const QString note =
+        QStringLiteral("The worktree could not be put back yet: %1 was left by a git that stopped with the machine (it is "
+                       "older than the machine's last start), and git does nothing in the worktree while it is there. When "
+                       "no git is at work in the repository, delete it, and the next start of Tallowmere puts the worktree "
+                       "back.")
+            .arg(lock);
+    CleanupReceipt receipt = receiptOf(record, note, recoveryBranchExists(record), pushOf(record), false);
+    // Last, and with no full stop: one would be typed with it.
+    receipt.errorSummary = receipt.errorSummary.text().value_or(QString()) + QStringLiteral(" To delete it, run: rm -f -- ")
+                         + AdvisedCommand::quoted(lock);
+    // A notice of its own: the record stays until the worktree is put back, and its receipt then
+    // carries its id.
+    receipt.id = QUuid::createUuid();
+    if (!m_services.receipts.append(receipt))
+        return std::nullopt;
+    record.toldLeftOverLock = lock;
+    if (auto saved = m_services.records.save(record); !saved)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the notice about %1: %2").arg(lock, saved.error().description());
+    return receipt;
+}
+
+std::optional<CleanupReceipt> CleanupRunRecovery::store(const CleanupRunRecord& record, CleanupReceipt receipt)
+{
     if (!m_services.receipts.append(receipt))
         return std::nullopt;
     if (auto removed = m_services.records.remove(record.id); !removed)
@@ -144,6 +270,8 @@ QString CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool wo
     if (worktreeGone)
         return reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
                                             : QStringLiteral("The worktree is no longer at its path.");
+    if (record.removalStarted)
+        return removalNote(record);
     if (!record.recoveryBranch || record.recoveryBranch == record.originalBranch)
         return QStringLiteral("The worktree was left as it is.");
 
@@ -184,7 +312,7 @@ QString CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool wo
     if (!putBack)
         return QStringLiteral("The worktree could not be put back (%1); it is on the recovery branch %2.")
             .arg(putBack.error().description(), branch);
-    return *putBack;
+    return comparedWithStart(record, *putBack);
 }
 
 QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool pushed)
@@ -204,28 +332,78 @@ QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool p
     if (!putBack)
         return QStringLiteral("The worktree is back on %1, but what was staged could not be put back (%2).")
             .arg(startName(record), putBack.error().description());
-    return *putBack;
+    return comparedWithStart(record, *putBack);
 }
 
-bool CleanupRunRecovery::wasPushed(const CleanupRunRecord& record) const
+QString CleanupRunRecovery::comparedWithStart(const CleanupRunRecord& record, const QString& putBack) const
+{
+    if (putBack != PreserveAndCleanRun::leftAsItWasText)
+        return putBack;
+    std::optional<QStringList> changed;
+    if (record.filesAtStart) {
+        if (const auto now = WorktreeFileStates::take(m_services.git, record.worktreePath))
+            changed = now->changedSince(*record.filesAtStart);
+    }
+    if (changed && changed->isEmpty())
+        return putBack;
+    const QString back = QStringLiteral("The worktree is back on %1 with its index as it was").arg(startName(record));
+    if (changed)
+        return Sentences::joined({back, WorktreeFileStates::changedText(*changed)});
+    return back + QStringLiteral(", but its files could not be compared with how they were.");
+}
+
+CleanupRunRecovery::Push CleanupRunRecovery::pushOf(const CleanupRunRecord& record) const
 {
     if (!record.recoveryBranch)
-        return false;
+        return Push::none;
     if (record.pushed)
-        return true;
-    // Cut short between the push and its record: git notes a successful push in the remote-tracking
-    // branch, so it is read without asking the remote.
+        return Push::reached;
     if (!record.remoteName)
-        return false;
+        return Push::none;
+    const std::optional<QString> pushedCommit = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
+    // Cut short between the push and its record: git notes a successful push in the remote-tracking
+    // branch.
     const auto tracked = m_services.git.optionalString(
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
          QStringLiteral("refs/remotes/%1/%2^{commit}").arg(*record.remoteName, *record.recoveryBranch)},
         record.repositoryRoot, queryTimeout);
-    return tracked && tracked == (record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA);
+    if (tracked && tracked == pushedCommit)
+        return Push::reached;
+    if (record.stage != CleanupStage::pushing)
+        return Push::none;
+    // Cut short during the push: the remote may hold the branch while the remote-tracking one was
+    // never written (git pushes first). Only the remote can tell.
+    const auto listed = m_services.git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), *record.remoteName,
+                                            QStringLiteral("refs/heads/") + *record.recoveryBranch},
+                                           record.repositoryRoot, remoteTimeout, /*usesNetwork=*/true);
+    if (!listed || listed->exitCode != 0)
+        return Push::unknown;
+    for (const QByteArray& line : listed->standardOutput.split('\n')) {
+        if (pushedCommit && line.startsWith(pushedCommit->toLatin1() + '\t'))
+            return Push::reached;
+    }
+    return Push::none;
+}
+
+QString CleanupRunRecovery::removalNote(const CleanupRunRecord& record) const
+{
+    QString text = QStringLiteral("Git was removing the worktree when Tallowmere stopped, so it was not put back, and ")
+                 + PartialRemoval::remainingText(PartialRemoval::filesBeneath(record.worktreePath)) + QLatin1Char('.');
+    const auto headRef = m_services.git.optionalString(
+        {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")}, record.worktreePath, queryTimeout);
+    if (record.recoveryBranch && headRef == QStringLiteral("refs/heads/") + *record.recoveryBranch)
+        text += QStringLiteral(" It is still a worktree, on the recovery branch %1.").arg(*record.recoveryBranch);
+    return text;
 }
 
 CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,
                                              bool recoveryBranchExists, bool pushed, bool worktreeGone)
+{
+    return receiptOf(record, worktreeNote, recoveryBranchExists, pushed ? Push::reached : Push::none, worktreeGone);
+}
+
+CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,
+                                             bool recoveryBranchExists, Push push, bool worktreeGone)
 {
     CleanupReceipt receipt;
     receipt.schemaVersion = 1;
@@ -248,7 +426,7 @@ CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, con
     receipt.removalSucceeded = worktreeGone && reachedRemoval(record.stage);
     receipt.reclaimedBytes = receipt.removalSucceeded ? record.sizeBeforeBytes : 0;
     QStringList summary{QStringLiteral("Tallowmere stopped before this cleanup finished, during \u201c%1\u201d.").arg(title(record.stage))};
-    if (const QString work = whereTheWorkIs(record, recoveryBranchExists, pushed); !work.isEmpty())
+    if (const QString work = whereTheWorkIs(record, recoveryBranchExists, push); !work.isEmpty())
         summary << work;
     summary << worktreeNote;
     receipt.errorSummary = Sentences::joined(summary);

@@ -59,7 +59,33 @@ QByteArray resolved(const QString& folder)
     return QByteArray(buffer);
 }
 
-// A git process (other than this program's own) whose working folder is the worktree or lies in it.
+bool inFolder(const QByteArray& path, const QByteArray& folder)
+{
+    return path == folder || path.startsWith(folder + '/');
+}
+
+// Whether an argument of the process names the folder (`git worktree remove <path>` runs from
+// the main folder, and its working folder does not tell).
+bool namesFolder(const QString& process, const QByteArray& cwd, const QByteArray& folder)
+{
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(process));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        const QByteArray& argument = arguments[at];
+        if (argument.isEmpty() || argument.startsWith('-'))
+            continue;
+        const QByteArray path = argument.startsWith('/') ? argument : cwd + '/' + argument;
+        char buffer[PATH_MAX];
+        if (::realpath(path.constData(), buffer) && QByteArray(buffer) == folder)
+            return true;
+    }
+    return false;
+}
+
+// A git process (other than this program's own) whose working folder is the worktree or lies in
+// it, or one that names the worktree.
 std::optional<QString> gitProcessIn(const QByteArray& folder)
 {
     if (folder.isEmpty())
@@ -79,13 +105,44 @@ std::optional<QString> gitProcessIn(const QByteArray& folder)
         if (length <= 0)
             continue;
         const QByteArray cwd(target, length);
-        if (cwd == folder || cwd.startsWith(folder + '/'))
+        if (inFolder(cwd, folder))
             return QStringLiteral("git (process %1) runs in it").arg(entry);
+        if (namesFolder(entry, cwd, folder))
+            return QStringLiteral("git (process %1) works on it").arg(entry);
+    }
+    return std::nullopt;
+}
+
+// When the machine last started, from the kernel's "btime" line.
+std::optional<qint64> bootSeconds()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : stat.readAll().split('\n')) {
+        if (!line.startsWith("btime "))
+            continue;
+        bool ok = false;
+        const qint64 seconds = line.mid(6).trimmed().toLongLong(&ok);
+        return ok ? std::optional(seconds) : std::nullopt;
     }
     return std::nullopt;
 }
 
 } // namespace
+
+std::optional<QString> GitAtWork::leftOverLock(const GitCommandRunner& git, const QString& worktree, const QStringList& branches)
+{
+    const auto booted = bootSeconds();
+    if (!booted)
+        return std::nullopt;
+    for (const QString& path : lockPaths(git, worktree, branches)) {
+        struct stat status {};
+        if (::lstat(PathBytes::encode(path).constData(), &status) == 0 && status.st_mtim.tv_sec < *booted)
+            return path;
+    }
+    return std::nullopt;
+}
 
 std::optional<QString> GitAtWork::afterWaiting(const GitCommandRunner& git, const QString& worktree, const QStringList& branches,
                                                std::chrono::milliseconds patience)

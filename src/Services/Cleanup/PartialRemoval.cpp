@@ -51,7 +51,9 @@ void count(int folder, const QByteArray& relative, int depth, PartialRemoval::Le
     }
 }
 
-QString remainingText(const PartialRemoval::Leftover& leftover)
+} // namespace
+
+QString PartialRemoval::remainingText(const Leftover& leftover)
 {
     if (leftover.fileCount == 0)
         return QStringLiteral("no file remains in it");
@@ -60,6 +62,8 @@ QString remainingText(const PartialRemoval::Leftover& leftover)
         text += QStringLiteral(" and %1 more").arg(leftover.fileCount - leftover.firstFiles.size());
     return text;
 }
+
+namespace {
 
 QString workText(const PartialRemoval::WhereTheWorkIs& where)
 {

@@ -34,6 +34,8 @@ struct Leftover {
 };
 inline constexpr qsizetype namedFiles = 3;
 Leftover filesBeneath(const QString& folder);
+// "no file remains in it", or "<n> file(s) remain in it: a, b, c and <m> more".
+QString remainingText(const Leftover& leftover);
 
 // The run's failure text after `git worktree remove` failed with `gitMessage`, when the worktree's
 // folder is no longer the worktree git listed (it is gone, or it lost its record or its ".git"):

@@ -242,6 +242,7 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
         if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
             m_measuredBytes = measured->totalBytes;
     }
+    m_journal.update([](CleanupRunRecord& record) { record.removalStarted = true; });
     if (auto removed = m_services.steps.removeWorktree(m_plan, m_keptUntracked); !removed) {
         // Git drops its record of the worktree even when it stops part-way: say what is left.
         const auto* refused = removed.error().as<TallowmereError::WorktreeRemovalFailed>();
@@ -302,7 +303,10 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         !reserved)
         return reserved;
     m_recoveryBranchExisted = m_services.steps.recoveryBranchExists(m_plan);
-    m_journal.update([&](CleanupRunRecord& record) { record.recoveryBranchExistedBefore = m_recoveryBranchExisted; });
+    m_journal.update([&](CleanupRunRecord& record) {
+        record.recoveryBranchExistedBefore = m_recoveryBranchExisted;
+        record.filesAtStart = m_filesAtStart;
+    });
     // From here on, a run that ends with the worktree in place puts it back: even a failed
     // switch may have moved HEAD (a post-checkout hook fails after git switched).
     m_leftStart = true;

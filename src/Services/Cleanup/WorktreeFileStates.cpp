@@ -4,6 +4,7 @@
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
+#include <QJsonArray>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -83,4 +84,36 @@ QString WorktreeFileStates::changedText(const QStringList& paths)
     if (paths.size() > namedFiles)
         text += QStringLiteral(" and ") + QString::number(paths.size() - namedFiles) + QStringLiteral(" more");
     return text + QLatin1Char('.');
+}
+
+QJsonObject WorktreeFileStates::toJson() const
+{
+    QJsonObject object;
+    for (auto it = m_states.cbegin(); it != m_states.cend(); ++it) {
+        const FileState& state = it.value();
+        object.insert(it.key(), QJsonArray{state.exists, static_cast<qint64>(state.type), static_cast<qint64>(state.permissions),
+                                           state.size, state.modifiedSeconds, state.modifiedNanoseconds});
+    }
+    return object;
+}
+
+std::optional<WorktreeFileStates> WorktreeFileStates::fromJson(const QString& worktreePath, const QJsonObject& object)
+{
+    WorktreeFileStates states;
+    states.m_worktreePath = worktreePath;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QJsonArray fields = it.value().toArray();
+        if (fields.size() != 6 || !fields[0].isBool())
+            return std::nullopt;
+        for (qsizetype field = 1; field < fields.size(); ++field)
+            if (!fields[field].isDouble())
+                return std::nullopt;
+        states.m_states.insert(it.key(), FileState{.exists = fields[0].toBool(),
+                                                   .type = static_cast<unsigned>(fields[1].toInteger()),
+                                                   .permissions = static_cast<unsigned>(fields[2].toInteger()),
+                                                   .size = fields[3].toInteger(),
+                                                   .modifiedSeconds = fields[4].toInteger(),
+                                                   .modifiedNanoseconds = fields[5].toInteger()});
+    }
+    return states;
 }

@@ -3,9 +3,12 @@
 #include "Services/Git/GitCommandRunner.h"
 #include "Shared/Errors/Failure.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The state of every file of a worktree that git status names (changed, untracked and ignored
 // ones; a wholly ignored folder by its own name): what it is, its size, its permissions and when
@@ -24,6 +27,13 @@ public:
     // The paths whose state differs from `before`, or that only this one names, sorted. A path
     // only `before` names is compared with its entry as it is now.
     QStringList changedSince(const WorktreeFileStates& before) const;
+
+    // Kept in a run's record, so that a later start compares as the run would have: every path
+    // with its state as numbers. `fromJson` of anything else is absent.
+    QJsonObject toJson() const;
+    static std::optional<WorktreeFileStates> fromJson(const QString& worktreePath, const QJsonObject& object);
+
+    bool operator==(const WorktreeFileStates&) const = default;
 
     // "These files changed while the cleanup ran, by a hook of the repository or another program: a, b and 3 more." naming at most ten.
     static QString changedText(const QStringList& paths);

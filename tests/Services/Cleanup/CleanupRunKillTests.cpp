@@ -1,4 +1,6 @@
+#include "Support/AdvisedCommandShell.h"
 #include "Support/CleanupRunFixture.h"
+#include "Support/FileContents.h"
 #include "Support/LogCapture.h"
 
 #include <QDir>
@@ -517,6 +519,70 @@ TEST_P(GitOutlivingTheRun, IsWaitedForAndItsCommitStaysOnTheRecoveryBranchWhileT
 INSTANTIATE_TEST_SUITE_P(CleanupRun, GitOutlivingTheRun, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "AndAStartComesWhileItWorks" : "AndFinishesBeforeTheNextStart"); });
 
+// `git worktree remove` runs from the repository's main folder and may outlive the program. A
+// start while it runs waits; once git is done the worktree is gone, or, stopped part-way, what is
+// left of it is never put back nor called as it was. The parameter: git stopped part-way.
+using RemovalCutShort = KilledRunTest<bool>;
+
+TEST_P(RemovalCutShort, IsWaitedForAndNeverPutBack)
+{
+    const bool stoppedPartWay = GetParam();
+    const KillPoint removing{"worktree remove", "*worktree remove *", 0, "removingWorktree"};
+    std::unique_ptr<QProcess> run(startRun(&removing));
+    ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
+    const auto records = f.runRecords->records();
+    ASSERT_EQ(records.size(), 1u);
+    const QString recoveryBranch = records.front().recoveryBranch.value_or(QString());
+    ASSERT_EQ(f.currentBranch(), recoveryBranch);
+
+    // A git removing the worktree, as the run started it: in the main folder, naming the worktree.
+    const QString removingGit = f.sandbox.writeFile(f.sandbox.path(), "removing/git", "#!/bin/sh\nwhile :; do sleep 0.1; done\n");
+    QFile::setPermissions(removingGit, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess git;
+    git.setWorkingDirectory(f.repository);
+    git.start(removingGit, {"worktree", "remove", f.worktree});
+    ASSERT_TRUE(git.waitForStarted());
+    {
+        LogCapture log("com.tallowmere.app.cleanup");
+        EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+        EXPECT_TRUE(logged(log, "is left for a later start: git is still at work on it (git (process "))
+            << log.messages().join('\n').toStdString();
+    }
+    git.kill();
+    ASSERT_TRUE(git.waitForFinished(30'000));
+    EXPECT_EQ(f.runRecords->records(), records);
+    EXPECT_EQ(f.currentBranch(), recoveryBranch);
+    EXPECT_TRUE(f.receipts->all().empty());
+
+    if (stoppedPartWay) {
+        // Git deleted the ".git" file and a folder, then stopped.
+        ASSERT_TRUE(QFile::remove(f.worktree + "/.git"));
+        ASSERT_TRUE(QDir(f.worktree + "/src").removeRecursively());
+    } else {
+        f.git(f.repository, {"worktree", "remove", "--force", f.worktree});
+    }
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    const QString summary = recovered.front().errorSummary.text().value_or("");
+    EXPECT_TRUE(workIsOnTheRemote());
+    EXPECT_TRUE(summary.contains("The work is on the remote branch origin/" + recoveryBranch)) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("as it was")) << summary.toStdString();
+    EXPECT_TRUE(f.runRecords->records().empty());
+    if (!stoppedPartWay) {
+        EXPECT_TRUE(summary.endsWith("The worktree was removed.")) << summary.toStdString();
+        EXPECT_TRUE(recovered.front().removalSucceeded);
+        return;
+    }
+    EXPECT_TRUE(summary.endsWith("Git was removing the worktree when Tallowmere stopped, so it was not put back, and 5 file(s) "
+                                 "remain in it: .env, .gitignore, README.md and 2 more."))
+        << summary.toStdString();
+    EXPECT_FALSE(recovered.front().removalSucceeded);
+    EXPECT_TRUE(QFileInfo::exists(f.worktree + "/.env"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, RemovalCutShort, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AndGitStopsPartWay" : "AndGitFinishes"); });
+
 // The user changes the repository between the kill and the next start in a way that leaves no
 // sound way back, or the run had already pushed: the next start says truly where the work is and
 // advises no command that would do harm.
@@ -557,6 +623,29 @@ void leftOnTheRecoveryBranch(CleanupRunFixture& f, const CleanupReceipt& receipt
     EXPECT_FALSE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
 }
 
+// Left on the recovery branch while the main worktree has its branch; the summary says where.
+void branchTakenInTheMainWorktree(CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch,
+                                  const QString& start)
+{
+    leftOnTheRecoveryBranch(f, receipt, recoveryBranch, start);
+    EXPECT_TRUE(receipt.errorSummary.text()->contains("(the branch feature is checked out in the worktree " + f.repository + ")"))
+        << receipt.errorSummary.text()->toStdString();
+}
+
+// The absolute path of a file in the worktree's Git folder.
+QString gitPathOf(const CleanupRunFixture& f, const QString& name)
+{
+    return QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", name})).trimmed();
+}
+
+// Put back on its branch at the start commit.
+void backOnTheBranch(CleanupRunFixture& f, const QString& start)
+{
+    EXPECT_EQ(f.currentBranch(), "feature");
+    EXPECT_EQ(f.head(f.worktree), start);
+    EXPECT_TRUE(f.workIsInWorktree());
+}
+
 const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
     {"TheBranchIsCheckedOutInTheMainWorktree", {"push", "push *", 0, "pushing"}, nothingMore,
      [](CleanupRunFixture& f) { f.git(f.repository, {"switch", "--quiet", "feature"}); },
@@ -567,6 +656,20 @@ const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
          // One branch, one worktree.
          EXPECT_EQ(QString::fromUtf8(f.git(f.repository, {"worktree", "list", "--porcelain"})).count("branch refs/heads/feature\n"), 1);
      }},
+    // The branch is taken for a rebase or a bisect in the main worktree, whose HEAD is detached
+    // meanwhile: git gives the branch back to that worktree at the end.
+    {"TheBranchIsBeingRebasedInTheMainWorktree", {"push", "push *", 0, "pushing"}, nothingMore,
+     [](CleanupRunFixture& f) {
+         f.git(f.repository, {"switch", "--quiet", "feature"});
+         f.git(f.repository, {"rebase", "--quiet", "--force-rebase", "--exec", "false", "HEAD~1"}, 1);
+     },
+     branchTakenInTheMainWorktree},
+    {"TheBranchIsBeingBisectedInTheMainWorktree", {"push", "push *", 0, "pushing"}, nothingMore,
+     [](CleanupRunFixture& f) {
+         f.git(f.repository, {"switch", "--quiet", "feature"});
+         f.git(f.repository, {"bisect", "start", "feature", "HEAD~2"});
+     },
+     branchTakenInTheMainWorktree},
     {"TheBranchMovedOn", {"push", "push *", 0, "pushing"}, nothingMore,
      [](CleanupRunFixture& f) {
          f.sandbox.commitFile(f.repository, "from-main.txt", "a newer commit\n", "newer work");
@@ -602,6 +705,91 @@ const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
          EXPECT_EQ(f.head(f.worktree), start);
          EXPECT_TRUE(f.workIsInWorktree());
          EXPECT_FALSE(QDirIterator(f.sandbox.path(), {"PWNED*"}, QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories).hasNext());
+     }},
+    // A pre-commit hook rewrites and stages three files; the put-back at the next start returns
+    // HEAD and the index, not the files, and says which changed.
+    {"AHookRewroteFilesBeforeTheKill", {"push", "push *", 0, "pushing"},
+     [](CleanupRunFixture& f) {
+         f.sandbox.installHook(f.repository + "/.git", "pre-commit",
+                               "#!/bin/sh\nfor file in src/app.txt notes/idea.txt 'draft with space.md'; do\n"
+                               "  printf 'formatted\\n' >> \"$file\"; git add -- \"$file\"\ndone\n");
+     },
+     nothingMore,
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString&, const QString& start) {
+         backOnTheBranch(f, start);
+         EXPECT_EQ(contents(f.worktree + "/src/app.txt"), "app, changed\nformatted\n");
+         EXPECT_TRUE(receipt.errorSummary.text()->endsWith(
+             "The worktree is back on its branch feature with its index as it was. These files changed while the cleanup "
+             "ran, by a hook of the repository or another program: draft with space.md, notes/idea.txt, src/app.txt."))
+             << receipt.errorSummary.text()->toStdString();
+     }},
+    // The push reached the remote, and the program was killed before git wrote the remote-tracking
+    // branch: only the remote tells.
+    {"ThePushReachedTheRemoteButNotItsTrackingBranch", {"push", "push *", 0, "pushing", true}, nothingMore,
+     [](CleanupRunFixture& f) {
+         const QString branch = f.runRecords->records().front().recoveryBranch.value_or(QString());
+         f.git(f.repository, {"update-ref", "-d", "refs/remotes/origin/" + branch});
+     },
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch, const QString& start) {
+         backOnTheBranch(f, start);
+         ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+         EXPECT_EQ(f.remoteBranch(recoveryBranch), receipt.preservedCommitSHA);
+         EXPECT_EQ(f.sandbox.revision(f.repository, "refs/heads/" + recoveryBranch), *receipt.preservedCommitSHA);
+         EXPECT_TRUE(receipt.errorSummary.text()->contains("The work is on the remote branch origin/" + recoveryBranch + " (commit "
+                                                           + receipt.preservedCommitSHA->left(12) + ")."))
+             << receipt.errorSummary.text()->toStdString();
+     }},
+    // Cut short while pushing, and the remote cannot be asked at the next start: nothing is said of
+    // the push but that, and the local branch stays.
+    {"ThePushIsCutShortAndTheRemoteCannotBeAsked", beforeThePush,
+     nothingMore,
+     [](CleanupRunFixture& f) { ASSERT_TRUE(QDir().rename(f.remote, f.remote + "-away")); },
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch, const QString& start) {
+         backOnTheBranch(f, start);
+         ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+         EXPECT_EQ(f.sandbox.revision(f.repository, "refs/heads/" + recoveryBranch), *receipt.preservedCommitSHA);
+         EXPECT_TRUE(receipt.errorSummary.text()->contains(
+             "The work is committed on the local recovery branch " + recoveryBranch + " (commit "
+             + receipt.preservedCommitSHA->left(12) + "); whether its push reached the remote origin could not be checked."))
+             << receipt.errorSummary.text()->toStdString();
+         EXPECT_FALSE(receipt.errorSummary.text()->contains("not pushed")) << receipt.errorSummary.text()->toStdString();
+     }},
+    // A power cut during a git command left its lock: the next start says what keeps the worktree
+    // from being put back and where the work is, once, and the start after the advised command puts
+    // it back.
+    {"AnIndexLockIsLeftFromBeforeTheMachineStarted", beforeThePush, nothingMore,
+     [](CleanupRunFixture& f) {
+         const QString lock = gitPathOf(f, "index.lock");
+         QFile file(lock);
+         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0), QTimeZone::utc()), QFileDevice::FileModificationTime));
+         file.close();
+         const CleanupRunRecord record = f.runRecords->records().front();
+         const std::vector<CleanupReceipt> told = f.coordinator->recoverInterruptedRuns();
+         ASSERT_EQ(told.size(), 1u);
+         EXPECT_NE(told.front().id, record.id);
+         EXPECT_EQ(told.front().outcome, CleanupOutcome::interrupted);
+         const QString summary = told.front().errorSummary.text().value_or("");
+         EXPECT_TRUE(summary.contains("The work is committed on the local recovery branch " + *record.recoveryBranch + " (commit "
+                                      + record.preservedCommitSHA.value_or("").left(12) + "); it was not pushed. "
+                                      "The worktree could not be put back yet: " + lock
+                                      + " was left by a git that stopped with the machine"))
+             << summary.toStdString();
+         EXPECT_EQ(f.currentBranch(), *record.recoveryBranch);
+         // Told once; the record waits for the lock to go.
+         EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+         EXPECT_EQ(f.receipts->all().size(), 1u);
+         EXPECT_EQ(f.runRecords->records().size(), 1u);
+         const auto command = AdvisedCommandShell::advised(summary);
+         ASSERT_TRUE(command) << summary.toStdString();
+         EXPECT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
+         EXPECT_FALSE(QFileInfo::exists(lock));
+     },
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString&, const QString& start) {
+         backOnTheBranch(f, start);
+         EXPECT_TRUE(receipt.errorSummary.text()->endsWith("The worktree was left as it was."))
+             << receipt.errorSummary.text()->toStdString();
+         EXPECT_EQ(f.receipts->all().size(), 2u);
      }},
     {"CommitsOnlyAfterThePush", {"push", "ls-remote --heads *", 1, "verifyingRemote"},
      [](CleanupRunFixture& f) {

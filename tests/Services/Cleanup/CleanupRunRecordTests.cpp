@@ -46,6 +46,16 @@ CleanupRunRecord sampleRecord()
     return record;
 }
 
+// A record of the fixture's worktree, with the file system it is on.
+CleanupRunRecord recordOfWorktree(const CleanupRunFixture& f)
+{
+    CleanupRunRecord record = sampleRecord();
+    record.repositoryRoot = f.repository;
+    record.worktreePath = f.worktree;
+    record.worktreeDevice = folderDevice(f.worktree);
+    return record;
+}
+
 unsigned permissionBitsOf(const QString& path)
 {
     struct stat status {};
@@ -314,10 +324,7 @@ TEST_P(MissingWorktree, WaitsWithItsRecordWhileOutOfReachAndIsToldAboutOnceGone)
 {
     const MissingWorktreeCase& missing = GetParam();
     CleanupRunFixture f;
-    CleanupRunRecord record = sampleRecord();
-    record.repositoryRoot = f.repository;
-    record.worktreePath = f.worktree;
-    record.worktreeDevice = folderDevice(f.worktree);
+    CleanupRunRecord record = recordOfWorktree(f);
     ASSERT_TRUE(record.worktreeDevice);
     record.stage = CleanupStage::committing;
     record.preservedCommitSHA.reset();
@@ -347,6 +354,101 @@ TEST_P(MissingWorktree, WaitsWithItsRecordWhileOutOfReachAndIsToldAboutOnceGone)
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRunRecovery, MissingWorktree, ::testing::ValuesIn(missingWorktreeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The repository folder of a cut-short run is not at its path at a start, nor is its worktree.
+// Moved or deleted (missing from a parent folder on the file system the worktree was on), it gets
+// a receipt that says where the work was and where to look, claiming nothing it cannot check; a
+// drive that is away (the parent on another file system) is waited for.
+struct MissingRepositoryCase {
+    const char* name;
+    std::function<void(CleanupRunFixture&, CleanupRunRecord&)> takeAway;
+    bool waits;
+};
+
+const MissingRepositoryCase missingRepositoryCases[] = {
+    {"DeletedWithItsWorktree",
+     [](CleanupRunFixture& f, CleanupRunRecord&) {
+         ASSERT_TRUE(QDir(f.worktree).removeRecursively());
+         ASSERT_TRUE(QDir(f.repository).removeRecursively());
+     },
+     false},
+    {"MovedWithItsWorktreeAndRepaired",
+     [](CleanupRunFixture& f, CleanupRunRecord&) {
+         const QString worktrees = QFileInfo(f.worktree).path();
+         ASSERT_TRUE(QDir().rename(f.repository, f.repository + "-moved"));
+         ASSERT_TRUE(QDir().rename(worktrees, worktrees + "-moved"));
+         f.git(f.repository + "-moved", {"worktree", "repair", worktrees + "-moved/feature"});
+     },
+     false},
+    {"OnADriveThatIsAway",
+     [](CleanupRunFixture& f, CleanupRunRecord& record) {
+         ASSERT_TRUE(QDir(f.worktree).removeRecursively());
+         ASSERT_TRUE(QDir(f.repository).removeRecursively());
+         record.worktreeDevice = *record.worktreeDevice + 1;
+     },
+     true},
+};
+
+class MissingRepository : public ::testing::TestWithParam<MissingRepositoryCase> {};
+
+void PrintTo(const MissingRepositoryCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+TEST_P(MissingRepository, IsToldAboutWithWhereTheWorkWasUnlessItsDriveIsAway)
+{
+    const MissingRepositoryCase& missing = GetParam();
+    CleanupRunFixture f;
+    CleanupRunRecord record = recordOfWorktree(f);
+    ASSERT_TRUE(record.worktreeDevice);
+    record.stage = CleanupStage::pushing;
+    record.pushed = false;
+    const QString recoveryBranch = *record.recoveryBranch;
+    f.git(f.worktree, {"switch", "--quiet", "--create", recoveryBranch});
+    f.writeWork();
+    f.git(f.worktree, {"add", "--all"});
+    f.git(f.worktree, {"commit", "--quiet", "--message", "preserved"});
+    record.preservedCommitSHA = f.head(f.worktree);
+    ASSERT_NO_FATAL_FAILURE(missing.takeAway(f, record));
+    ASSERT_TRUE(f.runRecords->save(record));
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    if (missing.waits) {
+        EXPECT_TRUE(recovered.empty());
+        EXPECT_EQ(f.runRecords->records(), std::vector<CleanupRunRecord>{record});
+        return;
+    }
+    ASSERT_EQ(recovered.size(), 1u);
+    const QString summary = recovered.front().errorSummary.text().value_or("");
+    EXPECT_TRUE(summary.contains("The repository is no longer at " + f.repository + " (moved or deleted), so the worktree "
+                                 + f.worktree + " could not be looked at. The work was committed as "
+                                 + record.preservedCommitSHA->left(12) + " on the recovery branch " + recoveryBranch
+                                 + " of that repository; it was not pushed. 1 local-only file(s) were copied to the "
+                                   "Recovery Vault. If you moved the repository, its worktree may still be on the "
+                                   "recovery branch " + recoveryBranch + ": look there for the work and switch the worktree "
+                                   "back to feature yourself."))
+        << summary.toStdString();
+    // Nothing is said of the branch as it stands now.
+    EXPECT_EQ(recovered.front().recoveryBranch, std::nullopt);
+    EXPECT_EQ(recovered.front().recoveryVaultPaths, record.recoveryVaultPaths);
+    EXPECT_TRUE(f.runRecords->records().empty());
+    if (QString(missing.name) == "MovedWithItsWorktreeAndRepaired") {
+        // What the receipt says holds in the moved repository.
+        const QString moved = QFileInfo(f.worktree).path() + "-moved/feature";
+        EXPECT_EQ(f.git(moved, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/" + recoveryBranch);
+        EXPECT_EQ(f.head(moved), *record.preservedCommitSHA);
+        f.repository += "-moved";
+        EXPECT_TRUE(f.workIsInCommit(*record.preservedCommitSHA));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunRecovery, MissingRepository, ::testing::ValuesIn(missingRepositoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
