@@ -18,6 +18,8 @@ QString CleanupReceipt::recoverySummary() const
         lines.append(QStringLiteral("Recovery branch: ") + *recoveryBranch);
     if (preservedCommitSHA)
         lines.append(QStringLiteral("Preserved commit: ") + *preservedCommitSHA);
+    if (stagedCommitSHA)
+        lines.append(QStringLiteral("Staged changes commit: ") + *stagedCommitSHA);
     if (pullRequestURL)
         lines.append(QStringLiteral("Pull request: ") + *pullRequestURL);
     if (!recoveryVaultPaths.isEmpty())
@@ -49,6 +51,7 @@ QJsonObject toJson(const CleanupReceipt& receipt)
     Json::insertIfPresent(object, QStringLiteral("originalHeadSHA"), receipt.originalHeadSHA);
     Json::insertIfPresent(object, QStringLiteral("recoveryBranch"), receipt.recoveryBranch);
     Json::insertIfPresent(object, QStringLiteral("preservedCommitSHA"), receipt.preservedCommitSHA);
+    Json::insertIfPresent(object, QStringLiteral("stagedCommitSHA"), receipt.stagedCommitSHA);
     Json::insertIfPresent(object, QStringLiteral("remoteHost"), receipt.remoteHost);
     Json::insertIfPresent(object, QStringLiteral("pullRequestURL"), receipt.pullRequestURL);
     Json::insertIfPresent(object, QStringLiteral("pullRequestNumber"), receipt.pullRequestNumber);
@@ -72,6 +75,7 @@ std::expected<CleanupReceipt, QString> cleanupReceiptFromJson(const QJsonObject&
         .sizeBeforeBytes = reader.int64(QStringLiteral("sizeBeforeBytes")),
         .recoveryBranch = reader.optionalString(QStringLiteral("recoveryBranch")),
         .preservedCommitSHA = reader.optionalString(QStringLiteral("preservedCommitSHA")),
+        .stagedCommitSHA = reader.optionalString(QStringLiteral("stagedCommitSHA")),
         .remoteHost = reader.optionalString(QStringLiteral("remoteHost")),
         .pullRequestURL = reader.optionalString(QStringLiteral("pullRequestURL")),
         .pullRequestNumber = reader.optionalInt64(QStringLiteral("pullRequestNumber")),

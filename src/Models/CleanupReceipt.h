@@ -42,6 +42,10 @@ struct CleanupReceipt {
     std::optional<QString> recoveryBranch;
     // Full SHA at the tip of the recovery branch after preservation.
     std::optional<QString> preservedCommitSHA;
+    // Full SHA of the commit that holds the index as the user had staged it, made before the
+    // commit of the files where a staged version of a file differed from the file on disk: the
+    // preserved commit's parent. Absent otherwise.
+    std::optional<QString> stagedCommitSHA;
     // Host of the push URL of the remote the work went to (the plan's remote).
     std::optional<QString> remoteHost;
     std::optional<QString> pullRequestURL;

@@ -27,7 +27,7 @@ CleanupRunRecovery::PutBack putBackThrough(const GitCommandRunner& git)
     return [&git](const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot, bool pushed) -> Result<QString> {
         const WorktreePutBack::Start start{.worktreePath = record.worktreePath,
                                            .branch = record.originalBranch,
-                                           .headCommit = record.originalHeadSHA.value_or(QString()),
+                                           .headCommit = WorktreePutBack::startCommit(record.originalHeadSHA),
                                            .recoveryBranch = record.recoveryBranch.value_or(QString()),
                                            .runCommit = record.preservedCommitSHA,
                                            .recoveryBranchMadeByRun = !record.recoveryBranchExistedBefore,

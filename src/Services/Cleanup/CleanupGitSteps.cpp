@@ -18,6 +18,7 @@ constexpr Seconds queryTimeout = 20s;
 constexpr Seconds createTimeout = 60s;
 constexpr Seconds switchTimeout = 30s;
 constexpr Seconds stageTimeout = 120s;
+constexpr Seconds stagedDiffTimeout = 120s;
 constexpr Seconds commitTimeout = 180s;
 constexpr Seconds remoteQueryTimeout = 60s;
 constexpr Seconds pushTimeout = 180s;
@@ -108,9 +109,9 @@ Result<void> CleanupGitSteps::stage(const QStringList& paths, const QString& fol
     return {};
 }
 
-Result<void> CleanupGitSteps::commit(const CleanupPlan& plan) const
+Result<void> CleanupGitSteps::commit(const CleanupPlan& plan, const std::optional<QString>& message) const
 {
-    const auto result = m_git.run({QStringLiteral("commit"), QStringLiteral("--message"), plan.commitMessage},
+    const auto result = m_git.run({QStringLiteral("commit"), QStringLiteral("--message"), message.value_or(plan.commitMessage)},
                                   plan.worktree.path, commitTimeout);
     if (!result)
         return std::unexpected(result.error());
@@ -129,6 +130,20 @@ Result<void> CleanupGitSteps::commit(const CleanupPlan& plan) const
     // git explains a commit it found nothing for on its standard output ("no changes added to
     // commit", a submodule with untracked content): without it the failure would say nothing.
     return std::unexpected(Failure(TallowmereError::commitHookFailed(error.isEmpty() ? result->trimmedOutput() : error)));
+}
+
+Result<bool> CleanupGitSteps::hasStagedChanges(const QString& worktree) const
+{
+    const QStringList arguments{QStringLiteral("diff"),          QStringLiteral("--cached"),
+                                QStringLiteral("--quiet"),       QStringLiteral("--ignore-submodules=none"),
+                                QStringLiteral("--no-ext-diff"), QStringLiteral("--no-textconv")};
+    const auto result = m_git.run(arguments, worktree, stagedDiffTimeout);
+    if (!result)
+        return std::unexpected(result.error());
+    if (result->exitCode == 0 || result->exitCode == 1)
+        return result->exitCode == 1;
+    return std::unexpected(Failure(TallowmereError::commandFailed(QStringLiteral("git ") + arguments.join(QLatin1Char(' ')),
+                                                                  result->exitCode, result->standardError)));
 }
 
 Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branch) const

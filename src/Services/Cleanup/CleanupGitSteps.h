@@ -44,8 +44,13 @@ public:
     // nothing that was not reviewed is staged.
     Result<void> stage(const QStringList& paths, const QString& folder) const;
 
-    // Commits what is staged with the plan's message.
-    Result<void> commit(const CleanupPlan& plan) const;
+    // Commits what is staged with the plan's message, or with `message` when given.
+    Result<void> commit(const CleanupPlan& plan, const std::optional<QString>& message = std::nullopt) const;
+
+    // Whether the worktree's index differs from HEAD (from nothing, on a branch with no commit
+    // yet): `git add` may find nothing to store (a filter, an edit of line endings only), and git
+    // then has nothing to commit. Fails with git's error.
+    Result<bool> hasStagedChanges(const QString& worktree) const;
 
     // Publishes `branch` on the plan's remote under the same name, or finds it already there at the
     // local HEAD. A remote branch of that name at any other commit is never overwritten.

@@ -23,11 +23,6 @@ constexpr Seconds queryTimeout = 20s;
 // An index entry beyond its path: stat data, object name, flags and padding.
 constexpr qint64 indexEntryBytes = 72;
 
-bool isUnborn(const std::optional<QString>& head)
-{
-    return !head || head->isEmpty() || std::ranges::all_of(*head, [](QChar character) { return character == QLatin1Char('0'); });
-}
-
 QString absoluteIn(const QString& folder, const QString& path)
 {
     return path.startsWith(QLatin1Char('/')) ? path : FilePath::appending(folder, path);
@@ -97,9 +92,6 @@ QString PreservationPrerequisites::notEnoughSpaceText(qint64 neededBytes, qint64
 
 std::optional<QString> PreservationPrerequisites::refusal(const GitCommandRunner& git, const Worktree& inspected)
 {
-    if (isUnborn(inspected.headSHA))
-        return unbornBranchText;
-
     const QString& worktree = inspected.path;
     const auto located = git.runChecked({QStringLiteral("rev-parse"), QStringLiteral("--absolute-git-dir"),
                                          QStringLiteral("--git-common-dir"), QStringLiteral("--git-path"),

@@ -8,11 +8,11 @@
 #include <optional>
 
 // What a run that preserves needs of a worktree before it changes anything, since it moves the
-// worktree onto its recovery branch and must be able to put it back exactly should it stop: a
-// branch with a commit to return to, an index file that holds the whole index (a split index
-// keeps its entries in a second file that git deletes on a schedule of its own, so a kept copy of
-// the index file alone may name a file that is gone), and room on the volumes of the repository's
-// Git folder, the worktree's Git folder and the worktree for everything the run writes.
+// worktree onto its recovery branch and must be able to put it back exactly should it stop: an
+// index file that holds the whole index (a split index keeps its entries in a second file that
+// git deletes on a schedule of its own, so a kept copy of the index file alone may name a file
+// that is gone), and room on the volumes of the repository's Git folder, the worktree's Git folder
+// and the worktree for everything the run writes.
 class PreservationPrerequisites {
 public:
     // The text that refuses the run, or nothing. Changes nothing.
@@ -22,9 +22,6 @@ public:
     // aside for putting the worktree back, and git's own scratch files.
     static constexpr qint64 marginBytes = 256 * 1024;
 
-    static inline const QString unbornBranchText =
-        QStringLiteral("The worktree's branch has no commits yet, so Git could not be told to return to it if the "
-                       "cleanup stopped. Nothing was changed; make a first commit on the branch to clean it here.");
     // Names the command that turns the split index off; with `settingScope` (the scope of a
     // `core.splitIndex` that is on, as `git config --show-scope` names it), the command that turns
     // the setting off first, as git splits the index again at its next write while it is on.

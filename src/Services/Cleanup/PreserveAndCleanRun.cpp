@@ -5,6 +5,7 @@
 #include "Services/Cleanup/KeptIndexVersions.h"
 #include "Services/Cleanup/PartialRemoval.h"
 #include "Services/Cleanup/SpaceReserve.h"
+#include "Services/Cleanup/StagedChanges.h"
 #include "Services/Cleanup/VaultedFilesCheck.h"
 #include "Services/Cleanup/WorktreeFileStates.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
@@ -317,22 +318,34 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
 
     const QStringList paths = m_plan.pathsToCommit();
     if (!paths.isEmpty()) {
+        const auto staged = StagedChanges::read(m_services.git, path);
+        if (!staged)
+            return std::unexpected(staged.error());
+        // Staging those files anew would replace the only copy of their staged version.
+        if (!staged->versionsOnlyInIndex(paths).isEmpty()) {
+            if (auto committed = commit(StagedChanges::stagedCommitMessage(m_plan.commitMessage)); !committed)
+                return committed;
+            m_stagedCommit = m_preservedCommit;
+        }
         report(CleanupStage::staging, fileCount(paths.size()));
-        if (auto staged = m_services.steps.stage(paths, path); !staged)
-            return staged;
-        report(CleanupStage::committing);
-        if (auto committed = m_services.steps.commit(m_plan); !committed)
-            return committed;
-        m_committed = true;
+        if (const QStringList toStage = staged->toStage(paths, path); !toStage.isEmpty()) {
+            if (auto added = m_services.steps.stage(toStage, path); !added)
+                return added;
+        }
+        // What git add stored may equal HEAD (a filter, line endings): then there is nothing to
+        // commit, and the run goes on as a plan that commits nothing.
+        const auto differs = m_services.steps.hasStagedChanges(path);
+        if (!differs)
+            return std::unexpected(differs.error());
+        if (*differs) {
+            if (auto committed = commit(m_plan.commitMessage); !committed)
+                return committed;
+        }
     }
 
-    const auto head = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, path, headTimeout);
-    // The run's own commit is preserved once made; commits the worktree already had only once
-    // they are on the remote.
-    if (m_committed) {
-        m_preservedCommit = head;
-        m_journal.update([&](CleanupRunRecord& record) { record.preservedCommitSHA = m_preservedCommit; });
-    }
+    const auto head = m_committed ? m_preservedCommit
+                                  : m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, path,
+                                                                  headTimeout);
 
     // The run writes the index no more: what is there from now on and differs was done by someone else.
     m_indexLeftDigest = InterruptedPutBack::indexDigest(m_services.git, path);
@@ -348,8 +361,10 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     m_preservedCommit = head;
 
     // Not for a commit pushed only because the remote did not confirm it: the review offered no
-    // pull request for work it showed as already there.
-    if (m_plan.createPullRequest && m_plan.requiresPreservation() && preflight.resolvedBaseBranch) {
+    // pull request for work it showed as already there. Nor for a branch that had no commit: it
+    // shares no history with the base.
+    if (m_plan.createPullRequest && m_plan.requiresPreservation() && preflight.resolvedBaseBranch
+        && !WorktreePutBack::startCommit(m_plan.worktree.headSHA).isEmpty()) {
         const QString& base = *preflight.resolvedBaseBranch;
         report(CleanupStage::creatingPullRequest, base);
         auto opened = m_services.pullRequests.openPullRequest(m_plan, base, m_preservedCommit);
@@ -364,12 +379,26 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     return {};
 }
 
+Result<void> PreserveAndCleanRun::commit(const QString& message)
+{
+    report(CleanupStage::committing);
+    if (auto committed = m_services.steps.commit(m_plan, message); !committed)
+        return committed;
+    m_committed = true;
+    // The run's own commit is preserved once made; commits the worktree already had only once
+    // they are on the remote.
+    m_preservedCommit = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")},
+                                                      m_plan.worktree.path, headTimeout);
+    m_journal.update([&](CleanupRunRecord& record) { record.preservedCommitSHA = m_preservedCommit; });
+    return {};
+}
+
 void PreserveAndCleanRun::putWorktreeBack()
 {
     const Worktree& worktree = m_plan.worktree;
     const WorktreePutBack::Start start{.worktreePath = worktree.path,
                                        .branch = worktree.branch,
-                                       .headCommit = worktree.headSHA.value_or(QString()),
+                                       .headCommit = WorktreePutBack::startCommit(worktree.headSHA),
                                        .recoveryBranch = m_plan.recoveryBranch,
                                        .runCommit = m_committed ? m_preservedCommit : std::nullopt,
                                        .recoveryBranchMadeByRun = !m_recoveryBranchExisted,
@@ -474,6 +503,7 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
         receipt.id = *recorded;
     receipt.recoveryBranch = m_recoveryBranch;
     receipt.preservedCommitSHA = m_preservedCommit;
+    receipt.stagedCommitSHA = m_stagedCommit;
     if (m_pullRequest) {
         receipt.pullRequestURL = m_pullRequest->url;
         receipt.pullRequestNumber = m_pullRequest->number;

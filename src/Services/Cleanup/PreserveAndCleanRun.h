@@ -85,6 +85,8 @@ private:
     // Preservation, archive, re-check, removal and its check; fails with the first error.
     Result<void> preserveArchiveAndRemove(const CleanupPreflightReport& report);
     Result<void> preserve(const CleanupPreflightReport& report);
+    // Commits what is staged with `message`; the commit is then the preserved commit.
+    Result<void> commit(const QString& message);
     // Takes the worktree back to where the run found it, and notes how that went.
     void putWorktreeBack();
     // What became of the worktree after the put-back: "left as it was" only when its files
@@ -118,6 +120,8 @@ private:
     bool m_pushed = false;
     std::optional<QString> m_recoveryBranch;
     std::optional<QString> m_preservedCommit;
+    // The commit of the index as the user had staged it, made before the commit of the files.
+    std::optional<QString> m_stagedCommit;
     std::optional<PullRequestInfo> m_pullRequest;
     QStringList m_vaultPaths;
     std::vector<RecoveryVaultEntry> m_vaultEntries;

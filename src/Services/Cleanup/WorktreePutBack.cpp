@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -54,6 +56,13 @@ QString reasonOf(const Result<CommandResult>& result)
 
 } // namespace
 
+QString WorktreePutBack::startCommit(const std::optional<QString>& headSHA)
+{
+    if (!headSHA || std::ranges::all_of(*headSHA, [](QChar character) { return character == QLatin1Char('0'); }))
+        return {};
+    return *headSHA;
+}
+
 WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, const Start& start,
                                                   const std::optional<IndexSnapshot>& index)
 {
@@ -67,8 +76,10 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
     Head head = readHead(git, path);
     std::optional<QString> refusal;
     PutBackAdvice::Situation situation;
+    // A branch with no commit yet: HEAD goes back to it while it still has none.
+    const std::optional<QString> startCommit = start.headCommit.isEmpty() ? std::nullopt : std::optional(start.headCommit);
     if (!atStart(head, start)) {
-        if (start.headCommit.isEmpty()) {
+        if (!startCommit && !start.branch) {
             refusal = QStringLiteral("the commit it started from is unknown");
         } else if (head.symbolic != recoveryRef) {
             // Someone else moved it during the run: theirs to keep.
@@ -76,13 +87,15 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
         } else if (head.commit && head.commit != start.headCommit && head.commit != start.runCommit) {
             // Commits made there by hand during the run: they stay where they were made.
             refusal = QStringLiteral("the recovery branch holds commits that this cleanup did not make");
-        } else if (const auto branchCommit = start.branch ? commitOf(git, path, headsPrefix + *start.branch) : std::optional<QString>(start.headCommit);
-                   branchCommit != start.headCommit) {
+        } else if (const auto branchCommit = start.branch ? commitOf(git, path, headsPrefix + *start.branch) : startCommit;
+                   branchCommit != startCommit) {
             // The kept index belongs to the start commit; a branch that moved would not match it.
             situation.branchExists = branchCommit.has_value();
-            refusal = branchCommit ? QStringLiteral("the branch %1 has moved on from %2 to %3")
-                                         .arg(*start.branch, start.headCommit.left(12), branchCommit->left(12))
-                                   : QStringLiteral("the branch %1 no longer exists").arg(*start.branch);
+            refusal = !branchCommit ? QStringLiteral("the branch %1 no longer exists").arg(*start.branch)
+                      : startCommit ? QStringLiteral("the branch %1 has moved on from %2 to %3")
+                                          .arg(*start.branch, start.headCommit.left(12), branchCommit->left(12))
+                                    : QStringLiteral("the branch %1 has had its first commit, %2, since")
+                                          .arg(*start.branch, branchCommit->left(12));
         } else if (const auto holder = start.branch ? CheckedOutBranch::elsewhere(git, path, *start.branch)
                                                     : Result<std::optional<QString>>(std::nullopt);
                    !holder || *holder) {
@@ -135,7 +148,7 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
             }
         }
         // Never the branch HEAD names; only while it still names the start commit.
-        if (start.recoveryBranchMadeByRun && !start.pushed && start.branch != start.recoveryBranch)
+        if (start.recoveryBranchMadeByRun && !start.pushed && start.branch != start.recoveryBranch && startCommit)
             git.run({QStringLiteral("update-ref"), QStringLiteral("-d"), recoveryRef, start.headCommit}, path, refTimeout);
     }
     outcome.recoveryBranchTip = commitOf(git, path, recoveryRef);

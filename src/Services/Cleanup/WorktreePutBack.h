@@ -22,9 +22,9 @@
 // reading decides.
 //
 // HEAD goes back only while it is on the recovery branch at the start commit or the run's own
-// commit, the worktree's branch still names the start commit and no other worktree has that branch
-// checked out; otherwise the worktree stays and the outcome says where it and its work are
-// (`PutBackAdvice`).
+// commit, the worktree's branch still names the start commit (a branch that had no commit still has
+// none) and no other worktree has that branch checked out; otherwise the worktree stays and the
+// outcome says where it and its work are (`PutBackAdvice`).
 //
 // The recovery branch is deleted only when the run made it, it still points at the start commit
 // (git compares and deletes in one step) and nothing was pushed from it. The worktree's own
@@ -36,7 +36,7 @@ public:
         QString worktreePath;
         // The branch checked out at the start; absent for a detached HEAD.
         std::optional<QString> branch;
-        // The commit HEAD named at the start.
+        // The commit HEAD named at the start; empty for a branch with no commit yet.
         QString headCommit;
         QString recoveryBranch;
         // The commit the run made on the recovery branch; HEAD at any commit but this one and the
@@ -72,6 +72,10 @@ public:
 
         bool returned() const { return headReturned && indexReturned; }
     };
+
+    // The start commit of a worktree whose HEAD is `headSHA`: empty for a branch with no commit
+    // yet, which git lists at a commit of zeros.
+    static QString startCommit(const std::optional<QString>& headSHA);
 
     // Never fails: what could not be done is in the outcome. Safe on a worktree that is already
     // back. Runs no program that the repository's configuration names.

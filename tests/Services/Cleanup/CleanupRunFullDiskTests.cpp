@@ -72,9 +72,13 @@ TEST(CleanupRunFullDisk, ARunThatWouldNotFitIsRefusedBeforeAnythingChangesSaying
 
 struct FillingPoint {
     const char* name;
-    // The disk fills just before this git command of the run.
+    // The disk fills just before this git command of the run, once `skip` such commands ran.
     const char* command;
+    int skip;
     CleanupStage failingStage;
+    // The run committed the index as the user had staged it (the hand-staged file was edited
+    // since): that commit stays on the recovery branch.
+    bool stagedCommitKept;
 };
 
 void PrintTo(const FillingPoint& value, std::ostream* out)
@@ -84,9 +88,10 @@ void PrintTo(const FillingPoint& value, std::ostream* out)
 
 const FillingPoint fillingPoints[] = {
     // Git has written nothing of the run's yet but its branch.
-    {"BeforeStaging", "add", staging},
+    {"BeforeTheCommitOfTheStagedIndex", "commit", 0, committing, false},
+    {"BeforeStaging", "add", 0, staging, true},
     // The index holds the staged work, which must be written over again with the user's own.
-    {"BeforeTheCommit", "commit", committing},
+    {"BeforeTheCommit", "commit", 1, committing, true},
 };
 
 class DiskFillsDuringTheRun : public ::testing::TestWithParam<FillingPoint> {};
@@ -104,8 +109,9 @@ TEST_P(DiskFillsDuringTheRun, TheWorktreeIsLeftExactlyAsItWas)
     const QByteArray before = worktreeUserState(f);
     const CleanupPlan plan = f.plan();
     auto filled = std::make_shared<bool>(false);
-    f.runner->setInterceptor([&disk, point, filled](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
-        if (!*filled && invocation.arguments.contains(point.command)) {
+    auto skipped = std::make_shared<int>(0);
+    f.runner->setInterceptor([&disk, point, filled, skipped](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+        if (!*filled && invocation.arguments.contains(point.command) && (*skipped)++ == point.skip) {
             *filled = true;
             disk.fill();
         }
@@ -118,11 +124,17 @@ TEST_P(DiskFillsDuringTheRun, TheWorktreeIsLeftExactlyAsItWas)
     const std::string summary = receipt.errorSummary.text().value_or("").toStdString();
     ASSERT_TRUE(*filled);
     ASSERT_EQ(f.stages().value(f.stages().size() - 2), point.failingStage) << summary;
-    EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+    EXPECT_EQ(receipt.outcome, point.stagedCommitKept ? CleanupOutcome::partiallyCompleted : CleanupOutcome::failed);
     EXPECT_TRUE(receipt.errorSummary.text().value_or("").endsWith(" " + PreserveAndCleanRun::leftAsItWasText)) << summary;
     EXPECT_EQ(worktreeUserState(f), before);
-    EXPECT_EQ(receipt.recoveryBranch, std::nullopt);
-    f.git(f.repository, {"rev-parse", "--verify", "--quiet", "refs/heads/" + branch}, 1);
+    if (point.stagedCommitKept) {
+        EXPECT_EQ(receipt.recoveryBranch, branch);
+        EXPECT_EQ(receipt.stagedCommitSHA, f.sandbox.revision(f.repository, branch));
+        EXPECT_EQ(f.git(f.repository, {"show", branch + ":src/app.txt"}), "staged by hand\n");
+    } else {
+        EXPECT_EQ(receipt.recoveryBranch, std::nullopt);
+        f.git(f.repository, {"rev-parse", "--verify", "--quiet", "refs/heads/" + branch}, 1);
+    }
     // The room set aside for going back is given back.
     EXPECT_FALSE(QFileInfo::exists(SpaceReserve::pathBeside(indexPath(f))));
 }

@@ -37,12 +37,6 @@ void PrintTo(const RefusedWorktree& value, std::ostream* out)
 }
 
 const RefusedWorktree refusedWorktrees[] = {
-    {"BranchWithNoCommitsYet",
-     [](CleanupRunFixture& f) {
-         f.git(f.worktree, {"switch", "--quiet", "--orphan", "fresh"});
-         f.writeWork();
-     },
-     [](const CleanupRunFixture&) { return PreservationPrerequisites::unbornBranchText; }},
     {"SplitIndexThatGitMayDelete", splitIndex,
      [](const CleanupRunFixture& f) { return PreservationPrerequisites::splitIndexText(f.worktree); }},
 };

@@ -220,9 +220,12 @@ TEST_P(RunThatStops, PutsTheWorktreeBackAsTheUserHadItAndSaysWhereTheWorkIs)
         EXPECT_EQ(receipt.preservedCommitSHA, local);
     }
     if (run.preserved && local != start) {
-        // The run's commit holds the user's work, with the start as its parent.
+        // The run's commit holds the user's work; beneath it, with the start as its parent, the
+        // commit of the index as the user had staged it.
         EXPECT_TRUE(f.workIsInCommit(branch));
-        EXPECT_EQ(f.sandbox.revision(f.repository, branch + "^"), start);
+        EXPECT_EQ(receipt.stagedCommitSHA, f.sandbox.revision(f.repository, branch + "^"));
+        EXPECT_EQ(f.git(f.repository, {"show", branch + "^:src/app.txt"}), "staged by hand\n");
+        EXPECT_EQ(f.sandbox.revision(f.repository, branch + "^^"), start);
     }
     EXPECT_EQ(f.remoteBranch(branch).has_value(), run.remoteHasBranch);
     if (run.remoteHasBranch) {
