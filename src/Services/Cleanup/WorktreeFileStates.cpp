@@ -1,6 +1,8 @@
 #include "Services/Cleanup/WorktreeFileStates.h"
 
 #include "Services/Git/GitPorcelainParser.h"
+#include "Services/Git/IgnoredFileClassifier.h"
+#include "Services/Git/IgnoredFolderWalk.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
@@ -54,6 +56,17 @@ Result<WorktreeFileStates> WorktreeFileStates::take(const GitCommandRunner& git,
                 continue;
             states.m_states.insert(path, stateOf(worktreePath, path));
         }
+    }
+    // Git names a wholly ignored folder alone; what a hook rewrites beneath it is the user's too.
+    for (const QString& folder : summary.ignoredPaths) {
+        if (!folder.endsWith(QLatin1Char('/')) || IgnoredFileClassifier::classify(folder) == IgnoredEntryClass::rebuildable)
+            continue;
+        const QString relativeFolder = IgnoredFileClassifier::entryPaths({folder}).value(0);
+        const IgnoredFolderWalk::Findings files = IgnoredFolderWalk::everyFile(worktreePath, relativeFolder);
+        for (const IgnoredFolderWalk::Found& file : files.found)
+            states.m_states.insert(file.relativePath, stateOf(worktreePath, file.relativePath));
+        if (!files.complete)
+            states.m_uncomparedFolders.append(relativeFolder);
     }
     return states;
 }

@@ -8,9 +8,10 @@
 #include <QStringList>
 
 // The state of every file of a worktree that git status names (changed, untracked and ignored
-// ones; a wholly ignored folder by its own name): what it is, its size, its permissions and when
-// its content last changed. Files git calls unchanged need no state of their own: should one
-// change, the next status names it.
+// ones), and of every file beneath a wholly ignored folder that is not rebuildable output (local
+// settings, keys, notes: git names only the folder, `IgnoredFolderWalk` bounds the look): what it
+// is, its size, its permissions and when its content last changed. Files git calls unchanged need
+// no state of their own: should one change, the next status names it.
 //
 // A cleanup takes it before its first change and again once it put the worktree back, and says the
 // worktree was left as it was only when the two compare equal: a hook (pre-commit, post-checkout,
@@ -24,6 +25,10 @@ public:
     // The paths whose state differs from `before`, or that only this one names, sorted. A path
     // only `before` names is compared with its entry as it is now.
     QStringList changedSince(const WorktreeFileStates& before) const;
+
+    // The wholly ignored folders whose files could not all be looked at (past the walk's bounds, or
+    // unreadable), in git's order: a change beneath them would go unseen.
+    const QStringList& uncomparedFolders() const { return m_uncomparedFolders; }
 
     // "These files changed while the cleanup ran, by a hook of the repository or another program: a, b and 3 more." naming at most ten.
     static QString changedText(const QStringList& paths);
@@ -46,4 +51,5 @@ private:
 
     QString m_worktreePath;
     QMap<QString, FileState> m_states;
+    QStringList m_uncomparedFolders;
 };
