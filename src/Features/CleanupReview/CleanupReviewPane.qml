@@ -63,6 +63,20 @@ ScrollView {
                     text: "Committed and pushed to " + pane.session.recoveryBranch
                     symbolName: "arrow.up.doc"
                 }
+                Repeater {
+                    objectName: "committedUntrackedLines"
+                    model: pane.session.committedUntrackedLines
+                    delegate: Label {
+                        textFormat: Text.PlainText
+                        required property var modelData
+                        objectName: "committed:" + modelData.id
+                        text: modelData.text
+                        font: Theme.monospacedDigits(Theme.callout)
+                        color: Theme.secondaryText
+                        wrapMode: Text.WrapAnywhere
+                        Layout.fillWidth: true
+                    }
+                }
                 DetailRow {
                     objectName: "row_Remote"
                     visible: pane.session.remoteName.length > 0

@@ -201,6 +201,13 @@ QVariantList CleanupReviewSession::foundRows() const
     return CleanupReviewText::foundRows(m_worktree);
 }
 
+QVariantList CleanupReviewSession::committedUntrackedLines() const
+{
+    if (!m_plan)
+        return {};
+    return CleanupReviewText::committedUntrackedLines(m_options.applied(*m_plan, false));
+}
+
 QVariantList CleanupReviewSession::sensitiveLines() const
 {
     const qint64 limit = m_model && m_model->services().vault ? m_model->services().vault->maximumFileBytes()

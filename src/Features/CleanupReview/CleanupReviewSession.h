@@ -59,6 +59,8 @@ class CleanupReviewSession : public QObject {
 
     // The review's lists, from the worktree as handed over (see CleanupReviewText).
     Q_PROPERTY(QVariantList foundRows READ foundRows NOTIFY worktreeChanged)
+    // The untracked files the commit takes, as the options leave them.
+    Q_PROPERTY(QVariantList committedUntrackedLines READ committedUntrackedLines NOTIFY optionsChanged)
     Q_PROPERTY(QVariantList sensitiveLines READ sensitiveLines NOTIFY worktreeChanged)
     Q_PROPERTY(QString sensitiveHeading READ sensitiveHeading NOTIFY worktreeChanged)
     // Sensitive entries join the rebuildable and unknown ones when the Recovery Vault is not chosen.
@@ -121,6 +123,7 @@ public:
     QString commitMessageHint() const;
     QString untrackedWarning() const;
     QVariantList foundRows() const;
+    QVariantList committedUntrackedLines() const;
     QVariantList sensitiveLines() const;
     QString sensitiveHeading() const;
     QVariantList disappearingLines() const;

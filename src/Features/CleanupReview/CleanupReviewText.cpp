@@ -80,6 +80,19 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
     return lines;
 }
 
+QVariantList committedUntrackedLines(const CleanupPlan& plan)
+{
+    QVariantList lines;
+    const QStringList& paths = plan.untrackedPathsToCommit;
+    for (const QString& path : paths.mid(0, committedUntrackedShown))
+        lines.append(QVariantMap{{QStringLiteral("id"), path}, {QStringLiteral("text"), bullet + path + separator + QStringLiteral("untracked")}});
+    if (paths.size() > committedUntrackedShown)
+        lines.append(QVariantMap{{QStringLiteral("id"), QString()},
+                                 {QStringLiteral("text"), bullet + QStringLiteral("and ") + QString::number(paths.size() - committedUntrackedShown)
+                                                              + QStringLiteral(" more untracked file(s)")}});
+    return lines;
+}
+
 QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault, const QStringList& repositoriesThatGo)
 {
     QVariantList lines;

@@ -2,6 +2,7 @@
 
 #include "Models/CleanupReceipt.h"
 #include "Models/Worktree.h"
+#include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/CleanupPreflightReport.h"
 
 #include <QString>
@@ -23,6 +24,11 @@ QVariantList foundRows(const Worktree& worktree);
 // such): a folder with the number of files beneath it (each is copied on its own), a file over the
 // vault's limit marked as such (it would stop the run after the push).
 QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes);
+
+// Under what is committed and pushed: one line per untracked file the plan commits, by its path,
+// the first `committedUntrackedShown` of them and then how many more.
+inline constexpr qsizetype committedUntrackedShown = 100;
+QVariantList committedUntrackedLines(const CleanupPlan& plan);
 
 // "3 · What disappears": every ignored entry that is not kept, in the worktree's order: rebuildable
 // ones with how they are rebuilt, the unknown ones (local databases, notes) that the removal

@@ -340,15 +340,21 @@ QString CleanupRunRecovery::comparedWithStart(const CleanupRunRecord& record, co
     if (putBack != PreserveAndCleanRun::leftAsItWasText)
         return putBack;
     std::optional<QStringList> changed;
+    QStringList uncompared;
     if (record.filesAtStart) {
-        if (const auto now = WorktreeFileStates::take(m_services.git, record.worktreePath))
+        if (const auto now = WorktreeFileStates::take(m_services.git, record.worktreePath)) {
             changed = now->changedSince(*record.filesAtStart);
+            uncompared = now->uncomparedFoldersWith(*record.filesAtStart);
+        }
     }
-    if (changed && changed->isEmpty())
+    if (changed && changed->isEmpty() && uncompared.isEmpty())
         return putBack;
     const QString back = QStringLiteral("The worktree is back on %1 with its index as it was").arg(startName(record));
-    if (changed)
+    if (changed && !changed->isEmpty())
         return Sentences::joined({back, WorktreeFileStates::changedText(*changed)});
+    if (changed)
+        return back + QStringLiteral(", but the files in ") + uncompared.join(QStringLiteral(", "))
+               + QStringLiteral(" could not all be compared with how they were.");
     return back + QStringLiteral(", but its files could not be compared with how they were.");
 }
 

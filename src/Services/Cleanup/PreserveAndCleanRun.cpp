@@ -432,22 +432,28 @@ void PreserveAndCleanRun::putWorktreeBack()
 QString PreserveAndCleanRun::putBackNote(const WorktreePutBack::Outcome& outcome) const
 {
     std::optional<QStringList> changed;
+    QStringList uncompared;
     if (m_filesAtStart) {
-        if (const auto now = WorktreeFileStates::take(m_services.git, m_plan.worktree.path))
+        if (const auto now = WorktreeFileStates::take(m_services.git, m_plan.worktree.path)) {
             changed = now->changedSince(*m_filesAtStart);
+            uncompared = now->uncomparedFoldersWith(*m_filesAtStart);
+        }
     }
     const QString changedText = changed && !changed->isEmpty() ? WorktreeFileStates::changedText(*changed) : QString();
     if (outcome.standing)
         return Sentences::joined({*outcome.standing, changedText});
-    if (changed && changed->isEmpty())
+    if (changed && changed->isEmpty() && uncompared.isEmpty())
         return leftAsItWasText;
 
     const Worktree& worktree = m_plan.worktree;
     const QString start = worktree.branch ? QStringLiteral("its branch ") + *worktree.branch
                                           : QStringLiteral("commit ") + worktree.headSHA.value_or(QString()).left(12);
     const QString back = QStringLiteral("The worktree is back on ") + start + QStringLiteral(" with its index as it was");
-    if (changed)
+    if (changed && !changed->isEmpty())
         return Sentences::joined({back, changedText});
+    if (changed)
+        return Sentences::joined({back + QStringLiteral(", but the files in ") + uncompared.join(QStringLiteral(", "))
+                                  + QStringLiteral(" could not all be compared with how they were")});
     return Sentences::joined({back + QStringLiteral(", but its files could not be compared with how they were")});
 }
 

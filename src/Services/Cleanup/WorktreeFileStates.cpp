@@ -1,6 +1,8 @@
 #include "Services/Cleanup/WorktreeFileStates.h"
 
 #include "Services/Git/GitPorcelainParser.h"
+#include "Services/Git/IgnoredFileClassifier.h"
+#include "Services/Git/IgnoredFolderWalk.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
@@ -56,6 +58,17 @@ Result<WorktreeFileStates> WorktreeFileStates::take(const GitCommandRunner& git,
             states.m_states.insert(path, stateOf(worktreePath, path));
         }
     }
+    // Git names a wholly ignored folder alone; what a hook rewrites beneath it is the user's too.
+    for (const QString& folder : summary.ignoredPaths) {
+        if (!folder.endsWith(QLatin1Char('/')) || IgnoredFileClassifier::classify(folder) == IgnoredEntryClass::rebuildable)
+            continue;
+        const QString relativeFolder = IgnoredFileClassifier::entryPaths({folder}).value(0);
+        const IgnoredFolderWalk::Findings files = IgnoredFolderWalk::everyFile(worktreePath, relativeFolder);
+        for (const IgnoredFolderWalk::Found& file : files.found)
+            states.m_states.insert(file.relativePath, stateOf(worktreePath, file.relativePath));
+        if (!files.complete)
+            states.m_uncomparedFolders.append(relativeFolder);
+    }
     return states;
 }
 
@@ -86,14 +99,26 @@ QString WorktreeFileStates::changedText(const QStringList& paths)
     return text + QLatin1Char('.');
 }
 
+QStringList WorktreeFileStates::uncomparedFoldersWith(const WorktreeFileStates& before) const
+{
+    QStringList folders = before.m_uncomparedFolders;
+    for (const QString& folder : m_uncomparedFolders)
+        if (!folders.contains(folder))
+            folders.append(folder);
+    return folders;
+}
+
 QJsonObject WorktreeFileStates::toJson() const
 {
-    QJsonObject object;
+    QJsonObject files;
     for (auto it = m_states.cbegin(); it != m_states.cend(); ++it) {
         const FileState& state = it.value();
-        object.insert(it.key(), QJsonArray{state.exists, static_cast<qint64>(state.type), static_cast<qint64>(state.permissions),
-                                           state.size, state.modifiedSeconds, state.modifiedNanoseconds});
+        files.insert(it.key(), QJsonArray{state.exists, static_cast<qint64>(state.type), static_cast<qint64>(state.permissions),
+                                          state.size, state.modifiedSeconds, state.modifiedNanoseconds});
     }
+    QJsonObject object{{QStringLiteral("files"), files}};
+    if (!m_uncomparedFolders.isEmpty())
+        object.insert(QStringLiteral("foldersNotCompared"), QJsonArray::fromStringList(m_uncomparedFolders));
     return object;
 }
 
@@ -101,7 +126,20 @@ std::optional<WorktreeFileStates> WorktreeFileStates::fromJson(const QString& wo
 {
     WorktreeFileStates states;
     states.m_worktreePath = worktreePath;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+    const QJsonValue folders = object.value(QStringLiteral("foldersNotCompared"));
+    if (!folders.isUndefined()) {
+        if (!folders.isArray())
+            return std::nullopt;
+        for (const QJsonValue& folder : folders.toArray()) {
+            if (!folder.isString())
+                return std::nullopt;
+            states.m_uncomparedFolders.append(folder.toString());
+        }
+    }
+    if (!object.value(QStringLiteral("files")).isObject())
+        return std::nullopt;
+    const QJsonObject files = object.value(QStringLiteral("files")).toObject();
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
         const QJsonArray fields = it.value().toArray();
         if (fields.size() != 6 || !fields[0].isBool())
             return std::nullopt;

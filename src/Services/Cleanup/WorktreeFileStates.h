@@ -11,9 +11,10 @@
 #include <optional>
 
 // The state of every file of a worktree that git status names (changed, untracked and ignored
-// ones; a wholly ignored folder by its own name): what it is, its size, its permissions and when
-// its content last changed. Files git calls unchanged need no state of their own: should one
-// change, the next status names it.
+// ones), and of every file beneath a wholly ignored folder that is not rebuildable output (local
+// settings, keys, notes: git names only the folder, `IgnoredFolderWalk` bounds the look): what it
+// is, its size, its permissions and when its content last changed. Files git calls unchanged need
+// no state of their own: should one change, the next status names it.
 //
 // A cleanup takes it before its first change and again once it put the worktree back, and says the
 // worktree was left as it was only when the two compare equal: a hook (pre-commit, post-checkout,
@@ -29,11 +30,18 @@ public:
     QStringList changedSince(const WorktreeFileStates& before) const;
 
     // Kept in a run's record, so that a later start compares as the run would have: every path
-    // with its state as numbers. `fromJson` of anything else is absent.
+    // with its state as numbers ("files"), and the folders not looked through in full
+    // ("foldersNotCompared"). `fromJson` of anything else is absent.
     QJsonObject toJson() const;
     static std::optional<WorktreeFileStates> fromJson(const QString& worktreePath, const QJsonObject& object);
 
     bool operator==(const WorktreeFileStates&) const = default;
+
+    // The wholly ignored folders whose files could not all be looked at (past the walk's bounds, or
+    // unreadable), in git's order: a change beneath them would go unseen.
+    const QStringList& uncomparedFolders() const { return m_uncomparedFolders; }
+    // The folders that this state or `before` could not look through in full, `before`'s first.
+    QStringList uncomparedFoldersWith(const WorktreeFileStates& before) const;
 
     // "These files changed while the cleanup ran, by a hook of the repository or another program: a, b and 3 more." naming at most ten.
     static QString changedText(const QStringList& paths);
@@ -56,4 +64,5 @@ private:
 
     QString m_worktreePath;
     QMap<QString, FileState> m_states;
+    QStringList m_uncomparedFolders;
 };

@@ -33,7 +33,7 @@ QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, 
         const IgnoredFolderWalk::Findings findings = IgnoredFolderWalk::sensitiveFiles(folder, relativePath);
         entry.contentsUnchecked = !findings.complete;
         entries.append(entry);
-        for (const IgnoredFolderWalk::Found& found : findings.sensitive)
+        for (const IgnoredFolderWalk::Found& found : findings.found)
             entries.append(entryAt(folder, found.relativePath, IgnoredEntryClass::sensitive));
     }
     std::ranges::stable_sort(entries, std::ranges::greater{}, &IgnoredEntry::sizeBytes);
@@ -46,8 +46,7 @@ QList<IgnoredEntry> IgnoredEntryGatherer::sensitiveUntrackedEntries(const QStrin
     QList<IgnoredEntry> entries;
     for (const QString& relativePath : untrackedPaths) {
         // A folder git names as a whole (a repository of its own) is no file to keep.
-        if (relativePath.endsWith(QLatin1Char('/'))
-            || IgnoredFileClassifier::classify(relativePath) != IgnoredEntryClass::sensitive)
+        if (relativePath.endsWith(QLatin1Char('/')) || !IgnoredFileClassifier::keepsOffRemotes(relativePath))
             continue;
         IgnoredEntry entry = entryAt(folder, relativePath, IgnoredEntryClass::sensitive);
         entry.isUntracked = true;

@@ -30,8 +30,10 @@ public:
     // Entries handled one after another; equal sizes keep the order of first appearance.
     QList<IgnoredEntry> ignoredEntries(const QString& folder, const QStringList& ignoredPaths) const;
 
-    // The untracked files among `untrackedPaths` (git's, one per file) whose own names look
-    // sensitive, each an entry marked `isUntracked`, in git's order. Only those are read from disk.
+    // The untracked files among `untrackedPaths` (git's, one per file) that stay off every remote
+    // (`IgnoredFileClassifier::keepsOffRemotes`: keys, certificates, credential and env files by
+    // name, any file beneath a sensitive folder), each an entry marked `isUntracked` and classified
+    // sensitive, in git's order. Only those are read from disk.
     QList<IgnoredEntry> sensitiveUntrackedEntries(const QString& folder, const QStringList& untrackedPaths) const;
 
 private:

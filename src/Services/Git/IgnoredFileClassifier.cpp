@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -25,8 +26,8 @@ QString pathExtension(const QString& name)
     return dot > 0 ? name.mid(dot + 1) : QString();
 }
 
-// `name` is already lower-cased.
-bool isSensitive(const QString& name)
+// A key, certificate or env file by the form of its name. `name` is already lower-cased.
+bool isKeyOrEnvFile(const QString& name)
 {
     if (IgnoredFileClassifier::sensitiveExactNames().contains(name))
         return true;
@@ -38,12 +39,35 @@ bool isSensitive(const QString& name)
         if (name.startsWith(prefix))
             return true;
     const QString extension = pathExtension(name);
-    if (!extension.isEmpty() && IgnoredFileClassifier::sensitiveExtensions().contains(extension))
-        return true;
+    return !extension.isEmpty() && IgnoredFileClassifier::sensitiveExtensions().contains(extension);
+}
+
+// A name that speaks of secrets or credentials anywhere in it. `name` is already lower-cased.
+bool mentionsSecrets(const QString& name)
+{
     if (name.contains(QLatin1String("credential")) || name.contains(QLatin1String("secret")))
         return true;
     return name.contains(QLatin1String("signing"))
         && (name.contains(QLatin1String("config")) || name.contains(QLatin1String("key")));
+}
+
+// `name` is already lower-cased.
+bool isSensitive(const QString& name)
+{
+    return isKeyOrEnvFile(name) || IgnoredFileClassifier::sensitiveFolderNames().contains(name) || mentionsSecrets(name);
+}
+
+// Whether a file named so holds data or settings rather than code: a name that speaks of secrets
+// marks a credential file only then ("client_secret.json", not "SecretsManager.java").
+bool isDataFile(const QString& name)
+{
+    static const QSet<QString> dataExtensions{
+        QStringLiteral("json"), QStringLiteral("yaml"), QStringLiteral("yml"), QStringLiteral("toml"),
+        QStringLiteral("ini"), QStringLiteral("conf"), QStringLiteral("cfg"), QStringLiteral("properties"),
+        QStringLiteral("txt"), QStringLiteral("xml"), QStringLiteral("plist"), QStringLiteral("csv"),
+    };
+    const QString extension = pathExtension(name);
+    return extension.isEmpty() || dataExtensions.contains(extension);
 }
 
 } // namespace
@@ -80,6 +104,12 @@ const QSet<QString>& IgnoredFileClassifier::sensitiveExactNames()
             lowered.insert(name.toLower());
         return lowered;
     }();
+    return names;
+}
+
+const QSet<QString>& IgnoredFileClassifier::sensitiveFolderNames()
+{
+    static const QSet<QString> names{QStringLiteral(".ssh"), QStringLiteral(".gnupg")};
     return names;
 }
 
@@ -137,6 +167,18 @@ IgnoredEntryClass IgnoredFileClassifier::classify(const QString& name)
     if (rebuildableNames().contains(component) || rebuildableNames().contains(lowered))
         return IgnoredEntryClass::rebuildable;
     return IgnoredEntryClass::unknown;
+}
+
+bool IgnoredFileClassifier::keepsOffRemotes(const QString& relativePath)
+{
+    const QStringList components = relativePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (components.isEmpty())
+        return false;
+    const QString name = components.last().toLower();
+    if (isKeyOrEnvFile(name) || (mentionsSecrets(name) && isDataFile(name)))
+        return true;
+    return std::ranges::any_of(components.first(components.size() - 1),
+                               [](const QString& folder) { return classify(folder) == IgnoredEntryClass::sensitive; });
 }
 
 std::optional<QString> IgnoredFileClassifier::rebuildHint(const QString& name)

@@ -17,6 +17,8 @@ namespace IgnoredFileClassifier {
 const QSet<QString>& rebuildableNames();
 // File names that look like secrets or local configuration, matched case-insensitively.
 const QSet<QString>& sensitiveExactNames();
+// Folders that hold keys by their purpose (".ssh"), matched case-insensitively.
+const QSet<QString>& sensitiveFolderNames();
 // Extensions (without the dot) of key and certificate files.
 const QSet<QString>& sensitiveExtensions();
 
@@ -32,6 +34,14 @@ QStringList entryPaths(const QStringList& paths);
 // Sensitive wins over rebuildable; anything else is unknown. Only the last path component counts.
 
 IgnoredEntryClass classify(const QString& name);
+
+// Whether an untracked file (one that is not ignored) stays off every remote, kept in the Recovery
+// Vault instead of the commit: a key, certificate, credential or env file by its own name, or any
+// file beneath a folder `classify` calls sensitive ("secrets/", ".ssh/"). Narrower than `classify`
+// for the file's own name, since an ordinary source file is the user's work to commit: a name that
+// merely speaks of secrets counts only for a data or settings file ("client_secret.json",
+// "aws-credentials", not "SecretsManager.java").
+bool keepsOffRemotes(const QString& relativePath);
 
 // What rebuilds a known rebuildable folder ("cargo build" for "target"); the name must match
 // exactly, letter case included.

@@ -17,7 +17,7 @@ namespace {
 
 class Walk {
 public:
-    Walk(int limit, dev_t device) : m_limit(limit), m_device(device) {}
+    Walk(int limit, dev_t device, bool everyFile) : m_limit(limit), m_device(device), m_everyFile(everyFile) {}
 
     IgnoredFolderWalk::Findings findings;
 
@@ -63,12 +63,12 @@ private:
                 findings.complete = false;
                 return;
             }
-            if (classification == IgnoredEntryClass::sensitive) {
-                findings.sensitive.append({PathBytes::decode(relativePath), true});
+            // A sensitive folder goes to the Recovery Vault whole. A rebuildable-named one is entered:
+            // inside a folder of local files, "build" or "out" may hold keys as well as output.
+            if (!m_everyFile && classification == IgnoredEntryClass::sensitive) {
+                findings.found.append({PathBytes::decode(relativePath), true});
                 return;
             }
-            if (classification == IgnoredEntryClass::rebuildable)
-                return;
             if (depth + 1 > IgnoredFolderWalk::depthLimit) {
                 findings.complete = false;
                 return;
@@ -91,23 +91,23 @@ private:
         }
         // Files and links (a link holds what its name says it is); pipes, sockets and devices
         // hold nothing to keep.
-        if ((S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) && classification == IgnoredEntryClass::sensitive)
-            findings.sensitive.append({PathBytes::decode(relativePath), false});
+        if ((S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
+            && (m_everyFile || classification == IgnoredEntryClass::sensitive))
+            findings.found.append({PathBytes::decode(relativePath), false});
     }
 
     const int m_limit;
     const dev_t m_device;
+    const bool m_everyFile;
     int m_seen = 0;
 };
 
-} // namespace
-
-IgnoredFolderWalk::Findings IgnoredFolderWalk::sensitiveFiles(const QString& worktree, const QString& relativeFolder, int limit)
+IgnoredFolderWalk::Findings walkFolder(const QString& worktree, const QString& relativeFolder, int limit, bool everyFile)
 {
     const QByteArray path = PathBytes::encode(FilePath::appending(worktree, relativeFolder));
     const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder < 0) {
-        Findings findings;
+        IgnoredFolderWalk::Findings findings;
         // Gone, or not a folder: nothing beneath it. Anything else leaves its content unknown.
         findings.complete = errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
         return findings;
@@ -120,7 +120,19 @@ IgnoredFolderWalk::Findings IgnoredFolderWalk::sensitiveFiles(const QString& wor
         ::close(folder);
         return {{}, false};
     }
-    Walk walk(limit, status.st_dev);
+    Walk walk(limit, status.st_dev, everyFile);
     walk.enter(folder, PathBytes::encode(relativeFolder), 0);
     return walk.findings;
+}
+
+} // namespace
+
+IgnoredFolderWalk::Findings IgnoredFolderWalk::sensitiveFiles(const QString& worktree, const QString& relativeFolder, int limit)
+{
+    return walkFolder(worktree, relativeFolder, limit, false);
+}
+
+IgnoredFolderWalk::Findings IgnoredFolderWalk::everyFile(const QString& worktree, const QString& relativeFolder, int limit)
+{
+    return walkFolder(worktree, relativeFolder, limit, true);
 }

@@ -8,9 +8,10 @@
 // beneath it would go with the worktree like any other of its files.
 //
 // The walk is bounded: it looks at no more than `entryLimit` entries, never follows a symbolic
-// link, never enters a folder on another device, and does not enter folders whose name marks
-// rebuildable output. Names keep their exact bytes (`PathBytes`). A folder whose name looks
-// sensitive is reported as a whole, not entered.
+// link and never enters a folder on another device. Folders whose name marks rebuildable output
+// are entered too: inside a folder of local files, "build" or "out" may hold a key. Names keep
+// their exact bytes (`PathBytes`). A folder whose name looks sensitive is reported as a whole, not
+// entered.
 namespace IgnoredFolderWalk {
 
 // Enough for any folder of hand-kept local files (notes, keys, scratch data) while keeping the
@@ -27,7 +28,7 @@ struct Found {
 
 struct Findings {
     // In walk order: depth first, each folder's entries in byte order of their names.
-    QList<Found> sensitive;
+    QList<Found> found;
     // Whether every entry beneath the folder was looked at: false past the entry or depth limit,
     // when a folder could not be read, or when another device is mounted beneath it.
     bool complete = true;
@@ -36,5 +37,9 @@ struct Findings {
 // Walks the folder `relativeFolder` of `worktree`. A folder that is gone, or is not a folder
 // (a link to one included), has nothing beneath it to find.
 Findings sensitiveFiles(const QString& worktree, const QString& relativeFolder, int limit = entryLimit);
+
+// Every file and link beneath the folder, within the same bounds, whatever the names: folders are
+// all entered and none is listed.
+Findings everyFile(const QString& worktree, const QString& relativeFolder, int limit = entryLimit);
 
 } // namespace IgnoredFolderWalk

@@ -532,6 +532,29 @@ TEST_F(CleanupReviewSessionTest, UntrackedFilesThatLookSensitiveOrStayAreShownAs
     EXPECT_EQ(other.untrackedWarning(), refuses + "With \u201cInclude untracked files\u201d off, " + keeps);
 }
 
+// Each untracked file is listed under where it goes: the commit, or the Recovery Vault for keys and
+// whatever lies beneath a folder of secrets, whatever an ordinary source file is called.
+TEST_F(CleanupReviewSessionTest, EachUntrackedFileIsListedUnderWhereItGoes)
+{
+    const QString path = fixture.addWorktree("untracked-kinds");
+    for (const char* file : {"notes.txt", "src/SecretsManager.java", "secrets/db.txt", ".ssh/deploy"})
+        fixture.sandbox.writeFile(path, file, "only here\n");
+    AppModel& model = listedModel();
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree);
+    CleanupReviewSession session(model, *worktree);
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+
+    EXPECT_EQ(reviewTexts(session.committedUntrackedLines()),
+              (QStringList{"\u2022 notes.txt \u00b7 untracked", "\u2022 src/SecretsManager.java \u00b7 untracked"}));
+    EXPECT_EQ(reviewTexts(session.sensitiveLines(), "id"), (QStringList{".ssh/deploy", "secrets/db.txt"}));
+    EXPECT_EQ(session.options().applied(*session.plan(), false).untrackedPathsToCommit,
+              (QStringList{"notes.txt", "src/SecretsManager.java"}));
+    session.setIncludeUntracked(false);
+    EXPECT_TRUE(session.committedUntrackedLines().isEmpty());
+}
+
 TEST_F(CleanupReviewSessionTest, StartingHandsTheChangedCopyToTheRunAndFinishesWithItsReceipt)
 {
     const QString path = dirtyWorktree("dirty");

@@ -1,6 +1,7 @@
 // Untracked files (not ignored) whose names look sensitive, over real git and a real remote: they
 // never reach a commit or the remote, the Recovery Vault keeps their bytes, and the worktree is
-// still removed. Untracked files a plan leaves out keep the worktree, and the run says why.
+// still removed; so do keys wherever they lie in an ignored folder. Untracked files a plan leaves
+// out keep the worktree, and the run says why.
 #include "Services/Cleanup/CleanupCoordinator.h"
 #include "Services/Cleanup/PreserveAndCleanRun.h"
 #include "Support/CleanupRunFixture.h"
@@ -34,15 +35,18 @@ bool remoteHolds(const CleanupRunFixture& f, const QByteArray& contents)
     return f.git(f.remote, {"rev-list", "--all", "--objects"}).contains(id);
 }
 
-QMap<QString, QByteArray> vaultContents(const CleanupRunFixture& f)
+const QString untrackedReason = "Untracked file that looks sensitive; never committed or pushed to a remote.";
+
+QMap<QString, QByteArray> vaultContents(const CleanupRunFixture& f, bool untrackedOnly = true)
 {
     QMap<QString, QByteArray> files;
     for (const RecoveryVaultEntry& entry : f.vault->entries()) {
         QFile copy(entry.storedPath);
         EXPECT_TRUE(copy.open(QIODevice::ReadOnly)) << entry.storedPath.toStdString();
         files.insert(entry.relativePath, copy.readAll());
-        EXPECT_EQ(entry.reason, "Untracked file that looks sensitive; never committed or pushed to a remote.")
-            << entry.relativePath.toStdString();
+        if (untrackedOnly) {
+            EXPECT_EQ(entry.reason, untrackedReason) << entry.relativePath.toStdString();
+        }
     }
     return files;
 }
@@ -69,6 +73,52 @@ TEST(CleanupRunSensitiveUntracked, StayOffTheRemoteAndTheVaultKeepsTheirBytes)
     EXPECT_FALSE(remoteHolds(f, production));
     EXPECT_EQ(vaultContents(f), (QMap<QString, QByteArray>{{"id_rsa", key}, {"deploy/.env.production", production}}));
     EXPECT_EQ(receipt.recoveryVaultPaths.size(), 2);
+}
+
+// Where each file goes: keys, credentials and env files by name, and anything beneath a folder
+// that holds secrets, to the Recovery Vault only; ordinary source to the remote. Keys in folders
+// named like build output inside an ignored folder are found too.
+TEST(CleanupRunSensitiveUntracked, EachFileGoesWhereItsKindBelongs)
+{
+    struct Case {
+        const char* name;
+        // The repository's own excludes.
+        const char* excludes;
+        QMap<QString, QByteArray> toVault;
+        QMap<QString, QByteArray> toRemote;
+        WorktreeSafety verdict;
+    };
+    const QList<Case> cases{
+        {"keys under build-named folders of an ignored folder", "ops/\n",
+         {{"ops/build/service-account.json", "{\"private_key\": \"ops\"}\n"}, {"ops/out/.env.production", production}},
+         {},
+         WorktreeSafety::sensitiveIgnoredFiles},
+        {"untracked files under folders that hold secrets, and source that only names them", "",
+         {{"secrets/db.txt", "db password\n"}, {".ssh/deploy", key}, {"config/client_secret.json", "{\"secret\": 1}\n"}},
+         {{"src/SecretsManager.java", "class SecretsManager {}\n"}, {"src/credentials.ts", "export {}\n"}},
+         WorktreeSafety::untrackedChanges},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        f.sandbox.writeFile(f.repository, ".git/info/exclude", c.excludes);
+        for (auto it = c.toVault.cbegin(); it != c.toVault.cend(); ++it)
+            f.write(it.key(), it.value());
+        for (auto it = c.toRemote.cbegin(); it != c.toRemote.cend(); ++it)
+            f.write(it.key(), it.value());
+
+        const CleanupPlan plan = f.plan();
+        EXPECT_EQ(plan.worktree.safety, c.verdict);
+        const CleanupReceipt receipt = f.execute(plan);
+
+        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryText(receipt);
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        EXPECT_EQ(vaultContents(f, false), c.toVault);
+        for (const QByteArray& contents : c.toVault)
+            EXPECT_FALSE(remoteHolds(f, contents)) << contents.toStdString();
+        for (auto it = c.toRemote.cbegin(); it != c.toRemote.cend(); ++it)
+            EXPECT_EQ(f.git(f.remote, {"show", branch + ":" + it.key()}), it.value()) << it.key().toStdString();
+    }
 }
 
 // Nothing else to preserve: nothing is committed or pushed, and files the user ignores through

@@ -41,6 +41,38 @@ TEST(CleanupRunStatement, AHookThatRewritesFilesAndFailsIsNamedNotCalledLeftAsIt
     EXPECT_EQ(f.currentBranch(), "feature");
 }
 
+// Git names a wholly ignored folder alone; what a hook does beneath it is seen all the same.
+TEST(CleanupRunStatement, FilesInsideAWhollyIgnoredFolderAreComparedToo)
+{
+    struct Case {
+        const char* name;
+        const char* hook;
+        QString summaryEnd;
+    };
+    const QList<Case> cases{
+        {"rewritten by a hook", "printf 'rewritten by the hook\\n' > local/settings.json\n",
+         "These files changed while the cleanup ran, by a hook of the repository or another program: local/settings.json."},
+        {"a hook that touches nothing there", "", PreserveAndCleanRun::leftAsItWasText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        f.writeWork();
+        f.sandbox.writeFile(f.repository, ".git/info/exclude", "local/\n");
+        f.write("local/settings.json", "{\"theme\": \"dark\"}\n");
+        f.sandbox.installHook(f.repository + "/.git", "post-checkout", QByteArray("#!/bin/sh\n") + c.hook);
+        f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'remote says no' >&2\nexit 1\n");
+        CleanupPlan plan = f.plan();
+        plan.createPullRequest = false;
+
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::partiallyCompleted);
+        EXPECT_TRUE(summaryOfRun(receipt).endsWith(c.summaryEnd)) << summaryOfRun(receipt).toStdString();
+        EXPECT_EQ(f.currentBranch(), "feature");
+    }
+}
+
 TEST(CleanupRunStatement, ACommitWithoutAnAuthorSaysSoAndTheCommandsItAdvisesMendIt)
 {
     TemporaryFolder home;

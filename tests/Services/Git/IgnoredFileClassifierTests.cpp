@@ -54,6 +54,20 @@ TEST(IgnoredFileClassifier, Classes)
         EXPECT_EQ(classify(name), expected) << name;
 }
 
+// Untracked files: keys, credentials and env files by their own name, anything beneath a folder of
+// secrets; source code is work to commit, whatever it is called.
+TEST(IgnoredFileClassifier, UntrackedFilesKeptOffRemotes)
+{
+    const std::pair<const char*, bool> cases[]{
+        {"src/SecretsManager.java", false}, {"src/CredentialStore.kt", false}, {"build/notes.txt", false},
+        {"config/client_secret.json", true}, {"aws-credentials", true},      {"deploy/.env.production", true},
+        {"certs/server.pem", true},          {"secrets/db.txt", true},       {".ssh/deploy", true},
+        {"home/.GnuPG/pubring.kbx", true},   {"src/secret/Vault.java", true},
+    };
+    for (const auto& [path, kept] : cases)
+        EXPECT_EQ(keepsOffRemotes(path), kept) << path;
+}
+
 TEST(IgnoredFileClassifier, RebuildHintsNeedTheExactName)
 {
     EXPECT_EQ(rebuildHint(".cache"), "the next build or lint run");

@@ -18,7 +18,7 @@ namespace {
 QStringList described(const IgnoredFolderWalk::Findings& findings)
 {
     QStringList lines;
-    for (const IgnoredFolderWalk::Found& found : findings.sensitive)
+    for (const IgnoredFolderWalk::Found& found : findings.found)
         lines.append(found.relativePath + (found.isDirectory ? "/" : ""));
     lines.append(findings.complete ? "complete" : "incomplete");
     return lines;
@@ -46,15 +46,15 @@ TEST(IgnoredFolderWalk, FindsSensitiveFilesAtAnyDepthWithoutLeavingTheFolder)
     ASSERT_EQ(::mkfifo(QFile::encodeName(worktree.filePath("local/pipe.pem")).constData(), 0600), 0);
 
     const IgnoredFolderWalk::Findings findings = IgnoredFolderWalk::sensitiveFiles(worktree.path(), "local");
-    // Depth first, names in byte order; a sensitive folder is reported whole, rebuildable output
-    // is not entered.
-    EXPECT_EQ(described(findings), (QStringList{"local/.env", PathBytes::decode("local/caf\xe9.pem"),
+    // Depth first, names in byte order; a sensitive folder is reported whole, folders named like
+    // rebuildable output are looked through too.
+    EXPECT_EQ(described(findings), (QStringList{"local/.env", "local/build/server.key", PathBytes::decode("local/caf\xe9.pem"),
                                                 "local/deeper/still/service-account.json", "local/id_rsa",
-                                                "local/linked.env", "local/secrets/", "complete"}));
+                                                "local/linked.env", "local/node_modules/pkg/.env", "local/secrets/", "complete"}));
     // The name that is not UTF-8 keeps its bytes.
-    ASSERT_EQ(findings.sensitive.size(), 6);
-    EXPECT_EQ(PathBytes::encode(findings.sensitive[1].relativePath), QByteArray("local/caf\xe9.pem"));
-    EXPECT_FALSE(PathBytes::namedExactlyByQt(findings.sensitive[1].relativePath));
+    ASSERT_EQ(findings.found.size(), 8);
+    EXPECT_EQ(PathBytes::encode(findings.found[2].relativePath), QByteArray("local/caf\xe9.pem"));
+    EXPECT_FALSE(PathBytes::namedExactlyByQt(findings.found[2].relativePath));
 
     // A folder that is gone, a file, or a link to a folder has nothing beneath it.
     ASSERT_TRUE(QFile::link(worktree.filePath("local"), worktree.filePath("linked-local")));
