@@ -19,8 +19,16 @@ struct CleanupPreflightReport {
     // The remote was checked and answered.
     bool remoteIsWritable = false;
     std::optional<QString> resolvedBaseBranch;
+    // The plan pushes nothing, but the remote did not confirm that it holds the worktree's commit,
+    // which nothing here would keep once the worktree is gone: the run pushes it to the recovery
+    // branch first. The report then carries the warning that says so and passed the remote and
+    // base-branch checks.
+    bool pushesUnconfirmedCommit = false;
 
-    static CleanupPreflightReport failed(const QString& message) { return {false, {message}, {}, std::nullopt, false, std::nullopt}; }
+    static CleanupPreflightReport failed(const QString& message)
+    {
+        return {false, {message}, {}, std::nullopt, false, std::nullopt, false};
+    }
 
     bool operator==(const CleanupPreflightReport&) const = default;
 };
