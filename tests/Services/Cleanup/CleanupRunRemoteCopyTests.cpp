@@ -76,6 +76,9 @@ const RemoteClaim claims[] = {
          f.git(f.repository, {"push", "--quiet", f.remote, "elsewhere:main"});
          f.git(f.repository, {"switch", "--quiet", "main"});
          f.git(f.repository, {"branch", "--quiet", "-D", "elsewhere"});
+         // Nor does main here hold it any more.
+         f.git(f.repository, {"switch", "--quiet", "--detach"});
+         f.git(f.repository, {"branch", "--quiet", "-D", "main"});
          detachAndDropTheBranch(f);
          return commit;
      },

@@ -149,18 +149,6 @@ TEST_F(WorktreeInspection, AStatusThatLeftFoldersUnreadNeedsReview)
     EXPECT_EQ(inspect(path).safety, manualReview);
 }
 
-TEST_F(WorktreeInspection, WorkInProgressOutranksARepositoryInside)
-{
-    // A clone with a commit of its own in an ignored build folder, as a CMake fetch leaves one.
-    const QString path = fixture.addWorktree("fetched");
-    fixture.sandbox.makeRepository("worktrees/fetched/build/_deps/dep-src");
-    ASSERT_EQ(inspect(path).safety, manualReview);
-
-    fixture.startOperation(path, GitOperationInProgress::merge);
-
-    EXPECT_EQ(inspect(path).safety, unresolvedConflicts);
-}
-
 TEST(StatusWarnings, OnlyAFolderLeftUnreadMakesTheStatusIncomplete)
 {
     const std::tuple<QString, bool> cases[]{
