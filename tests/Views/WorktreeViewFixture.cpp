@@ -245,6 +245,44 @@ QString WorktreeViewFixture::addScratchWorktree(const QString& name)
     return StandardizedPath::of(path);
 }
 
+QString WorktreeViewFixture::addUnconfirmedCopyWorktree(const QString& name)
+{
+    if (!m_repositories)
+        return {};
+    GitWorktreeFixture& fixture = *m_repositories;
+    const QString path = fixture.addWorktree(name);
+    fixture.commit(path);
+    fixture.sandbox.git(path, {"push", "--quiet", "origin", "HEAD:refs/heads/" + name});
+    fixture.sandbox.git(fixture.remote, {"update-ref", "-d", "refs/heads/" + name});
+    fixture.sandbox.git(path, {"switch", "--quiet", "--detach"});
+    fixture.sandbox.git(fixture.repository, {"branch", "--quiet", "-D", name});
+    if (!await(model().refreshWorktrees(false)))
+        return {};
+    return StandardizedPath::of(path);
+}
+
+void WorktreeViewFixture::setHiddenChanges(const QString& id, const QStringList& paths)
+{
+    change(id, [&](Worktree& row) { row.status.hiddenChangedPaths = paths; });
+}
+
+void WorktreeViewFixture::setMountPoints(const QString& id, const QStringList& points)
+{
+    change(id, [&](Worktree& row) { row.mountPoints = points; });
+}
+
+void WorktreeViewFixture::setRepositoryInside(const QString& id, const QString& folder)
+{
+    change(id, [&](Worktree& row) {
+        IgnoredEntry entry;
+        entry.name = folder;
+        entry.relativePath = folder;
+        entry.isDirectory = true;
+        entry.holdsRepository = true;
+        row.ignoredEntries.append(entry);
+    });
+}
+
 void WorktreeViewFixture::holdGit(const QString& subcommand)
 {
     releaseGit();

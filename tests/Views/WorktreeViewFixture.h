@@ -62,6 +62,15 @@ public:
     // A worktree of its own for one cleanup run, with a tracked change, an untracked file, an
     // ignored .env, node_modules and notes; listed by the model until reset(). Its identifier.
     Q_INVOKABLE QString addScratchWorktree(const QString& name);
+    // A worktree detached at a commit of its own that only a stale remote-tracking ref places on
+    // origin (the branch there was deleted since) and no local branch holds; listed by the model
+    // until reset(). Its identifier.
+    Q_INVOKABLE QString addUnconfirmedCopyWorktree(const QString& name);
+    // Facts the cleanup's preflight refuses on, set on the model's copy of a worktree.
+    Q_INVOKABLE void setHiddenChanges(const QString& id, const QStringList& paths);
+    Q_INVOKABLE void setMountPoints(const QString& id, const QStringList& points);
+    // An ignored folder `folder` that holds a repository of its own.
+    Q_INVOKABLE void setRepositoryInside(const QString& id, const QString& folder);
     // Holds every git command whose arguments name `subcommand` before it runs, until released
     // (or reset()).
     Q_INVOKABLE void holdGit(const QString& subcommand);

@@ -298,6 +298,25 @@ Item {
             verify(part(sheet, "startButton").enabled)
         }
 
+        // A commit only a stale remote-tracking ref places on the remote is pushed by the run: the
+        // review names where, beside the warning.
+        function test_aCommitTheRemoteDoesNotConfirmIsNamedWithTheBranchItIsPushedTo() {
+            const id = WorktreeFixture.addUnconfirmedCopyWorktree("unconfirmed")
+            verify(id.length > 0)
+            const sheet = openSheet(id)
+            tryCompare(sheet.session, "phase", "review", 30000)
+            const review = pane(sheet)
+            verify(sheet.session.recoveryBranch.length > 0)
+            compare(texts(findChild(review, "warnings"), "warning"),
+                    ["The remote does not confirm that it still holds this worktree's commit, so the cleanup pushes "
+                     + "it to the recovery branch before removing the worktree."])
+            verify(findChild(review, "nothingToPreserve").visible)
+            compare(findChild(findChild(review, "nothingToPreserve"), "text").text,
+                    "This worktree's commit is pushed to " + sheet.session.recoveryBranch + " on origin.")
+            keyClick(Qt.Key_Escape)
+            tryCompare(sheet, "opened", false)
+        }
+
         function test_aRunFollowsItsStagesToTheReceipt() {
             const id = WorktreeFixture.addScratchWorktree("scratch")
             verify(id.length > 0)

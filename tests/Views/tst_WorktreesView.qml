@@ -275,6 +275,50 @@ Item {
             }
         }
 
+        // What the cleanup would refuse is named in the cleanup box, whatever the verdict, and no
+        // "Preserve & Clean" is offered.
+        function test_whatTheCleanupRefusesIsNamedInsteadOfOfferingIt_data() {
+            const hidden = "Git status does not show the changes to these files, which the index marks skip-worktree or "
+                + "assume-unchanged: settings.conf. No commit would hold them: clear those marks and review the changes first."
+            const repository = "Another Git repository lies inside the ignored folder vendor: removing the worktree would "
+                + "delete it with its changes and commits. Move it out or clean it on its own first."
+            const mount = "The worktree's folder is a mount point: the worktree lives on a RAM disk or another file system "
+                + "mounted there, and git would delete the files on it and then fail to remove the folder. Unmounting it "
+                + "takes every file of the worktree away with that file system, and a RAM disk (tmpfs) erases them for good."
+            return [
+                { tag: "hidden changes", verdict: "manualReview", hidden: ["settings.conf"], mounts: [], repository: "",
+                  reasons: [hidden] },
+                { tag: "a repository inside, beside staged work", verdict: "dirtyTrackedChanges", hidden: [], mounts: [],
+                  repository: "vendor", reasons: [repository] },
+                { tag: "a RAM disk, beside untracked files", verdict: "untrackedChanges", hidden: [], mounts: ["."],
+                  repository: "", reasons: [mount] },
+                { tag: "all three", verdict: "manualReview", hidden: ["settings.conf"], mounts: ["cache", "."],
+                  repository: "vendor", reasons: [hidden, repository, mount] },
+            ]
+        }
+        function test_whatTheCleanupRefusesIsNamedInsteadOfOfferingIt(data) {
+            const id = WorktreeFixture.idOf("feature")
+            WorktreeFixture.setSafety(id, data.verdict)
+            WorktreeFixture.setHiddenChanges(id, data.hidden)
+            WorktreeFixture.setMountPoints(id, data.mounts)
+            if (data.repository.length > 0)
+                WorktreeFixture.setRepositoryInside(id, data.repository)
+            const screen = makeScreen()
+            select(screen, "feature")
+            const box = findChild(screen, "cleanupBox")
+            verify(!findChild(box, "preserveAndCleanButton").visible)
+            verify(findChild(box, "cleanupStop").visible)
+            compare(findChild(box, "cleanupSymbol").symbolName, "hand.raised")
+            compare(findChild(box, "cleanupStopText").text, "Tallowmere does not clean this worktree as it is:")
+            const column = findChild(box, "cleanupStop").parent
+            const shown = []
+            for (let i = 0; i < column.children.length; ++i) {
+                if (column.children[i].objectName === "reviewReason")
+                    shown.push(column.children[i].text)
+            }
+            compare(shown, data.reasons)
+        }
+
         function test_pinButtonGoesThroughTheModel() {
             const id = WorktreeFixture.idOf("feature")
             WorktreeFixture.setSafety(id, "cleanDisposable")

@@ -166,8 +166,8 @@ ScrollView {
             CleanupSymbolLabel {
                 objectName: "nothingToPreserve"
                 visible: !pane.session.requiresPreservation
-                text: "Every commit here already exists on the remote."
-                symbolName: "cloud"
+                text: pane.session.remoteCopyText
+                symbolName: pane.session.pushesUnconfirmedCommit ? "arrow.up.doc" : "cloud"
             }
 
             ColumnLayout {

@@ -146,6 +146,11 @@ QString CleanupReviewSession::resolvedBaseBranch() const
     return m_report ? m_report->resolvedBaseBranch.value_or(QString()) : QString();
 }
 
+QString CleanupReviewSession::remoteCopyText() const
+{
+    return CleanupReviewText::remoteCopyLine(pushesUnconfirmedCommit(), recoveryBranch(), remoteName());
+}
+
 void CleanupReviewSession::setIncludeUntracked(bool value)
 {
     CleanupReviewOptions options = m_options;

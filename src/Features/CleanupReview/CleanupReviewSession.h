@@ -44,6 +44,10 @@ class CleanupReviewSession : public QObject {
     Q_PROPERTY(QStringList warnings READ warnings NOTIFY reportChanged)
     // Empty when the preflight resolved none.
     Q_PROPERTY(QString resolvedBaseBranch READ resolvedBaseBranch NOTIFY reportChanged)
+    // The plan preserves nothing, yet the run pushes the worktree's commit (see CleanupPreflightReport).
+    Q_PROPERTY(bool pushesUnconfirmedCommit READ pushesUnconfirmedCommit NOTIFY reportChanged)
+    // What a plan that preserves nothing keeps on the remote (see CleanupReviewText::remoteCopyLine).
+    Q_PROPERTY(QString remoteCopyText READ remoteCopyText NOTIFY reportChanged)
 
     Q_PROPERTY(bool includeUntracked READ includeUntracked WRITE setIncludeUntracked NOTIFY optionsChanged)
     Q_PROPERTY(bool includeSensitiveInVault READ includeSensitiveInVault WRITE setIncludeSensitiveInVault NOTIFY optionsChanged)
@@ -111,6 +115,8 @@ public:
     QString remoteName() const;
     QStringList warnings() const;
     QString resolvedBaseBranch() const;
+    bool pushesUnconfirmedCommit() const { return m_report && m_report->pushesUnconfirmedCommit; }
+    QString remoteCopyText() const;
     bool includeUntracked() const { return m_options.includeUntracked; }
     void setIncludeUntracked(bool value);
     bool includeSensitiveInVault() const { return m_options.includeSensitiveInVault; }

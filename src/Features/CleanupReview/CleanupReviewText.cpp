@@ -154,6 +154,14 @@ QString partialNote(const CleanupReceipt& receipt, bool pushed)
                           "The worktree was left in place.");
 }
 
+QString remoteCopyLine(bool pushesUnconfirmedCommit, const QString& recoveryBranch, const QString& remote)
+{
+    if (!pushesUnconfirmedCommit)
+        return QStringLiteral("Every commit here already exists on the remote.");
+    return QStringLiteral("This worktree's commit is pushed to ") + recoveryBranch
+        + (remote.isEmpty() ? QString() : QStringLiteral(" on ") + remote) + QLatin1Char('.');
+}
+
 QString commitMessageHint()
 {
     return QStringLiteral("Enter a commit message: the changes here are committed with it to the recovery branch.");

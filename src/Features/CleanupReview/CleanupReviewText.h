@@ -47,6 +47,11 @@ QVariantList receiptRows(const CleanupReceipt& receipt);
 // for any other receipt. `pushed`: the run got past its push.
 QString partialNote(const CleanupReceipt& receipt, bool pushed);
 
+// "2 · What is preserved" of a plan that preserves nothing: every commit is on the remote, or,
+// where the remote did not confirm the worktree's commit (`pushesUnconfirmedCommit`), the branch
+// and remote the run pushes it to.
+QString remoteCopyLine(bool pushesUnconfirmedCommit, const QString& recoveryBranch, const QString& remote);
+
 // Beside the commit message while a blank one keeps "Preserve & Clean" disabled.
 QString commitMessageHint();
 // Above the sensitive files: untracked ones among them are named too.

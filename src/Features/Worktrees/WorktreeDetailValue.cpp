@@ -1,6 +1,7 @@
 #include "Features/Worktrees/WorktreeDetailValue.h"
 
 #include "Branding/Brand.h"
+#include "Features/Worktrees/WorktreeReviewReasons.h"
 #include "Models/GitOperationInProgress.h"
 #include "Models/IgnoredEntryClass.h"
 #include "Models/PullRequestState.h"
@@ -116,6 +117,8 @@ QString WorktreeDetailValue::cleanupKind() const
     // The cleanup's preflight refuses a folder it cannot name exactly, whatever else holds.
     if (!PathBytes::namedExactlyByQt(m_worktree.path) || !PathBytes::namedExactlyByQt(m_worktree.repositoryRoot))
         return QStringLiteral("unnameable");
+    if (!reviewReasons().isEmpty())
+        return QStringLiteral("review");
     return QStringLiteral("preserve");
 }
 
@@ -130,12 +133,19 @@ QString WorktreeDetailValue::cleanupNote() const
         return QStringLiteral("This folder's path is not valid UTF-8 text, so ") + Brand::appName
             + QStringLiteral(" cannot name it exactly to Git or the file system and never cleans it. Rename the "
                              "folder to clean it here.");
+    if (kind == QLatin1String("review"))
+        return Brand::appName + QStringLiteral(" does not clean this worktree as it is:");
     const GitStatusSummary& status = m_worktree.status;
     const bool hasWorkToCommit = status.stagedCount + status.modifiedCount + status.untrackedCount + status.conflictedCount > 0;
     if (m_worktree.tracking.headIsRemotelyPreserved && !hasWorkToCommit)
         return QStringLiteral("Your commits already exist on the remote. ") + Brand::appName
             + QStringLiteral(" will verify that before removing anything.");
     return Brand::appName + QStringLiteral(" will preserve this work on a recovery branch before removing the worktree.");
+}
+
+QStringList WorktreeDetailValue::reviewReasons() const
+{
+    return WorktreeReviewReasons::of(m_worktree);
 }
 
 bool WorktreeDetailValue::canPreserveAndClean() const

@@ -36,11 +36,14 @@ class WorktreeDetailValue {
     Q_PROPERTY(bool isPinned READ isPinned CONSTANT)
     Q_PROPERTY(QString pinTitle READ pinTitle CONSTANT)
     // "protected", "inProgress", "unnameable" (a path that is not UTF-8, which the cleanup always
-    // refuses) or "preserve": which cleanup box the worktree gets.
+    // refuses), "review" (what the cleanup refuses lies in it: see reviewReasons) or "preserve":
+    // which cleanup box the worktree gets.
     Q_PROPERTY(QString cleanupKind READ cleanupKind CONSTANT)
     // The sentence of the cleanup box.
     Q_PROPERTY(QString cleanupNote READ cleanupNote CONSTANT)
     Q_PROPERTY(bool canPreserveAndClean READ canPreserveAndClean CONSTANT)
+    // Why the cleanup would refuse the worktree, one sentence each (see WorktreeReviewReasons).
+    Q_PROPERTY(QStringList reviewReasons READ reviewReasons CONSTANT)
 
 public:
     WorktreeDetailValue() = default;
@@ -69,6 +72,7 @@ public:
     QString cleanupKind() const;
     QString cleanupNote() const;
     bool canPreserveAndClean() const;
+    QStringList reviewReasons() const;
 
     bool operator==(const WorktreeDetailValue&) const = default;
 

@@ -382,7 +382,7 @@ ScrollView {
                     Layout.fillWidth: true
                     SymbolIcon {
                         objectName: "cleanupSymbol"
-                        symbolName: pane.detail.cleanupKind === "inProgress" ? "hand.raised" : "lock"
+                        symbolName: ["inProgress", "review"].includes(pane.detail.cleanupKind) ? "hand.raised" : "lock"
                         color: Theme.secondaryText
                         size: 14
                         Layout.alignment: Qt.AlignTop
@@ -393,6 +393,18 @@ ScrollView {
                         text: pane.detail.cleanupNote
                         font: Theme.callout
                         color: Theme.secondaryText
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
+                    }
+                }
+                Repeater {
+                    model: pane.detail.cleanupKind === "review" ? pane.detail.reviewReasons : []
+                    delegate: Label {
+                        required property string modelData
+                        objectName: "reviewReason"
+                        textFormat: Text.PlainText
+                        text: modelData
+                        font: Theme.callout
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }

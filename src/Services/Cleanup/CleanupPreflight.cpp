@@ -152,11 +152,13 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 
     // Where the work goes comes from the reviewed worktree, as the plan was made from it; what the
     // worktree holds now comes from the fresh inspection. A commit that only the remote-tracking
-    // refs place on a remote is confirmed by the remote before the plan may leave it unpushed.
-    // (When the refs here no longer place it there either, the run stops for a new review.)
-    bool pushesUnconfirmedCommit = false;
+    // refs place on a remote, and that only the remote would hold once the worktree is gone, is
+    // confirmed by the remote before the plan may leave it unpushed. (When the refs here no longer
+    // place it there either, the run stops for a new review.)
+    bool& pushesUnconfirmedCommit = report.pushesUnconfirmedCommit;
     if (!requiresRemote && worktree.tracking.headIsRemotelyPreserved && inspected.tracking.headIsRemotelyPreserved
-        && inspected.headSHA && !RemoteCommitCheck::confirms(m_git, inspected, *inspected.headSHA)) {
+        && inspected.headSHA && RemoteCommitCheck::isNeeded(m_git, inspected, *inspected.headSHA)
+        && !RemoteCommitCheck::confirms(m_git, inspected, *inspected.headSHA)) {
         pushesUnconfirmedCommit = true;
         report.warnings.append(unconfirmedRemoteCopyWarning);
     }
@@ -191,7 +193,7 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     report.fingerprint = fingerprint(inspected);
     report.remoteIsWritable = true;
     report.resolvedBaseBranch = base;
-    return {std::move(report), std::move(inspected), pushesUnconfirmedCommit};
+    return {std::move(report), std::move(inspected)};
 }
 
 WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const

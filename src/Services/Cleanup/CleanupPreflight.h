@@ -25,21 +25,17 @@ public:
     struct Verdict {
         CleanupPreflightReport report;
         std::optional<Worktree> inspected;
-        // The plan preserves nothing because the worktree's commit is on a remote-tracking ref, and
-        // the remote, asked now, did not confirm that it holds it: the run pushes it to the
-        // recovery branch first. The report then carries `unconfirmedRemoteCopyWarning` and passed
-        // the remote and base-branch checks.
-        bool pushesUnconfirmedCommit = false;
     };
 
     CleanupPreflight(GitCommandRunner git, std::shared_ptr<GitHubServicing> github,
                      std::shared_ptr<WorktreeInspecting> inspector);
 
     // Never fails: every problem becomes the report's one failure text. `requiresRemote` (the plan
-    // has work to push) adds the remote and base-branch checks. A plan that pushes nothing although
-    // the reviewed worktree's commit is said to be on a remote has the remote asked whether it
-    // holds that commit (see RemoteCommitCheck); where it does not confirm, the checks of a plan
-    // that pushes apply.
+    // has work to push) adds the remote and base-branch checks. A plan that pushes nothing for a
+    // detached HEAD that no local branch or tag holds, whose commit is said to be on a remote, has
+    // the remote asked whether it holds that commit (see RemoteCommitCheck); where it does not
+    // confirm, the checks of a plan that pushes apply. Any other plan that pushes nothing runs
+    // offline.
     CleanupPreflightReport run(const Worktree& worktree, bool requiresRemote) const;
     Verdict evaluate(const Worktree& worktree, bool requiresRemote) const;
 

@@ -22,8 +22,18 @@ struct CleanupPreflightReport {
     // Repositories inside the worktree that hold nothing of their own (clones whose commits are
     // all on their remotes), relative to it: the removal deletes them with the folder.
     QStringList repositoriesThatGo;
+    // The plan pushes nothing, but the remote did not confirm that it holds the worktree's commit,
+    // which nothing here would keep once the worktree is gone: the run pushes it to the recovery
+    // branch first. The report then carries the warning that says so and passed the remote and
+    // base-branch checks.
+    bool pushesUnconfirmedCommit = false;
 
-    static CleanupPreflightReport failed(const QString& message) { return {false, {message}, {}, std::nullopt, false, std::nullopt, {}}; }
+    static CleanupPreflightReport failed(const QString& message)
+    {
+        CleanupPreflightReport report;
+        report.failures = {message};
+        return report;
+    }
 
     bool operator==(const CleanupPreflightReport&) const = default;
 };

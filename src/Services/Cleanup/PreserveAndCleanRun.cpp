@@ -156,7 +156,7 @@ CleanupReceipt PreserveAndCleanRun::run()
     const CleanupPreflight::Verdict verdict = m_services.preflight.evaluate(m_plan.worktree, m_plan.requiresPreservation());
     const CleanupPreflightReport& preflight = verdict.report;
     // A commit the remote did not confirm is pushed like unpushed work.
-    m_preserves = m_plan.requiresPreservation() || verdict.pushesUnconfirmedCommit;
+    m_preserves = m_plan.requiresPreservation() || preflight.pushesUnconfirmedCommit;
     const bool preserves = m_preserves;
 
     // A run stopped here changed nothing: its receipt goes back to the caller only.

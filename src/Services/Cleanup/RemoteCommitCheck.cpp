@@ -67,6 +67,17 @@ bool remoteHoldsOneOf(const GitCommandRunner& git, const QString& directory, con
 
 } // namespace
 
+bool RemoteCommitCheck::isNeeded(const GitCommandRunner& git, const Worktree& worktree, const QString& commit)
+{
+    if (!worktree.isDetached)
+        return false;
+    const auto listed = git.run({QStringLiteral("for-each-ref"), QStringLiteral("--count=1"), QStringLiteral("--contains"),
+                                 commit, QStringLiteral("--format=%(refname)"), QStringLiteral("refs/heads"),
+                                 QStringLiteral("refs/tags")},
+                                worktree.path, localRefsTimeout);
+    return !listed || listed->exitCode != 0 || listed->standardOutput.trimmed().isEmpty();
+}
+
 bool RemoteCommitCheck::confirms(const GitCommandRunner& git, const Worktree& worktree, const QString& commit)
 {
     const auto containing = containingRefs(git, worktree, commit);

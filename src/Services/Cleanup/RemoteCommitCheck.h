@@ -16,6 +16,11 @@
 // a commit merged into a branch that has moved on there since the last fetch is not confirmed.
 namespace RemoteCommitCheck {
 
+// Whether removing the worktree leaves `commit` to the remote alone. A branch keeps its commits in
+// the repository once its worktree is gone, so only a detached HEAD whose commit no local branch
+// or tag contains does. True when the local refs cannot be read. Reads local refs only.
+bool isNeeded(const GitCommandRunner& git, const Worktree& worktree, const QString& commit);
+
 // Asks the remotes whose remote-tracking refs contain `commit` (the worktree's tracking remote
 // first; every remote of the worktree when no such ref maps to one) with a read-only
 // `git ls-remote` each, until one confirms. False when none does, when none answers, or when the

@@ -86,8 +86,18 @@ std::optional<QString> accessReason(const QByteArray& path, int mode)
         return QStringLiteral("it lies on a read-only file system");
     if (errno == ENOENT)
         return std::nullopt;
-    return mode & R_OK ? QStringLiteral("this user may not read, change and search it")
-                       : QStringLiteral("this user may not change and search it");
+    // Each permission asked on its own, so the one missing is named (a module cache's folders
+    // are read-only, and may be read and searched all the same).
+    QStringList missing;
+    for (const auto& [permission, name] : {std::pair{R_OK, "read"}, std::pair{W_OK, "write"}, std::pair{X_OK, "search"}}) {
+        if ((mode & permission) && ::faccessat(AT_FDCWD, path.constData(), permission, AT_EACCESS) != 0)
+            missing.append(QString::fromLatin1(name));
+    }
+    if (missing.isEmpty())
+        return QStringLiteral("this user may not change it");
+    const QString last = missing.takeLast();
+    const QString named = missing.isEmpty() ? last : missing.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("this user lacks %1 permission on it").arg(named);
 }
 
 // In a sticky folder only its owner, an entry's owner or root may delete the entry.
@@ -483,8 +493,10 @@ QString WorktreeSurvey::shortened(const QString& relativePath)
 QString WorktreeSurvey::mountPointText(const QString& relativePath)
 {
     if (relativePath == QLatin1String("."))
-        return QStringLiteral("The worktree's folder is a mount point: git would delete the files on it and then fail to "
-                              "remove the folder. Unmount it first.");
+        return QStringLiteral("The worktree's folder is a mount point: the worktree lives on a RAM disk or another file "
+                              "system mounted there, and git would delete the files on it and then fail to remove the "
+                              "folder. Unmounting it takes every file of the worktree away with that file system, and "
+                              "a RAM disk (tmpfs) erases them for good.");
     return QStringLiteral("A file system is mounted inside the worktree at %1: removing the worktree would delete the "
                           "files on it. Unmount it first.")
         .arg(shortened(relativePath));

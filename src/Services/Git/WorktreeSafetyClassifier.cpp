@@ -42,9 +42,6 @@ WorktreeSafety WorktreeSafetyClassifier::classify(const Worktree& worktree)
     // Git left folders of it unread: none of the facts below can vouch for what they hold.
     if (status.isIncomplete)
         return manualReview;
-    // Removal would take another repository inside, or the files of a mounted file system, with it.
-    if (!worktree.mountPoints.isEmpty() || std::ranges::any_of(worktree.ignoredEntries, &IgnoredEntry::holdsRepository))
-        return manualReview;
 
     // Uncommitted work.
     if (status.hasConflicts())
@@ -62,6 +59,9 @@ WorktreeSafety WorktreeSafetyClassifier::classify(const Worktree& worktree)
         return manualReview;
     // Edits git status does not show: no commit the cleanup makes would hold them.
     if (!status.hiddenChangedPaths.isEmpty())
+        return manualReview;
+    // Removal would take another repository inside, or the files of a mounted file system, with it.
+    if (!worktree.mountPoints.isEmpty() || std::ranges::any_of(worktree.ignoredEntries, &IgnoredEntry::holdsRepository))
         return manualReview;
 
     // Commits only here.

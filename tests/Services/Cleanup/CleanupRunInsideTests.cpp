@@ -365,6 +365,30 @@ INSTANTIATE_TEST_SUITE_P(CleanupRun, WorktreeWithAMountInside,
                                            MountInside{"ATmpfs", ScopedMount::Kind::tmpfs}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A worktree made on a RAM disk of its own: the refusal says what unmounting it would do.
+TEST(CleanupRunMountInside, AWorktreeThatIsAMountPointIsRefusedSayingWhatUnmountingDoes)
+{
+    CleanupRunFixture f;
+    const QString point = f.sandbox.folder().makeFolder("worktrees/in-memory");
+    const ScopedMount mount(ScopedMount::Kind::tmpfs, point);
+    if (!mount.mounted())
+        GTEST_SKIP() << mount.skipReason();
+    f.git(f.repository, {"worktree", "add", "--quiet", "-b", "in-memory", point});
+    f.worktree = point;
+    const CleanupPlan plan = f.plan();
+    const QByteArray before = worktreeAsTheUserHasIt(f);
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+    EXPECT_EQ(summaryText(receipt),
+              "The worktree's folder is a mount point: the worktree lives on a RAM disk or another file system mounted "
+              "there, and git would delete the files on it and then fail to remove the folder. Unmounting it takes "
+              "every file of the worktree away with that file system, and a RAM disk (tmpfs) erases them for good.");
+    EXPECT_EQ(f.stages(), QList<CleanupStage>{preflight});
+    EXPECT_EQ(worktreeAsTheUserHasIt(f), before);
+}
+
 // ---- What git cannot delete ----
 
 TEST(CleanupRunWhatGitCannotDelete, APathTooLongToNameIsRefusedNamingIt)
@@ -441,7 +465,7 @@ TEST(CleanupRunWhatGitCannotDelete, AFolderTheUserCannotEmptyIsRefusedNamingIt)
     const QStringList lines = outcome.output.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 6) << outcome.output.toStdString();
     EXPECT_EQ(lines[0], "failed");
-    EXPECT_EQ(lines[1], WorktreeSurvey::undeletableText({"gocache/mod/example.com", "this user may not read, change and search it"}));
+    EXPECT_EQ(lines[1], WorktreeSurvey::undeletableText({"gocache/mod/example.com", "this user lacks write permission on it"}));
     EXPECT_EQ(lines.mid(2), (QStringList{"stages 1", "equal 1", "pushed 0", "cache 1"}));
 }
 

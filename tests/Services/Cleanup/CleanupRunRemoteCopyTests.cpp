@@ -76,6 +76,9 @@ const RemoteClaim claims[] = {
          f.git(f.repository, {"push", "--quiet", f.remote, "elsewhere:main"});
          f.git(f.repository, {"switch", "--quiet", "main"});
          f.git(f.repository, {"branch", "--quiet", "-D", "elsewhere"});
+         // Nor does main here hold it any more.
+         f.git(f.repository, {"switch", "--quiet", "--detach"});
+         f.git(f.repository, {"branch", "--quiet", "-D", "main"});
          detachAndDropTheBranch(f);
          return commit;
      },
@@ -160,6 +163,55 @@ TEST(CleanupRunRemoteCopy, ARemoteThatCannotBeAskedRefusesTheRemovalBeforeAnythi
     EXPECT_EQ(ByteNamedFiles::beneath(f.worktree), files);
     EXPECT_TRUE(f.vault->entries().empty());
 }
+
+// A commit that stays in the repository after the removal needs no word of the remote: with the
+// remote out of reach, the worktree is cleaned without asking it.
+struct LocallyHeld {
+    const char* name;
+    std::function<void(CleanupRunFixture&)> setUp;
+};
+
+void PrintTo(const LocallyHeld& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const LocallyHeld locallyHeld[] = {
+    {"OnItsBranch", [](CleanupRunFixture&) {}},
+    {"DetachedAtACommitALocalBranchHolds", [](CleanupRunFixture& f) { f.git(f.worktree, {"switch", "--quiet", "--detach"}); }},
+    {"DetachedAtACommitATagHolds",
+     [](CleanupRunFixture& f) {
+         commitInWorktree(f, "tagged.txt");
+         f.git(f.worktree, {"push", "--quiet", "origin", "HEAD:refs/heads/tagged"});
+         f.git(f.repository, {"tag", "kept", "feature"});
+         detachAndDropTheBranch(f);
+     }},
+};
+
+class CommitHeldHere : public ::testing::TestWithParam<LocallyHeld> {};
+
+TEST_P(CommitHeldHere, IsCleanedWithTheRemoteOutOfReach)
+{
+    CleanupRunFixture f;
+    GetParam().setUp(f);
+    f.git(f.repository, {"remote", "set-url", "origin", f.sandbox.filePath("gone.git")});
+    const QString commit = f.head(f.worktree);
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.worktree.tracking.headIsRemotelyPreserved);
+    ASSERT_FALSE(plan.requiresPreservation());
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summary(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    EXPECT_FALSE(receipt.recoveryBranch.has_value());
+    EXPECT_FALSE(f.git(f.repository, {"for-each-ref", "--contains", commit, "refs/heads", "refs/tags"}).isEmpty());
+    for (const QStringList& arguments : f.runner->argumentLists())
+        EXPECT_NE(arguments.value(0), "ls-remote") << arguments.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, CommitHeldHere, ::testing::ValuesIn(locallyHeld),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With push URLs of its own a remote is pushed to there; the check asks there too.
 TEST(CleanupRunRemoteCopy, ARemoteWithAPushURLOfItsOwnIsCheckedWhereThePushWent)

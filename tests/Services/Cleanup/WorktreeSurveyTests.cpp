@@ -137,10 +137,10 @@ TEST(WorktreeSurvey, FoldersThisUserCannotEmptyAreNamedWithTheReason)
     QStringList worktrees{folder.filePath("cache"), folder.filePath("private"), folder.filePath("empty"),
                           folder.filePath("held/worktree")};
     QStringList expected{
-        WorktreeSurvey::undeletableText({"mod/example.com", "this user may not read, change and search it"}),
+        WorktreeSurvey::undeletableText({"mod/example.com", "this user lacks write permission on it"}),
         WorktreeSurvey::undeletableText({"notes", "it cannot be read"}),
         "none",
-        WorktreeSurvey::undeletableText({folder.filePath("held"), "this user may not change and search it"}),
+        WorktreeSurvey::undeletableText({folder.filePath("held"), "this user lacks write permission on it"}),
     };
     // A sticky folder anyone may write, holding root's file (only root can make one).
     if (::geteuid() == 0) {

@@ -45,6 +45,11 @@ const Change staged = [](Worktree& w) { w.status.stagedCount = 1; };
 const Change modified = [](Worktree& w) { w.status.modifiedCount = 1; };
 const Change untracked = [](Worktree& w) { w.status.untrackedCount = 1; };
 const Change hiddenChange = [](Worktree& w) { w.status.hiddenChangedPaths = {"settings.conf"}; };
+const Change mounted = [](Worktree& w) { w.mountPoints = {"cache"}; };
+const Change repositoryInside = [](Worktree& w) {
+    w.ignoredEntries.append({.name = "vendor", .relativePath = "vendor", .isDirectory = true,
+                             .classification = IgnoredEntryClass::unknown, .holdsRepository = true});
+};
 const Change detached = [](Worktree& w) { w.isDetached = true; w.branch.reset(); };
 const Change preserved = [](Worktree& w) { w.tracking.headIsRemotelyPreserved = true; };
 const Change twoAhead = [](Worktree& w) { w.tracking.ahead = 2; };
@@ -91,6 +96,8 @@ TEST(WorktreeSafetyClassifier, FirstMatchingRuleDecides)
         {"untracked", {untracked}, untrackedChanges},
         {"a change git status hides", {hiddenChange, merged, preserved}, manualReview},
         {"a change git status hides beside untracked files", {hiddenChange, untracked}, untrackedChanges},
+        {"a mount", {mounted, merged, preserved}, manualReview},
+        {"a repository inside an ignored folder", {repositoryInside, merged, preserved}, manualReview},
         {"detached, zero unique commits", {detached, noUniqueCommits}, detachedWithUniqueCommits},
         {"ahead", {twoAhead}, committedButUnpushed},
         {"sensitive ignored", {dotEnv}, sensitiveIgnoredFiles},
@@ -152,6 +159,10 @@ TEST(WorktreeSafetyClassifier, FirstMatchingRuleDecides)
         {"submodule and staged", {staged, submodule}, submoduleRequiresReview},
         {"staged and untracked", {staged, untracked}, dirtyTrackedChanges},
         {"untracked hides unpushed commits", {untracked, twoAhead}, untrackedChanges},
+        {"conflicts beside a mount", {mounted, conflicted}, unresolvedConflicts},
+        {"a rebase beside a repository inside", {repositoryInside, rebasing}, mergeOrRebaseInProgress},
+        {"untracked beside a mount", {mounted, untracked}, untrackedChanges},
+        {"a repository inside before unpushed commits", {repositoryInside, twoAhead}, manualReview},
         {"detached before ahead", {detached, twoAhead}, detachedWithUniqueCommits},
         {"ahead before secrets", {twoAhead, dotEnv}, committedButUnpushed},
         {"merged with a .env", {merged, preserved, dotEnv}, sensitiveIgnoredFiles},
