@@ -271,6 +271,11 @@ void WorktreeViewFixture::setMountPoints(const QString& id, const QStringList& p
     change(id, [&](Worktree& row) { row.mountPoints = points; });
 }
 
+void WorktreeViewFixture::setSubmodulesInitialized(const QString& id, bool initialized)
+{
+    change(id, [&](Worktree& row) { row.submodulesInitialized = initialized; });
+}
+
 void WorktreeViewFixture::setRepositoryInside(const QString& id, const QString& folder)
 {
     change(id, [&](Worktree& row) {

@@ -70,6 +70,7 @@ public:
     Q_INVOKABLE void setHiddenChanges(const QString& id, const QStringList& paths);
     Q_INVOKABLE void setMountPoints(const QString& id, const QStringList& points);
     // An ignored folder `folder` that holds a repository of its own.
+    Q_INVOKABLE void setSubmodulesInitialized(const QString& id, bool initialized);
     Q_INVOKABLE void setRepositoryInside(const QString& id, const QString& folder);
     // Holds every git command whose arguments name `subcommand` before it runs, until released
     // (or reset()).

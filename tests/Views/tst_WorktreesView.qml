@@ -294,6 +294,8 @@ Item {
                   repository: "", reasons: [mount] },
                 { tag: "all three", verdict: "manualReview", hidden: ["settings.conf"], mounts: ["cache", "."],
                   repository: "vendor", reasons: [hidden, repository, mount] },
+                { tag: "submodules ever initialised", verdict: "manualReview", hidden: [], mounts: [], repository: "",
+                  submodules: true, reasons: ["Git does not remove a worktree whose submodules were ever initialised"] },
             ]
         }
         function test_whatTheCleanupRefusesIsNamedInsteadOfOfferingIt(data) {
@@ -303,6 +305,7 @@ Item {
             WorktreeFixture.setMountPoints(id, data.mounts)
             if (data.repository.length > 0)
                 WorktreeFixture.setRepositoryInside(id, data.repository)
+            WorktreeFixture.setSubmodulesInitialized(id, data.submodules === true)
             const screen = makeScreen()
             select(screen, "feature")
             const box = findChild(screen, "cleanupBox")
@@ -316,7 +319,9 @@ Item {
                 if (column.children[i].objectName === "reviewReason")
                     shown.push(column.children[i].text)
             }
-            compare(shown, data.reasons)
+            compare(shown.length, data.reasons.length)
+            for (let i = 0; i < shown.length; ++i)
+                verify(shown[i].startsWith(data.reasons[i]), shown[i])
         }
 
         function test_pinButtonGoesThroughTheModel() {

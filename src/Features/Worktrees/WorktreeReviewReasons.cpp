@@ -32,5 +32,7 @@ QStringList WorktreeReviewReasons::of(const Worktree& worktree)
                                                                                : worktree.mountPoints.first();
         reasons.append(WorktreeSurvey::mountPointText(point));
     }
+    if (worktree.submodulesInitialized)
+        reasons.append(CleanupPreflight::submodulesText(worktree));
     return reasons;
 }

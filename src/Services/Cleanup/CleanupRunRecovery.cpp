@@ -259,7 +259,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::store(const CleanupRunRecord& 
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not drop the record of the interrupted cleanup of %1: %2")
                                                  .arg(record.worktreePath, removed.error().description());
     // The kept versions go with the record, unless the receipt names them as where staged work is.
-    else if (record.keptIndexRef && !worktreeNote.contains(*record.keptIndexRef))
+    else if (record.keptIndexRef && !receipt.errorSummary.text().value_or(QString()).contains(*record.keptIndexRef))
         KeptIndexVersions::drop(m_services.git, record.repositoryRoot, *record.keptIndexRef);
     qCWarning(Log::cleanup).noquote() << QStringLiteral("Cleanup interrupted: ") + receipt.errorSummary.text().value_or(QString());
     return receipt;

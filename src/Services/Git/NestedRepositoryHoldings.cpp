@@ -36,7 +36,7 @@ bool holdsSensitiveIgnoredFiles(const QString& repository, const QStringList& ig
         if (::lstat(PathBytes::encode(path).constData(), &status) != 0 || !S_ISDIR(status.st_mode))
             continue;
         const IgnoredFolderWalk::Findings findings = IgnoredFolderWalk::sensitiveFiles(repository, relativePath);
-        if (!findings.sensitive.isEmpty() || !findings.complete)
+        if (!findings.found.isEmpty() || !findings.complete)
             return true;
     }
     return false;
