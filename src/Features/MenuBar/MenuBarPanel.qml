@@ -14,8 +14,10 @@ Window {
     title: "Tallowmere storage status"
 
     onActiveChanged: if (!active) hide()
-    // Each opening starts with no command focused.
-    onVisibleChanged: if (visible) content.forceActiveFocus()
+    // Each opening starts with no command focused. The content keeps the command it focused last
+    // and would hand it back, so on closing the keys go to an item of their own that presses
+    // nothing. (Done on closing: the notice of an opening can come after the first keys.)
+    onVisibleChanged: if (!visible) opening.forceActiveFocus()
 
     // Escape closes the panel as it closes a menu, wherever the focus is.
     Shortcut {
@@ -30,11 +32,15 @@ Window {
         border.color: Theme.separator
         z: 1
     }
+    // Holds the keys until a command takes them; the arrows go on to the content.
+    Item {
+        id: opening
+        focus: true
+        Keys.forwardTo: [content]
+    }
     MenuBarContentView {
         id: content
         anchors.fill: parent
-        // Takes the keys when the panel opens.
-        focus: true
         onActionTaken: panel.hide()
     }
 }

@@ -151,6 +151,37 @@ TEST_F(TrayIconTest, ThePanelsCommandsAreReachedAndPressedByKeys)
     model.pauseMonitoring();
 }
 
+// Opened again after a command was used by keys, the panel shows no ring and Return presses nothing.
+TEST_F(TrayIconTest, EachOpeningStartsWithNoCommandFocused)
+{
+    ReturnPressesButtons::install();
+    TrayIcon tray(model, engine);
+    QQuickWindow* panel = openPanel(tray);
+    ASSERT_NE(panel, nullptr);
+    QTest::keyClick(panel, Qt::Key_Up);
+    QTest::keyClick(panel, Qt::Key_Up);
+    ASSERT_EQ(panel->activeFocusItem()->objectName(), QStringLiteral("panelMonitoring"));
+    QTest::keyClick(panel, Qt::Key_Space);
+    ASSERT_TRUE(model.isMonitoring());
+
+    // Closed by a click on the icon, opened by the next.
+    tray.togglePanel();
+    ASSERT_FALSE(panel->isVisible());
+    QTest::qWait(400);
+    ASSERT_EQ(openPanel(tray), panel);
+    const QQuickItem* focused = panel->activeFocusItem();
+    EXPECT_FALSE(focused && focused->objectName().startsWith(QStringLiteral("panel")));
+    for (auto* ring : panel->findChildren<QQuickItem*>(QStringLiteral("focusRing")))
+        EXPECT_FALSE(ring->isVisible());
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_TRUE(model.isMonitoring());
+    EXPECT_TRUE(panel->isVisible());
+    // The keys still reach the commands from there.
+    QTest::keyClick(panel, Qt::Key_Down);
+    EXPECT_EQ(panel->activeFocusItem()->objectName(), QStringLiteral("panelScan"));
+    model.pauseMonitoring();
+}
+
 // Escape closes the panel, with no command focused as with one.
 TEST_F(TrayIconTest, EscapeClosesThePanel)
 {
