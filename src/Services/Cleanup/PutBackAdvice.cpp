@@ -61,7 +61,11 @@ QString whereTheWorkIs(const WorktreePutBack::Start& start, const PutBackAdvice:
     case HeadAt::runCommit:
         work = QStringLiteral(" Its work is committed as %1 on the recovery branch %2").arg(shortCommit(*situation.headCommit), recovery)
                + onTop;
-        changes = QStringLiteral("apply the changes of commit %1").arg(shortCommit(*situation.headCommit));
+        // Between the start and the run's last commit: a run that kept the staged versions made two.
+        changes = start.headCommit.isEmpty()
+                      ? QStringLiteral("apply the changes of commit %1").arg(shortCommit(*situation.headCommit))
+                      : QStringLiteral("apply the changes from commit %1 to commit %2")
+                            .arg(shortCommit(start.headCommit), shortCommit(*situation.headCommit));
         break;
     case HeadAt::otherCommit:
         return QStringLiteral(" Those commits stay on the recovery branch %1.").arg(recovery);

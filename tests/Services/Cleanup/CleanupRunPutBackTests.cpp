@@ -433,7 +433,7 @@ const UserMoveDuringThePush userMoves[] = {
          const QString run = f.head(f.worktree).left(12);
          return QStringList{"(the branch feature has moved on from " + start.left(12) + " to " + newer.left(12) + ")",
                             "Its work is committed as " + run + " on the recovery branch " + branch + ", on top of commit "
-                                + start.left(12) + "; to bring it onto feature, apply the changes of commit " + run
+                                + start.left(12) + "; to bring it onto feature, apply the changes from commit " + start.left(12) + " to commit " + run
                                 + " after switching the worktree to feature."};
      }},
     {"TheBranchIsCheckedOutInAnotherWorktree", addHandStagedWork,
