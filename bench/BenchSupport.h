@@ -38,6 +38,17 @@ inline double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The shape of the trees the file-walking benchmarks generate: 20 top folders of 10 middle folders
+// of 100 leaves with 10 files each (200,000 files in 20,220 folders), and the marker file written
+// once a tree is complete, so a later run reuses it.
+namespace GeneratedTree {
+constexpr int topFolders = 20;
+constexpr int middleFolders = 10;
+constexpr int leafFolders = 100;
+constexpr int filesPerLeaf = 10;
+inline const char* const completeMarker = ".tree-complete-v1";
+} // namespace GeneratedTree
+
 // The arguments of a benchmark over a generated tree, "<tree folder> [repetitions]": the folder made
 // absolute and the repetitions (5 unless given, at least 1). Without a folder it prints the usage
 // and exits.

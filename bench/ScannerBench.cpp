@@ -28,11 +28,11 @@ namespace {
 using Bench::median;
 using Bench::out;
 
-constexpr int TopFolders = 20;
-constexpr int MiddleFolders = 10;
-constexpr int LeafFolders = 100;
-constexpr int FilesPerLeaf = 10;
-const char* const CompleteMarker = ".tree-complete-v1";
+using Bench::GeneratedTree::completeMarker;
+using Bench::GeneratedTree::filesPerLeaf;
+using Bench::GeneratedTree::leafFolders;
+using Bench::GeneratedTree::middleFolders;
+using Bench::GeneratedTree::topFolders;
 
 
 // Mostly small files, some of a few pages, and one in a hundred large but sparse.
@@ -69,19 +69,19 @@ void makeTree(const QString& root)
     QDir().mkpath(root);
     std::mt19937 random(20260101);
     const std::vector<char> data(64 * 1024, 'x');
-    for (int top = 0; top < TopFolders; ++top) {
-        for (int middle = 0; middle < MiddleFolders; ++middle) {
-            for (int leaf = 0; leaf < LeafFolders; ++leaf) {
+    for (int top = 0; top < topFolders; ++top) {
+        for (int middle = 0; middle < middleFolders; ++middle) {
+            for (int leaf = 0; leaf < leafFolders; ++leaf) {
                 const QString folder = QStringLiteral("%1/top%2/mid%3/leaf%4").arg(root).arg(top).arg(middle).arg(leaf);
                 QDir().mkpath(folder);
-                for (int file = 0; file < FilesPerLeaf; ++file) {
+                for (int file = 0; file < filesPerLeaf; ++file) {
                     const QString name = (file == 0 && leaf % 10 == 0) ? QStringLiteral("/.hidden%1") : QStringLiteral("/file%1.dat");
                     writeFile(QFile::encodeName(folder + name.arg(file)), random, data);
                 }
             }
         }
     }
-    QFile marker(root + QLatin1Char('/') + QLatin1String(CompleteMarker));
+    QFile marker(root + QLatin1Char('/') + QLatin1String(completeMarker));
     marker.open(QIODevice::WriteOnly);
     ::sync();
 }
@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     }
     const QString root = QDir(arguments.at(1)).absolutePath();
     const int repetitions = std::max(1, arguments.value(2, QStringLiteral("5")).toInt());
-    if (!QFile::exists(root + QLatin1Char('/') + QLatin1String(CompleteMarker)))
+    if (!QFile::exists(root + QLatin1Char('/') + QLatin1String(completeMarker)))
         makeTree(root);
 
     // Warm the cache with one untimed pass of each.

@@ -25,11 +25,11 @@ namespace {
 using Bench::median;
 using Bench::out;
 
-constexpr int TopFolders = 20;
-constexpr int MiddleFolders = 10;
-constexpr int LeafFolders = 100;
-constexpr int FilesPerLeaf = 10;
-const char* const CompleteMarker = ".tree-complete-v1";
+using Bench::GeneratedTree::completeMarker;
+using Bench::GeneratedTree::filesPerLeaf;
+using Bench::GeneratedTree::leafFolders;
+using Bench::GeneratedTree::middleFolders;
+using Bench::GeneratedTree::topFolders;
 
 void git(const QString& folder, const QStringList& arguments)
 {
@@ -53,13 +53,13 @@ void makeWorktree(const QString& root)
     git(root, {QStringLiteral("add"), QStringLiteral(".gitignore")});
     git(root, {QStringLiteral("-c"), QStringLiteral("user.name=bench"), QStringLiteral("-c"), QStringLiteral("user.email=bench@example.com"),
                QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("ignore")});
-    for (int top = 0; top < TopFolders; ++top) {
-        for (int middle = 0; middle < MiddleFolders; ++middle) {
-            for (int leaf = 0; leaf < LeafFolders; ++leaf) {
+    for (int top = 0; top < topFolders; ++top) {
+        for (int middle = 0; middle < middleFolders; ++middle) {
+            for (int leaf = 0; leaf < leafFolders; ++leaf) {
                 const QString folder =
                     QStringLiteral("%1/node_modules/pkg%2/lib%3/dist%4").arg(root).arg(top).arg(middle).arg(leaf);
                 QDir().mkpath(folder);
-                for (int file = 0; file < FilesPerLeaf; ++file) {
+                for (int file = 0; file < filesPerLeaf; ++file) {
                     const int fd = ::open(QFile::encodeName(folder + QStringLiteral("/file%1.js").arg(file)).constData(),
                                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
                     if (fd < 0)
@@ -69,7 +69,7 @@ void makeWorktree(const QString& root)
             }
         }
     }
-    QFile marker(root + QLatin1Char('/') + QLatin1String(CompleteMarker));
+    QFile marker(root + QLatin1Char('/') + QLatin1String(completeMarker));
     marker.open(QIODevice::WriteOnly);
     ::sync();
 }
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const auto [root, repetitions] = Bench::treeArguments(application.arguments());
-    if (!QFile::exists(root + QLatin1Char('/') + QLatin1String(CompleteMarker)))
+    if (!QFile::exists(root + QLatin1Char('/') + QLatin1String(completeMarker)))
         makeWorktree(root);
 
     qint64 lines = 0;
