@@ -8,7 +8,7 @@
 // recognised kinds, some committed, some ignored, some untracked, plus a nested dependency tree
 // and ordinary sources that are walked but never offered.
 #include "../BenchSupport.h"
-#include "Services/Cleanup/BuildArtifactProvider.h"
+#include "Services/BuildOutput/BuildArtifactProvider.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Process/ExecutableLocator.h"
 #include "Services/Process/SystemProcessRunner.h"

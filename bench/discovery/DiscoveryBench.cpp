@@ -10,7 +10,7 @@
 // folder of the tree. Each tool runs once to warm the caches, then `repetitions` times in
 // turn; the medians are compared. The last line is `ratio <discovery time / find time>`.
 #include "../BenchSupport.h"
-#include "Services/Git/RepositoryDiscoveryService.h"
+#include "Services/Git/Discovery/RepositoryDiscoveryService.h"
 
 #include <QCoreApplication>
 #include <QDir>

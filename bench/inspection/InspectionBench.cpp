@@ -13,14 +13,14 @@
 // the time goes by query, and last `ratio <inspection time per worktree / time of one plain git
 // status on the same worktree>`.
 #include "../BenchSupport.h"
-#include "Services/Git/SharedRepositoryFacts.h"
-#include "Shared/Foundation/ParallelWork.h"
-#include "Support/BenchmarkRepositories.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
-#include "Services/Git/FileSystemActivityDetector.h"
-#include "Services/Git/GitWorktreeInspector.h"
+#include "Services/Git/Inspection/FileSystemActivityDetector.h"
+#include "Services/Git/Inspection/GitWorktreeInspector.h"
+#include "Services/Git/Inspection/SharedRepositoryFacts.h"
 #include "Services/Process/CommandEnvironment.h"
 #include "Services/Process/SystemProcessRunner.h"
+#include "Shared/Foundation/ParallelWork.h"
+#include "Support/BenchmarkRepositories.h"
 
 #include <QCoreApplication>
 #include <QDir>

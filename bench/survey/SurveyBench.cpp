@@ -6,7 +6,7 @@
 // The worktree (a repository with node_modules ignored, 200,000 empty files in 20,220 folders
 // beneath it) is made on the first run and kept; a marker file inside records that it is complete.
 #include "../BenchSupport.h"
-#include "Services/Cleanup/WorktreeSurvey.h"
+#include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "ApplicationModel/ModelServices.h"
 
 #include "Persistence/SettingsStore.h"
-#include "Services/Cleanup/BuildArtifactProvider.h"
-#include "Services/Cleanup/DerivedDataProvider.h"
+#include "Services/BuildOutput/BuildArtifactProvider.h"
+#include "Services/BuildOutput/DerivedDataProvider.h"
 #include "Services/Updates/UpdateService.h"
 
 #include <QDir>

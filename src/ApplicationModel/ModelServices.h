@@ -3,15 +3,15 @@
 #include "ApplicationModel/AppServices.h"
 #include "Persistence/StorageHistoryStore.h"
 #include "Persistence/WatchedFolderStore.h"
-#include "Services/Cleanup/CleanupCandidateService.h"
-#include "Services/Cleanup/CleanupCoordinator.h"
+#include "Services/BuildOutput/CleanupCandidateService.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
-#include "Services/Cleanup/CleanupRunRecordStore.h"
-#include "Services/Cleanup/RecoveryVaultService.h"
+#include "Services/Cleanup/Interrupted/CleanupRunRecordStore.h"
+#include "Services/Cleanup/Run/CleanupCoordinator.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/Git/Discovery/WorktreeCatalog.h"
 #include "Services/Git/GitCommandRunner.h"
-#include "Services/Git/WorktreeCatalog.h"
 #include "Services/GitHub/GitHubServicing.h"
+#include "Services/RecoveryVault/RecoveryVaultService.h"
 
 #include <QThreadPool>
 

@@ -2,12 +2,12 @@
 
 #include "ApplicationModel/Areas/DeveloperFilesModel.h"
 #include "Persistence/WatchedFolderStore.h"
-#include "Services/Cleanup/CleanupRunRecordStore.h"
-#include "Services/Process/SystemProcessRunner.h"
+#include "Services/Cleanup/Interrupted/CleanupRunRecordStore.h"
 #include "Services/GitHub/GitHubCLIService.h"
 #include "Services/GitHub/UnavailableGitHubService.h"
 #include "Services/Notifications/NotificationAction.h"
 #include "Services/Notifications/NotificationCenterDelegate.h"
+#include "Services/Process/SystemProcessRunner.h"
 #include "Support/FakeGitHubCLI.h"
 #include "Support/GitSandbox.h"
 

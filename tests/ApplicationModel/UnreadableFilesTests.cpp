@@ -2,7 +2,7 @@
 
 #include "ApplicationModel/Areas/UnreadableFilesNotice.h"
 #include "Persistence/WatchedFolderStore.h"
-#include "Services/Cleanup/RecoveryVaultService.h"
+#include "Services/RecoveryVault/RecoveryVaultService.h"
 #include "Shared/Foundation/Json.h"
 #include "Support/FileContents.h"
 #include "Support/TemporaryFolder.h"

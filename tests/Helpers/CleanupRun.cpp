@@ -9,14 +9,14 @@
 // output. The inspector's clock stands an hour ahead, so files the test just wrote do not make the
 // worktree look in use. With "--recover" it does what a start of the application does with the
 // records of runs cut short, and writes the receipts made as a JSON array to standard output.
-#include "Services/Cleanup/CleanupCoordinator.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
-#include "Services/Cleanup/RecoveryVaultService.h"
+#include "Services/Cleanup/Run/CleanupCoordinator.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
-#include "Services/Git/FileSystemActivityDetector.h"
-#include "Services/Git/GitWorktreeInspector.h"
+#include "Services/Git/Inspection/FileSystemActivityDetector.h"
+#include "Services/Git/Inspection/GitWorktreeInspector.h"
 #include "Services/GitHub/UnavailableGitHubService.h"
 #include "Services/Process/SystemProcessRunner.h"
+#include "Services/RecoveryVault/RecoveryVaultService.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -15,7 +15,7 @@
 #include "Persistence/StorageHistoryStore.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
-#include "Services/Cleanup/RecoveryVaultService.h"
+#include "Services/RecoveryVault/RecoveryVaultService.h"
 #include "Shared/Foundation/ApplicationSupport.h"
 #include "Shared/Foundation/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "Support/CleanupRunFixture.h"
 
-#include "Services/Git/FileSystemActivityDetector.h"
+#include "Services/Git/Inspection/FileSystemActivityDetector.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Services/Cleanup/CleanupCoordinator.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
 #include "Services/Cleanup/PlanDefaults.h"
-#include "Services/Cleanup/RecoveryVaultService.h"
+#include "Services/Cleanup/Run/CleanupCoordinator.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
-#include "Services/Git/GitWorktreeInspector.h"
+#include "Services/Git/Inspection/GitWorktreeInspector.h"
+#include "Services/RecoveryVault/RecoveryVaultService.h"
 #include "Support/GitSandbox.h"
-#include "Support/RecordingProcessRunner.h"
 #include "Support/RecordingGitHubService.h"
+#include "Support/RecordingProcessRunner.h"
 #include "Support/TemporaryFolder.h"
 
 #include <QByteArray>

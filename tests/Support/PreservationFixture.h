@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Services/Cleanup/CleanupGitSteps.h"
 #include "Services/Cleanup/CleanupPlan.h"
+#include "Services/Cleanup/Run/CleanupGitSteps.h"
 #include "Support/GitSandbox.h"
 #include "Support/RecordingProcessRunner.h"
 

@@ -3,8 +3,8 @@
 #include "ApplicationModel/AppModel.h"
 #include "ApplicationModel/Areas/CleanupModel.h"
 #include "ApplicationModel/ModelServices.h"
-#include "Services/Cleanup/RecoveryVaultService.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/RecoveryVault/RecoveryVaultService.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "Models/RecoveryVaultEntry.h"
 #include "Models/Worktree.h"
 #include "Services/Cleanup/CleanupPlan.h"
-#include "Services/Cleanup/CleanupPreflightReport.h"
 #include "Services/Cleanup/CleanupProgress.h"
+#include "Services/Cleanup/Run/CleanupPreflightReport.h"
 #include "Services/GitHub/GitHubIntegrationStatus.h"
 #include "Services/Notifications/NotificationRequestPayload.h"
 

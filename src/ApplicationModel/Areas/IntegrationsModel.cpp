@@ -2,9 +2,9 @@
 
 #include "ApplicationModel/ChangeTest.h"
 #include "Persistence/SettingsStore.h"
-#include "Services/Git/FileSystemActivityDetector.h"
-#include "Services/Git/GitWorktreeInspector.h"
-#include "Services/Git/RepositoryDiscoveryService.h"
+#include "Services/Git/Discovery/RepositoryDiscoveryService.h"
+#include "Services/Git/Inspection/FileSystemActivityDetector.h"
+#include "Services/Git/Inspection/GitWorktreeInspector.h"
 #include "Services/GitHub/GitHubCLIService.h"
 #include "Services/GitHub/UnavailableGitHubService.h"
 

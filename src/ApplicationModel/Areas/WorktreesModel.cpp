@@ -3,7 +3,7 @@
 #include "ApplicationModel/Areas/IgnoredFolderSizes.h"
 #include "ApplicationModel/ChangeTest.h"
 #include "Models/ProjectUsage.h"
-#include "Services/Git/WorktreeSafetyClassifier.h"
+#include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 

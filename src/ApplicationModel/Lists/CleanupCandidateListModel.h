@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApplicationModel/Lists/RowListModel.h"
-#include "Services/Cleanup/CleanupCandidate.h"
+#include "Services/BuildOutput/CleanupCandidate.h"
 
 #include <QtQml/qqmlregistration.h>
 

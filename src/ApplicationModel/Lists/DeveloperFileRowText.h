@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/Cleanup/CleanupCandidate.h"
+#include "Services/BuildOutput/CleanupCandidate.h"
 
 #include <QDateTime>
 #include <QString>

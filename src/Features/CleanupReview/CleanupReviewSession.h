@@ -5,7 +5,7 @@
 #include "Models/CleanupReceipt.h"
 #include "Models/Worktree.h"
 #include "Services/Cleanup/CleanupPlan.h"
-#include "Services/Cleanup/CleanupPreflightReport.h"
+#include "Services/Cleanup/Run/CleanupPreflightReport.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "Features/CleanupReview/CleanupReviewText.h"
 
 #include "Models/SafetyDisposition.h"
-#include "Services/Git/IgnoredFileClassifier.h"
+#include "Services/Git/Inspection/IgnoredFileClassifier.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
 #include <QStringList>

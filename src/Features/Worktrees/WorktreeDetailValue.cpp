@@ -5,10 +5,10 @@
 #include "Models/GitOperationInProgress.h"
 #include "Models/IgnoredEntryClass.h"
 #include "Models/PullRequestState.h"
-#include "Services/Git/IgnoredFileClassifier.h"
-#include "Shared/Foundation/PathBytes.h"
+#include "Services/Git/Inspection/IgnoredFileClassifier.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Formatting/DateFormatting.h"
+#include "Shared/Foundation/PathBytes.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Features/Worktrees/WorktreeReviewReasons.h"
 
-#include "Services/Cleanup/CleanupPreflight.h"
-#include "Services/Cleanup/WorktreeSurvey.h"
+#include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
+#include "Services/Cleanup/Run/CleanupPreflight.h"
 
 namespace {
 

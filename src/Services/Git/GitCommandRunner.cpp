@@ -1,9 +1,9 @@
 #include "Services/Git/GitCommandRunner.h"
 
-#include "Services/Git/ConfiguredWorkTree.h"
 #include "Services/Git/FolderCaseSensitivity.h"
-#include "Services/Git/SubmoduleFilterDrivers.h"
-#include "Services/Git/WorktreeIndexEntries.h"
+#include "Services/Git/Index/WorktreeIndexEntries.h"
+#include "Services/Git/Inspection/ConfiguredWorkTree.h"
+#include "Services/Git/Inspection/SubmoduleFilterDrivers.h"
 #include "Services/Process/CommandEnvironment.h"
 #include "Shared/Foundation/PathBytes.h"
 

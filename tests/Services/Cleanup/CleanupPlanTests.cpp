@@ -1,5 +1,5 @@
 #include "Services/Cleanup/CleanupPlan.h"
-#include "Services/Cleanup/CleanupPreflightReport.h"
+#include "Services/Cleanup/Run/CleanupPreflightReport.h"
 #include "Support/IgnoredEntries.h"
 
 #include <QTimeZone>

@@ -1,9 +1,0 @@
-#include "Services/Cleanup/CleanupCandidate.h"
-
-#include <algorithm>
-
-void CleanupCandidate::sortLargestFirst(std::vector<CleanupCandidate>& candidates)
-{
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const CleanupCandidate& a, const CleanupCandidate& b) { return a.sizeBytes > b.sizeBytes; });
-}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Models/CleanupStage.h"
+#include "Models/WorktreeSafety.h"
+#include "Services/Cleanup/PutBack/WorktreeFileStates.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <expected>
+#include <optional>
+
+// What a preserve-and-clean keeps of itself while it runs, so that a run cut short by the end of
+// the program (killed, crashed, power lost) can still be told about and undone at the next start:
+// which worktree, where it started, the recovery branch, where the index snapshot lies, and how
+// far the work got. Written before the run changes anything and removed once its receipt is
+// stored. Identified by `id`, which becomes the id of the receipt made from it.
+struct CleanupRunRecord {
+    qint64 schemaVersion = 1;
+    QUuid id;
+    // The process that ran it: a run of this process is never taken for an interrupted one.
+    QUuid instanceID;
+    // When the record was last written.
+    QDateTime date;
+    QString repositoryName;
+    QString repositoryRoot;
+    QString worktreePath;
+    // The file system the worktree folder was on when the run began (its device number); absent in
+    // records written before it was kept. Tells a folder taken away from one that is out of reach.
+    std::optional<qint64> worktreeDevice;
+    // Absent for a detached HEAD.
+    std::optional<QString> originalBranch;
+    std::optional<QString> originalHeadSHA;
+    WorktreeSafety safety = WorktreeSafety::manualReview;
+    qint64 sizeBeforeBytes = 0;
+    std::optional<QString> remoteName;
+    std::optional<QString> remoteHost;
+    // The branch the run preserves on; absent for a run that preserves nothing.
+    std::optional<QString> recoveryBranch;
+    // The recovery branch was there before the run, so it is never deleted on the run's behalf.
+    bool recoveryBranchExistedBefore = false;
+    // The worktree's index file, once the run kept a snapshot of it before staging.
+    std::optional<QString> indexPath;
+    // The kept bytes, beside the record; absent while `indexPath` is present: there was no index.
+    std::optional<QString> indexSnapshotFile;
+    qint64 indexMode = 0644;
+    // The ref under which git keeps the versions the index snapshot names (`KeptIndexVersions`),
+    // dropped with the record; absent in records written before it was kept, and once a receipt
+    // names it as where those versions are.
+    std::optional<QString> keptIndexRef;
+    // The message the run commits with; absent for a run that commits nothing (and in records
+    // written before it was kept). A commit git finished after the program ended is the run's when
+    // it carries this message on the start commit.
+    std::optional<QString> commitMessage;
+    // The commit made on the recovery branch.
+    std::optional<QString> preservedCommitSHA;
+    // The remote took the recovery branch at `preservedCommitSHA`.
+    bool pushed = false;
+    std::optional<QString> pullRequestURL;
+    std::optional<qint64> pullRequestNumber;
+    QStringList recoveryVaultPaths;
+    // The last stage the run reached.
+    CleanupStage stage = CleanupStage::preparing;
+    // Set just before the worktree is put back (by the run, or at a later start): the digest of
+    // the index entries as they stood then (`PutBackMark`), empty when they could not be read. A
+    // put-back cut short after HEAD went back is finished from it at the next start.
+    std::optional<QString> putBackIndexDigest;
+    // The worktree's files as the run found them, taken before its first change; absent in
+    // records written before they were kept. Only a worktree whose files still compare equal is
+    // said to be as it was.
+    std::optional<WorktreeFileStates> filesAtStart;
+    // Set just before `git worktree remove` runs: from then on the worktree may be part gone, and
+    // it is never put back. Absent (false) in older records.
+    bool removalStarted = false;
+    // A lock file left from before the machine last started that keeps the worktree from being put
+    // back, once the user was told about it in a receipt of its own; the record waits for it to go.
+    std::optional<QString> toldLeftOverLock;
+
+    bool operator==(const CleanupRunRecord&) const = default;
+};
+
+// Absent optionals write no key.
+QJsonObject toJson(const CleanupRunRecord& record);
+std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObject& object);

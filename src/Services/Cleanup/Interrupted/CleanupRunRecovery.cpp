@@ -1,0 +1,442 @@
+#include "Services/Cleanup/Interrupted/CleanupRunRecovery.h"
+
+#include "Services/Cleanup/AdvisedCommand.h"
+#include "Services/Cleanup/Interrupted/CleanupRunJournal.h"
+#include "Services/Cleanup/Interrupted/GitAtWork.h"
+#include "Services/Cleanup/Interrupted/InterruptedCommit.h"
+#include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
+#include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"
+#include "Services/Cleanup/PutBack/KeptIndexVersions.h"
+#include "Services/Cleanup/PutBack/SpaceReserve.h"
+#include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
+#include "Services/Cleanup/Run/PreserveAndCleanRun.h"
+#include "Shared/Formatting/Sentences.h"
+#include "Shared/Foundation/Json.h"
+#include "Shared/Logging/Log.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds queryTimeout = 20s;
+constexpr Seconds remoteTimeout = 45s;
+// How long the recovery waits for a git process still at work on a worktree.
+constexpr auto gitPatience = 3s;
+
+bool reachedRemoval(CleanupStage stage)
+{
+    return stage == CleanupStage::removingWorktree || stage == CleanupStage::verifyingDeletion;
+}
+
+QString shortCommit(const QString& sha)
+{
+    return sha.left(12);
+}
+
+// Where the work of the run is, apart from the worktree itself.
+QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists, CleanupRunRecovery::Push push)
+{
+    using Push = CleanupRunRecovery::Push;
+    const bool pushed = push == Push::reached;
+    QStringList sentences;
+    // A run that commits nothing pushes the commit it started from.
+    const std::optional<QString> held = record.preservedCommitSHA ? record.preservedCommitSHA
+                                                                  : push != Push::none ? record.originalHeadSHA : std::nullopt;
+    if (held && record.recoveryBranch) {
+        const QString& branch = *record.recoveryBranch;
+        const QString commit = shortCommit(*held);
+        const QString remote = record.remoteName.value_or(QStringLiteral("origin"));
+        if (push == Push::unknown && recoveryBranchExists)
+            sentences << QStringLiteral("The work is committed on the local recovery branch %1 (commit %2); whether its push "
+                                        "reached the remote %3 could not be checked.")
+                             .arg(branch, commit, remote);
+        else if (push == Push::unknown)
+            sentences << QStringLiteral("The work was committed as %1, on a recovery branch that is gone here; whether its "
+                                        "push reached the remote %2 could not be checked.")
+                             .arg(commit, remote);
+        else if (pushed)
+            sentences << QStringLiteral("The work is on the remote branch %1/%2 (commit %3).")
+                             .arg(remote, branch, commit);
+        else if (recoveryBranchExists)
+            sentences << QStringLiteral("The work is committed on the local recovery branch %1 (commit %2); it was not pushed.")
+                             .arg(branch, commit);
+        else
+            sentences << QStringLiteral("The work was committed as %1, on a recovery branch that is gone.").arg(commit);
+    }
+    if (!record.recoveryVaultPaths.isEmpty())
+        sentences << QStringLiteral("%1 local-only file(s) were copied to the Recovery Vault.").arg(record.recoveryVaultPaths.size());
+    return Sentences::joined(sentences);
+}
+
+// Why the record must wait for a later start, if it must: its worktree is out of reach, or git is
+// still at work on it.
+// The branches whose locks git holds while it works on the worktree for the run.
+QStringList runBranches(const CleanupRunRecord& record)
+{
+    QStringList branches;
+    if (record.recoveryBranch)
+        branches << *record.recoveryBranch;
+    if (record.originalBranch && record.originalBranch != record.recoveryBranch)
+        branches << *record.originalBranch;
+    return branches;
+}
+
+// Git was removing the worktree: its folder may be left without its ".git", which git still lists.
+bool partlyRemoved(const CleanupRunRecord& record)
+{
+    return record.removalStarted && QFileInfo(record.worktreePath).isDir();
+}
+
+std::optional<QString> reasonToWait(const GitCommandRunner& git, const CleanupRunRecord& record,
+                                    RecordedWorktreePresence presence)
+{
+    const bool removing = partlyRemoved(record);
+    if (presence == RecordedWorktreePresence::outOfReach && !removing)
+        return QStringLiteral("its worktree cannot be reached");
+    if (presence == RecordedWorktreePresence::gone || (!record.recoveryBranch && !removing))
+        return std::nullopt;
+    if (const auto atWork = GitAtWork::afterWaiting(git, record.worktreePath, runBranches(record), gitPatience))
+        return QStringLiteral("git is still at work on it (%1)").arg(*atWork);
+    return std::nullopt;
+}
+
+// The repository folder was moved or deleted: it is missing from a parent folder that is there, on
+// the file system the worktree was on (a drive that is away leaves an empty mount point, on
+// another).
+bool repositoryGone(const CleanupRunRecord& record)
+{
+    if (QFileInfo::exists(record.repositoryRoot) || QFileInfo::exists(record.worktreePath))
+        return false;
+    const QString parent = QFileInfo(QDir::cleanPath(record.repositoryRoot)).path();
+    const auto parentDevice = folderDevice(parent);
+    return QFileInfo(parent).isDir() && parentDevice && (!record.worktreeDevice || *record.worktreeDevice == *parentDevice);
+}
+
+// What the receipt of a run whose repository is gone says: where the work was, and where to look.
+// Nothing about the recovery branch can be checked, so all is said of when the run stopped.
+QString repositoryGoneNote(const CleanupRunRecord& record)
+{
+    QStringList sentences{QStringLiteral("The repository is no longer at %1 (moved or deleted), so the worktree %2 could not "
+                                         "be looked at.")
+                              .arg(record.repositoryRoot, record.worktreePath)};
+    const std::optional<QString> held = record.preservedCommitSHA ? record.preservedCommitSHA
+                                                                  : record.pushed ? record.originalHeadSHA : std::nullopt;
+    if (held && record.recoveryBranch) {
+        if (record.pushed)
+            sentences << QStringLiteral("The work was pushed to the remote branch %1/%2 (commit %3).")
+                             .arg(record.remoteName.value_or(QStringLiteral("origin")), *record.recoveryBranch, shortCommit(*held));
+        else
+            sentences << QStringLiteral("The work was committed as %1 on the recovery branch %2 of that repository; it was "
+                                        "not pushed.")
+                             .arg(shortCommit(*held), *record.recoveryBranch);
+    }
+    if (!record.recoveryVaultPaths.isEmpty())
+        sentences << QStringLiteral("%1 local-only file(s) were copied to the Recovery Vault.").arg(record.recoveryVaultPaths.size());
+    if (record.recoveryBranch)
+        sentences << QStringLiteral("If you moved the repository, its worktree may still be on the recovery branch %1: look "
+                                    "there for the work and switch the worktree back to %2 yourself.")
+                         .arg(*record.recoveryBranch, record.originalBranch.value_or(record.originalHeadSHA.value_or(QString())));
+    return Sentences::joined(sentences);
+}
+
+QString startName(const CleanupRunRecord& record)
+{
+    if (record.originalBranch)
+        return QStringLiteral("its branch ") + *record.originalBranch;
+    return QStringLiteral("commit ") + shortCommit(record.originalHeadSHA.value_or(QString()));
+}
+
+} // namespace
+
+CleanupRunRecovery::CleanupRunRecovery(Services services) : m_services(std::move(services)) {}
+
+std::vector<CleanupReceipt> CleanupRunRecovery::recover()
+{
+    std::vector<CleanupReceipt> made;
+    for (const CleanupRunRecord& record : m_services.records.records()) {
+        if (record.instanceID == CleanupRunJournal::instanceID())
+            continue;
+        // A run that stored its receipt and stopped before dropping its record ended.
+        if (m_services.receipts.contains(record.id)) {
+            if (m_services.records.remove(record.id) && record.keptIndexRef)
+                KeptIndexVersions::drop(m_services.git, record.repositoryRoot, *record.keptIndexRef);
+            continue;
+        }
+        const auto claim = m_services.activeRepositories.tryClaim(record.repositoryRoot);
+        if (!claim) {
+            qCInfo(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 waits: a cleanup of its repository is running")
+                                                  .arg(record.worktreePath);
+            continue;
+        }
+        if (auto receipt = recover(record))
+            made.push_back(std::move(*receipt));
+    }
+    return made;
+}
+
+std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord& recorded)
+{
+    CleanupRunRecord record = recorded;
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("Found the cleanup of %1, cut short during \u201c%2\u201d")
+                                             .arg(record.worktreePath, title(record.stage));
+    const RecordedWorktreePresence presence =
+        recordedWorktreePresence(m_services.git, record.repositoryRoot, record.worktreePath, record.worktreeDevice);
+    if (presence == RecordedWorktreePresence::outOfReach && repositoryGone(record))
+        return store(record, repositoryGoneReceipt(record));
+    if (presence == RecordedWorktreePresence::here && record.recoveryBranch && !record.removalStarted) {
+        if (const auto lock = GitAtWork::leftOverLock(m_services.git, record.worktreePath, runBranches(record)))
+            return tellLeftOverLock(record, *lock);
+    }
+    if (const auto wait = reasonToWait(m_services.git, record, presence)) {
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: %2")
+                                                 .arg(record.worktreePath, *wait);
+        return std::nullopt;
+    }
+    const bool worktreeGone = presence == RecordedWorktreePresence::gone;
+    const Push push = pushOf(record);
+    // A push that may have reached the remote keeps its local branch.
+    const QString worktreeNote = putBackIfUntouched(record, worktreeGone, push != Push::none);
+    if (record.indexPath)
+        SpaceReserve::release(*record.indexPath);
+    return store(record, receiptOf(record, worktreeNote, recoveryBranchExists(record), push, worktreeGone));
+}
+
+CleanupReceipt CleanupRunRecovery::repositoryGoneReceipt(const CleanupRunRecord& record)
+{
+    CleanupRunRecord unchecked = record;
+    unchecked.recoveryBranch.reset();
+    unchecked.recoveryVaultPaths.clear();
+    CleanupReceipt receipt = receiptOf(unchecked, repositoryGoneNote(record), false, Push::none, false);
+    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
+    return receipt;
+}
+
+bool CleanupRunRecovery::recoveryBranchExists(const CleanupRunRecord& record) const
+{
+    return record.recoveryBranch
+        && m_services.git.succeeds({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                    QStringLiteral("refs/heads/") + *record.recoveryBranch},
+                                   record.repositoryRoot, queryTimeout);
+}
+
+std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRecord& record, const QString& lock)
+{
+    if (record.toldLeftOverLock == lock) {
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: %2 is left "
+                                                            "from before the machine started")
+                                                 .arg(record.worktreePath, lock);
+        return std::nullopt;
+    }
+    const QString note =
+        QStringLiteral("The worktree could not be put back yet: %1 was left by a git that stopped with the machine (it is "
+                       "older than the machine's last start), and git does nothing in the worktree while it is there. When "
+                       "no git is at work in the repository, delete it, and the next start of Tallowmere puts the worktree "
+                       "back.")
+            .arg(lock);
+    CleanupReceipt receipt = receiptOf(record, note, recoveryBranchExists(record), pushOf(record), false);
+    // Last, and with no full stop: one would be typed with it.
+    receipt.errorSummary = receipt.errorSummary.text().value_or(QString()) + QStringLiteral(" To delete it, run: rm -f -- ")
+                         + AdvisedCommand::quoted(lock);
+    // A notice of its own: the record stays until the worktree is put back, and its receipt then
+    // carries its id.
+    receipt.id = QUuid::createUuid();
+    if (!m_services.receipts.append(receipt))
+        return std::nullopt;
+    record.toldLeftOverLock = lock;
+    if (auto saved = m_services.records.save(record); !saved)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the notice about %1: %2").arg(lock, saved.error().description());
+    return receipt;
+}
+
+std::optional<CleanupReceipt> CleanupRunRecovery::store(const CleanupRunRecord& record, CleanupReceipt receipt)
+{
+    if (!m_services.receipts.append(receipt))
+        return std::nullopt;
+    if (auto removed = m_services.records.remove(record.id); !removed)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not drop the record of the interrupted cleanup of %1: %2")
+                                                 .arg(record.worktreePath, removed.error().description());
+    // The kept versions go with the record, unless the receipt names them as where staged work is.
+    else if (record.keptIndexRef && !receipt.errorSummary.text().value_or(QString()).contains(*record.keptIndexRef))
+        KeptIndexVersions::drop(m_services.git, record.repositoryRoot, *record.keptIndexRef);
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("Cleanup interrupted: ") + receipt.errorSummary.text().value_or(QString());
+    return receipt;
+}
+
+QString CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed)
+{
+    if (worktreeGone)
+        return reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
+                                            : QStringLiteral("The worktree is no longer at its path.");
+    if (record.removalStarted)
+        return removalNote(record);
+    if (!record.recoveryBranch || record.recoveryBranch == record.originalBranch)
+        return QStringLiteral("The worktree was left as it is.");
+
+    const QString& branch = *record.recoveryBranch;
+    const QString& path = record.worktreePath;
+    const auto headRef = m_services.git.optionalString({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")},
+                                                       path, queryTimeout);
+    if (headRef != QStringLiteral("refs/heads/") + branch) {
+        if (record.putBackIndexDigest && InterruptedPutBack::headIsBack(m_services.git, record))
+            return finishPutBack(record, pushed);
+        return QStringLiteral("The worktree was left as it is: it is no longer on the recovery branch %1.").arg(branch);
+    }
+    // Only at the commit the record knows: anything else was made after the run, by hand.
+    const auto head = m_services.git.optionalString(
+        {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD^{commit}")}, path,
+        queryTimeout);
+    std::optional<QString> known = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
+    if (head && head != known && InterruptedCommit::isTheRuns(m_services.git, record, *head)) {
+        record.preservedCommitSHA = head;
+        known = head;
+    }
+    if (!head || head != known)
+        return QStringLiteral("The worktree was left on the recovery branch %1: it is at a commit the cleanup did not record.")
+            .arg(branch);
+
+    const auto snapshot = m_services.records.indexSnapshot(record);
+    if (!snapshot)
+        return QStringLiteral("The worktree was left on the recovery branch %1: its index as it was could not be read back (%2).")
+            .arg(branch, snapshot.error().description());
+    if (!m_services.putBack)
+        return QStringLiteral("The worktree was left on the recovery branch %1.").arg(branch);
+    // Noted first, so that a start cut short after HEAD went back is finished by the next.
+    record.putBackIndexDigest = InterruptedPutBack::indexDigest(m_services.git, path);
+    if (auto saved = m_services.records.save(record); !saved)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the put-back of %1: %2")
+                                                 .arg(path, saved.error().description());
+    const auto putBack = m_services.putBack(record, *snapshot, pushed);
+    if (!putBack)
+        return QStringLiteral("The worktree could not be put back (%1); it is on the recovery branch %2.")
+            .arg(putBack.error().description(), branch);
+    return comparedWithStart(record, *putBack);
+}
+
+QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool pushed)
+{
+    const auto snapshot = m_services.records.indexSnapshot(record);
+    if (!snapshot)
+        return QStringLiteral("The worktree is back on %1, but its index as it was could not be read back (%2), so its "
+                              "changes may show as staged.")
+            .arg(startName(record), snapshot.error().description());
+    if (!InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot))
+        return QStringLiteral("The worktree is back on %1; its index was written after the cleanup stopped, so it was left "
+                              "as it is.")
+            .arg(startName(record));
+    if (!m_services.putBack)
+        return QStringLiteral("The worktree is back on %1.").arg(startName(record));
+    const auto putBack = m_services.putBack(record, *snapshot, pushed);
+    if (!putBack)
+        return QStringLiteral("The worktree is back on %1, but what was staged could not be put back (%2).")
+            .arg(startName(record), putBack.error().description());
+    return comparedWithStart(record, *putBack);
+}
+
+QString CleanupRunRecovery::comparedWithStart(const CleanupRunRecord& record, const QString& putBack) const
+{
+    if (putBack != PreserveAndCleanRun::leftAsItWasText)
+        return putBack;
+    std::optional<QStringList> changed;
+    QStringList uncompared;
+    if (record.filesAtStart) {
+        if (const auto now = WorktreeFileStates::take(m_services.git, record.worktreePath)) {
+            changed = now->changedSince(*record.filesAtStart);
+            uncompared = now->uncomparedFoldersWith(*record.filesAtStart);
+        }
+    }
+    if (changed && changed->isEmpty() && uncompared.isEmpty())
+        return putBack;
+    const QString back = QStringLiteral("The worktree is back on %1 with its index as it was").arg(startName(record));
+    if (changed && !changed->isEmpty())
+        return Sentences::joined({back, WorktreeFileStates::changedText(*changed)});
+    if (changed)
+        return back + QStringLiteral(", but the files in ") + uncompared.join(QStringLiteral(", "))
+               + QStringLiteral(" could not all be compared with how they were.");
+    return back + QStringLiteral(", but its files could not be compared with how they were.");
+}
+
+CleanupRunRecovery::Push CleanupRunRecovery::pushOf(const CleanupRunRecord& record) const
+{
+    if (!record.recoveryBranch)
+        return Push::none;
+    if (record.pushed)
+        return Push::reached;
+    if (!record.remoteName)
+        return Push::none;
+    const std::optional<QString> pushedCommit = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
+    // Cut short between the push and its record: git notes a successful push in the remote-tracking
+    // branch.
+    const auto tracked = m_services.git.optionalString(
+        {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+         QStringLiteral("refs/remotes/%1/%2^{commit}").arg(*record.remoteName, *record.recoveryBranch)},
+        record.repositoryRoot, queryTimeout);
+    if (tracked && tracked == pushedCommit)
+        return Push::reached;
+    if (record.stage != CleanupStage::pushing)
+        return Push::none;
+    // Cut short during the push: the remote may hold the branch while the remote-tracking one was
+    // never written (git pushes first). Only the remote can tell.
+    const auto listed = m_services.git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), *record.remoteName,
+                                            QStringLiteral("refs/heads/") + *record.recoveryBranch},
+                                           record.repositoryRoot, remoteTimeout, /*usesNetwork=*/true);
+    if (!listed || listed->exitCode != 0)
+        return Push::unknown;
+    for (const QByteArray& line : listed->standardOutput.split('\n')) {
+        if (pushedCommit && line.startsWith(pushedCommit->toLatin1() + '\t'))
+            return Push::reached;
+    }
+    return Push::none;
+}
+
+QString CleanupRunRecovery::removalNote(const CleanupRunRecord& record) const
+{
+    QString text = QStringLiteral("Git was removing the worktree when Tallowmere stopped, so it was not put back, and ")
+                 + PartialRemoval::remainingText(PartialRemoval::filesBeneath(record.worktreePath)) + QLatin1Char('.');
+    const auto headRef = m_services.git.optionalString(
+        {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")}, record.worktreePath, queryTimeout);
+    if (record.recoveryBranch && headRef == QStringLiteral("refs/heads/") + *record.recoveryBranch)
+        text += QStringLiteral(" It is still a worktree, on the recovery branch %1.").arg(*record.recoveryBranch);
+    return text;
+}
+
+CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,
+                                             bool recoveryBranchExists, bool pushed, bool worktreeGone)
+{
+    return receiptOf(record, worktreeNote, recoveryBranchExists, pushed ? Push::reached : Push::none, worktreeGone);
+}
+
+CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,
+                                             bool recoveryBranchExists, Push push, bool worktreeGone)
+{
+    CleanupReceipt receipt;
+    receipt.schemaVersion = 1;
+    receipt.id = record.id;
+    receipt.date = record.date;
+    receipt.repositoryName = record.repositoryName;
+    receipt.repositoryRoot = record.repositoryRoot;
+    receipt.worktreePath = record.worktreePath;
+    receipt.originalBranch = record.originalBranch;
+    receipt.originalHeadSHA = record.originalHeadSHA;
+    receipt.safety = record.safety;
+    receipt.sizeBeforeBytes = record.sizeBeforeBytes;
+    if (recoveryBranchExists)
+        receipt.recoveryBranch = record.recoveryBranch;
+    receipt.preservedCommitSHA = record.preservedCommitSHA;
+    receipt.remoteHost = record.remoteHost;
+    receipt.pullRequestURL = record.pullRequestURL;
+    receipt.pullRequestNumber = record.pullRequestNumber;
+    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
+    receipt.removalSucceeded = worktreeGone && reachedRemoval(record.stage);
+    receipt.reclaimedBytes = receipt.removalSucceeded ? record.sizeBeforeBytes : 0;
+    QStringList summary{QStringLiteral("Tallowmere stopped before this cleanup finished, during \u201c%1\u201d.").arg(title(record.stage))};
+    if (const QString work = whereTheWorkIs(record, recoveryBranchExists, push); !work.isEmpty())
+        summary << work;
+    summary << worktreeNote;
+    receipt.errorSummary = Sentences::joined(summary);
+    receipt.finalStage = record.stage;
+    receipt.outcome = CleanupOutcome::interrupted;
+    return receipt;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Services/Cleanup/Interrupted/CleanupRunRecord.h"
+#include "Services/Git/GitCommandRunner.h"
+
+#include <QString>
+
+// A commit that git finished on the recovery branch after the program that started `git commit`
+// had ended: git runs in a process group of its own, so killing the program during a slow hook
+// leaves git to finish. The record never learnt of that commit. It is the run's own when the run
+// was committing, its one parent is the start commit and it carries the run's message (as git
+// tidied it, perhaps with trailers that a hook added after it).
+namespace InterruptedCommit {
+
+bool isTheRuns(const GitCommandRunner& git, const CleanupRunRecord& record, const QString& commit);
+
+// A commit message as git stores one made with `--message`: trailing white space of each line,
+// leading and trailing blank lines and repeated blank lines dropped.
+QString tidied(const QString& message);
+
+} // namespace InterruptedCommit

@@ -1,0 +1,114 @@
+#include "Services/Cleanup/RemovalChecks/PreRemovalCheck.h"
+
+#include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
+#include "Services/Git/GitPorcelainParser.h"
+#include "Services/Git/Index/HiddenIndexChanges.h"
+#include "Services/Git/WorktreeIdentity.h"
+#include "Shared/Foundation/StandardizedPath.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds statusTimeout = 30s;
+// Named in the failure; the rest are counted.
+constexpr qsizetype namedEntries = 3;
+
+// The ignored entries as an inspection lists them, without sizing the worktree.
+WorktreeInspectionOptions ignoredEntriesOnly()
+{
+    WorktreeInspectionOptions options;
+    options.includeSize = false;
+    options.includeIgnoredEntries = true;
+    return options;
+}
+
+QString appearedText(const QStringList& paths)
+{
+    QString text = QStringLiteral("Ignored files appeared while the cleanup ran: ") + paths.mid(0, namedEntries).join(QStringLiteral(", "));
+    if (paths.size() > namedEntries)
+        text += QStringLiteral(" and ") + QString::number(paths.size() - namedEntries) + QStringLiteral(" more");
+    return text + QLatin1Char('.');
+}
+
+} // namespace
+
+PreRemovalCheck::PreRemovalCheck(GitCommandRunner git, std::shared_ptr<WorktreeInspecting> inspector)
+    : m_git(std::move(git)), m_inspector(std::move(inspector))
+{
+}
+
+Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPlan& plan,
+                                                                const QList<IgnoredEntry>& ignoredAtStart) const
+{
+    const QString& path = plan.worktree.path;
+
+    // A listing that fails cannot show that the worktree is still an ordinary one: nothing is removed.
+    const auto listed = m_inspector->listWorktrees(plan.worktree.repositoryRoot);
+    const QList<GitWorktreeEntry> entries = listed ? *listed : QList<GitWorktreeEntry>{};
+    const QString standardized = StandardizedPath::of(path);
+    const auto record = std::find_if(entries.cbegin(), entries.cend(), [&standardized](const GitWorktreeEntry& entry) {
+        return StandardizedPath::of(entry.path) == standardized;
+    });
+    if (record == entries.cend())
+        return std::unexpected(Failure(TallowmereError::pathMissing(path)));
+    if (record->isMain)
+        return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, QStringLiteral("It is the main worktree."))));
+    if (record->isLocked)
+        return std::unexpected(Failure(TallowmereError::worktreeLocked(path, record->lockReason)));
+    // The status below would be another worktree's.
+    if (const auto mismatch = WorktreeIdentity::mismatch(*record, plan.worktree.repositoryRoot))
+        return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, *mismatch)));
+
+    const GitCommandRunner git = m_git.forReadOnlyQueries(path);
+    const auto status = git.runChecked({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
+                                        QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=no")},
+                                       path, statusTimeout);
+    if (!status)
+        return std::unexpected(status.error());
+    // git worktree remove would delete what it can reach and then fail beneath the folders it
+    // cannot read, leaving half a worktree.
+    if (GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError))
+        return std::unexpected(Failure(TallowmereError::commandFailed(
+            QStringLiteral("git status --porcelain=v2 -z --untracked-files=all --ignored=no"), 0, status->standardError)));
+    const GitStatusSummary summary = GitPorcelainParser::parseStatus(status->standardOutput);
+
+    QSet<QString> remaining(summary.changedPaths.cbegin(), summary.changedPaths.cend());
+    remaining.unite(QSet<QString>(summary.untrackedPaths.cbegin(), summary.untrackedPaths.cend()));
+    const QStringList reviewedList = plan.pathsToCommit();
+    QSet<QString> stillUncommitted(reviewedList.cbegin(), reviewedList.cend());
+    stillUncommitted.intersect(remaining);
+    if (!stillUncommitted.isEmpty())
+        return std::unexpected(Failure(TallowmereError::commandFailed(
+            QStringLiteral("git status"), 0,
+            QString::number(stillUncommitted.size()) + QStringLiteral(" reviewed file(s) are still uncommitted."))));
+
+    const Worktree now = m_inspector->inspect(*record, plan.worktree.repositoryRoot, ignoredEntriesOnly());
+    if (now.inspectionError)
+        return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(
+            path, QStringLiteral("Its ignored files could not be listed: ") + *now.inspectionError)));
+    // Git's removal deletes them without a word: git status, which it asks, does not show them.
+    if (!now.status.hiddenChangedPaths.isEmpty())
+        return std::unexpected(
+            Failure(TallowmereError::worktreeActive(path, HiddenIndexChanges::described(now.status.hiddenChangedPaths))));
+    QSet<QString> before;
+    for (const IgnoredEntry& entry : ignoredAtStart)
+        before.insert(entry.relativePath);
+    QStringList appeared;
+    for (const IgnoredEntry& entry : now.ignoredEntries) {
+        if (entry.classification != IgnoredEntryClass::rebuildable && !before.contains(entry.relativePath))
+            appeared.append(entry.relativePath);
+    }
+    if (!appeared.isEmpty()) {
+        appeared.sort();
+        return std::unexpected(Failure(TallowmereError::worktreeActive(path, appearedText(appeared))));
+    }
+    // A repository, a mount or a folder git cannot empty may have come since the preflight.
+    if (const auto refusal = WorktreeSurvey::removalRefusal(m_git, path))
+        return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, *refusal)));
+    return {};
+}

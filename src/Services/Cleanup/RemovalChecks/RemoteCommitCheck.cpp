@@ -1,0 +1,100 @@
+#include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
+
+#include <QByteArrayList>
+#include <QSet>
+#include <QStringList>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds localRefsTimeout = 60s;
+constexpr Seconds remoteQueryTimeout = 60s;
+
+// The commits this repository's refs point at that contain `commit` (the commit itself among
+// them), and the remotes whose remote-tracking refs are among those refs.
+struct ContainingRefs {
+    QSet<QByteArray> tips;
+    QStringList remotes;
+};
+
+std::optional<ContainingRefs> containingRefs(const GitCommandRunner& git, const Worktree& worktree, const QString& commit)
+{
+    const auto listed = git.run({QStringLiteral("for-each-ref"), QStringLiteral("--contains"), commit,
+                                 QStringLiteral("--format=%(objectname) %(refname)")},
+                                worktree.path, localRefsTimeout);
+    if (!listed || listed->exitCode != 0)
+        return std::nullopt;
+    ContainingRefs found;
+    found.tips.insert(commit.toLatin1());
+    for (const QByteArray& line : listed->standardOutput.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0)
+            continue;
+        found.tips.insert(line.left(space));
+        const QByteArray ref = line.mid(space + 1);
+        // The remote whose refs these are: the longest name that prefixes them, so that "a/b"
+        // is told from "a".
+        const GitRemote* owner = nullptr;
+        for (const GitRemote& remote : worktree.remotes) {
+            const QByteArray prefix = "refs/remotes/" + remote.name.toUtf8() + '/';
+            if (ref.startsWith(prefix) && (!owner || remote.name.size() > owner->name.size()))
+                owner = &remote;
+        }
+        if (owner && !found.remotes.contains(owner->name))
+            found.remotes.append(owner->name);
+    }
+    return found;
+}
+
+// Whether the remote's branches and tags, as it lists them now, point at one of `tips`.
+bool remoteHoldsOneOf(const GitCommandRunner& git, const QString& directory, const QString& remote,
+                      const QSet<QByteArray>& tips)
+{
+    const auto listed = git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--tags"),
+                                 QStringLiteral("--"), remote},
+                                directory, remoteQueryTimeout, /*usesNetwork=*/true);
+    if (!listed || listed->exitCode != 0)
+        return false;
+    for (const QByteArray& line : listed->standardOutput.split('\n')) {
+        // "<object>\t<ref>"; a peeled tag's line ("refs/tags/v1^{}") names the commit it tags.
+        const qsizetype tab = line.indexOf('\t');
+        if (tab > 0 && tips.contains(line.left(tab)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool RemoteCommitCheck::isNeeded(const GitCommandRunner& git, const Worktree& worktree, const QString& commit)
+{
+    if (!worktree.isDetached)
+        return false;
+    const auto listed = git.run({QStringLiteral("for-each-ref"), QStringLiteral("--count=1"), QStringLiteral("--contains"),
+                                 commit, QStringLiteral("--format=%(refname)"), QStringLiteral("refs/heads"),
+                                 QStringLiteral("refs/tags")},
+                                worktree.path, localRefsTimeout);
+    return !listed || listed->exitCode != 0 || listed->standardOutput.trimmed().isEmpty();
+}
+
+bool RemoteCommitCheck::confirms(const GitCommandRunner& git, const Worktree& worktree, const QString& commit)
+{
+    const auto containing = containingRefs(git, worktree, commit);
+    if (!containing)
+        return false;
+    QStringList remotes = containing->remotes;
+    // Remote-tracking refs kept under another name than their remote's say nothing of which
+    // remote holds the commit: every remote is asked.
+    if (remotes.isEmpty()) {
+        for (const GitRemote& remote : worktree.remotes)
+            remotes.append(remote.name);
+    }
+    if (const auto& preferred = worktree.tracking.remoteName; preferred && remotes.removeAll(*preferred) > 0)
+        remotes.prepend(*preferred);
+    for (const QString& remote : remotes) {
+        if (remoteHoldsOneOf(git, worktree.path, remote, containing->tips))
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,212 @@
+#include "Services/Cleanup/Run/CleanupPreflight.h"
+
+#include "Models/GitRemoteURL.h"
+#include "Services/Cleanup/AdvisedCommand.h"
+#include "Services/Cleanup/RemovalChecks/PreservationPrerequisites.h"
+#include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
+#include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
+#include "Services/Git/Index/HiddenIndexChanges.h"
+#include "Shared/Foundation/PathBytes.h"
+#include "Shared/Foundation/StandardizedPath.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds remoteCheckTimeout = 45s;
+constexpr Seconds statusTimeout = 30s;
+
+// Inspected the way a review sees a worktree, without measuring its size: sizing is slow and
+// plays no part in whether the worktree may be cleaned.
+WorktreeInspectionOptions preflightInspection()
+{
+    WorktreeInspectionOptions options;
+    options.includeSize = false;
+    options.includeIgnoredEntries = true;
+    options.pinnedPaths = {};
+    options.activityWindow = Seconds(900);
+    return options;
+}
+
+CleanupPreflight::Verdict failed(const QString& message)
+{
+    return {CleanupPreflightReport::failed(message), std::nullopt};
+}
+
+} // namespace
+
+CleanupPreflight::CleanupPreflight(GitCommandRunner git, std::shared_ptr<GitHubServicing> github,
+                                   std::shared_ptr<WorktreeInspecting> inspector)
+    : m_git(std::move(git)), m_github(std::move(github)), m_inspector(std::move(inspector))
+{
+}
+
+QString CleanupPreflight::lockedText(const std::optional<QString>& reason)
+{
+    if (reason)
+        return QStringLiteral("The worktree is locked: ") + *reason;
+    return QStringLiteral("The worktree is locked.");
+}
+
+QString CleanupPreflight::operationText(const QString& operation)
+{
+    return QStringLiteral("A ") + operation + QStringLiteral(" is in progress.");
+}
+
+QString CleanupPreflight::hiddenChangesText(const QStringList& paths)
+{
+    return HiddenIndexChanges::described(paths)
+        + QStringLiteral(" No commit would hold them: clear those marks and review the changes first.");
+}
+
+QString CleanupPreflight::submodulesText(const Worktree& worktree)
+{
+    return QStringLiteral("Git does not remove a worktree whose submodules were ever initialised, and Tallowmere never "
+                          "forces it: nothing was changed. Commit and push what the worktree and its submodules hold "
+                          "that you need, then, to remove the worktree with everything in it, run: ")
+        + AdvisedCommand::git(worktree.repositoryRoot, {QStringLiteral("worktree"), QStringLiteral("remove"),
+                                                        QStringLiteral("--force"), worktree.path});
+}
+
+QString CleanupPreflight::unreachableRemoteText(const QString& remote)
+{
+    return QStringLiteral("The remote ") + remote + QStringLiteral(" could not be reached.");
+}
+
+CleanupPreflightReport CleanupPreflight::run(const Worktree& worktree, bool requiresRemote) const
+{
+    return evaluate(worktree, requiresRemote).report;
+}
+
+CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, bool requiresRemote) const
+{
+    // Every step names the worktree to Qt's file calls or to git's command line somewhere.
+    if (!PathBytes::namedExactlyByQt(worktree.path) || !PathBytes::namedExactlyByQt(worktree.repositoryRoot))
+        return failed(pathNotUtf8Text);
+    // A run that preserves leaves the branch for the recovery branch; should it stop, it must name
+    // the branch to git to go back, and git's command line takes UTF-8 text only.
+    if (requiresRemote && worktree.branch && !PathBytes::namedExactlyByQt(*worktree.branch))
+        return failed(branchNotUtf8Text);
+    if (!QFileInfo::exists(worktree.path))
+        return failed(pathMissingText);
+    if (worktree.isMain)
+        return failed(mainWorktreeText);
+    if (worktree.isBare)
+        return failed(bareRepositoryText);
+    if (worktree.isPinned)
+        return failed(pinnedText);
+
+    // A listing that fails proves nothing about the worktree: it counts as not listed.
+    const auto listed = m_inspector->listWorktrees(worktree.repositoryRoot);
+    const QList<GitWorktreeEntry> entries = listed ? *listed : QList<GitWorktreeEntry>{};
+    const QString path = StandardizedPath::of(worktree.path);
+    const auto record = std::find_if(entries.cbegin(), entries.cend(), [&path](const GitWorktreeEntry& entry) {
+        return StandardizedPath::of(entry.path) == path;
+    });
+    if (record == entries.cend())
+        return failed(notListedText);
+    if (record->isMain)
+        return failed(gitReportsMainText);
+    if (record->isLocked)
+        return failed(lockedText(record->lockReason));
+    if (record->head != worktree.headSHA)
+        return failed(headMovedText);
+    if (record->branch != worktree.branch)
+        return failed(branchChangedText);
+
+    Worktree inspected = m_inspector->inspect(*record, worktree.repositoryRoot, preflightInspection());
+    // Nothing read of it can be trusted (the folder may no longer be the listed worktree, and git
+    // run there would answer for another).
+    if (inspected.inspectionError)
+        return failed(*inspected.inspectionError);
+    if (inspected.isActive)
+        return failed(inspected.activityReason.value_or(looksActiveText));
+    if (inspected.status.conflictedCount >= 1)
+        return failed(conflictsText);
+    if (inspected.operationInProgress)
+        return failed(operationText(toRaw(*inspected.operationInProgress)));
+    if (!inspected.status.hiddenChangedPaths.isEmpty())
+        return failed(hiddenChangesText(inspected.status.hiddenChangedPaths));
+    if (inspected.submodulesInitialized)
+        return failed(submodulesText(inspected));
+    // What git worktree remove would destroy without a word, or stop part-way on.
+    WorktreeSurvey::Judgement survey = WorktreeSurvey::judged(m_git, worktree.path);
+    if (survey.refusal)
+        return failed(*survey.refusal);
+    if (requiresRemote) {
+        if (auto refusal = PreservationPrerequisites::refusal(m_git, inspected))
+            return failed(*refusal);
+    }
+
+    CleanupPreflightReport report;
+    report.passed = true;
+    report.repositoriesThatGo = std::move(survey.repositoriesThatGo);
+    if (inspected.submodulesDirty)
+        report.warnings.append(submoduleWarning);
+    if (!inspected.sensitiveIgnoredEntries().isEmpty())
+        report.warnings.append(sensitiveFilesWarning);
+
+    // Where the work goes comes from the reviewed worktree, as the plan was made from it; what the
+    // worktree holds now comes from the fresh inspection. A commit that only the remote-tracking
+    // refs place on a remote, and that only the remote would hold once the worktree is gone, is
+    // confirmed by the remote before the plan may leave it unpushed. (When the refs here no longer
+    // place it there either, the run stops for a new review.)
+    bool& pushesUnconfirmedCommit = report.pushesUnconfirmedCommit;
+    if (!requiresRemote && worktree.tracking.headIsRemotelyPreserved && inspected.tracking.headIsRemotelyPreserved
+        && inspected.headSHA && RemoteCommitCheck::isNeeded(m_git, inspected, *inspected.headSHA)
+        && !RemoteCommitCheck::confirms(m_git, inspected, *inspected.headSHA)) {
+        pushesUnconfirmedCommit = true;
+        report.warnings.append(unconfirmedRemoteCopyWarning);
+    }
+    if (!requiresRemote && !pushesUnconfirmedCommit) {
+        report.fingerprint = fingerprint(inspected);
+        report.resolvedBaseBranch = worktree.tracking.defaultBranch;
+        return {std::move(report), std::move(inspected)};
+    }
+
+    std::optional<QString> remote = worktree.tracking.remoteName;
+    if (!remote && !worktree.remotes.isEmpty())
+        remote = worktree.remotes.first().name;
+    if (!remote)
+        return failed(noRemoteText);
+
+    // "--exit-code" makes a remote without any branch fail too: nothing could be verified there.
+    if (!m_git.succeeds({QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"), *remote},
+                        worktree.path, remoteCheckTimeout))
+        return failed(unreachableRemoteText(*remote));
+
+    std::optional<QString> base = worktree.tracking.defaultBranch;
+    if (!base) {
+        const auto match = std::find_if(worktree.remotes.cbegin(), worktree.remotes.cend(),
+                                        [&remote](const GitRemote& candidate) { return candidate.name == *remote; });
+        const auto host = match != worktree.remotes.cend() ? GitRemoteURL::host(match->pushURL) : std::nullopt;
+        if (host && m_github)
+            base = m_github->defaultBranch(worktree.path, host);
+        if (!base)
+            return failed(baseBranchUnknownText);
+    }
+
+    report.fingerprint = fingerprint(inspected);
+    report.remoteIsWritable = true;
+    report.resolvedBaseBranch = base;
+    return {std::move(report), std::move(inspected)};
+}
+
+WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const
+{
+    const GitCommandRunner git = m_git.forReadOnlyQueries(worktree.path);
+    const auto status = git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
+                                 QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=matching")},
+                                worktree.path, statusTimeout);
+    const QByteArray output = status ? status->standardOutput : QByteArray();
+
+    QStringList ignoredNames;
+    for (const IgnoredEntry& entry : worktree.ignoredEntries)
+        ignoredNames.append(entry.relativePath);
+    return WorktreeFingerprint::make(worktree.repositoryRoot, worktree.path, worktree.headSHA, worktree.branch,
+                                     WorktreeFingerprint::statusDigest(output), ignoredNames);
+}

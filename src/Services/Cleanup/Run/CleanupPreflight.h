@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Models/Worktree.h"
+#include "Services/Cleanup/Run/CleanupPreflightReport.h"
+#include "Services/Cleanup/Run/WorktreeFingerprint.h"
+#include "Services/Git/GitCommandRunner.h"
+#include "Services/Git/Inspection/WorktreeInspecting.h"
+#include "Services/GitHub/GitHubServicing.h"
+
+#include <memory>
+#include <optional>
+
+// Tells whether a worktree may be cleaned now, from Git's current facts rather than the caller's
+// copy of the worktree, which may be minutes or hours old: it lists the repository's worktrees
+// again, inspects this one again, surveys what lies beneath its folder (`WorktreeSurvey`: another
+// repository, a mount, a folder this user cannot empty, a path too long) and, when work must be
+// pushed, makes sure the remote answers and a base branch is known. The first blocking condition
+// ends it with exactly that one text.
+//
+// Changes nothing, keeps no state between calls and takes no lock, so it may run while a run of
+// the same repository is in progress. Safe from any thread.
+class CleanupPreflight {
+public:
+    // The report and, when it passed, the freshly inspected worktree it judged.
+    struct Verdict {
+        CleanupPreflightReport report;
+        std::optional<Worktree> inspected;
+    };
+
+    CleanupPreflight(GitCommandRunner git, std::shared_ptr<GitHubServicing> github,
+                     std::shared_ptr<WorktreeInspecting> inspector);
+
+    // Never fails: every problem becomes the report's one failure text. `requiresRemote` (the plan
+    // has work to push) adds the remote and base-branch checks. A plan that pushes nothing for a
+    // detached HEAD that no local branch or tag holds, whose commit is said to be on a remote, has
+    // the remote asked whether it holds that commit (see RemoteCommitCheck); where it does not
+    // confirm, the checks of a plan that pushes apply. Any other plan that pushes nothing runs
+    // offline.
+    CleanupPreflightReport run(const Worktree& worktree, bool requiresRemote) const;
+    Verdict evaluate(const Worktree& worktree, bool requiresRemote) const;
+
+    // The identity of the worktree's reviewable state now: git status of every file (untracked and
+    // ignored ones listed) taken now, with the HEAD, branch and ignored entries of the given
+    // record. Never fails: a git status that cannot run counts as empty output.
+    WorktreeFingerprint fingerprint(const Worktree& worktree) const;
+
+    // The blocking texts, as the user reads them.
+    static inline const QString pathMissingText = QStringLiteral("The worktree path no longer exists.");
+    static inline const QString pathNotUtf8Text =
+        QStringLiteral("The worktree's folder path is not valid UTF-8 text, so it cannot be named exactly to Git or the "
+                       "file system. Nothing was changed; rename the folder to clean it here.");
+    static inline const QString branchNotUtf8Text =
+        QStringLiteral("The worktree's branch name is not valid UTF-8 text, so Git could not be told to return to it "
+                       "if the cleanup stopped. Nothing was changed; rename the branch to clean it here.");
+    static inline const QString mainWorktreeText = QStringLiteral("This is the repository's main worktree.");
+    static inline const QString bareRepositoryText = QStringLiteral("This is a bare repository.");
+    static inline const QString pinnedText = QStringLiteral("This worktree is pinned in Tallowmere.");
+    static inline const QString notListedText = QStringLiteral("Git no longer lists this worktree.");
+    static inline const QString gitReportsMainText = QStringLiteral("Git reports this as the main worktree.");
+    static inline const QString headMovedText = QStringLiteral("HEAD moved since the worktree was reviewed.");
+    static inline const QString branchChangedText = QStringLiteral("The branch changed since the worktree was reviewed.");
+    static inline const QString looksActiveText = QStringLiteral("The worktree looks active.");
+    static inline const QString conflictsText = QStringLiteral("The worktree has unresolved merge conflicts.");
+    static inline const QString noRemoteText = QStringLiteral("This repository has no remote to preserve work to.");
+    static inline const QString baseBranchUnknownText =
+        QStringLiteral("The base branch could not be determined. Choose one manually.");
+    static inline const QString submoduleWarning =
+        QStringLiteral("A submodule has uncommitted state; it will not be preserved.");
+    static inline const QString sensitiveFilesWarning =
+        QStringLiteral("Ignored files that look sensitive were found. Review them before continuing.");
+    static inline const QString unconfirmedRemoteCopyWarning =
+        QStringLiteral("The remote does not confirm that it still holds this worktree's commit, so the cleanup "
+                       "pushes it to the recovery branch before removing the worktree.");
+    // "The worktree is locked: <reason>" or "The worktree is locked."
+    static QString lockedText(const std::optional<QString>& reason);
+    // "A rebase is in progress." and the like.
+    static QString operationText(const QString& operation);
+    // Names the files whose changes the index hides from git status.
+    static QString hiddenChangesText(const QStringList& paths);
+    // Git does not remove a worktree whose submodules were ever initialised, unless forced; says
+    // what the user can do, ending with the forced removal to type.
+    static QString submodulesText(const Worktree& worktree);
+    // "The remote <name> could not be reached."
+    static QString unreachableRemoteText(const QString& remote);
+
+private:
+    GitCommandRunner m_git;
+    std::shared_ptr<GitHubServicing> m_github;
+    std::shared_ptr<WorktreeInspecting> m_inspector;
+};

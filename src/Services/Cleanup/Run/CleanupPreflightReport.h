@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Services/Cleanup/Run/WorktreeFingerprint.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The verdict of a preflight: whether the worktree may be cleaned now.
+struct CleanupPreflightReport {
+    bool passed = false;
+    // Exactly one blocking reason when not passed; empty when passed.
+    QStringList failures;
+    // Only in a passed report.
+    QStringList warnings;
+    // Of the re-inspected worktree; present exactly in passed reports.
+    std::optional<WorktreeFingerprint> fingerprint;
+    // The remote was checked and answered.
+    bool remoteIsWritable = false;
+    std::optional<QString> resolvedBaseBranch;
+    // Repositories inside the worktree that hold nothing of their own (clones whose commits are
+    // all on their remotes), relative to it: the removal deletes them with the folder.
+    QStringList repositoriesThatGo;
+    // The plan pushes nothing, but the remote did not confirm that it holds the worktree's commit,
+    // which nothing here would keep once the worktree is gone: the run pushes it to the recovery
+    // branch first. The report then carries the warning that says so and passed the remote and
+    // base-branch checks.
+    bool pushesUnconfirmedCommit = false;
+
+    static CleanupPreflightReport failed(const QString& message)
+    {
+        CleanupPreflightReport report;
+        report.failures = {message};
+        return report;
+    }
+
+    bool operator==(const CleanupPreflightReport&) const = default;
+};

@@ -1,0 +1,535 @@
+#include "Services/Cleanup/Run/PreserveAndCleanRun.h"
+
+#include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
+#include "Services/Cleanup/PutBack/KeptIndexVersions.h"
+#include "Services/Cleanup/PutBack/SpaceReserve.h"
+#include "Services/Cleanup/PutBack/WorktreeFileStates.h"
+#include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
+#include "Services/Cleanup/RemovalChecks/VaultedFilesCheck.h"
+#include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/Cleanup/Run/StagedChanges.h"
+#include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Shared/Formatting/Sentences.h"
+#include "Shared/Foundation/Json.h"
+#include "Shared/Logging/Log.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds headTimeout = 20s;
+
+const QString preflightFailedText = QStringLiteral("Preflight failed.");
+
+// Named in the failure; the rest are counted.
+constexpr qsizetype namedFiles = 3;
+
+QString changedSinceCopiedText(const QStringList& paths)
+{
+    QString text = QStringLiteral("Files changed after the Recovery Vault copied them: ")
+                   + paths.mid(0, namedFiles).join(QStringLiteral(", "));
+    if (paths.size() > namedFiles)
+        text += QStringLiteral(" and ") + QString::number(paths.size() - namedFiles) + QStringLiteral(" more");
+    return text + QLatin1Char('.');
+}
+
+QString fileCount(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" file(s)");
+}
+
+// The untracked files of the worktree as Git shows it now that the plan neither commits nor keeps
+// in the Recovery Vault.
+QStringList untrackedLeftIn(const CleanupPlan& plan, const Worktree& inspected)
+{
+    QSet<QString> taken(plan.untrackedPathsToCommit.cbegin(), plan.untrackedPathsToCommit.cend());
+    for (const IgnoredEntry& entry : plan.filesToArchive) {
+        if (entry.isUntracked)
+            taken.insert(entry.relativePath);
+    }
+    QStringList left;
+    for (const QString& path : inspected.status.untrackedPaths) {
+        if (!taken.contains(path))
+            left.append(path);
+    }
+    return left;
+}
+
+// Whether the worktree as Git shows it now holds anything that removal without a preservation
+// commit and push would lose, by the same rule a plan applies to the worktree it was made from.
+// Untracked files the plan keeps in the Recovery Vault are not among it; with `untracked` false,
+// no untracked file is.
+bool holdsWorkToPreserve(const CleanupPlan& plan, const Worktree& inspected, bool untracked = true)
+{
+    CleanupPlan fresh;
+    fresh.worktree = inspected;
+    fresh.trackedPathsToCommit = inspected.status.changedPaths;
+    if (untracked)
+        fresh.untrackedPathsToCommit = untrackedLeftIn(plan, inspected);
+    return fresh.requiresPreservation();
+}
+
+// Whether what keeps the worktree is only untracked files that the review already showed and the
+// plan leaves out: nothing changed since, and git would refuse the removal.
+bool onlyReviewedUntrackedLeftIn(const CleanupPlan& plan, const Worktree& inspected)
+{
+    const QStringList left = untrackedLeftIn(plan, inspected);
+    const QStringList& reviewed = plan.worktree.status.untrackedPaths;
+    return !left.isEmpty() && !holdsWorkToPreserve(plan, inspected, false)
+        && std::ranges::all_of(left, [&reviewed](const QString& path) { return reviewed.contains(path); });
+}
+
+// The untracked files the Recovery Vault now holds copies of, among those it was given.
+QStringList keptUntracked(const CleanupPlan& plan, const std::vector<RecoveryVaultEntry>& archived)
+{
+    QSet<QString> untracked;
+    for (const IgnoredEntry& entry : plan.filesToArchive) {
+        if (entry.isUntracked)
+            untracked.insert(entry.relativePath);
+    }
+    QStringList kept;
+    for (const RecoveryVaultEntry& entry : archived) {
+        if (untracked.contains(entry.relativePath))
+            kept.append(entry.relativePath);
+    }
+    return kept;
+}
+
+// Whether the worktree now holds an ignored entry that the review never saw, other than rebuildable
+// output. Git removes ignored files with the worktree: such a file was neither offered for the
+// Recovery Vault nor listed among what disappears.
+bool gainedIgnoredEntries(const Worktree& reviewed, const Worktree& inspected)
+{
+    QSet<QString> seen;
+    for (const IgnoredEntry& entry : reviewed.ignoredEntries)
+        seen.insert(entry.relativePath);
+    return std::ranges::any_of(inspected.ignoredEntries, [&seen](const IgnoredEntry& entry) {
+        return entry.classification != IgnoredEntryClass::rebuildable && !seen.contains(entry.relativePath);
+    });
+}
+
+CleanupReceipt planReceipt(const CleanupPlan& plan, const Clock& clock)
+{
+    const Worktree& worktree = plan.worktree;
+    CleanupReceipt receipt;
+    receipt.schemaVersion = 1;
+    receipt.id = QUuid::createUuid();
+    // Stored with whole seconds: the receipt returned says the same as the one stored.
+    receipt.date = Json::wholeSeconds(clock.now());
+    receipt.repositoryName = worktree.repositoryName;
+    receipt.repositoryRoot = worktree.repositoryRoot;
+    receipt.worktreePath = worktree.path;
+    receipt.originalBranch = worktree.branch;
+    receipt.originalHeadSHA = worktree.headSHA;
+    receipt.safety = worktree.safety;
+    receipt.sizeBeforeBytes = worktree.sizeBytes;
+    // The host that received the work: that of the plan's remote, which need not be the first one.
+    receipt.remoteHost = DraftPullRequestText::pullRequestHost(plan);
+    return receipt;
+}
+
+} // namespace
+
+PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress)
+    : m_services(services), m_plan(plan), m_progress(std::move(progress)), m_journal(services.runRecords, services.clock)
+{
+}
+
+CleanupReceipt PreserveAndCleanRun::refusal(const CleanupPlan& plan, const Clock& clock)
+{
+    CleanupReceipt receipt = planReceipt(plan, clock);
+    receipt.errorSummary = anotherCleanupRunningSummary;
+    receipt.finalStage = CleanupStage::failed;
+    receipt.outcome = CleanupOutcome::failed;
+    return receipt;
+}
+
+CleanupReceipt PreserveAndCleanRun::run()
+{
+    report(CleanupStage::preflight);
+    const CleanupPreflight::Verdict verdict = m_services.preflight.evaluate(m_plan.worktree, m_plan.requiresPreservation());
+    const CleanupPreflightReport& preflight = verdict.report;
+    // A commit the remote did not confirm is pushed like unpushed work.
+    m_preserves = m_plan.requiresPreservation() || preflight.pushesUnconfirmedCommit;
+    const bool preserves = m_preserves;
+
+    // A run stopped here changed nothing: its receipt goes back to the caller only.
+    if (!preflight.passed || !preflight.fingerprint)
+        return receipt(CleanupStage::failed, CleanupOutcome::failed, preflight.failures.value(0, preflightFailedText));
+    // The plan's worktree may be hours old. A plan that preserves nothing must not remove a
+    // worktree that has since gained work, or ignored files the review did not list: they would go
+    // with it. (A plan that preserves compares fingerprints before it changes anything, which
+    // catches both.)
+    if (!preserves && verdict.inspected) {
+        const Worktree& now = *verdict.inspected;
+        const bool gainedIgnored = gainedIgnoredEntries(m_plan.worktree, now);
+        if (gainedIgnored || holdsWorkToPreserve(m_plan, now)) {
+            return receipt(CleanupStage::failed, CleanupOutcome::failed,
+                           !gainedIgnored && onlyReviewedUntrackedLeftIn(m_plan, now) ? untrackedLeftOutText
+                                                                                       : unpreservedWorkText);
+        }
+    }
+
+    m_ignoredAtStart = verdict.inspected ? verdict.inspected->ignoredEntries : m_plan.worktree.ignoredEntries;
+    const auto done = preserveArchiveAndRemove(preflight);
+    if (done)
+        return finish(Ending::completed, std::nullopt);
+    QString summary = m_partialRemoval.value_or(done.error().description());
+    // Not once git took the folder: there is nothing left to put back.
+    if (m_leftStart && !m_removalVerified && !m_partialRemoval && QFileInfo::exists(m_plan.worktree.path))
+        putWorktreeBack();
+    if (m_worktreeNote)
+        summary = Sentences::joined({summary, *m_worktreeNote});
+    if (m_removalVerified) {
+        return finish(Ending::removedButRemoteUnverified,
+                      Sentences::joined({QStringLiteral("The worktree was removed, but its preserved work could not be "
+                                                        "verified on the remote again: ")
+                                             + summary,
+                                         QStringLiteral("The recovery branch ") + m_recoveryBranch.value_or(m_plan.recoveryBranch)
+                                             + QStringLiteral(" is still in the repository.")}));
+    }
+    return finish(Ending::failed, summary);
+}
+
+Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPreflightReport& preflight)
+{
+    const bool preserves = m_preserves;
+    if (auto recorded = m_journal.begin(m_plan, DraftPullRequestText::pullRequestHost(m_plan)); !recorded)
+        return std::unexpected(recorded.error());
+    // The record names the recovery branch of every run that may leave the worktree on it.
+    if (preserves && !m_plan.requiresPreservation())
+        m_journal.update([&](CleanupRunRecord& record) { record.recoveryBranch = m_plan.recoveryBranch; });
+    if (preserves) {
+        if (auto preserved = preserve(preflight); !preserved)
+            return preserved;
+    }
+
+    if (!m_plan.filesToArchive.isEmpty()) {
+        report(CleanupStage::archivingLocalFiles, fileCount(m_plan.filesToArchive.size()));
+        if (!m_services.vault)
+            return std::unexpected(Failure(TallowmereError::recoveryVaultFailure(QStringLiteral("The Recovery Vault is not available."))));
+        // The batch is named by an identifier of its own, not by the receipt's.
+        const auto archived = m_services.vault->archive(m_plan.filesToArchive, m_plan.worktree.path,
+                                                        m_plan.worktree.repositoryName, QUuid::createUuid(),
+                                                        m_plan.retentionDays);
+        if (!archived)
+            return std::unexpected(archived.error());
+        for (const RecoveryVaultEntry& entry : *archived)
+            m_vaultPaths.append(entry.storedPath);
+        m_vaultEntries = *archived;
+        m_keptUntracked = keptUntracked(m_plan, *archived);
+        m_journal.update([&](CleanupRunRecord& record) { record.recoveryVaultPaths = m_vaultPaths; });
+    }
+
+    report(CleanupStage::removingWorktree);
+    if (auto unchanged = m_services.preRemovalCheck.assertUnchangedExceptPreservation(m_plan, m_ignoredAtStart);
+        !unchanged)
+        return unchanged;
+    // The vault's copies are all that is left of these files once git removed the worktree.
+    if (!m_plan.filesToArchive.isEmpty()) {
+        const QStringList changed = VaultedFilesCheck::changedSinceArchived(m_plan.worktree.path, m_vaultEntries,
+                                                                            m_plan.filesToArchive);
+        if (!changed.isEmpty())
+            return std::unexpected(Failure(TallowmereError::worktreeActive(m_plan.worktree.path, changedSinceCopiedText(changed))));
+    }
+    // A plan made before the worktree was sized would record nothing reclaimed.
+    if (m_plan.worktree.sizeBytes <= 0) {
+        if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
+            m_measuredBytes = measured->totalBytes;
+    }
+    m_journal.update([](CleanupRunRecord& record) { record.removalStarted = true; });
+    if (auto removed = m_services.steps.removeWorktree(m_plan, m_keptUntracked); !removed) {
+        // Git drops its record of the worktree even when it stops part-way: say what is left.
+        const auto* refused = removed.error().as<TallowmereError::WorktreeRemovalFailed>();
+        const bool pushed = m_pushed && m_plan.remoteName;
+        m_partialRemoval = PartialRemoval::describe(
+            {.worktreePath = m_plan.worktree.path,
+             .repositoryRoot = m_plan.worktree.repositoryRoot,
+             .branch = m_plan.worktree.branch,
+             .remoteBranch = pushed ? std::optional(*m_plan.remoteName + QLatin1Char('/') + m_plan.recoveryBranch) : std::nullopt,
+             .localBranch = pushed ? std::optional(m_plan.recoveryBranch) : std::nullopt,
+             .commit = m_preservedCommit,
+             .vaultFiles = m_vaultPaths.size()},
+            refused ? refused->message : removed.error().description());
+        return removed;
+    }
+
+    report(CleanupStage::verifyingDeletion);
+    if (auto gone = m_services.steps.verifyRemoval(m_plan); !gone)
+        return gone;
+    m_removalVerified = true;
+
+    // Once more after the removal: the remote copy is now the only one outside the repository.
+    if (preserves)
+        return m_services.steps.verifyRemote(m_plan, m_plan.recoveryBranch, m_preservedCommit);
+    return {};
+}
+
+Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflight)
+{
+    const QString& path = m_plan.worktree.path;
+
+    report(CleanupStage::creatingRecoveryBranch, m_plan.recoveryBranch);
+    // Compared with the files once the worktree is put back: only then may the run say it left
+    // them as they were. Taken before the fingerprint, which vouches that they are as reviewed.
+    auto files = WorktreeFileStates::take(m_services.git, path);
+    if (!files)
+        return std::unexpected(files.error());
+    // Nothing may be committed or pushed that the preflight did not see.
+    if (m_services.preflight.fingerprint(m_plan.worktree) != *preflight.fingerprint)
+        return std::unexpected(Failure(TallowmereError::worktreeChangedAfterReview(path)));
+    m_filesAtStart = std::move(*files);
+    // Kept before anything changes, so that a run that stops can give the index back exactly,
+    // also after the end of the program: the record keeps it too.
+    auto index = IndexSnapshot::take(m_services.git, path);
+    if (!index)
+        return std::unexpected(index.error());
+    m_indexAtStart = std::move(*index);
+    if (auto kept = m_journal.keepIndexSnapshot(*m_indexAtStart); !kept)
+        return kept;
+    // Once the run stages, the snapshot alone names what the user had staged; git's gc would prune
+    // it. Named in the record first, so that the ref goes with it.
+    m_keptVersionsRef = KeptIndexVersions::refName(m_journal.id().value_or(QUuid::createUuid()));
+    m_journal.update([&](CleanupRunRecord& record) { record.keptIndexRef = m_keptVersionsRef; });
+    if (auto kept = KeptIndexVersions::keep(m_services.git, path, *m_keptVersionsRef); !kept)
+        return kept;
+    // Room to go back in should the disk fill up meanwhile; given back at the end of the run.
+    if (auto reserved = SpaceReserve::make(m_indexAtStart->path(), m_indexAtStart->bytes().value_or(QByteArray()).size());
+        !reserved)
+        return reserved;
+    m_recoveryBranchExisted = m_services.steps.recoveryBranchExists(m_plan);
+    m_journal.update([&](CleanupRunRecord& record) {
+        record.recoveryBranchExistedBefore = m_recoveryBranchExisted;
+        record.filesAtStart = m_filesAtStart;
+    });
+    // From here on, a run that ends with the worktree in place puts it back: even a failed
+    // switch may have moved HEAD (a post-checkout hook fails after git switched).
+    m_leftStart = true;
+    const auto branch = m_services.steps.createRecoveryBranch(m_plan);
+    if (!branch)
+        return std::unexpected(branch.error());
+    m_recoveryBranch = *branch;
+
+    const QStringList paths = m_plan.pathsToCommit();
+    if (!paths.isEmpty()) {
+        const auto staged = StagedChanges::read(m_services.git, path);
+        if (!staged)
+            return std::unexpected(staged.error());
+        // Staging those files anew would replace the only copy of their staged version.
+        if (!staged->versionsOnlyInIndex(paths).isEmpty()) {
+            if (auto committed = commit(StagedChanges::stagedCommitMessage(m_plan.commitMessage)); !committed)
+                return committed;
+            m_stagedCommit = m_preservedCommit;
+        }
+        report(CleanupStage::staging, fileCount(paths.size()));
+        if (const QStringList toStage = staged->toStage(paths, path); !toStage.isEmpty()) {
+            if (auto added = m_services.steps.stage(toStage, path); !added)
+                return added;
+        }
+        // What git add stored may equal HEAD (a filter, line endings): then there is nothing to
+        // commit, and the run goes on as a plan that commits nothing.
+        const auto differs = m_services.steps.hasStagedChanges(path);
+        if (!differs)
+            return std::unexpected(differs.error());
+        if (*differs) {
+            if (auto committed = commit(m_plan.commitMessage); !committed)
+                return committed;
+        }
+    }
+
+    const auto head = m_committed ? m_preservedCommit
+                                  : m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, path,
+                                                                  headTimeout);
+
+    // The run writes the index no more: what is there from now on and differs was done by someone else.
+    m_indexLeftDigest = InterruptedPutBack::indexDigest(m_services.git, path);
+    report(CleanupStage::pushing, m_plan.remoteName);
+    if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
+        return pushed;
+    m_pushed = true;
+    m_journal.update([](CleanupRunRecord& record) { record.pushed = true; });
+
+    report(CleanupStage::verifyingRemote);
+    if (auto verified = m_services.steps.verifyRemote(m_plan, m_plan.recoveryBranch, head); !verified)
+        return verified;
+    m_preservedCommit = head;
+
+    // Not for a commit pushed only because the remote did not confirm it: the review offered no
+    // pull request for work it showed as already there. Nor for a branch that had no commit: it
+    // shares no history with the base.
+    if (m_plan.createPullRequest && m_plan.requiresPreservation() && preflight.resolvedBaseBranch
+        && !WorktreePutBack::startCommit(m_plan.worktree.headSHA).isEmpty()) {
+        const QString& base = *preflight.resolvedBaseBranch;
+        report(CleanupStage::creatingPullRequest, base);
+        auto opened = m_services.pullRequests.openPullRequest(m_plan, base, m_preservedCommit);
+        if (!opened)
+            return std::unexpected(opened.error());
+        m_pullRequest = *opened;
+        m_journal.update([&](CleanupRunRecord& record) {
+            record.pullRequestURL = opened->url;
+            record.pullRequestNumber = opened->number;
+        });
+    }
+    return {};
+}
+
+Result<void> PreserveAndCleanRun::commit(const QString& message)
+{
+    report(CleanupStage::committing);
+    if (auto committed = m_services.steps.commit(m_plan, message); !committed)
+        return committed;
+    m_committed = true;
+    // The run's own commit is preserved once made; commits the worktree already had only once
+    // they are on the remote.
+    m_preservedCommit = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")},
+                                                      m_plan.worktree.path, headTimeout);
+    m_journal.update([&](CleanupRunRecord& record) { record.preservedCommitSHA = m_preservedCommit; });
+    return {};
+}
+
+void PreserveAndCleanRun::putWorktreeBack()
+{
+    const Worktree& worktree = m_plan.worktree;
+    const WorktreePutBack::Start start{.worktreePath = worktree.path,
+                                       .branch = worktree.branch,
+                                       .headCommit = WorktreePutBack::startCommit(worktree.headSHA),
+                                       .recoveryBranch = m_plan.recoveryBranch,
+                                       .runCommit = m_committed ? m_preservedCommit : std::nullopt,
+                                       .recoveryBranchMadeByRun = !m_recoveryBranchExisted,
+                                       .pushed = m_pushed,
+                                       .indexLeftDigest = m_indexLeftDigest ? m_indexLeftDigest
+                                                                            : InterruptedPutBack::indexDigest(m_services.git, worktree.path),
+                                       .keptVersionsRef = m_keptVersionsRef};
+    // Noted first: a put-back cut short after HEAD went back is finished at the next start.
+    m_journal.update([&](CleanupRunRecord& record) { record.putBackIndexDigest = start.indexLeftDigest; });
+    const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(m_services.git, start, m_indexAtStart);
+    m_worktreeNote = putBackNote(outcome);
+    // Only with a record that a later start can read; before the standing, whose command ends the text.
+    m_putBackLeftToFinish = outcome.finishableLater && m_services.runRecords && m_services.receipts;
+    if (m_putBackLeftToFinish)
+        m_worktreeNote = Sentences::joined({finishedAtNextStartText, *m_worktreeNote});
+    if (outcome.keptVersionsNamed) {
+        // The receipt names the ref as where the staged versions are: it outlives the record.
+        m_keptVersionsNamed = true;
+        m_journal.update([](CleanupRunRecord& record) { record.keptIndexRef.reset(); });
+    }
+
+    // The receipt names the recovery branch while it holds something of the run's (its commit, or
+    // what was pushed) or commits someone else made there. The worktree still on it names it too.
+    const bool holdsWork = outcome.recoveryBranchTip && (m_committed || m_pushed || outcome.recoveryBranchTip != start.headCommit);
+    if (!outcome.headReturned || holdsWork)
+        m_recoveryBranch = m_plan.recoveryBranch;
+    else
+        m_recoveryBranch.reset();
+}
+
+QString PreserveAndCleanRun::putBackNote(const WorktreePutBack::Outcome& outcome) const
+{
+    std::optional<QStringList> changed;
+    QStringList uncompared;
+    if (m_filesAtStart) {
+        if (const auto now = WorktreeFileStates::take(m_services.git, m_plan.worktree.path)) {
+            changed = now->changedSince(*m_filesAtStart);
+            uncompared = now->uncomparedFoldersWith(*m_filesAtStart);
+        }
+    }
+    const QString changedText = changed && !changed->isEmpty() ? WorktreeFileStates::changedText(*changed) : QString();
+    if (outcome.standing)
+        return Sentences::joined({*outcome.standing, changedText});
+    if (changed && changed->isEmpty() && uncompared.isEmpty())
+        return leftAsItWasText;
+
+    const Worktree& worktree = m_plan.worktree;
+    const QString start = worktree.branch ? QStringLiteral("its branch ") + *worktree.branch
+                                          : QStringLiteral("commit ") + worktree.headSHA.value_or(QString()).left(12);
+    const QString back = QStringLiteral("The worktree is back on ") + start + QStringLiteral(" with its index as it was");
+    if (changed && !changed->isEmpty())
+        return Sentences::joined({back, changedText});
+    if (changed)
+        return Sentences::joined({back + QStringLiteral(", but the files in ") + uncompared.join(QStringLiteral(", "))
+                                  + QStringLiteral(" could not all be compared with how they were")});
+    return Sentences::joined({back + QStringLiteral(", but its files could not be compared with how they were")});
+}
+
+CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QString>& errorSummary)
+{
+    if (m_indexAtStart)
+        SpaceReserve::release(m_indexAtStart->path());
+    CleanupReceipt ended;
+    switch (ending) {
+    case Ending::completed:
+        ended = receipt(CleanupStage::completed, CleanupOutcome::succeeded, std::nullopt);
+        break;
+    case Ending::failed:
+        // "Preserved, not removed" is untrue of a worktree git removed in part.
+        ended = receipt(CleanupStage::failed,
+                        m_preservedCommit && !m_partialRemoval ? CleanupOutcome::partiallyCompleted : CleanupOutcome::failed,
+                        errorSummary);
+        break;
+    case Ending::removedButRemoteUnverified:
+        // Not "partially completed", whose title says the worktree stayed: it is gone. A failure,
+        // so that the user is told, with a summary that says what was done and what was not.
+        ended = receipt(CleanupStage::failed, CleanupOutcome::failed, errorSummary);
+        break;
+    }
+
+    // A put-back left to finish keeps the record, which the next start then tells about with a
+    // receipt of its own.
+    if (m_putBackLeftToFinish)
+        ended.id = QUuid::createUuid();
+    // The record goes only once the receipt is there to tell about the run in its place.
+    const bool stored = m_services.receipts && m_services.receipts->append(ended) && !m_putBackLeftToFinish;
+    if (stored)
+        m_journal.end();
+    // The kept versions go with the record, unless the receipt names them as where staged work is.
+    if (m_keptVersionsRef && !m_keptVersionsNamed && (stored || !m_services.runRecords))
+        KeptIndexVersions::drop(m_services.git, m_plan.worktree.repositoryRoot, *m_keptVersionsRef);
+    if (ending == Ending::completed) {
+        report(CleanupStage::completed);
+    } else {
+        report(CleanupStage::failed, errorSummary);
+        qCCritical(Log::cleanup).noquote() << QStringLiteral("Cleanup failed: ") + errorSummary.value_or(QString());
+    }
+    return ended;
+}
+
+CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutcome outcome,
+                                            const std::optional<QString>& errorSummary) const
+{
+    CleanupReceipt receipt = planReceipt(m_plan, m_services.clock);
+    // The receipt of a recorded run carries the record's id: a record whose receipt is stored
+    // belongs to a run that ended.
+    if (const auto recorded = m_journal.id())
+        receipt.id = *recorded;
+    receipt.recoveryBranch = m_recoveryBranch;
+    receipt.preservedCommitSHA = m_preservedCommit;
+    receipt.stagedCommitSHA = m_stagedCommit;
+    if (m_pullRequest) {
+        receipt.pullRequestURL = m_pullRequest->url;
+        receipt.pullRequestNumber = m_pullRequest->number;
+    }
+    receipt.recoveryVaultPaths = m_vaultPaths;
+    // Set only once Git no longer lists the worktree and its folder is gone, whatever came after.
+    receipt.removalSucceeded = m_removalVerified;
+    if (m_measuredBytes)
+        receipt.sizeBeforeBytes = *m_measuredBytes;
+    receipt.reclaimedBytes = m_removalVerified ? receipt.sizeBeforeBytes : 0;
+    receipt.errorSummary = errorSummary;
+    receipt.finalStage = finalStage;
+    receipt.outcome = outcome;
+    return receipt;
+}
+
+void PreserveAndCleanRun::report(CleanupStage stage, const std::optional<QString>& detail)
+{
+    if (stage != CleanupStage::completed && stage != CleanupStage::failed)
+        m_journal.update([stage](CleanupRunRecord& record) { record.stage = stage; });
+    if (m_progress)
+        m_progress(CleanupProgress{stage, detail});
+}

@@ -1,0 +1,246 @@
+#include "Services/Git/Discovery/WorktreeCatalog.h"
+
+#include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
+#include "Shared/Foundation/ParallelWork.h"
+#include "Shared/Foundation/StandardizedPath.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <ranges>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Seconds RevParseTimeout = 20s;
+
+// Names compare by code point after canonical composition: case-sensitive and the same in every
+// language, so the order never changes with the user's settings.
+std::vector<char32_t> nameKey(const QString& name)
+{
+    const QList<uint> codePoints = name.normalized(QString::NormalizationForm_C).toUcs4();
+    return {codePoints.cbegin(), codePoints.cend()};
+}
+
+void sortWorktrees(QList<Worktree>& worktrees)
+{
+    std::vector<std::pair<std::vector<char32_t>, Worktree>> keyed;
+    keyed.reserve(static_cast<std::size_t>(worktrees.size()));
+    for (Worktree& worktree : worktrees)
+        keyed.emplace_back(nameKey(worktree.repositoryName), std::move(worktree));
+    std::ranges::stable_sort(keyed, [](const auto& left, const auto& right) {
+        if (left.first != right.first)
+            return left.first < right.first;
+        if (left.second.isMain != right.second.isMain)
+            return left.second.isMain;
+        return left.second.sizeBytes > right.second.sizeBytes;
+    });
+    worktrees.clear();
+    for (auto& [key, worktree] : keyed)
+        worktrees.append(std::move(worktree));
+}
+
+// Runs tasks on up to `threads` threads (the calling one among them) until none is left. A task
+// may add tasks; those run before the ones waiting (in the order added), so with one thread the
+// work runs in the order a plain loop over the first tasks and what they add would run it.
+class OrderedWork {
+public:
+    using Task = std::function<void()>;
+
+    explicit OrderedWork(std::vector<Task> tasks) : m_waiting(std::make_move_iterator(tasks.begin()), std::make_move_iterator(tasks.end())) {}
+
+    void addFirst(std::vector<Task> tasks)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_waiting.insert(m_waiting.begin(), std::make_move_iterator(tasks.begin()), std::make_move_iterator(tasks.end()));
+        }
+        m_changed.notify_all();
+    }
+
+    void run(std::size_t threads)
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t helper = 1; helper < threads; ++helper)
+            helpers.emplace_back([this] { drain(); });
+        drain();
+    }
+
+private:
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_waiting.empty() || m_running == 0; });
+            if (m_waiting.empty())
+                return;
+            Task task = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            ++m_running;
+            lock.unlock();
+            task();
+            lock.lock();
+            --m_running;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Task> m_waiting;
+    std::size_t m_running = 0;
+};
+
+} // namespace
+
+WorktreeCatalog::WorktreeCatalog(std::shared_ptr<const RepositoryDiscovering> discovery,
+                                 std::shared_ptr<const WorktreeInspecting> inspector, GitCommandRunner git)
+    : m_discovery(std::move(discovery)), m_inspector(std::move(inspector)), m_git(std::move(git))
+{
+}
+
+QList<Worktree> WorktreeCatalog::refresh(const QStringList& roots, const RefreshOptions& options,
+                                         std::stop_token stop) const
+{
+    const QStringList folders = m_discovery->discoverRepositories(roots, options.maxDepth, stop);
+
+    // One repository per common directory, in the order its first folder was found. The
+    // rev-parse queries are not cancelled: they are short, and a stop is honoured right after.
+    QList<QString> repositoryRoots;
+    QSet<QString> commonDirectories;
+    for (const QString& folder : folders) {
+        const auto commonDirectory = m_git.optionalString(
+            {QStringLiteral("rev-parse"), QStringLiteral("--path-format=absolute"), QStringLiteral("--git-common-dir")},
+            folder, RevParseTimeout);
+        if (!commonDirectory)
+            continue;
+        const QString key = StandardizedPath::of(*commonDirectory);
+        if (commonDirectories.contains(key))
+            continue;
+        commonDirectories.insert(key);
+        const auto topLevel = m_git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")},
+                                                   folder, RevParseTimeout);
+        repositoryRoots.append(topLevel.value_or(folder));
+    }
+
+    WorktreeInspectionOptions inspection;
+    inspection.includeSize = options.includeSizes;
+    inspection.includeIgnoredEntries = true;
+    inspection.pinnedPaths = options.pinnedPaths;
+
+    // Each repository is listed and what its worktrees share asked; then its worktrees are
+    // inspected, side by side with each other and with the next repositories' listings. Every
+    // result has its place, so the list comes out as one inspection after another would make it.
+    struct Repository {
+        QList<GitWorktreeEntry> entries;
+        QString inspectionRoot;
+        std::shared_ptr<const SharedRepositoryFacts> shared;
+        std::vector<std::optional<Worktree>> inspected;
+    };
+    std::vector<Repository> repositories(static_cast<std::size_t>(repositoryRoots.size()));
+    std::vector<OrderedWork::Task> listings;
+    std::optional<OrderedWork> work;
+    for (std::size_t index = 0; index < repositories.size(); ++index) {
+        listings.emplace_back([&, index] {
+            if (stop.stop_requested())
+                return;
+            Repository& repository = repositories[index];
+            // at(), never operator[]: a non-const QList access may detach, which threads must not race on.
+            const QString& repositoryRoot = repositoryRoots.at(static_cast<qsizetype>(index));
+            const auto entries = m_inspector->listWorktrees(repositoryRoot, stop);
+            if (!entries)
+                return;
+            // Every worktree names the main worktree as its repository root, also when the
+            // folder found was a linked worktree.
+            const auto main = std::ranges::find_if(*entries, &GitWorktreeEntry::isMain);
+            repository.inspectionRoot = main != entries->end() ? main->path : repositoryRoot;
+            repository.entries = *entries;
+            repository.inspected.resize(static_cast<std::size_t>(entries->size()));
+            repository.shared = m_inspector->shareRepository(repository.entries, stop);
+            std::vector<OrderedWork::Task> inspections;
+            for (std::size_t entry = 0; entry < repository.inspected.size(); ++entry) {
+                inspections.emplace_back([&, &repository = repository, entry] {
+                    if (stop.stop_requested())
+                        return;
+                    Worktree worktree = m_inspector->inspectInRepository(repository.entries.at(static_cast<qsizetype>(entry)),
+                                                                         repository.inspectionRoot, inspection,
+                                                                         repository.shared.get(), stop);
+                    // A stop during the inspection ended its queries early: its facts are not to
+                    // be trusted, so it is left out like the worktrees not reached.
+                    if (stop.stop_requested())
+                        return;
+                    repository.inspected[entry] = std::move(worktree);
+                });
+            }
+            work->addFirst(std::move(inspections));
+        });
+    }
+    work.emplace(std::move(listings));
+    work->run(options.maxParallelInspections > 0 ? static_cast<std::size_t>(options.maxParallelInspections)
+                                                 : parallelWorkThreads());
+
+    QList<Worktree> worktrees;
+    // A folder two repositories list (one's worktree deleted by hand and the other's made at its
+    // path) shows once: as the worktree whose .git file and admin folder point at each other,
+    // which is the record read without an inspection error.
+    QHash<QString, qsizetype> byPath;
+    for (Repository& repository : repositories) {
+        for (std::optional<Worktree>& worktree : repository.inspected) {
+            if (!worktree)
+                continue;
+            const QString id = worktree->id();
+            const auto seen = byPath.constFind(id);
+            if (seen == byPath.cend()) {
+                byPath.insert(id, worktrees.size());
+                worktrees.append(std::move(*worktree));
+            } else if (worktrees[*seen].inspectionError && !worktree->inspectionError) {
+                worktrees[*seen] = std::move(*worktree);
+            }
+        }
+    }
+    sortWorktrees(worktrees);
+    return worktrees;
+}
+
+QList<Worktree> WorktreeCatalog::refresh(const QStringList& roots) const
+{
+    return refresh(roots, RefreshOptions{});
+}
+
+QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& worktrees, GitHubServicing& github) const
+{
+    QList<Worktree> result;
+    result.reserve(worktrees.size());
+    for (const Worktree& worktree : worktrees) {
+        if (worktree.isMain || worktree.isBare || !worktree.branch || worktree.remotes.isEmpty()) {
+            result.append(worktree);
+            continue;
+        }
+        auto remote = std::ranges::find_if(worktree.remotes, [&worktree](const GitRemote& candidate) {
+            return worktree.tracking.remoteName && candidate.name == *worktree.tracking.remoteName;
+        });
+        if (remote == worktree.remotes.end())
+            remote = worktree.remotes.begin();
+        if (!remote->isGitHub()) {
+            result.append(worktree);
+            continue;
+        }
+
+        Worktree updated = worktree;
+        const auto lookup = github.findPullRequest(*worktree.branch, worktree.path, remote->host());
+        updated.pullRequest = lookup ? *lookup : std::nullopt;
+        updated.safety = WorktreeSafetyClassifier::classify(updated);
+        result.append(std::move(updated));
+    }
+    return result;
+}

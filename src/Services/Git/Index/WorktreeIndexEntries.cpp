@@ -1,0 +1,139 @@
+#include "Services/Git/Index/WorktreeIndexEntries.h"
+
+#include "Shared/Foundation/FilePath.h"
+#include "Shared/Foundation/PathBytes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto ListingTimeout = 60s;
+constexpr qint64 MaximumPointerBytes = 64 * 1024;
+
+// The Git directory that the ".git" in `folder` is or names ("gitdir: <path>", relative to the
+// folder unless absolute); absent when there is none to read.
+std::optional<QString> gitDirectoryOf(const QString& folder)
+{
+    const QString dotGit = FilePath::appending(folder, QStringLiteral(".git"));
+    const QByteArray encoded = PathBytes::encode(dotGit);
+    struct stat status {};
+    if (::lstat(encoded.constData(), &status) != 0)
+        return std::nullopt;
+    if (S_ISDIR(status.st_mode))
+        return dotGit;
+    if (!S_ISREG(status.st_mode) || status.st_size > MaximumPointerBytes)
+        return std::nullopt;
+    const int descriptor = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return std::nullopt;
+    QByteArray text(qsizetype(status.st_size), Qt::Uninitialized);
+    const ssize_t count = ::read(descriptor, text.data(), size_t(text.size()));
+    ::close(descriptor);
+    if (count != ssize_t(text.size()) || !text.startsWith("gitdir: "))
+        return std::nullopt;
+    QByteArray written = text.mid(8);
+    while (!written.isEmpty() && (written.back() == '\n' || written.back() == '\r'))
+        written.chop(1);
+    if (written.isEmpty() || written.contains('\0') || written.contains('\n'))
+        return std::nullopt;
+    const QString path = PathBytes::decode(written);
+    return path.startsWith(QLatin1Char('/')) ? path : FilePath::appending(folder, path);
+}
+
+WorktreeIndexEntries fromIndexEntries(const QList<GitIndexReader::Entry>& entries)
+{
+    WorktreeIndexEntries result;
+    for (const GitIndexReader::Entry& entry : entries) {
+        if (entry.isGitlink())
+            result.gitlinks.append(PathBytes::decode(entry.path));
+        else
+            result.flagged.append(entry);
+    }
+    return result;
+}
+
+// Read by mapping the file: an index can be large, and git replaces it by renaming a new file
+// over it, so the mapped file never changes beneath the reader. Absent when the Git directory
+// holds no index (an empty one); holding no value when the file cannot be taken as a plain index.
+std::optional<std::optional<WorktreeIndexEntries>> readIndexFile(const QString& gitDirectory)
+{
+    const QByteArray path = PathBytes::encode(FilePath::appending(gitDirectory, QStringLiteral("index")));
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        struct stat folder {};
+        const bool indexMissing = errno == ENOENT && ::stat(PathBytes::encode(gitDirectory).constData(), &folder) == 0
+            && S_ISDIR(folder.st_mode);
+        return indexMissing ? std::nullopt : std::optional(std::optional<WorktreeIndexEntries>());
+    }
+    std::optional<WorktreeIndexEntries> result;
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        void* mapped = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+        if (mapped != MAP_FAILED) {
+            const auto entries = GitIndexReader::flaggedEntriesAndGitlinks(
+                QByteArrayView(static_cast<const char*>(mapped), qsizetype(status.st_size)));
+            ::munmap(mapped, size_t(status.st_size));
+            if (entries) {
+                result = fromIndexEntries(*entries);
+                result->hasRecordedTimes = true;
+                result->indexModifiedSeconds = status.st_mtim.tv_sec;
+                result->indexModifiedNanoseconds = status.st_mtim.tv_nsec;
+            }
+        }
+    }
+    ::close(descriptor);
+    return std::optional(result);
+}
+
+// `git ls-files -z -s -v`: "<tag> <mode> <object> <stage>\t<path>", the tag "S" for skip-worktree
+// and in lower case for assume-unchanged.
+Result<WorktreeIndexEntries> listedByGit(const GitCommandRunner& git, const QString& folder, std::stop_token stop)
+{
+    const QStringList arguments{QStringLiteral("ls-files"), QStringLiteral("-z"), QStringLiteral("--stage"), QStringLiteral("-v")};
+    const auto listing = git.runChecked(arguments, folder, ListingTimeout, false, std::move(stop));
+    if (!listing)
+        return std::unexpected(listing.error());
+    QList<GitIndexReader::Entry> entries;
+    for (const QByteArray& record : listing->standardOutput.split('\0')) {
+        const qsizetype tab = record.indexOf('\t');
+        const QList<QByteArray> fields = record.first(std::max<qsizetype>(tab, 0)).split(' ');
+        if (tab < 0 || fields.size() != 4 || fields[0].size() != 1)
+            continue;
+        GitIndexReader::Entry entry;
+        const char tag = fields[0].at(0);
+        entry.skipWorktree = tag == 'S' || tag == 's';
+        entry.assumeUnchanged = tag >= 'a' && tag <= 'z';
+        bool validMode = false;
+        entry.mode = fields[1].toUInt(&validMode, 8);
+        if (!validMode || (!entry.skipWorktree && !entry.assumeUnchanged && !entry.isGitlink()))
+            continue;
+        entry.objectName = fields[2];
+        entry.path = record.mid(tab + 1);
+        entries.append(std::move(entry));
+    }
+    return fromIndexEntries(entries);
+}
+
+} // namespace
+
+Result<WorktreeIndexEntries> WorktreeIndexEntries::read(const GitCommandRunner& git, const QString& folder,
+                                                        const std::optional<QString>& gitDirectory, std::stop_token stop)
+{
+    if (const auto directory = gitDirectory ? gitDirectory : gitDirectoryOf(folder)) {
+        const auto read = readIndexFile(*directory);
+        if (!read)
+            return WorktreeIndexEntries{};
+        if (*read)
+            return std::move(**read);
+    }
+    return listedByGit(git, folder, std::move(stop));
+}

@@ -1,0 +1,93 @@
+#include "Services/Git/Inspection/IgnoredEntryGatherer.h"
+
+#include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/Git/Inspection/IgnoredFileClassifier.h"
+#include "Services/Git/Inspection/IgnoredFolderWalk.h"
+#include "Shared/Foundation/FileModificationDate.h"
+#include "Shared/Foundation/FilePath.h"
+#include "Shared/Foundation/PathBytes.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+IgnoredEntryGatherer::IgnoredEntryGatherer(DirectoryScanning& scanner, std::stop_token stop)
+    : m_scanner(scanner), m_stop(std::move(stop))
+{
+}
+
+QList<IgnoredEntry> IgnoredEntryGatherer::ignoredEntries(const QString& folder, const QStringList& ignoredPaths) const
+{
+    QList<IgnoredEntry> entries;
+    for (const QString& relativePath : IgnoredFileClassifier::entryPaths(ignoredPaths)) {
+        IgnoredEntry entry = entryAt(folder, relativePath, IgnoredFileClassifier::classify(relativePath));
+        const bool lookInside = entry.isDirectory && entry.classification == IgnoredEntryClass::unknown;
+        if (!lookInside) {
+            entries.append(entry);
+            continue;
+        }
+        // Git names a wholly ignored folder by its own name: the sensitive files beneath it become
+        // entries of their own, so they reach the verdict and the Recovery Vault.
+        const IgnoredFolderWalk::Findings findings = IgnoredFolderWalk::sensitiveFiles(folder, relativePath);
+        entry.contentsUnchecked = !findings.complete;
+        entries.append(entry);
+        for (const IgnoredFolderWalk::Found& found : findings.found)
+            entries.append(entryAt(folder, found.relativePath, IgnoredEntryClass::sensitive));
+    }
+    std::ranges::stable_sort(entries, std::ranges::greater{}, &IgnoredEntry::sizeBytes);
+    return entries;
+}
+
+QList<IgnoredEntry> IgnoredEntryGatherer::sensitiveUntrackedEntries(const QString& folder,
+                                                                   const QStringList& untrackedPaths) const
+{
+    QList<IgnoredEntry> entries;
+    for (const QString& relativePath : untrackedPaths) {
+        // A folder git names as a whole (a repository of its own) is no file to keep.
+        if (relativePath.endsWith(QLatin1Char('/')) || !IgnoredFileClassifier::keepsOffRemotes(relativePath))
+            continue;
+        IgnoredEntry entry = entryAt(folder, relativePath, IgnoredEntryClass::sensitive);
+        entry.isUntracked = true;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString& relativePath,
+                                           IgnoredEntryClass classification) const
+{
+    const QString path = FilePath::appending(folder, relativePath);
+    IgnoredEntry entry;
+    entry.classification = classification;
+    entry.name = relativePath;
+    entry.relativePath = relativePath;
+    // The entry itself, never what a symbolic link points to: a link named like a build
+    // folder must not lead the sizing outside the worktree.
+    struct stat status {};
+    if (::lstat(PathBytes::encode(path).constData(), &status) == 0) {
+        entry.isDirectory = S_ISDIR(status.st_mode);
+        entry.modifiedAt = FileModificationDate::of(status);
+    }
+    if (entry.isDirectory && entry.classification == IgnoredEntryClass::sensitive) {
+        // Its files go to the Recovery Vault one by one: the review counts them.
+        const auto measured = m_scanner.size(path, true, m_stop);
+        entry.sizeBytes = measured ? measured->totalBytes : 0;
+        if (measured)
+            entry.fileCount = measured->fileCount;
+        entry.holdsRepository = measured && measured->holdsGitRepository;
+    } else if (entry.isDirectory && entry.classification == IgnoredEntryClass::rebuildable) {
+        const auto cached = m_scanner.cachedResult(path);
+        entry.sizeBytes = cached ? cached->totalBytes : 0;
+        entry.sizeIsMeasured = cached.has_value();
+        entry.holdsRepository = cached && cached->holdsGitRepository;
+    } else if (entry.isDirectory) {
+        const auto measured = m_scanner.size(path, true, m_stop);
+        entry.sizeBytes = measured ? measured->totalBytes : 0;
+        entry.holdsRepository = measured && measured->holdsGitRepository;
+    } else {
+        entry.sizeBytes = DirectorySizeScanner::allocatedSize(path).value_or(0);
+    }
+    return entry;
+}

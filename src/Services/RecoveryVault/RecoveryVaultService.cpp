@@ -1,0 +1,404 @@
+#include "Services/RecoveryVault/RecoveryVaultService.h"
+
+#include "Services/RecoveryVault/FileItem.h"
+#include "Services/RecoveryVault/PrivateFileCopy.h"
+#include "Services/RecoveryVault/ResolvedPath.h"
+#include "Services/RecoveryVault/UnindexedVaultCopies.h"
+#include "Services/Storage/SystemVolumeCapacityReader.h"
+#include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Foundation/ApplicationSupport.h"
+#include "Shared/Foundation/DirectoryNames.h"
+#include "Shared/Foundation/FileModificationDate.h"
+#include "Shared/Foundation/Json.h"
+#include "Shared/Foundation/PathBytes.h"
+#include "Shared/Foundation/StandardizedPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <memory>
+
+namespace {
+
+JsonDocumentCoding<std::vector<RecoveryVaultEntry>> indexCoding()
+{
+    // One entry per kept file, for as long as the copies are kept.
+    constexpr qint64 largestFile = 256 * 1024 * 1024;
+    return jsonListCoding<RecoveryVaultEntry>([](const RecoveryVaultEntry& entry) { return toJson(entry); },
+                                              [](const QJsonObject& object) { return recoveryVaultEntryFromJson(object); }, largestFile);
+}
+
+qint64 saturatingSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
+}
+
+// A path that names something beneath the worktree by its own text: relative, not empty, and
+// without ".." (which could climb out of the worktree).
+bool isPlainRelativePath(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return false;
+    const QString cleaned = QDir::cleanPath(path);
+    if (cleaned == QLatin1String("."))
+        return false;
+    return !path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+QString lastPathComponent(const QString& path)
+{
+    return QFileInfo(StandardizedPath::of(path)).fileName();
+}
+
+// The closest folder of `path` that exists, so the free space is read from the right volume
+// even before the application's folder was first created.
+QString nearestExistingFolder(QString path)
+{
+    while (!QFileInfo(path).isDir() && path != QLatin1String("/") && !path.isEmpty())
+        path = QFileInfo(path).absolutePath();
+    return path;
+}
+
+Unexpected vaultFailure(const QString& message)
+{
+    return Unexpected(TallowmereError::recoveryVaultFailure(message));
+}
+
+// The permission bits of the file at `path`, as the copy read it: a link the copy followed is
+// followed, one it stored as a link has none to keep.
+std::optional<qint64> permissionBits(const QString& path, bool followLink)
+{
+    struct stat status {};
+    const QByteArray encoded = PathBytes::encode(path);
+    if ((followLink ? ::stat(encoded.constData(), &status) : ::lstat(encoded.constData(), &status)) != 0
+        || S_ISLNK(status.st_mode))
+        return std::nullopt;
+    return qint64(status.st_mode & 0777);
+}
+
+// The length of the stored copy of a file, not the space it takes on disk (which rounds up to
+// whole blocks); 0 for a link stored as a link, absent for anything else.
+std::optional<qint64> ownBytes(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(PathBytes::encode(path).constData(), &status) != 0)
+        return std::nullopt;
+    if (S_ISLNK(status.st_mode))
+        return 0;
+    return S_ISREG(status.st_mode) ? std::optional<qint64>(status.st_size) : std::nullopt;
+}
+
+// One thing an archiving call copies: a file or link it was given, or one found beneath a folder
+// it was given (which is then copied as it is, never followed).
+struct ArchivedItem {
+    IgnoredEntry file;
+    bool insideFolder = false;
+};
+
+// Adds every file and link beneath the folder `relativePath` of the worktree, by its path relative
+// to the worktree, in name order; folders are entered without following links, and pipes, sockets
+// and devices hold nothing to keep. A folder that cannot be listed fails: its files would be lost.
+Result<void> addFolderFiles(const QString& worktree, const QString& relativePath, const IgnoredEntry& folder,
+                            QList<ArchivedItem>& items)
+{
+    const QString path = worktree + QLatin1Char('/') + relativePath;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(PathBytes::encode(path).constData()), ::closedir);
+    if (!listing)
+        return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), path, errno).description());
+    const auto names = DirectoryNames::sorted(listing.get());
+    if (!names)
+        return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), path, errno).description());
+
+    for (const QByteArray& name : *names) {
+        const QString childPath = relativePath + QLatin1Char('/') + PathBytes::decode(name);
+        struct stat status {};
+        if (::lstat(PathBytes::encode(worktree + QLatin1Char('/') + childPath).constData(), &status) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return vaultFailure(
+                FileItem::failure(QStringLiteral("Could not read"), worktree + QLatin1Char('/') + childPath, errno).description());
+        }
+        if (S_ISDIR(status.st_mode)) {
+            if (auto added = addFolderFiles(worktree, childPath, folder, items); !added)
+                return added;
+            continue;
+        }
+        if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+            continue;
+        IgnoredEntry file;
+        file.name = childPath;
+        file.relativePath = childPath;
+        file.sizeBytes = static_cast<qint64>(status.st_size);
+        file.modifiedAt = FileModificationDate::of(status);
+        file.classification = folder.classification;
+        items.append({file, true});
+    }
+    return {};
+}
+
+// The items of an archiving call: each file as given, each folder as the files beneath it.
+Result<QList<ArchivedItem>> archivedItems(const QList<IgnoredEntry>& files, const QString& worktree)
+{
+    QList<ArchivedItem> items;
+    for (const IgnoredEntry& file : files) {
+        if (!file.isDirectory || !isPlainRelativePath(file.relativePath)) {
+            items.append({file, false});
+            continue;
+        }
+        const QString relativePath = QDir::cleanPath(file.relativePath);
+        struct stat status {};
+        const QByteArray source = PathBytes::encode(worktree + QLatin1Char('/') + relativePath);
+        // Gone, or no longer a folder: judged as the file it now is.
+        if (::lstat(source.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            IgnoredEntry now = file;
+            now.isDirectory = false;
+            items.append({now, false});
+            continue;
+        }
+        if (auto added = addFolderFiles(worktree, relativePath, file, items); !added)
+            return Unexpected(added.error());
+    }
+    return items;
+}
+
+} // namespace
+
+RecoveryVaultService::RecoveryVaultService(qint64 maximumFileBytes, JsonFileStoreOptions options,
+                                           std::shared_ptr<VolumeCapacityReading> capacity)
+    : m_index(QString::fromLatin1(indexFileName), {}, indexCoding(), options)
+    , m_applicationDirectory(StandardizedPath::of(options.directory.value_or(ApplicationSupport::directory())))
+    , m_vaultDirectory(StandardizedPath::of(options.directory ? QDir(*options.directory).filePath(QStringLiteral("Recovery"))
+                                                              : ApplicationSupport::recoveryVaultDirectory()))
+    , m_maximumFileBytes(maximumFileBytes)
+    , m_clock(options.clock ? options.clock : SystemClock::shared())
+    , m_capacity(capacity ? std::move(capacity) : std::make_shared<SystemVolumeCapacityReader>(m_clock))
+{
+}
+
+std::vector<RecoveryVaultEntry> RecoveryVaultService::entries()
+{
+    return m_index.load();
+}
+
+std::vector<RecoveryVaultEntry> RecoveryVaultService::entriesAndUnindexedCopies()
+{
+    // Under the lock, so a copy whose entry is being written is not taken for one of unknown origin.
+    std::lock_guard lock(m_mutex);
+    std::vector<RecoveryVaultEntry> entries = m_index.load();
+    std::vector<RecoveryVaultEntry> unindexed = UnindexedVaultCopies::find(m_vaultDirectory, entries);
+    entries.insert(entries.end(), std::make_move_iterator(unindexed.begin()), std::make_move_iterator(unindexed.end()));
+    return entries;
+}
+
+Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QList<IgnoredEntry>& files, const QString& from,
+                                                                      const QString& repositoryName, const QUuid& receiptID,
+                                                                      int retentionDays)
+{
+    std::lock_guard lock(m_mutex);
+    if (files.isEmpty())
+        return std::vector<RecoveryVaultEntry>{};
+
+    const QString worktree = StandardizedPath::of(from);
+    const auto items = archivedItems(files, worktree);
+    if (!items)
+        return Unexpected(items.error());
+
+    // Missing files count too: the check runs before anything is copied.
+    qint64 totalBytes = 0;
+    for (const ArchivedItem& item : *items)
+        totalBytes = saturatingSum(totalBytes, std::max<qint64>(item.file.sizeBytes, 0));
+    if (auto space = verifySpace(totalBytes); !space)
+        return Unexpected(space.error());
+
+    const auto resolvedVault = resolvedVaultDirectory();
+    if (!resolvedVault)
+        return Unexpected(resolvedVault.error());
+    const QString callFolder = m_vaultDirectory + QLatin1Char('/') + Json::uuidString(receiptID);
+    if (auto made = FileItem::makePrivateFolders(m_vaultDirectory, callFolder); !made)
+        return Unexpected(made.error());
+    // A call that fails, or finds none of its files, leaves no empty folder behind; copies it
+    // made stay where they are.
+    auto archived = [&]() -> Result<std::vector<RecoveryVaultEntry>> {
+        const std::optional<QDateTime> expiresAt = RecoveryVaultEntry::expiry(m_clock->now(), retentionDays);
+        std::vector<RecoveryVaultEntry> added;
+        for (const ArchivedItem& item : *items) {
+            const IgnoredEntry& file = item.file;
+            if (file.sizeBytes > m_maximumFileBytes)
+                return vaultFailure(file.name + QStringLiteral(" is ") + ByteFormatting::string(file.sizeBytes)
+                                    + QStringLiteral("; review it manually."));
+            const auto stored = archiveFile(file, item.insideFolder, worktree, callFolder, *resolvedVault);
+            if (!stored)
+                return Unexpected(stored.error());
+            if (!*stored)
+                continue;
+            const QString source = worktree + QLatin1Char('/') + QDir::cleanPath(file.relativePath);
+            added.push_back(RecoveryVaultEntry{
+                .schemaVersion = 1,
+                .id = QUuid::createUuid(),
+                .receiptID = receiptID,
+                .repositoryName = repositoryName,
+                .originalWorktreePath = worktree,
+                .relativePath = file.relativePath,
+                .storedPath = **stored,
+                .sizeBytes = ownBytes(**stored).value_or(file.sizeBytes),
+                .modifiedAt = file.modifiedAt,
+                .reason = RecoveryVaultEntry::reasonFor(file.classification, file.isUntracked),
+                .archivedAt = m_clock->now(),
+                .expiresAt = expiresAt,
+                .mode = permissionBits(source, !item.insideFolder),
+            });
+        }
+
+        const auto indexed = m_index.mutate([&](std::vector<RecoveryVaultEntry>& entries) {
+            entries.insert(entries.end(), added.begin(), added.end());
+        });
+        if (!indexed)
+            return Unexpected(indexed.error());
+        return added;
+    }();
+    if (!archived || archived->empty())
+        FileItem::removeEmptyFolders(callFolder);
+    return archived;
+}
+
+Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEntry& file, bool insideFolder,
+                                                                 const QString& worktree, const QString& callFolder,
+                                                                 const QString& resolvedVault) const
+{
+    const QString outsideWorktree = file.name + QStringLiteral(" lies outside the worktree; review it manually.");
+    if (!isPlainRelativePath(file.relativePath))
+        return vaultFailure(outsideWorktree);
+    const QString relativePath = QDir::cleanPath(file.relativePath);
+    const QString source = worktree + QLatin1Char('/') + relativePath;
+    const QByteArray encodedSource = PathBytes::encode(source);
+
+    struct stat status {};
+    if (::lstat(encodedSource.constData(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return std::optional<QString>{};
+        return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), source, error).description());
+    }
+    const auto resolvedWorktree = ResolvedPath::of(worktree);
+    // A top-level link is followed, so the vault keeps the content the user reviewed, but only
+    // when it leads to something inside the worktree; a dangling one holds nothing to keep.
+    // Beneath an archived folder the item itself is copied (a link as a link), so only where it
+    // lies is checked.
+    const auto resolvedSource = insideFolder ? ResolvedPath::location(source) : ResolvedPath::of(source);
+    if (!resolvedSource) {
+        struct stat target {};
+        if (S_ISLNK(status.st_mode) && ::stat(encodedSource.constData(), &target) != 0 && errno == ENOENT)
+            return std::optional<QString>{};
+        return vaultFailure(outsideWorktree);
+    }
+    if (!resolvedWorktree || !ResolvedPath::isStrictlyInside(*resolvedSource, *resolvedWorktree))
+        return vaultFailure(outsideWorktree);
+
+    const QString destination = callFolder + QLatin1Char('/') + relativePath;
+    if (auto made = FileItem::makePrivateFolders(callFolder, QFileInfo(destination).absolutePath()); !made)
+        return Unexpected(made.error());
+    const auto location = ResolvedPath::location(destination);
+    if (!location || !ResolvedPath::isStrictlyInside(*location, resolvedVault))
+        return vaultFailure(relativePath + QStringLiteral(" would be stored outside the Recovery Vault."));
+
+    if (FileItem::exists(destination)) {
+        if (auto removed = FileItem::remove(destination); !removed)
+            return Unexpected(removed.error());
+    }
+    if (auto copied = PrivateFileCopy::copy(*resolvedSource, destination); !copied)
+        return vaultFailure(copied.error().description());
+    return std::optional<QString>(destination);
+}
+
+Result<void> RecoveryVaultService::remove(const RecoveryVaultEntry& entry)
+{
+    std::lock_guard lock(m_mutex);
+    const QString stored = StandardizedPath::of(entry.storedPath);
+    // A stored path that is not absolute names no copy in the vault: there is nothing to delete.
+    if (stored.startsWith(QLatin1Char('/')) && FileItem::exists(stored)) {
+        const auto resolvedVault = ResolvedPath::of(m_vaultDirectory);
+        const auto location = ResolvedPath::location(stored);
+        if (!resolvedVault || !location || !ResolvedPath::isStrictlyInside(*location, *resolvedVault))
+            return vaultFailure(stored + QStringLiteral(" is not in the Recovery Vault; nothing was deleted."));
+        if (auto removed = FileItem::remove(stored); !removed)
+            return removed;
+    }
+    const auto indexed = m_index.mutate([&](std::vector<RecoveryVaultEntry>& entries) {
+        std::erase_if(entries, [&](const RecoveryVaultEntry& kept) { return kept.id == entry.id; });
+    });
+    if (!indexed)
+        return Unexpected(indexed.error());
+    return {};
+}
+
+Result<void> RecoveryVaultService::restore(const RecoveryVaultEntry& entry, const QString& to)
+{
+    std::lock_guard lock(m_mutex);
+    const auto notRestored = [&](const QString& reason) {
+        return Unexpected(TallowmereError::recoveryVaultRestoreFailed(entry.relativePath, reason));
+    };
+    // A relative path would land wherever the program happens to run.
+    if (!to.startsWith(QLatin1Char('/')))
+        return notRestored(QStringLiteral("No place to restore it to was chosen."));
+    const QString stored = StandardizedPath::of(entry.storedPath);
+    if (!stored.startsWith(QLatin1Char('/')) || !FileItem::exists(stored))
+        return notRestored(QStringLiteral("The stored copy is missing."));
+
+    const QString destination = StandardizedPath::of(to);
+    if (auto parent = ApplicationSupport::ensureDirectory(QFileInfo(destination).absolutePath()); !parent)
+        return notRestored(parent.error().description());
+    const QString alreadyExists = lastPathComponent(destination) + QStringLiteral(" already exists.");
+    if (FileItem::exists(destination))
+        return notRestored(alreadyExists);
+    if (auto copied = PrivateFileCopy::copy(stored, destination); !copied) {
+        // Something appeared there after the check: the copy refused to replace it.
+        if (const auto* platform = copied.error().platformError(); platform && platform->code == EEXIST)
+            return notRestored(alreadyExists);
+        return notRestored(copied.error().description());
+    }
+    // The copy was made private; it gets back the permissions the file had (an entry archived
+    // before they were recorded stays private). A link is left as it is.
+    struct stat status {};
+    const QByteArray encoded = PathBytes::encode(destination);
+    if (entry.mode && ::lstat(encoded.constData(), &status) == 0 && !S_ISLNK(status.st_mode)
+        && ::chmod(encoded.constData(), mode_t(*entry.mode & 0777)) != 0) {
+        const int error = errno;
+        (void)FileItem::remove(destination);
+        return notRestored(FileItem::failure(QStringLiteral("Could not set the permissions of"), destination, error).description());
+    }
+    return {};
+}
+
+Result<QString> RecoveryVaultService::resolvedVaultDirectory() const
+{
+    if (!FileItem::exists(m_vaultDirectory)) {
+        if (auto parent = ApplicationSupport::ensureDirectory(m_applicationDirectory); !parent)
+            return Unexpected(parent.error());
+        if (auto made = FileItem::makePrivateFolders(m_applicationDirectory, m_vaultDirectory); !made)
+            return Unexpected(made.error());
+    }
+    const auto resolved = ResolvedPath::of(m_vaultDirectory);
+    if (!resolved)
+        return Unexpected(FileItem::failure(QStringLiteral("Could not open the folder"), m_vaultDirectory, errno));
+    return *resolved;
+}
+
+Result<void> RecoveryVaultService::verifySpace(qint64 bytes) const
+{
+    const auto snapshot = m_capacity->snapshot(nearestExistingFolder(m_applicationDirectory));
+    if (!snapshot || snapshot->availableCapacity <= 0)
+        return {};
+    const qint64 available = snapshot->availableCapacity;
+    const qint64 required = saturatingSum(bytes, bytes);
+    if (required >= available)
+        return Unexpected(TallowmereError::insufficientTemporaryStorage(required, available));
+    return {};
+}

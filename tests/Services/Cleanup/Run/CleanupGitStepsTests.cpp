@@ -1,0 +1,616 @@
+#include "Services/Cleanup/Run/CleanupGitSteps.h"
+#include "Services/Process/SystemProcessRunner.h"
+#include "Support/PreservationFixture.h"
+#include "Support/RecoveryBranch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+
+QStringList args(std::initializer_list<const char*> list)
+{
+    QStringList result;
+    for (const char* item : list)
+        result << QString::fromUtf8(item);
+    return result;
+}
+
+// Where the worktree's HEAD stands when the recovery branch is asked for.
+struct HeadPosition {
+    const char* name;
+    bool detach;
+};
+const HeadPosition headPositions[] = {{"on the worktree's branch", false}, {"on a detached HEAD", true}};
+
+QString describe(const Result<void>& result)
+{
+    return result ? QStringLiteral("success") : result.error().description();
+}
+
+class CleanupGitStepsTest : public ::testing::Test {
+protected:
+    PreservationFixture fixture;
+    CleanupGitSteps steps = fixture.steps();
+    CleanupPlan plan = fixture.plan();
+    QString mainHead = fixture.head(fixture.repository);
+};
+
+// ---- Recovery branch ----
+
+TEST_F(CleanupGitStepsTest, MissingRecoveryBranchIsCreatedAtHeadInOneRunAndKeepsChanges)
+{
+    fixture.commitInWorktree("work.txt", "own commit\n");
+    const QString head = fixture.head(fixture.worktree);
+    fixture.write("README.md", "changed, not committed\n");
+
+    const auto created = steps.createRecoveryBranch(plan);
+    ASSERT_TRUE(created.has_value()) << created.error().description().toStdString();
+    EXPECT_EQ(*created, branch);
+    EXPECT_EQ(fixture.currentBranch(), branch);
+    EXPECT_EQ(fixture.head(fixture.worktree), head);
+    EXPECT_EQ(fixture.git({"status", "--porcelain"}), " M README.md\n");
+    EXPECT_EQ(fixture.runner->argumentLists(),
+              (QList<QStringList>{args({"show-ref", "--verify", "--quiet"}) << "refs/heads/" + branch,
+                                  args({"switch", "--create"}) << branch}));
+}
+
+TEST_F(CleanupGitStepsTest, RecoveryBranchThatIsCheckedOutIsReusedWithoutSwitching)
+{
+    fixture.git({"switch", "--quiet", "--create", branch});
+    fixture.commitInWorktree("work.txt", "on the recovery branch\n");
+
+    const auto reused = steps.createRecoveryBranch(plan);
+    ASSERT_TRUE(reused.has_value()) << reused.error().description().toStdString();
+    EXPECT_EQ(*reused, branch);
+    for (const QStringList& arguments : fixture.runner->argumentLists())
+        EXPECT_NE(arguments.value(0), "switch") << arguments.join(' ').toStdString();
+}
+
+TEST_F(CleanupGitStepsTest, ExistingRecoveryBranchAtHeadsCommitIsSwitchedTo)
+{
+    fixture.commitInWorktree("work.txt", "own commit\n");
+    const QString head = fixture.head(fixture.worktree);
+    fixture.git({"branch", branch, head});
+
+    for (const HeadPosition& c : headPositions) {
+        SCOPED_TRACE(c.name);
+        fixture.git({"switch", "--quiet", c.detach ? "--detach" : "feature"});
+        fixture.write("README.md", "changed, not committed\n");
+        fixture.runner->clear();
+
+        const auto switched = steps.createRecoveryBranch(plan);
+        ASSERT_TRUE(switched.has_value()) << switched.error().description().toStdString();
+        EXPECT_EQ(fixture.currentBranch(), branch);
+        EXPECT_EQ(fixture.head(fixture.worktree), head);
+        EXPECT_EQ(fixture.git({"status", "--porcelain"}), " M README.md\n");
+        EXPECT_EQ(fixture.runner->argumentLists().last(), args({"switch"}) << branch);
+    }
+}
+
+// Switching to a branch elsewhere would push the old branch and remove the worktree with its own
+// commits: the step stops instead, before anything changes.
+TEST_F(CleanupGitStepsTest, ExistingRecoveryBranchAtAnotherCommitIsRefusedAndNothingChanges)
+{
+    fixture.git({"branch", branch, mainHead});
+    fixture.commitInWorktree("work.txt", "own commit\n");
+    const QString head = fixture.head(fixture.worktree);
+
+    for (const HeadPosition& c : headPositions) {
+        SCOPED_TRACE(c.name);
+        fixture.git({"switch", "--quiet", c.detach ? "--detach" : "feature"});
+        const QString before = fixture.currentBranch();
+        fixture.write("README.md", "changed, not committed\n");
+
+        const auto refused = steps.createRecoveryBranch(plan);
+        ASSERT_FALSE(refused.has_value());
+        const auto* failed = refused.error().as<TallowmereError::CommandFailed>();
+        ASSERT_NE(failed, nullptr) << refused.error().description().toStdString();
+        EXPECT_EQ(failed->command, "git switch --create " + branch);
+        EXPECT_EQ(failed->exitCode, 128);
+        EXPECT_EQ(failed->message, "fatal: a branch named '" + branch + "' already exists\nThe branch " + branch
+                      + " already exists at another commit than this worktree's HEAD; switching to it would leave the "
+                        "worktree's own commits off the recovery branch, so nothing was changed.");
+
+        EXPECT_EQ(fixture.currentBranch(), before);
+        EXPECT_EQ(fixture.head(fixture.worktree), head);
+        EXPECT_EQ(fixture.head(fixture.repository), mainHead);
+        EXPECT_EQ(QString::fromUtf8(fixture.git({"rev-parse", "refs/heads/" + branch})).trimmed(), mainHead);
+        EXPECT_EQ(fixture.git({"status", "--porcelain"}), " M README.md\n");
+    }
+}
+
+TEST_F(CleanupGitStepsTest, BranchRunsGitRefusesBecomeCommandFailed)
+{
+    // A name git does not accept.
+    CleanupPlan invalid = plan;
+    invalid.recoveryBranch = "bad..name";
+    const auto created = steps.createRecoveryBranch(invalid);
+    ASSERT_FALSE(created.has_value());
+    EXPECT_EQ(created.error(), Failure(TallowmereError::commandFailed("git switch --create bad..name", 128,
+                                                                      "fatal: 'bad..name' is not a valid branch name")));
+
+    // A branch at HEAD's commit that another worktree has checked out.
+    fixture.sandbox.git(fixture.repository, {"switch", "--quiet", "--create", branch, fixture.head(fixture.worktree)});
+    const auto switched = steps.createRecoveryBranch(plan);
+    ASSERT_FALSE(switched.has_value());
+    const auto* failed = switched.error().as<TallowmereError::CommandFailed>();
+    ASSERT_NE(failed, nullptr) << switched.error().description().toStdString();
+    EXPECT_EQ(failed->command, "git switch " + branch);
+    EXPECT_EQ(failed->exitCode, 128);
+    EXPECT_TRUE(failed->message.contains("already")) << failed->message.toStdString();
+    EXPECT_EQ(fixture.currentBranch(), "feature");
+}
+
+// ---- Staging ----
+
+TEST_F(CleanupGitStepsTest, StagesExactlyTheNamedPathsWithoutGlobsOrMagic)
+{
+    fixture.commitInWorktree("tracked.txt", "one\n");
+    fixture.commitInWorktree("gone.txt", "to be deleted\n");
+    fixture.write("tracked.txt", "two\n");
+    QFile::remove(QDir(fixture.worktree).filePath("gone.txt"));
+    // Names that read as patterns, and files each pattern would also match.
+    for (const char* name : {"[id].tsx", "i.tsx", "d.tsx", "*", "other.txt", ":(glob)*.tsx", ":!other.txt",
+                                "-n", "folder/a.txt", "folder/b.txt", "sp ace\ttab"})
+        fixture.write(name, "new\n");
+
+    const QStringList reviewed{"tracked.txt", "gone.txt", "[id].tsx", "*", ":(glob)*.tsx", ":!other.txt", "-n",
+                               "folder/", "sp ace\ttab"};
+    const auto staged = steps.stage(reviewed, fixture.worktree);
+    ASSERT_TRUE(staged.has_value()) << staged.error().description().toStdString();
+    EXPECT_EQ(fixture.stagedPaths(), (QStringList{"*", "-n", ":!other.txt", ":(glob)*.tsx", "[id].tsx",
+                                                  "folder/a.txt", "folder/b.txt", "gone.txt", "sp ace\ttab",
+                                                  "tracked.txt"}));
+    EXPECT_EQ(fixture.git({"status", "--porcelain", "--untracked-files=all", "--", "d.tsx", "i.tsx", "other.txt"}),
+              "?? d.tsx\n?? i.tsx\n?? other.txt\n");
+
+    const auto invocation = fixture.runner->invocations().back();
+    EXPECT_EQ(invocation.currentDirectory, fixture.worktree);
+    EXPECT_EQ(invocation.timeout, 120s);
+    EXPECT_FALSE(invocation.environment.contains("GIT_ASKPASS"));
+}
+
+TEST_F(CleanupGitStepsTest, StagingThatGitRefusesFailsWithoutStagingAnythingUnreviewed)
+{
+    fixture.write(".gitignore", "secret.env\n");
+    fixture.write("secret.env", "KEY=1\n");
+    fixture.write("new.txt", "new\n");
+    const QString command = "git --literal-pathspecs add --pathspec-from-file=- --pathspec-file-nul";
+
+    struct Case {
+        QStringList paths;
+        int exitCode;
+        QString messageStart;
+        QStringList staged;
+    };
+    const QList<Case> cases{
+        {{"new.txt", "nope.txt"}, 128, "fatal: pathspec 'nope.txt' did not match any files", {}},
+        // An ignored file is never forced in; git stages the rest and still fails.
+        {{"new.txt", "secret.env"}, 1, "The following paths are ignored by one of your .gitignore files:", {"new.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths.join(' ').toStdString());
+        const auto staged = steps.stage(c.paths, fixture.worktree);
+        ASSERT_FALSE(staged.has_value());
+        const auto* failed = staged.error().as<TallowmereError::CommandFailed>();
+        ASSERT_NE(failed, nullptr) << staged.error().description().toStdString();
+        EXPECT_EQ(failed->command, command);
+        EXPECT_EQ(failed->exitCode, c.exitCode);
+        EXPECT_TRUE(failed->message.startsWith(c.messageStart)) << failed->message.toStdString();
+        EXPECT_EQ(fixture.stagedPaths(), c.staged);
+        fixture.git({"reset", "--quiet"});
+    }
+}
+
+TEST_F(CleanupGitStepsTest, EmptyPathListStagesNothing)
+{
+    fixture.write("new.txt", "new\n");
+    EXPECT_TRUE(steps.stage({}, fixture.worktree).has_value());
+    EXPECT_EQ(fixture.stagedPaths(), QStringList{});
+}
+
+// ---- Commit ----
+
+TEST_F(CleanupGitStepsTest, CommitRecordsTheStagedFilesWithThePlansMessage)
+{
+    fixture.write("new.txt", "new\n");
+    ASSERT_TRUE(steps.stage({"new.txt"}, fixture.worktree).has_value());
+    const auto committed = steps.commit(plan);
+    ASSERT_TRUE(committed.has_value()) << committed.error().description().toStdString();
+    EXPECT_EQ(fixture.git({"log", "-1", "--format=%s"}), "chore(tallowmere): preserve worktree before cleanup\n");
+    EXPECT_EQ(fixture.git({"show", "--name-only", "--format=", "HEAD"}), "new.txt\n");
+    EXPECT_EQ(fixture.runner->invocations().back().timeout, 180s);
+}
+
+TEST_F(CleanupGitStepsTest, FailedCommitsMapByTheirErrorOutputAndCommitNothing)
+{
+    fixture.write("new.txt", "new\n");
+    ASSERT_TRUE(steps.stage({"new.txt"}, fixture.worktree).has_value());
+    const QString head = fixture.head(fixture.worktree);
+    const QString hooks = QDir(fixture.repository).filePath(".git");
+
+    struct Case {
+        const char* hookError;
+        Failure expected;
+    };
+    const QList<Case> cases{
+        {"lint failed: trailing whitespace", TallowmereError::commitHookFailed("lint failed: trailing whitespace")},
+        // The test ignores case; the message keeps it.
+        {"GPG agent is not running", TallowmereError::commitSigningFailed("GPG agent is not running")},
+        {"refused by the Signing policy", TallowmereError::commitSigningFailed("refused by the Signing policy")},
+        {"Nothing To Commit, says the hook", TallowmereError::nothingToCommit()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hookError);
+        fixture.installHook(hooks, "pre-commit", QByteArray("#!/bin/sh\necho '") + c.hookError + "' >&2\nexit 1\n");
+        const auto committed = steps.commit(plan);
+        ASSERT_FALSE(committed.has_value());
+        EXPECT_EQ(committed.error(), c.expected);
+        EXPECT_EQ(fixture.head(fixture.worktree), head);
+        EXPECT_EQ(fixture.stagedPaths(), QStringList{"new.txt"});
+    }
+}
+
+TEST_F(CleanupGitStepsTest, CommitSigningWithAMissingKeyFails)
+{
+    fixture.sandbox.git(fixture.repository, {"config", "commit.gpgsign", "true"});
+    fixture.sandbox.git(fixture.repository, {"config", "user.signingkey", "0xDEADBEEFBADC0FFEE0000000000000000000000"});
+    fixture.write("new.txt", "new\n");
+    ASSERT_TRUE(steps.stage({"new.txt"}, fixture.worktree).has_value());
+    const QString head = fixture.head(fixture.worktree);
+
+    const auto committed = steps.commit(plan);
+    ASSERT_FALSE(committed.has_value());
+    const auto* failed = committed.error().as<TallowmereError::CommitSigningFailed>();
+    ASSERT_NE(failed, nullptr) << committed.error().description().toStdString();
+    EXPECT_TRUE(failed->message.contains("gpg failed to sign the data")) << failed->message.toStdString();
+    EXPECT_EQ(fixture.head(fixture.worktree), head);
+}
+
+// git explains on its standard output why there is nothing to commit; with an empty error output
+// that text is the failure's detail.
+TEST_F(CleanupGitStepsTest, ACommitWithNothingToCommitSaysWhyFromGitsStandardOutput)
+{
+    const auto committed = steps.commit(plan);
+    ASSERT_FALSE(committed.has_value());
+    const auto* failed = committed.error().as<TallowmereError::CommitHookFailed>();
+    ASSERT_NE(failed, nullptr) << committed.error().description().toStdString();
+    EXPECT_TRUE(failed->message.contains("nothing to commit")) << failed->message.toStdString();
+
+    // A submodule whose only change is untracked content: git has nothing to commit either.
+    const QString library = fixture.sandbox.makeRepository("library");
+    fixture.git({"-c", "protocol.file.allow=always", "submodule", "add", "--quiet", library, "lib"});
+    fixture.git({"commit", "--quiet", "-m", "library"});
+    fixture.write("lib/untracked.txt", "new\n");
+    const QString head = fixture.head(fixture.worktree);
+    const auto again = steps.commit(plan);
+    ASSERT_FALSE(again.has_value());
+    const auto* hook = again.error().as<TallowmereError::CommitHookFailed>();
+    ASSERT_NE(hook, nullptr) << again.error().description().toStdString();
+    EXPECT_TRUE(hook->message.contains("untracked content")) << hook->message.toStdString();
+    EXPECT_FALSE(hook->message.startsWith("\n"));
+    EXPECT_EQ(fixture.head(fixture.worktree), head);
+}
+
+// ---- Push ----
+
+TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvironment)
+{
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.commitInWorktree("work.txt", "work\n");
+    const QString head = fixture.head(fixture.worktree);
+    fixture.runner->clear();
+
+    const auto pushed = steps.push(plan, branch);
+    ASSERT_TRUE(pushed.has_value()) << pushed.error().description().toStdString();
+    EXPECT_EQ(fixture.remoteBranch(branch), head);
+    EXPECT_EQ(fixture.git({"config", "branch." + branch + ".remote"}), "origin\n");
+
+    // Where the push goes is asked first: a remote pushed to where it is fetched from is asked by name.
+    const auto invocations = fixture.runner->invocations();
+    ASSERT_EQ(invocations.size(), 5u);
+    EXPECT_EQ(invocations[0].arguments, args({"rev-parse", "HEAD"}));
+    EXPECT_EQ(invocations[1].arguments, args({"remote", "get-url", "--all", "--", "origin"}));
+    EXPECT_EQ(invocations[2].arguments, args({"remote", "get-url", "--push", "--all", "--", "origin"}));
+    EXPECT_EQ(invocations[3].arguments, args({"ls-remote", "--heads", "origin"}) << branch);
+    EXPECT_EQ(invocations[4].arguments, args({"push", "--set-upstream", "origin"}) << branch + ":" + branch);
+    EXPECT_EQ(invocations[3].timeout, 60s);
+    EXPECT_EQ(invocations[4].timeout, 180s);
+    EXPECT_FALSE(invocations[3].environment.contains("GIT_ASKPASS"));
+    EXPECT_EQ(invocations[4].environment.value("GIT_ASKPASS"), "/usr/bin/false");
+    EXPECT_EQ(invocations[4].environment.value("SSH_ASKPASS"), "/usr/bin/false");
+}
+
+TEST_F(CleanupGitStepsTest, PushWithoutARemoteRunsNothing)
+{
+    plan.remoteName.reset();
+    const auto pushed = steps.push(plan, branch);
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error(), Failure(TallowmereError::unsupportedRemote("none")));
+    EXPECT_EQ(pushed.error().description(),
+              "This repository uses a remote Tallowmere cannot work with: none");
+    EXPECT_TRUE(fixture.runner->invocations().empty());
+}
+
+TEST_F(CleanupGitStepsTest, BranchAlreadyOnTheRemoteAtHeadIsNotPushedAgain)
+{
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.git({"push", "--quiet", "origin", branch});
+    fixture.runner->clear();
+
+    EXPECT_TRUE(steps.push(plan, branch).has_value());
+    for (const QStringList& arguments : fixture.runner->argumentLists())
+        EXPECT_NE(arguments.value(0), "push");
+}
+
+TEST_F(CleanupGitStepsTest, RemoteBranchAtAnotherCommitIsACollisionAndStaysUntouched)
+{
+    fixture.sandbox.git(fixture.repository, {"push", "--quiet", "origin", "main:refs/heads/" + branch});
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.commitInWorktree("work.txt", "work\n");
+    const QString head = fixture.head(fixture.worktree);
+
+    const auto pushed = steps.push(plan, branch);
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error(), Failure(TallowmereError::remoteBranchCollision(branch, mainHead, head)));
+    EXPECT_EQ(pushed.error().description(), "The remote branch " + branch + " points at " + mainHead.left(7)
+                                                + " but the local commit is " + head.left(7) + ".");
+    EXPECT_EQ(fixture.remoteBranch(branch), mainHead);
+    EXPECT_EQ(fixture.currentBranch(), branch);
+    EXPECT_EQ(fixture.head(fixture.worktree), head);
+}
+
+TEST_F(CleanupGitStepsTest, UnreadableLocalHeadIsAnUnknownCommitInTheCollision)
+{
+    fixture.sandbox.git(fixture.repository, {"push", "--quiet", "origin", "main:refs/heads/" + branch});
+    // A folder outside any repository: HEAD cannot be read, the remote (given as its path) can.
+    plan.worktree.path = fixture.sandbox.folder().makeFolder("not-a-repository");
+    plan.remoteName = fixture.remote;
+
+    const auto pushed = steps.push(plan, branch);
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error(), Failure(TallowmereError::remoteBranchCollision(branch, mainHead, "unknown")));
+}
+
+TEST_F(CleanupGitStepsTest, BranchEndingInTheSameNameIsNoCollision)
+{
+    // git lists "elsewhere/<branch>" for the name as well; it is another branch.
+    fixture.sandbox.git(fixture.repository, {"push", "--quiet", "origin", "main:refs/heads/elsewhere/" + branch});
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.commitInWorktree("work.txt", "work\n");
+
+    const auto pushed = steps.push(plan, branch);
+    ASSERT_TRUE(pushed.has_value()) << pushed.error().description().toStdString();
+    EXPECT_EQ(fixture.remoteBranch(branch), fixture.head(fixture.worktree));
+    EXPECT_EQ(fixture.remoteBranch("elsewhere/" + branch), mainHead);
+}
+
+TEST_F(CleanupGitStepsTest, PushRejectedByTheRemoteIsPushRejected)
+{
+    fixture.installHook(fixture.remote, "pre-receive", "#!/bin/sh\necho 'recovery branches are not welcome here' >&2\nexit 1\n");
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.commitInWorktree("work.txt", "work\n");
+    const QString head = fixture.head(fixture.worktree);
+
+    const auto pushed = steps.push(plan, branch);
+    ASSERT_FALSE(pushed.has_value());
+    const auto* rejected = pushed.error().as<TallowmereError::PushRejected>();
+    ASSERT_NE(rejected, nullptr) << pushed.error().description().toStdString();
+    EXPECT_TRUE(rejected->message.contains("remote: recovery branches are not welcome here"))
+        << rejected->message.toStdString();
+    EXPECT_TRUE(rejected->message.contains("pre-receive hook declined")) << rejected->message.toStdString();
+    EXPECT_TRUE(pushed.error().description().startsWith("The push was rejected. "));
+    EXPECT_EQ(fixture.remoteBranch(branch), std::nullopt);
+    EXPECT_EQ(fixture.head(fixture.worktree), head);
+}
+
+TEST_F(CleanupGitStepsTest, UnreachableRemoteIsStillPushedToAndItsFailureIsPushRejected)
+{
+    fixture.git({"remote", "add", "nowhere", fixture.sandbox.filePath("missing.git")});
+    plan.remoteName = QString("nowhere");
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.runner->clear();
+
+    const auto pushed = steps.push(plan, branch);
+    ASSERT_FALSE(pushed.has_value());
+    const auto* rejected = pushed.error().as<TallowmereError::PushRejected>();
+    ASSERT_NE(rejected, nullptr) << pushed.error().description().toStdString();
+    EXPECT_TRUE(rejected->message.contains("does not appear to be a git repository")) << rejected->message.toStdString();
+    EXPECT_EQ(fixture.runner->argumentLists().last().value(0), "push");
+}
+
+// ---- Remote verification ----
+
+TEST_F(CleanupGitStepsTest, VerifyRemoteComparesTheRemoteBranchWithTheExpectedCommit)
+{
+    fixture.sandbox.git(fixture.repository, {"push", "--quiet", "origin", "main:refs/heads/" + branch});
+    fixture.sandbox.git(fixture.repository, {"push", "--quiet", "origin", "main:refs/heads/elsewhere/only-here"});
+    const QString other = QString(40, QChar('a'));
+
+    struct Case {
+        const char* name;
+        QString branch;
+        std::optional<QString> expected;
+        QString outcome;
+    };
+    const QList<Case> cases{
+        {"at the expected commit", branch, mainHead, "success"},
+        {"no expected commit", branch, std::nullopt, "success"},
+        {"at another commit", branch, other,
+         "The remote branch " + branch + " points at " + mainHead.left(7) + " but the local commit is aaaaaaa."},
+        {"missing", "tallowmere/recovery/repo/none", mainHead,
+         "Tallowmere could not confirm that tallowmere/recovery/repo/none exists on the remote."},
+        {"only a longer name ends with it", "only-here", std::nullopt,
+         "Tallowmere could not confirm that only-here exists on the remote."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(steps.verifyRemote(plan, c.branch, c.expected)), c.outcome);
+    }
+    EXPECT_EQ(steps.verifyRemote(plan, branch, other).error(),
+              Failure(TallowmereError::remoteBranchCollision(branch, mainHead, other)));
+}
+
+TEST_F(CleanupGitStepsTest, VerifyRemoteWithoutARemoteRunsNothingAndASilentRemoteFails)
+{
+    CleanupPlan withoutRemote = plan;
+    withoutRemote.remoteName.reset();
+    EXPECT_TRUE(steps.verifyRemote(withoutRemote, branch, mainHead).has_value());
+    EXPECT_TRUE(fixture.runner->invocations().empty());
+
+    fixture.git({"remote", "add", "nowhere", fixture.sandbox.filePath("missing.git")});
+    CleanupPlan unreachable = plan;
+    unreachable.remoteName = QString("nowhere");
+    EXPECT_EQ(steps.verifyRemote(unreachable, "main", std::nullopt).error(),
+              Failure(TallowmereError::remoteVerificationFailed("main")));
+}
+
+// ---- Removal ----
+
+TEST_F(CleanupGitStepsTest, RemovesACleanWorktreeFromTheRepositoryRoot)
+{
+    const auto removed = steps.removeWorktree(plan);
+    ASSERT_TRUE(removed.has_value()) << removed.error().description().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(fixture.worktree));
+    const auto invocation = fixture.runner->invocations().back();
+    EXPECT_EQ(invocation.arguments, args({"worktree", "remove"}) << fixture.worktree);
+    EXPECT_EQ(invocation.currentDirectory, fixture.repository);
+    EXPECT_EQ(invocation.timeout, 180s);
+
+    EXPECT_TRUE(steps.verifyRemoval(plan).has_value());
+}
+
+TEST_F(CleanupGitStepsTest, RemovalGitRefusesLeavesTheWorktreeInPlace)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> undo;
+        QString messagePart;
+    };
+    const QList<Case> cases{
+        {"an untracked file nobody reviewed", [&] { fixture.write("notes.txt", "unreviewed\n"); },
+         [&] { QFile::remove(QDir(fixture.worktree).filePath("notes.txt")); }, "contains modified or untracked files"},
+        {"a modified tracked file", [&] { fixture.write("README.md", "edited\n"); },
+         [&] { fixture.git({"checkout", "--", "README.md"}); }, "contains modified or untracked files"},
+        {"a locked worktree",
+         [&] { fixture.sandbox.git(fixture.repository, {"worktree", "lock", "--reason", "in use", fixture.worktree}); },
+         [&] { fixture.sandbox.git(fixture.repository, {"worktree", "unlock", fixture.worktree}); }, "locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const auto removed = steps.removeWorktree(plan);
+        ASSERT_FALSE(removed.has_value());
+        const auto* failed = removed.error().as<TallowmereError::WorktreeRemovalFailed>();
+        ASSERT_NE(failed, nullptr) << removed.error().description().toStdString();
+        EXPECT_EQ(failed->path, fixture.worktree);
+        EXPECT_TRUE(failed->message.contains(c.messagePart)) << failed->message.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(QDir(fixture.worktree).filePath("README.md")));
+        c.undo();
+    }
+
+    CleanupPlan mainWorktree = plan;
+    mainWorktree.worktree.path = fixture.repository;
+    const auto refused = steps.removeWorktree(mainWorktree);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().description().startsWith("Git refused to remove the worktree at " + fixture.repository
+                                                         + ". fatal: "))
+        << refused.error().description().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(fixture.repository).filePath(".git")));
+}
+
+TEST_F(CleanupGitStepsTest, VerifyRemovalFindsAFolderOrALinkLeftBehind)
+{
+    const Failure stillPresent = TallowmereError::worktreeRemovalFailed(fixture.worktree, "The directory is still present.");
+    EXPECT_EQ(steps.verifyRemoval(plan).error(), stillPresent);
+
+    // Gone from disk, and a dangling link in its place.
+    ASSERT_TRUE(QDir(fixture.worktree).removeRecursively());
+    ASSERT_TRUE(QFile::link(fixture.sandbox.filePath("nowhere"), fixture.worktree));
+    EXPECT_EQ(steps.verifyRemoval(plan).error(), stillPresent);
+}
+
+TEST_F(CleanupGitStepsTest, VerifyRemovalCatchesAWorktreeGitStillListsWhateverThePathsSpelling)
+{
+    // The folder is gone but git was never told.
+    ASSERT_TRUE(QDir(fixture.worktree).removeRecursively());
+
+    for (const QString& spelling : {fixture.worktree, fixture.worktree + "/.", fixture.worktree + "/",
+                                    fixture.sandbox.filePath("worktrees/other/../feature"),
+                                    fixture.sandbox.filePath("worktrees//./feature/")}) {
+        SCOPED_TRACE(spelling.toStdString());
+        CleanupPlan spelled = plan;
+        spelled.worktree.path = spelling;
+        const auto verified = steps.verifyRemoval(spelled);
+        ASSERT_FALSE(verified.has_value());
+        EXPECT_EQ(verified.error(), Failure(TallowmereError::worktreeRemovalFailed(spelling, "Git still lists the worktree.")));
+        EXPECT_EQ(verified.error().description(),
+                  "Git refused to remove the worktree at " + spelling + ". Git still lists the worktree.");
+    }
+
+    fixture.sandbox.git(fixture.repository, {"worktree", "prune"});
+    EXPECT_TRUE(steps.verifyRemoval(plan).has_value());
+}
+
+TEST_F(CleanupGitStepsTest, VerifyRemovalCountsAFailedListingAsEmpty)
+{
+    ASSERT_TRUE(steps.removeWorktree(plan).has_value());
+    int listings = 0;
+    const CleanupGitSteps failingListing(GitCommandRunner(fixture.runner, GitSandbox::gitPath()),
+                                         [&](const QString&) -> Result<QList<GitWorktreeEntry>> {
+                                             ++listings;
+                                             return std::unexpected(Failure(TallowmereError::commandFailed("git worktree list", 128, "broken")));
+                                         });
+    EXPECT_TRUE(failingListing.verifyRemoval(plan).has_value());
+    EXPECT_EQ(listings, 1);
+}
+
+// ---- Runner failures ----
+
+TEST_F(CleanupGitStepsTest, GitThatCannotStartFailsEveryStepWithTheRunnersError)
+{
+    const QString missingGit = fixture.sandbox.filePath("no-git-here");
+    const CleanupGitSteps broken(GitCommandRunner(std::make_shared<SystemProcessRunner>(), missingGit),
+                                 [](const QString&) { return Result<QList<GitWorktreeEntry>>(QList<GitWorktreeEntry>{}); });
+
+    const auto expectLaunchFailure = [](const Failure& failure) {
+        const auto* failed = failure.as<TallowmereError::CommandFailed>();
+        ASSERT_NE(failed, nullptr) << failure.description().toStdString();
+        EXPECT_EQ(failed->exitCode, -1);
+    };
+    {
+        SCOPED_TRACE("create");
+        expectLaunchFailure(broken.createRecoveryBranch(plan).error());
+    }
+    {
+        SCOPED_TRACE("stage");
+        expectLaunchFailure(broken.stage({"README.md"}, fixture.worktree).error());
+    }
+    {
+        SCOPED_TRACE("commit");
+        expectLaunchFailure(broken.commit(plan).error());
+    }
+    {
+        SCOPED_TRACE("push");
+        expectLaunchFailure(broken.push(plan, branch).error());
+    }
+    {
+        SCOPED_TRACE("remove");
+        expectLaunchFailure(broken.removeWorktree(plan).error());
+    }
+    // Queries answer nothing instead.
+    EXPECT_EQ(broken.remoteSHA(plan, "origin", "main"), std::nullopt);
+    EXPECT_EQ(broken.verifyRemote(plan, "main", std::nullopt).error(),
+              Failure(TallowmereError::remoteVerificationFailed("main")));
+    EXPECT_TRUE(QFileInfo::exists(fixture.worktree));
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// What the user has staged, over real git and a real remote: a staged deletion, changes that git
+// finds no difference in once it stages them, a version only the index holds, and a branch with no
+// commit yet. Each run preserves all of it on the remote and removes the worktree, or puts the
+// worktree back exactly.
+#include "Services/Cleanup/PutBack/WorktreePutBack.h"
+#include "Services/Cleanup/Run/PreserveAndCleanRun.h"
+#include "Support/CleanupRunFixture.h"
+#include "Support/RecoveryBranch.h"
+#include "Support/WorktreeUserState.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace CleanupRunStaging {
+
+using enum CleanupStage;
+
+// A file's content at `revision`, or nothing when the revision has no such file.
+std::optional<QByteArray> contentAt(const CleanupRunFixture& f, const QString& revision, const QString& path)
+{
+    if (f.git(f.repository, {"ls-tree", "--name-only", revision, "--", path}).isEmpty())
+        return std::nullopt;
+    return f.git(f.repository, {"show", revision + ":" + path});
+}
+
+// Commits `path` on the worktree's branch and publishes the branch, so that only what the test
+// does next is unpreserved.
+void commitAndPublish(CleanupRunFixture& f, const QString& path, const QByteArray& contents)
+{
+    f.write(path, contents);
+    f.git(f.worktree, {"add", "--", path});
+    f.git(f.worktree, {"commit", "--quiet", "--message", "add " + path});
+    f.git(f.worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
+}
+
+// Makes git see the file as possibly changed: its time stamp no longer matches the index.
+void touch(const CleanupRunFixture& f, const QString& path)
+{
+    QFile file(f.worktree + "/" + path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-30), QFileDevice::FileModificationTime));
+}
+
+struct StagedWork {
+    const char* name;
+    std::function<void(CleanupRunFixture&)> prepare;
+    // Each path's content in the preserved commit; nothing: the commit has no such file.
+    QMap<QString, std::optional<QByteArray>> preserved;
+    // Each path's content in the commit of the index as staged, the preserved commit's parent;
+    // empty: the run makes no such commit.
+    QMap<QString, QByteArray> staged;
+    // The run commits nothing: the preserved commit is the one the worktree started at.
+    bool nothingCommitted = false;
+};
+
+void PrintTo(const StagedWork& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const StagedWork stagedWork[] = {
+    {"ADeletionStagedAlone", [](CleanupRunFixture& f) { f.git(f.worktree, {"rm", "--quiet", "src/app.txt"}); },
+     {{"src/app.txt", std::nullopt}, {"README.md", "hello\n"}}},
+    {"ADeletionStagedBesideAnEdit",
+     [](CleanupRunFixture& f) {
+         f.git(f.worktree, {"rm", "--quiet", "README.md"});
+         f.write("src/app.txt", "app, edited\n");
+     },
+     {{"README.md", std::nullopt}, {"src/app.txt", "app, edited\n"}}},
+    // The file on disk keeps its copy: only the index forgets it, and the commit with it.
+    {"ADeletionStagedOfAFileKeptOnDisk",
+     [](CleanupRunFixture& f) { f.git(f.worktree, {"rm", "--quiet", "--cached", "src/app.txt"}); },
+     {{"src/app.txt", "app\n"}}, {}, true},
+    {"ALineEndingOnlyEditUnderTextAuto",
+     [](CleanupRunFixture& f) {
+         commitAndPublish(f, ".gitattributes", "* text=auto\n");
+         f.write("src/app.txt", "app\r\n");
+     },
+     {{"src/app.txt", "app\n"}}, {}, true},
+    {"ATouchedFileUnderTheRepositorysOwnFilter",
+     [](CleanupRunFixture& f) {
+         f.git(f.worktree, {"config", "filter.mask.clean", "sed s/SECRET/masked/"});
+         f.git(f.worktree, {"config", "filter.mask.smudge", "sed s/masked/SECRET/"});
+         commitAndPublish(f, ".gitattributes", "settings.conf filter=mask\n");
+         commitAndPublish(f, "settings.conf", "password=SECRET\n");
+         touch(f, "settings.conf");
+     },
+     {{"settings.conf", "password=masked\n"}}, {}, true},
+    // Lines dropped on disk after the file was staged: the staged version is kept too.
+    {"AFileStagedThenEditedOnDisk",
+     [](CleanupRunFixture& f) {
+         f.write("src/app.txt", "app\nstaged lines\n");
+         f.git(f.worktree, {"add", "src/app.txt"});
+         f.write("src/app.txt", "app\n");
+         f.write("notes/idea.txt", "an untracked idea\n");
+     },
+     {{"src/app.txt", "app\n"}, {"notes/idea.txt", "an untracked idea\n"}},
+     {{"src/app.txt", "app\nstaged lines\n"}}},
+    {"AStagedFileBesideAnEditedOne",
+     [](CleanupRunFixture& f) {
+         f.write("draft.md", "staged draft\n");
+         f.git(f.worktree, {"add", "draft.md"});
+         f.write("src/app.txt", "app, edited\n");
+     },
+     {{"draft.md", "staged draft\n"}, {"src/app.txt", "app, edited\n"}}},
+};
+
+class RunOverStagedWork : public ::testing::TestWithParam<StagedWork> {};
+
+TEST_P(RunOverStagedWork, PreservesAllOfItOnTheRemoteAndRemovesTheWorktree)
+{
+    const StagedWork& work = GetParam();
+    CleanupRunFixture f;
+    work.prepare(f);
+    const QString start = f.head(f.worktree);
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.requiresPreservation());
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+    const QString preserved = *receipt.preservedCommitSHA;
+    EXPECT_EQ(f.remoteBranch(branch), preserved);
+    for (auto it = work.preserved.cbegin(); it != work.preserved.cend(); ++it)
+        EXPECT_EQ(contentAt(f, preserved, it.key()), it.value()) << it.key().toStdString();
+
+    if (work.nothingCommitted) {
+        EXPECT_EQ(preserved, start);
+        EXPECT_FALSE(f.stages().contains(committing));
+    }
+    EXPECT_EQ(receipt.stagedCommitSHA.has_value(), !work.staged.isEmpty());
+    if (work.staged.isEmpty()) {
+        if (!work.nothingCommitted) {
+            EXPECT_EQ(f.sandbox.revision(f.repository, preserved + "^"), start);
+        }
+        return;
+    }
+    // The index as staged, then the files as they were on disk, one on top of the other.
+    ASSERT_TRUE(receipt.stagedCommitSHA.has_value());
+    const QString staged = *receipt.stagedCommitSHA;
+    EXPECT_EQ(f.sandbox.revision(f.repository, preserved + "^"), staged);
+    EXPECT_EQ(f.sandbox.revision(f.repository, staged + "^"), start);
+    for (auto it = work.staged.cbegin(); it != work.staged.cend(); ++it)
+        EXPECT_EQ(contentAt(f, staged, it.key()), it.value()) << it.key().toStdString();
+    EXPECT_FALSE(contentAt(f, staged, "notes/idea.txt").has_value());
+    EXPECT_EQ(f.receipts->all(), (std::vector<CleanupReceipt>{receipt}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, RunOverStagedWork, ::testing::ValuesIn(stagedWork),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A hook that refuses the commit of the files, after the commit of the index as staged: the
+// worktree goes back as it was, and that commit stays on the recovery branch.
+TEST(CleanupRunStaging, ACommitRefusedAfterTheIndexWasCommittedPutsTheWorktreeBack)
+{
+    CleanupRunFixture f;
+    f.write("src/app.txt", "app\nstaged lines\n");
+    f.git(f.worktree, {"add", "src/app.txt"});
+    f.write("src/app.txt", "app\n");
+    const QString start = f.head(f.worktree);
+    const QByteArray before = worktreeUserState(f);
+    f.sandbox.installHook(f.repository + "/.git", "pre-commit",
+                          "#!/bin/sh\n[ \"$(git rev-parse HEAD)\" = " + start.toUtf8()
+                              + " ] && exit 0\necho 'hook says no' >&2\nexit 1\n");
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    const std::string summary = receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::partiallyCompleted) << summary;
+    EXPECT_TRUE(receipt.errorSummary.text().value_or("").contains("hook says no")) << summary;
+    EXPECT_TRUE(receipt.errorSummary.text().value_or("").endsWith(PreserveAndCleanRun::leftAsItWasText)) << summary;
+    EXPECT_EQ(worktreeUserState(f), before);
+    EXPECT_EQ(receipt.recoveryBranch, branch);
+    ASSERT_TRUE(receipt.stagedCommitSHA.has_value());
+    EXPECT_EQ(receipt.preservedCommitSHA, receipt.stagedCommitSHA);
+    EXPECT_EQ(f.sandbox.revision(f.repository, branch), *receipt.stagedCommitSHA);
+    EXPECT_EQ(contentAt(f, branch, "src/app.txt"), QByteArray("app\nstaged lines\n"));
+}
+
+// A branch with no commit yet: the recovery branch's first commit holds the work; a run that stops
+// puts HEAD back on the branch, still without a commit, with its index as it was.
+void unbornBranchWithWork(CleanupRunFixture& f)
+{
+    f.git(f.worktree, {"switch", "--quiet", "--orphan", "fresh"});
+    f.writeWork();
+    f.write("staged.txt", "staged, then changed\n");
+    f.git(f.worktree, {"add", "staged.txt", "draft with space.md"});
+    f.write("staged.txt", "changed\n");
+}
+
+TEST(CleanupRunStaging, ABranchWithNoCommitsYetIsPreservedAndRemoved)
+{
+    CleanupRunFixture f;
+    unbornBranchWithWork(f);
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(WorktreePutBack::startCommit(plan.worktree.headSHA).isEmpty());
+    ASSERT_TRUE(plan.requiresPreservation());
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+    ASSERT_TRUE(receipt.stagedCommitSHA.has_value());
+    EXPECT_EQ(f.remoteBranch(branch), receipt.preservedCommitSHA);
+    EXPECT_TRUE(f.workIsInCommit(*receipt.preservedCommitSHA));
+    EXPECT_EQ(contentAt(f, *receipt.preservedCommitSHA, "staged.txt"), QByteArray("changed\n"));
+    EXPECT_EQ(contentAt(f, *receipt.stagedCommitSHA, "staged.txt"), QByteArray("staged, then changed\n"));
+    EXPECT_EQ(f.git(f.repository, {"rev-list", "--count", *receipt.preservedCommitSHA}), "2\n");
+    // The branch shares no history with the base: no pull request could be opened for it.
+    EXPECT_TRUE(f.github->pullRequestRequests().isEmpty());
+}
+
+TEST(CleanupRunStaging, ABranchWithNoCommitsYetIsPutBackExactlyWhenThePushIsRejected)
+{
+    CleanupRunFixture f;
+    unbornBranchWithWork(f);
+    const QByteArray before = worktreeUserState(f);
+    f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'remote says no' >&2\nexit 1\n");
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    const std::string summary = receipt.errorSummary.text().value_or("").toStdString();
+    ASSERT_EQ(f.stages().value(f.stages().size() - 2), pushing) << summary;
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::partiallyCompleted) << summary;
+    EXPECT_TRUE(receipt.errorSummary.text().value_or("").endsWith(" " + PreserveAndCleanRun::leftAsItWasText)) << summary;
+    EXPECT_EQ(worktreeUserState(f), before);
+    EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}), "refs/heads/fresh\n");
+    f.git(f.worktree, {"rev-parse", "--verify", "--quiet", "HEAD"}, 1);
+    // The run's commits stay on the recovery branch, and nothing reached the remote.
+    EXPECT_EQ(receipt.recoveryBranch, branch);
+    EXPECT_EQ(f.sandbox.revision(f.repository, branch), receipt.preservedCommitSHA);
+    EXPECT_TRUE(f.workIsInCommit(branch));
+    EXPECT_FALSE(f.remoteBranch(branch).has_value());
+}
+
+} // namespace CleanupRunStaging

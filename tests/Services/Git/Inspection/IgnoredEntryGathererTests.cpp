@@ -1,0 +1,193 @@
+#include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/Git/GitPorcelainParser.h"
+#include "Services/Git/Inspection/IgnoredEntryGatherer.h"
+#include "Services/Git/Inspection/IgnoredFolderWalk.h"
+#include "Support/GitWorktreeFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+void PrintTo(const IgnoredEntry& entry, std::ostream* out)
+{
+    *out << QJsonDocument(entry.toJson()).toJson(QJsonDocument::Compact).toStdString();
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 FourHundredMegabytes = 400'000'000;
+
+// A real scanner whose walks are counted per folder name; a folder named "node_modules" reports
+// 400 MB without being walked, so a fresh cached size of that order costs nothing to make.
+class IgnoredEntries : public ::testing::Test {
+protected:
+    GitWorktreeFixture fixture;
+    QString worktree = fixture.addWorktree("work");
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::mutex mutex;
+    QStringList walked;
+    DirectorySizeScanner scanner{2, 60s, clock, [this](const QString& path, std::stop_token stop) {
+                                     {
+                                         std::lock_guard lock(mutex);
+                                         walked.append(QFileInfo(path).fileName());
+                                     }
+                                     if (path.endsWith("/node_modules")) {
+                                         DirectoryScanResult result;
+                                         result.path = path;
+                                         result.totalBytes = FourHundredMegabytes;
+                                         result.scannedAt = clock->now();
+                                         return Result<DirectoryScanResult>(result);
+                                     }
+                                     return DirectorySizeScanner::scan(path, std::move(stop), *clock);
+                                 }};
+    IgnoredEntryGatherer gatherer{scanner};
+
+    QStringList ignoredPathsFromGit() const
+    {
+        const QByteArray status = fixture.sandbox.git(
+            worktree, {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"});
+        return GitPorcelainParser::parseStatus(status).ignoredPaths;
+    }
+    qint64 measured(const QString& relative) const
+    {
+        return DirectorySizeScanner::scan(worktree + "/" + relative).value().totalBytes;
+    }
+    QStringList walkedNames()
+    {
+        std::lock_guard lock(mutex);
+        return walked;
+    }
+};
+
+TEST_F(IgnoredEntries, ClassifiedSizedAndLargestFirst)
+{
+    fixture.writeIgnored(worktree, "node_modules/pkg/index.js");
+    fixture.writeIgnored(worktree, "notes/draft.md", 2 * 1024 * 1024);
+    fixture.writeIgnored(worktree, "logs/a.log", 40000);
+    fixture.writeIgnored(worktree, "config/.env", 20000);
+    fixture.writeIgnored(worktree, ".env", 4096);
+    ASSERT_TRUE(scanner.size(worktree + "/node_modules", false).has_value());
+
+    const QStringList ignoredPaths = ignoredPathsFromGit();
+    EXPECT_EQ(ignoredPaths, (QStringList{".env", "config/.env", "logs/a.log", "node_modules/", "notes/"}));
+    const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, ignoredPaths);
+
+    ASSERT_EQ(entries.size(), 5);
+    const auto modified = [&](const QString& name) {
+        return std::optional(QFileInfo(worktree + "/" + name).lastModified().toUTC());
+    };
+    const auto allocated = [&](const QString& name) {
+        return DirectorySizeScanner::allocatedSize(worktree + "/" + name).value();
+    };
+    // Wholly ignored folders are one entry each.
+    EXPECT_EQ(entries[0], (IgnoredEntry{"node_modules", "node_modules", true, FourHundredMegabytes,
+                                        modified("node_modules"), IgnoredEntryClass::rebuildable}));
+    EXPECT_EQ(entries[1], (IgnoredEntry{"notes", "notes", true, measured("notes"), modified("notes"),
+                                        IgnoredEntryClass::unknown}));
+    EXPECT_GE(entries[1].sizeBytes, 2 * 1024 * 1024);
+    // An ignored file inside a folder that is not ignored keeps its path, and is classified by its
+    // own name: "config/.env" is as sensitive as ".env".
+    EXPECT_EQ(entries[2], (IgnoredEntry{"logs/a.log", "logs/a.log", false, allocated("logs/a.log"),
+                                        modified("logs/a.log"), IgnoredEntryClass::unknown}));
+    EXPECT_EQ(entries[3], (IgnoredEntry{"config/.env", "config/.env", false, allocated("config/.env"),
+                                        modified("config/.env"), IgnoredEntryClass::sensitive}));
+    EXPECT_EQ(entries[4], (IgnoredEntry{".env", ".env", false, allocated(".env"), modified(".env"),
+                                        IgnoredEntryClass::sensitive}));
+    EXPECT_GT(entries[2].sizeBytes, entries[3].sizeBytes);
+    EXPECT_GT(entries[3].sizeBytes, entries[4].sizeBytes);
+    // The rebuildable folder came from the cache; the other folder was measured once.
+    EXPECT_EQ(walkedNames(), (QStringList{"node_modules", "notes"}));
+}
+
+// Git names a wholly ignored folder alone; the sensitive files beneath it are entries of their own.
+TEST_F(IgnoredEntries, SensitiveFilesInsideAnIgnoredFolderAreEntriesOfTheirOwn)
+{
+    fixture.sandbox.writeFile(fixture.repository, ".git/info/exclude", "local/\nkeys/\nscratch/\n");
+    fixture.writeIgnored(worktree, "local/.env", 100);
+    fixture.writeIgnored(worktree, "local/id_rsa", 3000);
+    fixture.writeIgnored(worktree, "local/readme.txt", 10);
+    fixture.writeIgnored(worktree, "keys/server.pem", 5000);
+    fixture.writeIgnored(worktree, "notes/draft.md", 10);
+    fixture.writeIgnored(worktree, "node_modules/pkg/.env", 10);
+    // More entries than the walk looks at: what lies past them (a ".env" too) is not known.
+    ASSERT_TRUE(QDir().mkpath(worktree + "/scratch"));
+    for (int index = 0; index <= IgnoredFolderWalk::entryLimit; ++index)
+        ASSERT_TRUE(QFile(worktree + QString("/scratch/run-%1.csv").arg(index)).open(QIODevice::WriteOnly));
+    fixture.writeIgnored(worktree, "scratch/zz/.env", 10);
+
+    const QStringList ignoredPaths = ignoredPathsFromGit();
+    EXPECT_EQ(ignoredPaths, (QStringList{"keys/", "local/", "node_modules/", "notes/", "scratch/"}));
+    const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, ignoredPaths);
+
+    QStringList described;
+    for (const IgnoredEntry& entry : entries)
+        described.append(entry.relativePath + " " + toRaw(entry.classification) + (entry.isDirectory ? " folder" : "")
+                         + (entry.contentsUnchecked ? " unchecked" : ""));
+    described.sort();
+    EXPECT_EQ(described, (QStringList{"keys unknown folder", "keys/server.pem sensitive", "local unknown folder",
+                                      "local/.env sensitive", "local/id_rsa sensitive", "node_modules rebuildable folder",
+                                      "notes unknown folder", "scratch unknown folder unchecked"}));
+    const auto found = std::ranges::find(entries, QString("keys/server.pem"), &IgnoredEntry::relativePath);
+    ASSERT_NE(found, entries.end());
+    EXPECT_EQ(*found, (IgnoredEntry{"keys/server.pem", "keys/server.pem", false,
+                                    DirectorySizeScanner::allocatedSize(worktree + "/keys/server.pem").value(),
+                                    QFileInfo(worktree + "/keys/server.pem").lastModified().toUTC(),
+                                    IgnoredEntryClass::sensitive}));
+}
+
+TEST_F(IgnoredEntries, RebuildableFoldersAreNeverWalked)
+{
+    fixture.writeIgnored(worktree, "node_modules/pkg/index.js");
+    fixture.writeIgnored(worktree, "target/debug/app", 64 * 1024);
+    fixture.writeIgnored(worktree, "data/set.csv", 8192);
+    ASSERT_TRUE(scanner.size(worktree + "/node_modules", false).has_value());
+    clock->advance(61s); // the cached size has gone stale
+
+    const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, {"node_modules/", "target/", "data/"});
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0].name, "data");
+    EXPECT_EQ(entries[0].sizeBytes, measured("data"));
+    for (const IgnoredEntry& entry : entries.mid(1)) {
+        EXPECT_EQ(entry.classification, IgnoredEntryClass::rebuildable);
+        EXPECT_TRUE(entry.isDirectory);
+        EXPECT_EQ(entry.sizeBytes, 0) << entry.name.toStdString();
+        EXPECT_FALSE(entry.sizeIsMeasured) << entry.name.toStdString();
+    }
+    EXPECT_TRUE(entries[0].sizeIsMeasured);
+    EXPECT_EQ(entries[1].name, "node_modules");
+    EXPECT_EQ(walkedNames(), (QStringList{"node_modules", "data"}));
+}
+
+TEST_F(IgnoredEntries, TiesVanishedEntriesLinksAndNothingAtAll)
+{
+    fixture.writeIgnored(worktree, "second.log", 4096);
+    fixture.writeIgnored(worktree, "first.log", 4096);
+    const QString outside = fixture.sandbox.writeFile(fixture.sandbox.path(), "outside/big.bin", QByteArray(1 << 20, 'x'));
+    ASSERT_TRUE(QFile::link(QFileInfo(outside).absolutePath(), worktree + "/build"));
+
+    const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, {"second.log", "gone/", "first.log", "build"});
+    ASSERT_EQ(entries.size(), 4);
+    // Equal sizes keep the order in which their names first appeared.
+    EXPECT_EQ(entries[0].name, "second.log");
+    EXPECT_EQ(entries[1].name, "first.log");
+    // A vanished entry: not a folder, no size, no date.
+    EXPECT_EQ(entries[2], (IgnoredEntry{"gone", "gone", false, 0, std::nullopt, IgnoredEntryClass::unknown}));
+    // A link is listed as itself: not a folder, its own size, never what it points to.
+    EXPECT_EQ(entries[3].name, "build");
+    EXPECT_FALSE(entries[3].isDirectory);
+    EXPECT_LT(entries[3].sizeBytes, 1 << 20);
+    EXPECT_TRUE(entries[3].modifiedAt.has_value());
+    EXPECT_TRUE(walkedNames().isEmpty());
+
+    EXPECT_TRUE(gatherer.ignoredEntries(worktree, {}).isEmpty());
+    EXPECT_TRUE(walkedNames().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+#include "Services/FileSystem/DirectorySizeScanner.h"
+#include "Services/Git/Inspection/FileSystemActivityDetector.h"
+#include "Services/Git/Inspection/GitWorktreeInspector.h"
+#include "Services/Git/Inspection/SharedRepositoryFacts.h"
+#include "Shared/Foundation/PathBytes.h"
+#include "Support/BenchmarkRepositories.h"
+#include "Support/ByteNamedFiles.h"
+#include "Support/GitWorktreeFixture.h"
+#include "Support/RecordingProcessRunner.h"
+
+#include <QFile>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <gtest/gtest.h>
+
+// The worktrees of one repository share its settings and refs, so the catalog asks them once. Each
+// worktree inspected with what it shares must come out exactly as inspected on its own.
+namespace {
+
+using namespace std::chrono_literals;
+using enum WorktreeSafety;
+
+class SharedInspection : public ::testing::Test {
+protected:
+    GitWorktreeFixture fixture;
+    GitSandbox& sandbox = fixture.sandbox;
+    std::shared_ptr<RecordingProcessRunner> runner = std::make_shared<RecordingProcessRunner>();
+    // An hour ahead: nothing the fixture made counts as a recent change.
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc().addSecs(3600));
+    GitWorktreeInspector inspector{GitCommandRunner(runner, GitSandbox::gitPath()),
+                                   std::make_shared<DirectorySizeScanner>(2, 600s, clock),
+                                   std::make_shared<FileSystemActivityDetector>(clock)};
+    QSet<WorktreeSafety> verdicts;
+
+    // Inspects every worktree of the repository both ways and expects the same record; returns
+    // the shared facts (null when nothing is shared) and the worktrees that were members.
+    std::pair<std::shared_ptr<const SharedRepositoryFacts>, QStringList> expectSameRecords(const QString& repository,
+                                                                                         const std::string& state)
+    {
+        SCOPED_TRACE(state);
+        const auto entries = inspector.listWorktrees(repository);
+        EXPECT_TRUE(entries.has_value());
+        if (!entries)
+            return {};
+        const auto shared = inspector.shareRepository(*entries);
+        const QString root = entries->first().path;
+        // The worktrees side by side, as the catalog inspects them: one after another, the few
+        // processes of each inspection took minutes on a busy machine.
+        const QList<std::pair<Worktree, Worktree>> records =
+            QtConcurrent::blockingMapped(*entries, [&](const GitWorktreeEntry& entry) {
+                return std::pair{inspector.inspect(entry, root, {}), inspector.inspectInRepository(entry, root, {}, shared.get())};
+            });
+        QStringList members;
+        for (qsizetype index = 0; index < entries->size(); ++index) {
+            const GitWorktreeEntry& entry = entries->at(index);
+            const auto& [own, together] = records.at(index);
+            EXPECT_EQ(together, own) << entry.path.toStdString();
+            EXPECT_EQ(together.tracking, own.tracking) << entry.path.toStdString();
+            EXPECT_EQ(together.gitCommonDir, own.gitCommonDir) << entry.path.toStdString();
+            verdicts.insert(own.safety);
+            if (shared && shared->member(entry.path))
+                members.append(entry.path);
+        }
+        return {shared, members};
+    }
+};
+
+// One repository with a worktree in every state the fixture can make. Each case below makes it
+// afresh: one case inspecting it again and again took minutes on a busy machine.
+class EveryStateOfTheFixture : public SharedInspection {
+protected:
+    QString ahead, behind, both, pushed, gone, detached, fresh, localUpstream, untracked, unborn;
+
+    void SetUp() override
+    {
+        ahead = fixture.addTrackingWorktree("ahead", 2);
+        behind = fixture.addTrackingWorktree("behind", 0, 2);
+        both = fixture.addTrackingWorktree("both", 1, 1);
+        pushed = fixture.addTrackingWorktree("pushed");
+        gone = fixture.addGoneWorktree("gone");
+        detached = fixture.addDetachedWorktree("detached");
+        const QString detachedAway = fixture.addDetachedWorktree("detached-away");
+        fixture.commit(detachedAway);
+        fresh = fixture.addWorktree("fresh");
+        const QString unpushed = fixture.addWorktree("unpushed");
+        fixture.commit(unpushed, 3);
+        const QString stacked = fixture.addWorktree("stacked", "pushed");
+        fixture.commit(stacked);
+        localUpstream = fixture.addWorktree("local-upstream");
+        sandbox.git(localUpstream, {"branch", "--quiet", "--set-upstream-to", "main"});
+        fixture.commit(localUpstream);
+        fixture.addAgentWorktree("agent");
+        fixture.addLockedWorktree("locked", QStringLiteral("agent at work"));
+        fixture.addPrunableWorktree("prunable");
+        const QString modified = fixture.addTrackingWorktree("modified");
+        sandbox.writeFile(modified, "conflict-free.txt", "changed\n");
+        sandbox.git(modified, {"add", "conflict-free.txt"});
+        untracked = fixture.addTrackingWorktree("untracked");
+        sandbox.writeFile(untracked, "new.txt", "new\n");
+        const QString sensitive = fixture.addTrackingWorktree("sensitive");
+        fixture.writeIgnored(sensitive, ".env");
+        fixture.startOperation(fixture.addWorktree("merging"), GitOperationInProgress::merge);
+        fixture.startOperation(fixture.addWorktree("bisecting"), GitOperationInProgress::bisect);
+        const QString withSubmodule = fixture.addWorktree("with-submodule");
+        fixture.moveSubmodule(fixture.addSubmodule(withSubmodule));
+        unborn = fixture.worktreePath("unborn");
+        sandbox.git(fixture.repository, {"worktree", "add", "--quiet", "--detach", "--", unborn, "main"});
+        sandbox.git(unborn, {"switch", "--quiet", "--orphan", "unborn"});
+    }
+};
+
+TEST_F(EveryStateOfTheFixture, OneRepository)
+{
+    const auto [shared, members] = expectSameRecords(fixture.repository, "one repository, every state");
+    ASSERT_NE(shared, nullptr);
+    for (const QString& path : {fixture.repository, ahead, behind, both, pushed, gone, detached, fresh, localUpstream, untracked})
+        EXPECT_TRUE(members.contains(path)) << path.toStdString();
+    EXPECT_FALSE(members.contains(fixture.worktreePath("prunable")));
+    EXPECT_FALSE(members.contains(unborn));
+}
+
+TEST_F(EveryStateOfTheFixture, ARemoteHeadThatNamesABranchThatIsGone)
+{
+    sandbox.git(fixture.repository, {"symbolic-ref", "refs/remotes/origin/HEAD", "refs/remotes/origin/vanished"});
+    expectSameRecords(fixture.repository, "dangling remote HEAD");
+}
+
+TEST_F(EveryStateOfTheFixture, NoRemoteHead)
+{
+    sandbox.git(fixture.repository, {"symbolic-ref", "--delete", "refs/remotes/origin/HEAD"});
+    expectSameRecords(fixture.repository, "no remote HEAD");
+}
+
+TEST_F(EveryStateOfTheFixture, AWorktreeWithSettingsOfItsOwn)
+{
+    // A worktree with settings of its own asks its own; the others still share.
+    sandbox.git(fixture.repository, {"config", "extensions.worktreeConfig", "true"});
+    sandbox.git(pushed, {"config", "--worktree", "status.showUntrackedFiles", "no"});
+    const auto [shared, members] = expectSameRecords(fixture.repository, "a worktree's own settings");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_FALSE(members.contains(pushed));
+    EXPECT_TRUE(members.contains(ahead));
+}
+
+TEST_F(EveryStateOfTheFixture, AConditionalIncludeSharesNothing)
+{
+    // A conditional include that may come out otherwise in another worktree: nothing is shared.
+    sandbox.git(fixture.repository, {"config", "includeIf.onbranch:ahead.path", "ahead.inc"});
+    const auto [shared, members] = expectSameRecords(fixture.repository, "conditional include");
+    EXPECT_EQ(shared, nullptr);
+}
+
+TEST_F(SharedInspection, ConditionalIncludesShareOnlyWhatComesOutTheSameInEveryWorktree)
+{
+    const QString linked = fixture.addTrackingWorktree("linked", 1);
+    fixture.addWorktree("other");
+    // The included file switches the upstream of one branch and adds a filter driver.
+    const QString mark = sandbox.filePath("filter-ran");
+    sandbox.writeFile(sandbox.path(), "extra.inc",
+                      QStringLiteral("[branch \"linked\"]\n\tmerge = refs/heads/main\n[filter \"probe\"]\n"
+                                     "\tclean = \"sh -c 'echo ran >> \\\"%1\\\"; exec cat'\"\n")
+                          .arg(mark)
+                          .toUtf8());
+    sandbox.writeFile(fixture.repository, ".git/info/attributes", "*.txt filter=probe\n");
+    sandbox.commitFile(linked, "data.txt", "unchanged\n");
+    QFile data(linked + "/data.txt");
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3), QFileDevice::FileModificationTime));
+
+    const QString include = sandbox.filePath("extra.inc");
+    // The driver runs where nothing switches it off (a status that leaves the index alone).
+    sandbox.git(fixture.repository, {"config", "include.path", include});
+    sandbox.git(linked, {"--no-optional-locks", "status", "--porcelain"});
+    ASSERT_TRUE(QFile::remove(mark));
+    sandbox.git(fixture.repository, {"config", "--unset", "include.path"});
+
+    const QString commonDirectory = QFileInfo(fixture.repository + "/.git").canonicalFilePath();
+    const std::tuple<QString, bool> cases[]{
+        // A folder that holds every Git directory of the repository, or none.
+        {"gitdir:" + QFileInfo(sandbox.path()).canonicalFilePath() + "/", true},
+        {"gitdir/i:" + QFileInfo(sandbox.path()).canonicalFilePath().toUpper() + "/", true},
+        {"gitdir:/nowhere/", true},
+        {"gitdir:" + sandbox.path() + "/elsewhere/", true},
+        {"hasconfig:remote.*.url:" + fixture.remote, true},
+        // The linked worktrees' Git directories only, the main one only, or who knows.
+        {"gitdir:" + commonDirectory + "/", false},
+        {"gitdir:" + commonDirectory + "/worktrees/", false},
+        {"gitdir:" + commonDirectory, false},
+        {"gitdir:**/worktrees/", false},
+        {"gitdir:project/", false},
+        {"gitdir:./", false},
+        {"onbranch:linked", false},
+        {"unknown:x", false},
+    };
+    for (const auto& [condition, shares] : cases) {
+        const QString key = "includeIf." + condition + ".path";
+        sandbox.git(fixture.repository, {"config", key, include});
+        const auto [shared, members] = expectSameRecords(fixture.repository, condition.toStdString());
+        EXPECT_EQ(shared != nullptr, shares) << condition.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(mark)) << condition.toStdString();
+        sandbox.git(fixture.repository, {"config", "--unset", key});
+    }
+}
+
+TEST_F(SharedInspection, RemotesOfEveryKind)
+{
+    // Several remotes, the first of which has only "master"; an upstream on the other remote.
+    const QString repo = fixture.repository;
+    fixture.addWorktreeTrackingFork("feature");
+    fixture.addTrackingWorktree("tracking", 1);
+    expectSameRecords(repo, "fork and origin");
+    sandbox.git(repo, {"remote", "rename", "origin", "upstream"});
+    expectSameRecords(repo, "fork and upstream");
+
+    // A remote on GitHub: commits no remote holds leave room for a person to check.
+    sandbox.git(repo, {"remote", "rename", "fork", "origin"});
+    sandbox.git(repo, {"remote", "set-url", "origin", "https://github.com/example/project.git"});
+    fixture.commit(fixture.addWorktree("on-github"));
+    expectSameRecords(repo, "GitHub remote");
+
+    // A remote without a URL of its own.
+    sandbox.git(repo, {"config", "remote.nourl.fetch", "+refs/heads/*:refs/remotes/nourl/*"});
+    expectSameRecords(repo, "remote without URL");
+}
+
+TEST_F(SharedInspection, RepositoriesWithoutRemotesAndBareOnes)
+{
+    const QString local = sandbox.makeRepository("local");
+    sandbox.git(local, {"worktree", "add", "--quiet", "-b", "topic", "--", sandbox.filePath("local-topic")});
+    fixture.commit(sandbox.filePath("local-topic"), 2);
+    sandbox.git(local, {"worktree", "add", "--quiet", "-b", "same", "--", sandbox.filePath("local-same")});
+    expectSameRecords(local, "no remote, main");
+    sandbox.git(local, {"branch", "--quiet", "-m", "main", "master"});
+    expectSameRecords(local, "no remote, master");
+    sandbox.git(local, {"branch", "--quiet", "-m", "master", "trunk"});
+    expectSameRecords(local, "no remote, no base");
+
+    const QString bare = sandbox.filePath("bare.git");
+    sandbox.git(sandbox.path(), {"clone", "--quiet", "--bare", "--", fixture.remote, bare});
+    sandbox.git(bare, {"worktree", "add", "--quiet", "-b", "from-bare", "--", sandbox.filePath("from-bare"), "main"});
+    const auto [shared, members] = expectSameRecords(bare, "bare repository with a linked worktree");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(members, QStringList{sandbox.filePath("from-bare")});
+}
+
+TEST_F(SharedInspection, TheBenchmarksRepositories)
+{
+    // Every kind of worktree the benchmarks make, fewer of each than they measure.
+    constexpr int startupRepositories = 2;
+    constexpr int startupWorktreesPerRepository = 2;
+    const BenchmarkRepositories::GitCommand git = [&](const QString& folder, const QStringList& arguments) {
+        sandbox.git(folder, arguments);
+    };
+    const QString inspectionRoot = sandbox.folder().makeFolder("inspection-bench");
+    BenchmarkRepositories::makeInspectionRepository(inspectionRoot, git, BenchmarkRepositories::InspectionWorktreeKinds);
+    const auto [shared, members] = expectSameRecords(inspectionRoot + "/project", "the inspection benchmark");
+    EXPECT_EQ(members.size(), BenchmarkRepositories::InspectionWorktreeKinds + 1);
+
+    const QString home = sandbox.folder().makeFolder("startup-bench");
+    BenchmarkRepositories::makeStartupRepositories(home, git, startupRepositories, startupWorktreesPerRepository);
+    for (int repository = 0; repository < startupRepositories; ++repository) {
+        const QString path = QStringLiteral("%1/src/service-%2").arg(home).arg(repository, 2, 10, QLatin1Char('0'));
+        const auto [startupShared, startupMembers] = expectSameRecords(path, path.toStdString());
+        EXPECT_EQ(startupMembers.size(), startupWorktreesPerRepository + 1);
+    }
+}
+
+TEST_F(SharedInspection, EveryVerdictAnInspectionGives)
+{
+    // These states give every verdict but an open pull request, which is looked up after the
+    // inspection.
+    fixture.addTrackingWorktree("pushed");
+    fixture.addTrackingWorktree("ahead", 1);
+    fixture.addDetachedWorktree("detached");
+    fixture.commit(fixture.addDetachedWorktree("detached-away"));
+    fixture.commit(fixture.addWorktree("unpushed"));
+    fixture.addLockedWorktree("locked");
+    fixture.addPrunableWorktree("prunable");
+    const QString modified = fixture.addWorktree("modified");
+    sandbox.writeFile(modified, "new.txt", "staged\n");
+    sandbox.git(modified, {"add", "new.txt"});
+    sandbox.writeFile(fixture.addWorktree("untracked"), "new.txt", "new\n");
+    fixture.writeIgnored(fixture.addTrackingWorktree("sensitive"), ".env");
+    fixture.startOperation(fixture.addWorktree("merging"), GitOperationInProgress::merge);
+    fixture.startOperation(fixture.addWorktree("bisecting"), GitOperationInProgress::bisect);
+    fixture.moveSubmodule(fixture.addSubmodule(fixture.addWorktree("with-submodule")));
+    expectSameRecords(fixture.repository, "origin on disk");
+
+    sandbox.git(fixture.repository, {"remote", "set-url", "origin", "https://github.com/example/project.git"});
+    expectSameRecords(fixture.repository, "origin on GitHub");
+
+    const QString local = sandbox.makeRepository("local");
+    sandbox.git(local, {"worktree", "add", "--quiet", "-b", "same", "--", sandbox.filePath("local-same")});
+    expectSameRecords(local, "no remote");
+
+    const QString bare = sandbox.filePath("bare.git");
+    sandbox.git(sandbox.path(), {"clone", "--quiet", "--bare", "--", fixture.remote, bare});
+    sandbox.git(bare, {"worktree", "add", "--quiet", "-b", "from-bare", "--", sandbox.filePath("from-bare"), "main"});
+    expectSameRecords(bare, "bare");
+
+    QSet<WorktreeSafety> expected(allCases<WorktreeSafety>().begin(), allCases<WorktreeSafety>().end());
+    expected.remove(openPullRequest);
+    EXPECT_EQ(verdicts, expected);
+    for (const WorktreeSafety verdict : expected)
+        EXPECT_TRUE(verdicts.contains(verdict)) << toRaw(verdict).toStdString();
+}
+
+TEST_F(SharedInspection, AMemberAsksOnlyForItsStatusAndDifferingCounts)
+{
+    const QString ahead = fixture.addTrackingWorktree("ahead", 1);
+    const QString pushed = fixture.addTrackingWorktree("pushed");
+    const auto entries = inspector.listWorktrees(fixture.repository);
+    ASSERT_TRUE(entries.has_value());
+    const auto shared = inspector.shareRepository(*entries);
+    ASSERT_NE(shared, nullptr);
+    WorktreeInspectionOptions options;
+    options.includeSize = false;
+    const auto askedFor = [&](const QString& path) {
+        runner->clear();
+        inspector.inspectInRepository(fixture.entry(path), fixture.repository, options, shared.get());
+        QStringList commands;
+        for (const QStringList& arguments : runner->argumentLists())
+            commands.append(arguments.mid(0, 2).join(' '));
+        return commands;
+    };
+    EXPECT_EQ(askedFor(pushed), QStringList{"status --porcelain=v2"});
+    EXPECT_EQ(askedFor(ahead), (QStringList{"status --porcelain=v2", "rev-list --left-right"}));
+    EXPECT_EQ(askedFor(fixture.repository), QStringList{"status --porcelain=v2"});
+}
+
+TEST_F(SharedInspection, MembersNeverStartAFilterDriverOfTheRepository)
+{
+    const QString path = fixture.addWorktree("filtered");
+    sandbox.commitFile(path, "data.txt", "unchanged\n");
+    const QString mark = sandbox.filePath("filter-ran");
+    sandbox.writeFile(fixture.repository, ".git/info/attributes", "*.txt filter=probe\n");
+    sandbox.git(fixture.repository, {"config", "filter.probe.clean", QStringLiteral("sh -c 'echo ran >> \"%1\"; exec cat'").arg(mark)});
+    QFile data(path + "/data.txt");
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3), QFileDevice::FileModificationTime));
+
+    const auto [shared, members] = expectSameRecords(fixture.repository, "filter driver");
+    EXPECT_TRUE(members.contains(path));
+    EXPECT_FALSE(QFileInfo::exists(mark));
+}
+
+TEST_F(SharedInspection, FoldersThatAreNotTheListedWorktree)
+{
+    const QString other = sandbox.makeRepository("other");
+    const QString reused = fixture.reuseForAnotherRepository("reused", other);
+    const QString replaced = fixture.replaceWithMovedWorktree("old", "feat");
+    const QString agent = fixture.addAgentWorktreeWithoutGitFile("lost");
+    fixture.addTrackingWorktree("ordinary");
+
+    const auto [shared, members] = expectSameRecords(fixture.repository, "the repository that lists them");
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(members.contains(fixture.worktreePath("ordinary")));
+    for (const QString& path : {reused, replaced, agent}) {
+        EXPECT_FALSE(members.contains(path)) << path.toStdString();
+        const Worktree worktree = inspector.inspect(fixture.entry(path), fixture.repository, {});
+        EXPECT_EQ(worktree.safety, inaccessible) << path.toStdString();
+        ASSERT_TRUE(worktree.inspectionError.has_value()) << path.toStdString();
+    }
+    EXPECT_TRUE(fixture.entry(agent).isPrunable);
+
+    // The folder made anew is the other repository's worktree, and reads as what it holds.
+    const auto [otherShared, otherMembers] = expectSameRecords(other, "the repository that made the folder anew");
+    EXPECT_TRUE(otherMembers.contains(reused));
+    const auto otherEntries = inspector.listWorktrees(other);
+    ASSERT_TRUE(otherEntries.has_value());
+    ASSERT_EQ(otherEntries->size(), 2);
+    EXPECT_EQ(inspector.inspect(otherEntries->at(1), other, {}).safety, detachedWithUniqueCommits);
+}
+
+TEST_F(SharedInspection, RefNamesReadByTheirExactBytes)
+{
+    // Two branches whose names differ only in a byte that is no UTF-8 ("x\xff") and the
+    // replacement mark it decodes to when decoded the usual way ("x\uFFFD"): each worktree keeps
+    // its own branch's upstream.
+    const QString replacementMark = fixture.addTrackingWorktree(QStringLiteral("x\uFFFD"));
+    const QString invalid = fixture.addTrackingWorktree("invalid", 1);
+    const QString gitFolder = fixture.repository + "/.git";
+    ASSERT_TRUE(ByteNamedFiles::write(gitFolder, "refs/heads/x\xff", sandbox.revision(invalid).toLatin1() + "\n"));
+    const auto writeTo = [](const QString& path, const QByteArray& contents, QIODevice::OpenMode mode) {
+        QFile file(path);
+        return file.open(mode) && file.write(contents) == contents.size();
+    };
+    ASSERT_TRUE(writeTo(gitFolder + "/config", "[branch \"x\xff\"]\n\tremote = origin\n\tmerge = refs/heads/invalid\n",
+                        QIODevice::Append));
+    ASSERT_TRUE(writeTo(gitFolder + "/worktrees/invalid/HEAD", "ref: refs/heads/x\xff\n", QIODevice::WriteOnly));
+
+    // A local branch named like the remote's default branch, at a commit the remote's lacks.
+    const QString pushed = fixture.addTrackingWorktree("pushed");
+    sandbox.git(fixture.repository, {"branch", "--quiet", "origin/main", sandbox.revision(pushed)});
+
+    expectSameRecords(fixture.repository, "odd ref names");
+    const Worktree onInvalid = inspector.inspect(fixture.entry(invalid), fixture.repository, {});
+    EXPECT_EQ(onInvalid.branch, PathBytes::decode("x\xff"));
+    EXPECT_EQ(onInvalid.tracking.upstreamBranch, "origin/invalid");
+    EXPECT_EQ(onInvalid.tracking.ahead, 1);
+    EXPECT_EQ(onInvalid.safety, committedButUnpushed);
+    const Worktree onReplacementMark = inspector.inspect(fixture.entry(replacementMark), fixture.repository, {});
+    EXPECT_EQ(onReplacementMark.tracking.upstreamBranch, QStringLiteral("origin/x\uFFFD"));
+    EXPECT_EQ(onReplacementMark.safety, remotelyPreserved);
+    // The base is the remote's branch, not the local one that shares its short name.
+    const Worktree onPushed = inspector.inspect(fixture.entry(pushed), fixture.repository, {});
+    EXPECT_EQ(onPushed.tracking.defaultBranch, "main");
+    EXPECT_EQ(onPushed.tracking.baseRef, "origin/main");
+    EXPECT_EQ(onPushed.tracking.uniqueCommitCount, 1);
+    EXPECT_EQ(onPushed.safety, remotelyPreserved);
+}
+
+} // namespace
