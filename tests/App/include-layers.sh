@@ -1,8 +1,9 @@
 #!/bin/sh
 # The layers include only downward: the core (Models, Shared, Branding, Persistence, Services)
 # nothing of the application; the application model (ApplicationModel) neither a screen
-# (Features) nor the shell (App); a screen not the shell; and the test driver stays out of the
-# product. Prints each file that breaks a rule and fails.
+# (Features) nor the shell (App); a screen not the shell; the folders of the cleanup engine and of
+# git's services one way (below); and the test driver stays out of the product. Prints each file
+# that breaks a rule and fails.
 set -u
 src=$1
 status=0
@@ -21,6 +22,30 @@ cd "$src" || exit 2
 offenders "the core includes the application" 'App|ApplicationModel|Features' Models Shared/Errors Shared/Formatting Shared/Logging Shared/Foundation Branding Persistence Services
 offenders "the application model includes a screen or the shell" 'App|Features' ApplicationModel
 offenders "a screen includes the shell" 'App' Features Shared/Components
+# The cleanup engine's folders include one way: its shared root, then the put-back, the checks
+# before removal, interrupted runs and the run, each only those before it. The Recovery Vault and
+# the build output include nothing of the cleanup nor of each other. Git's services go from
+# running git to the index, the inspection and discovery, and include none of those three.
+cleanup=Services/Cleanup
+for folder in $cleanup $cleanup/PutBack $cleanup/RemovalChecks $cleanup/Interrupted $cleanup/Run \
+  Services/RecoveryVault Services/BuildOutput Services/Git Services/Git/Index Services/Git/Inspection \
+  Services/Git/Discovery; do
+  # A rule over a folder that moved would pass without looking at anything.
+  [ -d "$folder" ] || { echo "a folder the rules name is missing: $folder"; status=1; }
+done
+offenders "the cleanup's shared root includes one of its parts" "$cleanup/(PutBack|RemovalChecks|Interrupted|Run)" \
+  $(find $cleanup -maxdepth 1 -type f)
+offenders "the put-back includes the checks, interrupted runs or the run" "$cleanup/(RemovalChecks|Interrupted|Run)" $cleanup/PutBack
+offenders "the checks before removal include interrupted runs or the run" "$cleanup/(Interrupted|Run)" $cleanup/RemovalChecks
+offenders "interrupted runs include the run" "$cleanup/Run" $cleanup/Interrupted
+offenders "the Recovery Vault includes the cleanup or the build output" 'Services/(Cleanup|BuildOutput)' Services/RecoveryVault
+offenders "the build output includes the cleanup or the Recovery Vault" 'Services/(Cleanup|RecoveryVault)' Services/BuildOutput
+offenders "running git includes the index, inspection or discovery" 'Services/Git/(Index|Inspection|Discovery)' \
+  $(find Services/Git -maxdepth 1 -type f)
+offenders "reading the index includes inspection or discovery" 'Services/Git/(Inspection|Discovery)' Services/Git/Index
+offenders "inspection includes discovery" 'Services/Git/Discovery' Services/Git/Inspection
+offenders "git's services include the cleanup, the Recovery Vault or the build output" \
+  'Services/(Cleanup|RecoveryVault|BuildOutput)' Services/Git
 if grep -rln ShellRun . >/dev/null 2>&1; then
   echo "the product names the test driver:"
   grep -rln ShellRun .
