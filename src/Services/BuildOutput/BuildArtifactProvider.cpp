@@ -1,3 +1,4 @@
+// Build output: finds the names breadth-first, drops tracked and unsure folders, sizes the rest.
 #include "Services/BuildOutput/BuildArtifactProvider.h"
 
 #include "Services/BuildOutput/TrackedFolderFilter.h"

@@ -1,3 +1,4 @@
+// Build output: folders tools regenerate (node_modules, target, ...) offered by their name.
 #pragma once
 
 #include "Services/BuildOutput/CleanupProviding.h"

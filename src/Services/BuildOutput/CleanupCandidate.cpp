@@ -1,3 +1,4 @@
+// Build output: sorts candidates largest first, keeping the order of equal sizes.
 #include "Services/BuildOutput/CleanupCandidate.h"
 
 #include <algorithm>

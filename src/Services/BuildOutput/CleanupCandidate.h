@@ -1,3 +1,4 @@
+// Build output: one rebuildable developer folder offered for removal, with its texts.
 #pragma once
 
 #include "Shared/Foundation/FileIdentity.h"

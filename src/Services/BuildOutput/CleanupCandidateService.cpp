@@ -1,3 +1,4 @@
+// Build output: asks the providers in turn, and hands each removal to the one that found it.
 #include "Services/BuildOutput/CleanupCandidateService.h"
 
 CleanupCandidateService::CleanupCandidateService(std::shared_ptr<DirectoryScanning> scanner,

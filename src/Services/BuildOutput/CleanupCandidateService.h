@@ -1,3 +1,4 @@
+// Build output: every provider's candidates in one list, and each removal sent to its provider.
 #pragma once
 
 #include "Services/BuildOutput/CleanupProviding.h"

@@ -1,3 +1,4 @@
+// Build output: checks the path is still the folder discovered, then moves it to the Trash.
 #include "Services/BuildOutput/CleanupProviding.h"
 
 #include "Services/FileSystem/TrashMover.h"

@@ -1,3 +1,4 @@
+// Build output: what a source of candidates answers, and the checks every removal makes first.
 #pragma once
 
 #include "Services/BuildOutput/CleanupCandidate.h"

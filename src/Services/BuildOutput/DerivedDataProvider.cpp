@@ -1,3 +1,4 @@
+// Build output: lists DerivedData's project folders, sizes them, and trashes one after checks.
 #include "Services/BuildOutput/DerivedDataProvider.h"
 
 #include "Shared/Foundation/StandardizedPath.h"

@@ -1,3 +1,4 @@
+// Build output: the project folders of Xcode's DerivedData folder in the home folder.
 #pragma once
 
 #include "Services/BuildOutput/CleanupProviding.h"

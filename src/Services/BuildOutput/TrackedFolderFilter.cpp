@@ -1,3 +1,4 @@
+// Build output: reads each work tree's index, or asks `git ls-files`, work trees side by side.
 #include "Services/BuildOutput/TrackedFolderFilter.h"
 
 #include "Services/Git/GitPathLocator.h"

@@ -1,3 +1,4 @@
+// Build output: which folders hold nothing Git tracks, so that no offer takes tracked files.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

@@ -1,3 +1,4 @@
+// Cleanup: claims a repository under a lock and gives it back when the claim goes.
 #include "Services/Cleanup/ActiveRepositories.h"
 
 #include "Shared/Foundation/StandardizedPath.h"

@@ -1,3 +1,4 @@
+// Cleanup: the repositories with a run in progress, so that no repository has two at once.
 #pragma once
 
 #include <QSet>

@@ -1,3 +1,4 @@
+// Cleanup: single-quotes an argument unless it is plain, and writes `git -C` commands.
 #include "Services/Cleanup/AdvisedCommand.h"
 
 #include <QRegularExpression>

@@ -1,3 +1,4 @@
+// Cleanup: the commands advised to the user, quoted so that a POSIX shell runs nothing hidden.
 #pragma once
 
 #include <QString>

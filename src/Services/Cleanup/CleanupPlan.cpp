@@ -1,3 +1,4 @@
+// Cleanup: the default plan from a worktree and the settings, and whether it must preserve.
 #include "Services/Cleanup/CleanupPlan.h"
 
 #include "Services/Cleanup/RecoveryBranchNaming.h"

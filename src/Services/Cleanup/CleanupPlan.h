@@ -1,3 +1,4 @@
+// Cleanup: what a run will preserve of one worktree and how, as the review sheet confirms it.
 #pragma once
 
 #include "Models/IgnoredEntry.h"

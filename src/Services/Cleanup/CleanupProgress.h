@@ -1,3 +1,4 @@
+// Cleanup: the stage a run has reached, as it reports it to the application.
 #pragma once
 
 #include "Models/CleanupStage.h"

@@ -1,3 +1,4 @@
+// Cleanup: appends a receipt in one load-change-save step and reads the history newest first.
 #include "Services/Cleanup/CleanupReceiptStore.h"
 
 #include "Shared/Foundation/Json.h"

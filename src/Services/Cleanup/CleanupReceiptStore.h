@@ -1,3 +1,4 @@
+// Cleanup: the history of every run's receipt, kept in one JSON file that only grows.
 #pragma once
 
 #include "Models/CleanupReceipt.h"

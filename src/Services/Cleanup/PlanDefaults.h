@@ -1,3 +1,4 @@
+// Cleanup: the settings a default plan is made from.
 #pragma once
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// Cleanup: a UTC stamp and a repository name cut down to a branch component git accepts.
 #include "Services/Cleanup/RecoveryBranchNaming.h"
 
 #include <QTextBoundaryFinder>

@@ -1,3 +1,4 @@
+// Cleanup: the name of the recovery branch that receives a worktree's preserved work.
 #pragma once
 
 #include <QDateTime>

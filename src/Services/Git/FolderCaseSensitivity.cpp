@@ -1,3 +1,4 @@
+// Git: tells case apart by whether ".GIT" is missing or another entry than ".git".
 #include "Services/Git/FolderCaseSensitivity.h"
 
 #include "Shared/Foundation/PathBytes.h"

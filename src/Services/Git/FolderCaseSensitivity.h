@@ -1,3 +1,4 @@
+// Git: whether a worktree's volume tells apart names that differ only in case.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Git: starts git with command-scope settings; reads which filter drivers to switch off.
 #include "Services/Git/GitCommandRunner.h"
 
 #include "Services/Git/FolderCaseSensitivity.h"

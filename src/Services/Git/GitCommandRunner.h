@@ -1,3 +1,4 @@
+// Git: the one way the system runs git, and copies whose queries run no repository's filters.
 #pragma once
 
 #include "Services/Process/CommandEnvironment.h"

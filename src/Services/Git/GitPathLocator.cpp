@@ -1,3 +1,4 @@
+// Git: climbs to the nearest ".git" or Git directory, remembering every folder passed.
 #include "Services/Git/GitPathLocator.h"
 
 #include "Shared/Foundation/PathBytes.h"

@@ -1,3 +1,4 @@
+// Git: where a folder stands (work tree, Git's own storage, outside), read without git.
 #pragma once
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// Git: splits NUL-separated records into worktree entries, status counts and paths.
 #include "Services/Git/GitPorcelainParser.h"
 
 #include "Shared/Foundation/PathBytes.h"

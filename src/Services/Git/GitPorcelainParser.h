@@ -1,3 +1,4 @@
+// Git: readers of git's machine-readable output: worktree lists, status, submodule status.
 #pragma once
 
 #include "Models/GitStatusSummary.h"

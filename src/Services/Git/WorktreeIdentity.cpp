@@ -1,3 +1,4 @@
+// Git: follows the .git file to its admin folder and its "gitdir" and "commondir" back.
 #include "Services/Git/WorktreeIdentity.h"
 
 #include "Shared/Foundation/PathBytes.h"

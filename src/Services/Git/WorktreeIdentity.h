@@ -1,3 +1,4 @@
+// Git: whether the folder at a listed worktree's path is still that worktree.
 #pragma once
 
 #include "Models/GitWorktreeEntry.h"

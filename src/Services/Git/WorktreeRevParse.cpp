@@ -1,3 +1,4 @@
+// Git: takes the four lines of that rev-parse, or nothing when any looks unexpected.
 #include "Services/Git/WorktreeRevParse.h"
 
 #include "Shared/Foundation/PathBytes.h"

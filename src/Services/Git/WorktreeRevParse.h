@@ -1,3 +1,4 @@
+// Git: a worktree's Git directories and HEAD, asked of one `git rev-parse`.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

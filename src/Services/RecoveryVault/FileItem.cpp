@@ -1,3 +1,4 @@
+// Recovery Vault: tests, deletes and makes private folders with lstat, mkdir and rmdir.
 #include "Services/RecoveryVault/FileItem.h"
 
 #include "Services/RecoveryVault/ResolvedPath.h"

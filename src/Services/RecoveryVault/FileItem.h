@@ -1,3 +1,4 @@
+// Recovery Vault: single files, folders and links handled as themselves, never through a link.
 #pragma once
 
 #include "Shared/Errors/Failure.h"

@@ -1,3 +1,4 @@
+// Recovery Vault: copies files, folders and links exclusively, and removes a copy that failed.
 #include "Services/RecoveryVault/PrivateFileCopy.h"
 
 #include "Services/RecoveryVault/FileItem.h"

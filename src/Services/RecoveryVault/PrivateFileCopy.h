@@ -1,3 +1,4 @@
+// Recovery Vault: copies readable by their owner only from the moment they are created.
 #pragma once
 
 #include "Shared/Errors/Failure.h"

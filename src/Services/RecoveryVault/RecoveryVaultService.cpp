@@ -1,3 +1,4 @@
+// Recovery Vault: archives file by file after space and path checks, restores without replacing.
 #include "Services/RecoveryVault/RecoveryVaultService.h"
 
 #include "Services/RecoveryVault/FileItem.h"

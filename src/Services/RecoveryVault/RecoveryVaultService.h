@@ -1,3 +1,4 @@
+// Recovery Vault: the copies on disk under "Recovery" and their index: archive, restore, delete.
 #pragma once
 
 #include "Persistence/JsonFileStore.h"

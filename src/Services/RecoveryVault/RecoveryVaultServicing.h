@@ -1,3 +1,4 @@
+// Recovery Vault: the calls the cleanup engine and the application model make of the vault.
 #pragma once
 
 #include "Models/IgnoredEntry.h"

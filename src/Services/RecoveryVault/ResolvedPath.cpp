@@ -1,3 +1,4 @@
+// Recovery Vault: resolves paths with realpath, keeping a last component that is a link.
 #include "Services/RecoveryVault/ResolvedPath.h"
 
 #include "Shared/Foundation/PathBytes.h"

@@ -1,3 +1,4 @@
+// Recovery Vault: where a path really leads, checked before anything is copied or deleted.
 #pragma once
 
 #include <QString>

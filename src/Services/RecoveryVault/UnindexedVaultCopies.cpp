@@ -1,3 +1,4 @@
+// Recovery Vault: walks the vault folder for unnamed copies and derives each one's identifier.
 #include "Services/RecoveryVault/UnindexedVaultCopies.h"
 
 #include "Shared/Foundation/FileModificationDate.h"

@@ -1,3 +1,4 @@
+// Recovery Vault: copies its index does not name, listed as entries of unknown origin.
 #pragma once
 
 #include "Models/RecoveryVaultEntry.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: fills the record from the plan, writes it at each step, drops it at the end.
 #include "Services/Cleanup/Interrupted/CleanupRunJournal.h"
 
 #include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: a run's record of itself, written as it goes and dropped with its receipt.
 #pragma once
 
 #include "Services/Cleanup/CleanupPlan.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: a run's record written as JSON and read back.
 #include "Services/Cleanup/Interrupted/CleanupRunRecord.h"
 
 #include "Shared/Foundation/Json.h"

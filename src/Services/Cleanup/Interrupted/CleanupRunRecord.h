@@ -1,3 +1,4 @@
+// Interrupted runs: what a run keeps of itself, so that the next start can tell of it and undo it.
 #pragma once
 
 #include "Models/CleanupStage.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: saves and drops records; writes snapshots privately, whole or not at all.
 #include "Services/Cleanup/Interrupted/CleanupRunRecordStore.h"
 
 #include "Services/RecoveryVault/FileItem.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: records of runs under way, in "cleanup-runs.json", and their index snapshots.
 #pragma once
 
 #include "Persistence/JsonFileStore.h"

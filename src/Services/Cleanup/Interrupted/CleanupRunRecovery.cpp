@@ -1,3 +1,4 @@
+// Interrupted runs: per record, waits or puts the worktree back, then stores the receipt.
 #include "Services/Cleanup/Interrupted/CleanupRunRecovery.h"
 
 #include "Services/Cleanup/AdvisedCommand.h"

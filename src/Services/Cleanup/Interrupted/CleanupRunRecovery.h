@@ -1,3 +1,4 @@
+// Interrupted runs: at start-up, a receipt for each run cut short; untouched worktrees put back.
 #pragma once
 
 #include "Models/CleanupReceipt.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: looks for git's locks and git processes in /proc, and locks older than boot.
 #include "Services/Cleanup/Interrupted/GitAtWork.h"
 
 #include "Shared/Foundation/FilePath.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: whether git is still at work on a worktree, by its lock files and processes.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: compares a commit's one parent and its tidied message with the record's.
 #include "Services/Cleanup/Interrupted/InterruptedCommit.h"
 
 using namespace std::chrono_literals;

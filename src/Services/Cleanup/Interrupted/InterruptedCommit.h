@@ -1,3 +1,4 @@
+// Interrupted runs: whether a commit git finished after the program ended is the run's own.
 #pragma once
 
 #include "Services/Cleanup/Interrupted/CleanupRunRecord.h"

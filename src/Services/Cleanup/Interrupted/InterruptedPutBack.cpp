@@ -1,3 +1,4 @@
+// Interrupted runs: digests `git ls-files --stage` and checks HEAD and the index are as left.
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
 
 #include <QCryptographicHash>

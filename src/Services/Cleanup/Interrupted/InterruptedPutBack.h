@@ -1,3 +1,4 @@
+// Interrupted runs: finishing a put-back cut short between moving HEAD and writing the index.
 #pragma once
 
 #include "Services/Cleanup/Interrupted/CleanupRunRecord.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: tells gone from out of reach by git's worktree listing and device numbers.
 #include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"
 
 #include "Services/Git/GitPorcelainParser.h"

@@ -1,3 +1,4 @@
+// Interrupted runs: whether a recorded worktree is here, gone for good, or only out of reach.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

@@ -1,3 +1,4 @@
+// Put-back: reads `git worktree list` and the other worktrees' rebase and bisect files.
 #include "Services/Cleanup/PutBack/CheckedOutBranch.h"
 
 #include "Services/Git/GitPorcelainParser.h"

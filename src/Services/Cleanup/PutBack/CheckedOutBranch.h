@@ -1,3 +1,4 @@
+// Put-back: which other worktree has a branch checked out, asked before HEAD moves onto it.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

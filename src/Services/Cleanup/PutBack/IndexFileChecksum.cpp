@@ -1,3 +1,4 @@
+// Put-back: checks an index file's header and its trailing SHA-1 or SHA-256 hash.
 #include "Services/Cleanup/PutBack/IndexFileChecksum.h"
 
 #include <QCryptographicHash>

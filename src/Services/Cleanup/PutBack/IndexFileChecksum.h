@@ -1,3 +1,4 @@
+// Put-back: whether kept index bytes are whole, by the hash git writes at the end of the file.
 #pragma once
 
 #include <QByteArrayView>

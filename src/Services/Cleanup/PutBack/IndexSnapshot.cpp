@@ -1,3 +1,4 @@
+// Put-back: reads the index file git names and writes it back through "index.lock".
 #include "Services/Cleanup/PutBack/IndexSnapshot.h"
 
 #include "Services/Cleanup/PutBack/IndexFileChecksum.h"

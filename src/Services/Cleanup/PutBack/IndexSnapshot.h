@@ -1,3 +1,4 @@
+// Put-back: the index bytes kept before a run stages anything, to give them back exactly.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

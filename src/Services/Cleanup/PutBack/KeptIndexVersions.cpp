@@ -1,3 +1,4 @@
+// Put-back: writes the index's tree under the ref, asks git for its objects, lists what changed.
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
 
 #include "Services/Git/Index/GitIndexReader.h"

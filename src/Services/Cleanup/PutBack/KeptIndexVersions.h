@@ -1,3 +1,4 @@
+// Put-back: the ref that keeps a kept index's versions from git's gc while a run holds them.
 #pragma once
 
 #include "Services/Cleanup/PutBack/IndexSnapshot.h"

@@ -1,3 +1,4 @@
+// Put-back: words where HEAD and the work stand, and how to bring the work onto the branch.
 #include "Services/Cleanup/PutBack/PutBackAdvice.h"
 
 #include "Services/Cleanup/AdvisedCommand.h"

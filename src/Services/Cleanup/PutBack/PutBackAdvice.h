@@ -1,3 +1,4 @@
+// Put-back: what the user is told of a worktree not put back, and the command that returns it.
 #pragma once
 
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"

@@ -1,3 +1,4 @@
+// Put-back: allocates the reserve file's blocks beside the index, and deletes it.
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
 
 #include "Services/RecoveryVault/FileItem.h"

@@ -1,3 +1,4 @@
+// Put-back: room set aside beside the index, so that going back can write on a full disk.
 #pragma once
 
 #include "Shared/Errors/Failure.h"

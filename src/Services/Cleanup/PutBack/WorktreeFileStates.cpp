@@ -1,3 +1,4 @@
+// Put-back: takes the states from git status and lstat, compares them and keeps them as JSON.
 #include "Services/Cleanup/PutBack/WorktreeFileStates.h"
 
 #include "Services/Git/GitPorcelainParser.h"

@@ -1,3 +1,4 @@
+// Put-back: the files' states before and after a run, to tell whether it left them as they were.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

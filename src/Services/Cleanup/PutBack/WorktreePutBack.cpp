@@ -1,3 +1,4 @@
+// Put-back: moves HEAD back by name, writes the kept index back, drops an unused recovery branch.
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
 
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"

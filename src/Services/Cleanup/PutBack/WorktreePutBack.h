@@ -1,3 +1,4 @@
+// Put-back: taking a worktree off its recovery branch, back to where the run found it.
 #pragma once
 
 #include "Services/Cleanup/PutBack/IndexSnapshot.h"

@@ -1,3 +1,4 @@
+// Removal checks: counts the files left in the folder and words the failed removal's summary.
 #include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
 
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"

@@ -1,3 +1,4 @@
+// Removal checks: what a `git worktree remove` that failed left behind, and where the work is.
 #pragma once
 
 #include <QString>

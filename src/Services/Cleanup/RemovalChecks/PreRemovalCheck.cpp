@@ -1,3 +1,4 @@
+// Removal checks: asks git's listing, status and ignored entries again, then surveys the folder.
 #include "Services/Cleanup/RemovalChecks/PreRemovalCheck.h"
 
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"

@@ -1,3 +1,4 @@
+// Removal checks: what must not have changed between the commit and the removal.
 #pragma once
 
 #include "Services/Cleanup/CleanupPlan.h"

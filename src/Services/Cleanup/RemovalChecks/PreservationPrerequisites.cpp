@@ -1,3 +1,4 @@
+// Removal checks: asks git where the index lies and adds up what the run writes on each volume.
 #include "Services/Cleanup/RemovalChecks/PreservationPrerequisites.h"
 
 #include "Services/Cleanup/AdvisedCommand.h"

@@ -1,3 +1,4 @@
+// Removal checks: what a run that preserves needs first: an index in one file and room to write.
 #pragma once
 
 #include "Models/Worktree.h"

@@ -1,3 +1,4 @@
+// Removal checks: finds the local refs that contain the commit and asks remotes by `ls-remote`.
 #include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 
 #include <QByteArrayList>

@@ -1,3 +1,4 @@
+// Removal checks: whether a remote holds a worktree's commit now, asked of the remote itself.
 #pragma once
 
 #include "Models/Worktree.h"

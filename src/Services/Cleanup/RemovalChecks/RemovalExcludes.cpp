@@ -1,3 +1,4 @@
+// Removal checks: writes the user's excludes and each vaulted path, escaped, to a temporary file.
 #include "Services/Cleanup/RemovalChecks/RemovalExcludes.h"
 
 #include "Shared/Foundation/PathBytes.h"

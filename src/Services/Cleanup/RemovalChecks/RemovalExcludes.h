@@ -1,3 +1,4 @@
+// Removal checks: the excludes file that lets git remove vaulted untracked files as ignored.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

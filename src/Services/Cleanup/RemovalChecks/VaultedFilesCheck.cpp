@@ -1,3 +1,4 @@
+// Removal checks: compares each file with its copy byte for byte and lists archived folders again.
 #include "Services/Cleanup/RemovalChecks/VaultedFilesCheck.h"
 
 #include "Shared/Foundation/DirectoryNames.h"

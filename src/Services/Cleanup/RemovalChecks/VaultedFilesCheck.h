@@ -1,3 +1,4 @@
+// Removal checks: whether the files the vault took still match its copies just before removal.
 #pragma once
 
 #include "Models/IgnoredEntry.h"

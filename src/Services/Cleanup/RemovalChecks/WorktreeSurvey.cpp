@@ -1,3 +1,4 @@
+// Removal checks: walks the folder on several threads, then judges the repositories found inside.
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 
 #include "Services/FileSystem/MountTable.h"

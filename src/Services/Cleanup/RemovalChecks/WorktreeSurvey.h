@@ -1,3 +1,4 @@
+// Removal checks: what lies in a worktree's folder that git's removal would destroy or stop on.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

@@ -1,3 +1,4 @@
+// Cleanup run: claims the repository and hands its services to each run and to the recovery.
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
 
 #include "Services/Cleanup/Interrupted/CleanupRunRecovery.h"

@@ -1,3 +1,4 @@
+// Cleanup run: the engine's entry: preflights, runs one per repository, recovery of cut-short runs.
 #pragma once
 
 #include "Models/CleanupReceipt.h"

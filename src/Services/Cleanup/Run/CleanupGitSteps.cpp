@@ -1,3 +1,4 @@
+// Cleanup run: runs each step's git once with its own time-out and names what git refused.
 #include "Services/Cleanup/Run/CleanupGitSteps.h"
 
 #include "Services/Cleanup/RemovalChecks/RemovalExcludes.h"

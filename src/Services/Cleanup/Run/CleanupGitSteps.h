@@ -1,3 +1,4 @@
+// Cleanup run: the git steps that change the repository: branch, stage, commit, push, remove.
 #pragma once
 
 #include "Models/GitWorktreeEntry.h"

@@ -1,3 +1,4 @@
+// Cleanup run: lists and inspects the worktree again, surveys it, asks the remote; first stop wins.
 #include "Services/Cleanup/Run/CleanupPreflight.h"
 
 #include "Models/GitRemoteURL.h"

@@ -1,3 +1,4 @@
+// Cleanup run: whether a worktree may be cleaned now, judged from git's current facts.
 #pragma once
 
 #include "Models/Worktree.h"

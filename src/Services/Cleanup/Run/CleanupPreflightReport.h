@@ -1,3 +1,4 @@
+// Cleanup run: a preflight's verdict: its one failure text, or its warnings and findings.
 #pragma once
 
 #include "Services/Cleanup/Run/WorktreeFingerprint.h"

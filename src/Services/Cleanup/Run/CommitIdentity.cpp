@@ -1,3 +1,4 @@
+// Cleanup run: spots git's missing-identity notice and says how to set a name and email.
 #include "Services/Cleanup/Run/CommitIdentity.h"
 
 #include "Shared/Formatting/Sentences.h"

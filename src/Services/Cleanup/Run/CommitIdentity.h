@@ -1,3 +1,4 @@
+// Cleanup run: the advice for a commit git refused for want of a name and email.
 #pragma once
 
 #include <QString>

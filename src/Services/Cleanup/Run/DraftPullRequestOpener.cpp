@@ -1,3 +1,4 @@
+// Cleanup run: hands the request's texts to the GitHub service and logs what fails.
 #include "Services/Cleanup/Run/DraftPullRequestOpener.h"
 
 #include "Services/Cleanup/Run/DraftPullRequestText.h"

@@ -1,3 +1,4 @@
+// Cleanup run: opening the draft pull request of a pushed recovery branch.
 #pragma once
 
 #include "Models/PullRequestInfo.h"

@@ -1,3 +1,4 @@
+// Cleanup run: writes the request's Markdown table and finds the plan's remote's push host.
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
 
 #include "Models/GitRemoteURL.h"

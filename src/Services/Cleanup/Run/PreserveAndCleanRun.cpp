@@ -1,3 +1,4 @@
+// Cleanup run: the stages in their order, the put-back after a failure, and the receipt.
 #include "Services/Cleanup/Run/PreserveAndCleanRun.h"
 
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"

@@ -1,3 +1,4 @@
+// Cleanup run: one preserve-and-clean of one worktree, stage by stage from preflight to receipt.
 #pragma once
 
 #include "Models/CleanupReceipt.h"

@@ -1,3 +1,4 @@
+// Cleanup run: reads `git diff` names, staged and unstaged, and picks the paths to stage.
 #include "Services/Cleanup/Run/StagedChanges.h"
 
 #include "Shared/Foundation/FilePath.h"

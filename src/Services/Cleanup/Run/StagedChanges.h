@@ -1,3 +1,4 @@
+// Cleanup run: the user's staged changes, read so that staging the files never loses an only copy.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

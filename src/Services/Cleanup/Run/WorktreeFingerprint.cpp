@@ -1,3 +1,4 @@
+// Cleanup run: hashes the paths, HEAD, branch, status digest and sorted ignored names with SHA-256.
 #include "Services/Cleanup/Run/WorktreeFingerprint.h"
 
 #include "Shared/Foundation/PathBytes.h"

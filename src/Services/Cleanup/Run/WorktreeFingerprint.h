@@ -1,3 +1,4 @@
+// Cleanup run: a digest of a worktree's reviewable state, compared at review and before preserving.
 #pragma once
 
 #include <QByteArray>

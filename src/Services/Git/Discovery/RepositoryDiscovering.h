@@ -1,3 +1,4 @@
+// Git discovery: how the catalog finds the Git repositories beneath watched folders.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Git discovery: reads listings with getdents64, one depth at a time, threads side by side.
 #include "Services/Git/Discovery/RepositoryDiscoveryService.h"
 
 #include "Shared/Foundation/ParallelWork.h"

@@ -1,3 +1,4 @@
+// Git discovery: a breadth-first walk of watched folders for folders holding ".git".
 #pragma once
 
 #include "Services/Git/Discovery/RepositoryDiscovering.h"

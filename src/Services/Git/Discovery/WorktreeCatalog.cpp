@@ -1,3 +1,4 @@
+// Git discovery: groups folders by common directory, lists and inspects them on threads, sorts.
 #include "Services/Git/Discovery/WorktreeCatalog.h"
 
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"

@@ -1,3 +1,4 @@
+// Git discovery: the catalog: every worktree beneath the watched folders, inspected and sorted.
 #pragma once
 
 #include "Models/Worktree.h"

@@ -1,3 +1,4 @@
+// Git index: walks versions 2 to 4, checking every length, offset and extension as it goes.
 #include "Services/Git/Index/GitIndexReader.h"
 
 #include <QCryptographicHash>

@@ -1,3 +1,4 @@
+// Git index: an index file's entries parsed without git, and nothing unless the index is plain.
 #pragma once
 
 #include <QByteArray>

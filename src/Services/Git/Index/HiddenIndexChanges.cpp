@@ -1,3 +1,4 @@
+// Git index: compares marked files with the index by size and time, else by their blob hash.
 #include "Services/Git/Index/HiddenIndexChanges.h"
 
 #include "Shared/Foundation/PathBytes.h"

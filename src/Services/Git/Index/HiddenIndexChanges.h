@@ -1,3 +1,4 @@
+// Git index: edits git status hides behind skip-worktree and assume-unchanged marks.
 #pragma once
 
 #include "Services/Git/Index/WorktreeIndexEntries.h"

@@ -1,3 +1,4 @@
+// Git index: checks a repository's config text, git's environment and `git var -l` output.
 #include "Services/Git/Index/IndexListingConditions.h"
 
 #include <QByteArray>

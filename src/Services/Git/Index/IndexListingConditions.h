@@ -1,3 +1,4 @@
+// Git index: when an index file read directly gives what `git ls-files` would print.
 #pragma once
 
 #include "Services/Process/CommandInvocation.h"

@@ -1,3 +1,4 @@
+// Git index: follows ".git" and "commondir", checks owners and config, then reads the paths.
 #include "Services/Git/Index/WorkTreeIndex.h"
 
 #include "Services/Git/Index/GitIndexReader.h"

@@ -1,3 +1,4 @@
+// Git index: a work tree's index file found and read without git, where git would answer the same.
 #pragma once
 
 #include <QByteArray>

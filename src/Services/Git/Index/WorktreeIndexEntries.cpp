@@ -1,3 +1,4 @@
+// Git index: maps the index file to read them, or asks `git ls-files -s -v` where it cannot.
 #include "Services/Git/Index/WorktreeIndexEntries.h"
 
 #include "Shared/Foundation/FilePath.h"

@@ -1,3 +1,4 @@
+// Git index: the marked entries and gitlinks of a worktree's index, which git status passes over.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

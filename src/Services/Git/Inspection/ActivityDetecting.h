@@ -1,3 +1,4 @@
+// Git inspection: how the inspector asks whether a worktree is in use.
 #pragma once
 
 #include "Services/Git/Inspection/ActivitySignal.h"

@@ -1,3 +1,4 @@
+// Git inspection: whether a worktree seems in use now, judged from modification dates.
 #pragma once
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// Git inspection: compares `git rev-parse --show-toplevel` with the folder, links followed.
 #include "Services/Git/Inspection/ConfiguredWorkTree.h"
 
 #include "Shared/Foundation/PathBytes.h"

@@ -1,3 +1,4 @@
+// Git inspection: whether a `core.worktree` setting sends a folder's git to another folder.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

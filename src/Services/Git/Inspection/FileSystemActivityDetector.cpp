@@ -1,3 +1,4 @@
+// Git inspection: takes the newest of the four dates and words its age in minutes.
 #include "Services/Git/Inspection/FileSystemActivityDetector.h"
 
 #include "Shared/Foundation/FileModificationDate.h"

@@ -1,3 +1,4 @@
+// Git inspection: activity judged from four dates: the folder's, ".git"'s, its index's and HEAD's.
 #pragma once
 
 #include "Services/Git/Inspection/ActivityDetecting.h"

@@ -1,3 +1,4 @@
+// Git inspection: asks `remote -v`, `for-each-ref` and `rev-list`, else the separate queries.
 #include "Services/Git/Inspection/GitRemoteTrackingReader.h"
 
 #include "Shared/Foundation/PathBytes.h"

@@ -1,3 +1,4 @@
+// Git inspection: a worktree's remotes and where its HEAD stands against them, from local refs.
 #pragma once
 
 #include "Models/GitRemote.h"

@@ -1,3 +1,4 @@
+// Git inspection: checks the folder, then gathers status, index, remotes, ignored files and size.
 #include "Services/Git/Inspection/GitWorktreeInspector.h"
 
 #include "Services/FileSystem/MountTable.h"

@@ -1,3 +1,4 @@
+// Git inspection: where worktree records are built, from git's listing to the safety verdict.
 #pragma once
 
 #include "Models/GitOperationInProgress.h"

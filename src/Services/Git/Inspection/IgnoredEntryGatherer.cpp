@@ -1,3 +1,4 @@
+// Git inspection: classifies, sizes and dates each path, looking inside unknown ignored folders.
 #include "Services/Git/Inspection/IgnoredEntryGatherer.h"
 
 #include "Services/FileSystem/DirectorySizeScanner.h"

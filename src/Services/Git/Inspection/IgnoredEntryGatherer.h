@@ -1,3 +1,4 @@
+// Git inspection: git's ignored paths and sensitive untracked files as classified, sized entries.
 #pragma once
 
 #include "Models/IgnoredEntry.h"

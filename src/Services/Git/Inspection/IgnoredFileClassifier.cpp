@@ -1,3 +1,4 @@
+// Git inspection: the name tables, and the rules matching names, extensions and folders to them.
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// Git inspection: ignored files sorted by name into sensitive, rebuildable and unknown.
 #pragma once
 
 #include "Models/IgnoredEntryClass.h"

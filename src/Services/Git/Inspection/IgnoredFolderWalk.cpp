@@ -1,3 +1,4 @@
+// Git inspection: walks by descriptors within the entry, depth and device bounds.
 #include "Services/Git/Inspection/IgnoredFolderWalk.h"
 
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"

@@ -1,3 +1,4 @@
+// Git inspection: a bounded look inside a wholly ignored folder for files that look sensitive.
 #pragma once
 
 #include <QList>

@@ -1,3 +1,4 @@
+// Git inspection: asks its status, stash, unpushed commits and worktrees; finds nested ones.
 #include "Services/Git/Inspection/NestedRepositoryHoldings.h"
 
 #include "Services/Git/GitPorcelainParser.h"

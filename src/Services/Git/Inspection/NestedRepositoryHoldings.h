@@ -1,3 +1,4 @@
+// Git inspection: what a repository inside a worktree holds that exists nowhere else.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

@@ -1,3 +1,4 @@
+// Git inspection: picks the members, lists the refs once and counts every HEAD's commits together.
 #include "Services/Git/Inspection/SharedRepositoryFacts.h"
 
 #include "Services/Git/Inspection/GitRemoteTrackingReader.h"

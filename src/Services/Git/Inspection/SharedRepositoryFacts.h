@@ -1,3 +1,4 @@
+// Git inspection: what a repository's worktrees share, asked of git once for all of them.
 #pragma once
 
 #include "Models/GitRemote.h"

@@ -1,3 +1,4 @@
+// Git inspection: adds each populated submodule's drivers, and its own submodules', to the runner.
 #include "Services/Git/Inspection/SubmoduleFilterDrivers.h"
 
 #include "Shared/Foundation/FileIdentity.h"

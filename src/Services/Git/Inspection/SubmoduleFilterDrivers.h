@@ -1,3 +1,4 @@
+// Git inspection: the filter drivers of populated submodules, switched off for read-only queries.
 #pragma once
 
 #include "Services/Git/GitCommandRunner.h"

@@ -1,3 +1,4 @@
+// Git inspection: how the worktree catalog and the cleanup reach the inspector.
 #pragma once
 
 #include "Models/GitWorktreeEntry.h"

@@ -1,3 +1,4 @@
+// Git inspection: what a caller asks of one inspection: size, ignored entries, pins, activity.
 #pragma once
 
 #include <QSet>

@@ -1,3 +1,4 @@
+// Git inspection: tries the verdict's rules in the order of how pressing each problem is.
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// Git inspection: the safety verdict of a worktree, decided by the first rule that holds.
 #pragma once
 
 #include "Models/Worktree.h"
