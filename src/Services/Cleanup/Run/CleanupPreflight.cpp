@@ -3,9 +3,9 @@
 
 #include "Models/GitRemoteURL.h"
 #include "Services/Cleanup/AdvisedCommand.h"
-#include "Services/Cleanup/RemovalChecks/PreservationPrerequisites.h"
 #include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
+#include "Services/Cleanup/Run/PreservationPrerequisites.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"

@@ -1,7 +1,7 @@
 // Worktrees a run that preserves could not put back exactly should it stop: refused by the
 // preflight before anything changes, with words (and, where there is one, a command that works)
 // for what would let the cleanup go ahead.
-#include "Services/Cleanup/RemovalChecks/PreservationPrerequisites.h"
+#include "Services/Cleanup/Run/PreservationPrerequisites.h"
 #include "Services/Cleanup/Run/CleanupPreflight.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"

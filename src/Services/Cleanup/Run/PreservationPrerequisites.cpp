@@ -1,5 +1,5 @@
-// Removal checks: asks git where the index lies and adds up what the run writes on each volume.
-#include "Services/Cleanup/RemovalChecks/PreservationPrerequisites.h"
+// Cleanup run: asks git where the index lies and adds up what the run writes on each volume.
+#include "Services/Cleanup/Run/PreservationPrerequisites.h"
 
 #include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"

@@ -1,4 +1,4 @@
-// Removal checks: what a run that preserves needs first: an index in one file and room to write.
+// Cleanup run: what a run that preserves needs first: an index in one file and room to write.
 #pragma once
 
 #include "Models/Worktree.h"
