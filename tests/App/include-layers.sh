@@ -22,8 +22,8 @@ cd "$src" || exit 2
 offenders "the core includes the application" 'App|ApplicationModel|Features' Models Shared/Errors Shared/Formatting Shared/Logging Shared/Foundation Branding Persistence Services
 offenders "the application model includes a screen or the shell" 'App|Features' ApplicationModel
 offenders "a screen includes the shell" 'App' Features Shared/Components
-# The cleanup engine's folders include one way: its shared root, then the put-back, the checks
-# before removal, interrupted runs and the run, each only those before it. The Recovery Vault and
+# The cleanup engine's folders include one way: the put-back and the checks before removal only
+# the shared root (not each other), interrupted runs those three, the run all of them. The Recovery Vault and
 # the build output include nothing of the cleanup nor of each other. Git's services go from
 # running git to the index, the inspection and discovery, and include none of those three.
 cleanup=Services/Cleanup
@@ -36,7 +36,8 @@ done
 offenders "the cleanup's shared root includes one of its parts" "$cleanup/(PutBack|RemovalChecks|Interrupted|Run)" \
   $(find $cleanup -maxdepth 1 -type f)
 offenders "the put-back includes the checks, interrupted runs or the run" "$cleanup/(RemovalChecks|Interrupted|Run)" $cleanup/PutBack
-offenders "the checks before removal include interrupted runs or the run" "$cleanup/(Interrupted|Run)" $cleanup/RemovalChecks
+offenders "the checks before removal include the put-back, interrupted runs or the run" "$cleanup/(PutBack|Interrupted|Run)" \
+  $cleanup/RemovalChecks
 offenders "interrupted runs include the run" "$cleanup/Run" $cleanup/Interrupted
 offenders "the Recovery Vault includes the cleanup or the build output" 'Services/(Cleanup|BuildOutput)' Services/RecoveryVault
 offenders "the build output includes the cleanup or the Recovery Vault" 'Services/(Cleanup|RecoveryVault)' Services/BuildOutput
