@@ -1,6 +1,7 @@
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
 
 #include "Services/Cleanup/Interrupted/CleanupRunRecovery.h"
+#include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
 #include "Services/Cleanup/Run/PreserveAndCleanRun.h"
 
@@ -35,7 +36,7 @@ CleanupRunRecovery::PutBack putBackThrough(const GitCommandRunner& git)
                                            .indexLeftDigest = record.putBackIndexDigest,
                                            .keptVersionsRef = record.keptIndexRef};
         const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(git, start, snapshot);
-        return outcome.standing.value_or(PreserveAndCleanRun::leftAsItWasText);
+        return outcome.standing.value_or(PutBackNote::leftAsItWasText);
     };
 }
 
