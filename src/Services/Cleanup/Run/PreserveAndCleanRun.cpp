@@ -55,15 +55,6 @@ PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& p
 {
 }
 
-CleanupReceipt PreserveAndCleanRun::refusal(const CleanupPlan& plan, const Clock& clock)
-{
-    CleanupReceipt receipt = RunReceipt::ofPlan(plan, clock);
-    receipt.errorSummary = anotherCleanupRunningSummary;
-    receipt.finalStage = CleanupStage::failed;
-    receipt.outcome = CleanupOutcome::failed;
-    return receipt;
-}
-
 CleanupReceipt PreserveAndCleanRun::run()
 {
     report(CleanupStage::preflight);
@@ -352,16 +343,28 @@ CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QS
 CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutcome outcome,
                                             const std::optional<QString>& errorSummary) const
 {
-    return RunReceipt::of(m_plan, m_services.clock,
-                          {.recordID = m_journal.id(),
-                           .recoveryBranch = m_recoveryBranch,
-                           .preservedCommit = m_preservedCommit,
-                           .stagedCommit = m_stagedCommit,
-                           .pullRequest = m_pullRequest,
-                           .vaultPaths = m_vaultPaths,
-                           .removalVerified = m_removal.verified(),
-                           .measuredBytes = m_removal.measuredBytes()},
-                          finalStage, outcome, errorSummary);
+    CleanupReceipt receipt = RunReceipt::ofPlan(m_plan, m_services.clock);
+    // The receipt of a recorded run carries the record's id: a record whose receipt is stored
+    // belongs to a run that ended.
+    if (const auto recorded = m_journal.id())
+        receipt.id = *recorded;
+    receipt.recoveryBranch = m_recoveryBranch;
+    receipt.preservedCommitSHA = m_preservedCommit;
+    receipt.stagedCommitSHA = m_stagedCommit;
+    if (m_pullRequest) {
+        receipt.pullRequestURL = m_pullRequest->url;
+        receipt.pullRequestNumber = m_pullRequest->number;
+    }
+    receipt.recoveryVaultPaths = m_vaultPaths;
+    // Set only once Git no longer lists the worktree and its folder is gone, whatever came after.
+    receipt.removalSucceeded = m_removal.verified();
+    if (m_removal.measuredBytes())
+        receipt.sizeBeforeBytes = *m_removal.measuredBytes();
+    receipt.reclaimedBytes = m_removal.verified() ? receipt.sizeBeforeBytes : 0;
+    receipt.errorSummary = errorSummary;
+    receipt.finalStage = finalStage;
+    receipt.outcome = outcome;
+    return receipt;
 }
 
 void PreserveAndCleanRun::report(CleanupStage stage, const std::optional<QString>& detail)

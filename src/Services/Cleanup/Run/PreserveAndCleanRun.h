@@ -66,9 +66,6 @@ public:
     // not stored; every other receipt is.
     CleanupReceipt run();
 
-    // The receipt of a run refused because a run of the same repository is in progress.
-    static CleanupReceipt refusal(const CleanupPlan& plan, const Clock& clock);
-
     // The texts of the stages that keep them, under the names the run's callers know.
     static inline const QString& unpreservedWorkText = GainedWorkCheck::unpreservedWorkText;
     static inline const QString& untrackedLeftOutText = GainedWorkCheck::untrackedLeftOutText;

@@ -1,8 +1,10 @@
-// The receipt a preserve-and-clean run makes of its plan and of what it did.
+// The receipt a preserve-and-clean run starts from, made of its plan.
 #include "Services/Cleanup/Run/RunReceipt.h"
 
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Shared/Foundation/Json.h"
+
+#include <QUuid>
 
 CleanupReceipt RunReceipt::ofPlan(const CleanupPlan& plan, const Clock& clock)
 {
@@ -24,26 +26,11 @@ CleanupReceipt RunReceipt::ofPlan(const CleanupPlan& plan, const Clock& clock)
     return receipt;
 }
 
-CleanupReceipt RunReceipt::of(const CleanupPlan& plan, const Clock& clock, const Done& done, CleanupStage finalStage,
-                              CleanupOutcome outcome, const std::optional<QString>& errorSummary)
+CleanupReceipt RunReceipt::refusal(const CleanupPlan& plan, const Clock& clock)
 {
     CleanupReceipt receipt = ofPlan(plan, clock);
-    if (done.recordID)
-        receipt.id = *done.recordID;
-    receipt.recoveryBranch = done.recoveryBranch;
-    receipt.preservedCommitSHA = done.preservedCommit;
-    receipt.stagedCommitSHA = done.stagedCommit;
-    if (done.pullRequest) {
-        receipt.pullRequestURL = done.pullRequest->url;
-        receipt.pullRequestNumber = done.pullRequest->number;
-    }
-    receipt.recoveryVaultPaths = done.vaultPaths;
-    receipt.removalSucceeded = done.removalVerified;
-    if (done.measuredBytes)
-        receipt.sizeBeforeBytes = *done.measuredBytes;
-    receipt.reclaimedBytes = done.removalVerified ? receipt.sizeBeforeBytes : 0;
-    receipt.errorSummary = errorSummary;
-    receipt.finalStage = finalStage;
-    receipt.outcome = outcome;
+    receipt.errorSummary = anotherCleanupRunningSummary;
+    receipt.finalStage = CleanupStage::failed;
+    receipt.outcome = CleanupOutcome::failed;
     return receipt;
 }
