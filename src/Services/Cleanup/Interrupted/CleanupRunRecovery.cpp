@@ -4,18 +4,19 @@
 #include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/Interrupted/CleanupRunJournal.h"
 #include "Services/Cleanup/Interrupted/GitAtWork.h"
+#include "Services/Cleanup/Interrupted/GoneRepository.h"
 #include "Services/Cleanup/Interrupted/InterruptedCommit.h"
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
 #include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"
+#include "Services/Cleanup/PutBack/IndexAsLeft.h"
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
+#include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
 #include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
-#include "Services/Cleanup/Run/PreserveAndCleanRun.h"
 #include "Shared/Formatting/Sentences.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 using namespace std::chrono_literals;
@@ -104,50 +105,9 @@ std::optional<QString> reasonToWait(const GitCommandRunner& git, const CleanupRu
     return std::nullopt;
 }
 
-// The repository folder was moved or deleted: it is missing from a parent folder that is there, on
-// the file system the worktree was on (a drive that is away leaves an empty mount point, on
-// another).
-bool repositoryGone(const CleanupRunRecord& record)
-{
-    if (QFileInfo::exists(record.repositoryRoot) || QFileInfo::exists(record.worktreePath))
-        return false;
-    const QString parent = QFileInfo(QDir::cleanPath(record.repositoryRoot)).path();
-    const auto parentDevice = folderDevice(parent);
-    return QFileInfo(parent).isDir() && parentDevice && (!record.worktreeDevice || *record.worktreeDevice == *parentDevice);
-}
-
-// What the receipt of a run whose repository is gone says: where the work was, and where to look.
-// Nothing about the recovery branch can be checked, so all is said of when the run stopped.
-QString repositoryGoneNote(const CleanupRunRecord& record)
-{
-    QStringList sentences{QStringLiteral("The repository is no longer at %1 (moved or deleted), so the worktree %2 could not "
-                                         "be looked at.")
-                              .arg(record.repositoryRoot, record.worktreePath)};
-    const std::optional<QString> held = record.preservedCommitSHA ? record.preservedCommitSHA
-                                                                  : record.pushed ? record.originalHeadSHA : std::nullopt;
-    if (held && record.recoveryBranch) {
-        if (record.pushed)
-            sentences << QStringLiteral("The work was pushed to the remote branch %1/%2 (commit %3).")
-                             .arg(record.remoteName.value_or(QStringLiteral("origin")), *record.recoveryBranch, shortCommit(*held));
-        else
-            sentences << QStringLiteral("The work was committed as %1 on the recovery branch %2 of that repository; it was "
-                                        "not pushed.")
-                             .arg(shortCommit(*held), *record.recoveryBranch);
-    }
-    if (!record.recoveryVaultPaths.isEmpty())
-        sentences << QStringLiteral("%1 local-only file(s) were copied to the Recovery Vault.").arg(record.recoveryVaultPaths.size());
-    if (record.recoveryBranch)
-        sentences << QStringLiteral("If you moved the repository, its worktree may still be on the recovery branch %1: look "
-                                    "there for the work and switch the worktree back to %2 yourself.")
-                         .arg(*record.recoveryBranch, record.originalBranch.value_or(record.originalHeadSHA.value_or(QString())));
-    return Sentences::joined(sentences);
-}
-
 QString startName(const CleanupRunRecord& record)
 {
-    if (record.originalBranch)
-        return QStringLiteral("its branch ") + *record.originalBranch;
-    return QStringLiteral("commit ") + shortCommit(record.originalHeadSHA.value_or(QString()));
+    return PutBackNote::startName(record.originalBranch, record.originalHeadSHA);
 }
 
 } // namespace
@@ -185,7 +145,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
                                              .arg(record.worktreePath, title(record.stage));
     const RecordedWorktreePresence presence =
         recordedWorktreePresence(m_services.git, record.repositoryRoot, record.worktreePath, record.worktreeDevice);
-    if (presence == RecordedWorktreePresence::outOfReach && repositoryGone(record))
+    if (presence == RecordedWorktreePresence::outOfReach && GoneRepository::isGone(record))
         return store(record, repositoryGoneReceipt(record));
     if (presence == RecordedWorktreePresence::here && record.recoveryBranch && !record.removalStarted) {
         if (const auto lock = GitAtWork::leftOverLock(m_services.git, record.worktreePath, runBranches(record)))
@@ -210,7 +170,7 @@ CleanupReceipt CleanupRunRecovery::repositoryGoneReceipt(const CleanupRunRecord&
     CleanupRunRecord unchecked = record;
     unchecked.recoveryBranch.reset();
     unchecked.recoveryVaultPaths.clear();
-    CleanupReceipt receipt = receiptOf(unchecked, repositoryGoneNote(record), false, Push::none, false);
+    CleanupReceipt receipt = receiptOf(unchecked, GoneRepository::note(record), false, Push::none, false);
     receipt.recoveryVaultPaths = record.recoveryVaultPaths;
     return receipt;
 }
@@ -305,7 +265,7 @@ QString CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool wo
     if (!m_services.putBack)
         return QStringLiteral("The worktree was left on the recovery branch %1.").arg(branch);
     // Noted first, so that a start cut short after HEAD went back is finished by the next.
-    record.putBackIndexDigest = InterruptedPutBack::indexDigest(m_services.git, path);
+    record.putBackIndexDigest = IndexAsLeft::digest(m_services.git, path);
     if (auto saved = m_services.records.save(record); !saved)
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the put-back of %1: %2")
                                                  .arg(path, saved.error().description());
@@ -338,25 +298,10 @@ QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool p
 
 QString CleanupRunRecovery::comparedWithStart(const CleanupRunRecord& record, const QString& putBack) const
 {
-    if (putBack != PreserveAndCleanRun::leftAsItWasText)
+    if (putBack != PutBackNote::leftAsItWasText)
         return putBack;
-    std::optional<QStringList> changed;
-    QStringList uncompared;
-    if (record.filesAtStart) {
-        if (const auto now = WorktreeFileStates::take(m_services.git, record.worktreePath)) {
-            changed = now->changedSince(*record.filesAtStart);
-            uncompared = now->uncomparedFoldersWith(*record.filesAtStart);
-        }
-    }
-    if (changed && changed->isEmpty() && uncompared.isEmpty())
-        return putBack;
-    const QString back = QStringLiteral("The worktree is back on %1 with its index as it was").arg(startName(record));
-    if (changed && !changed->isEmpty())
-        return Sentences::joined({back, WorktreeFileStates::changedText(*changed)});
-    if (changed)
-        return back + QStringLiteral(", but the files in ") + uncompared.join(QStringLiteral(", "))
-               + QStringLiteral(" could not all be compared with how they were.");
-    return back + QStringLiteral(", but its files could not be compared with how they were.");
+    return PutBackNote::of(m_services.git, record.worktreePath, record.filesAtStart, startName(record), std::nullopt,
+                           PutBackNote::LastStop::fullStop);
 }
 
 CleanupRunRecovery::Push CleanupRunRecovery::pushOf(const CleanupRunRecord& record) const

@@ -1,8 +1,7 @@
 // Interrupted runs: digests `git ls-files --stage` and checks HEAD and the index are as left.
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
 
-#include <QCryptographicHash>
-#include <QFile>
+#include "Services/Cleanup/PutBack/IndexAsLeft.h"
 
 using namespace std::chrono_literals;
 
@@ -16,14 +15,6 @@ std::optional<QString> query(const GitCommandRunner& git, const QString& worktre
 }
 
 } // namespace
-
-QString InterruptedPutBack::indexDigest(const GitCommandRunner& git, const QString& worktree)
-{
-    const auto listed = git.run({QStringLiteral("ls-files"), QStringLiteral("--stage"), QStringLiteral("-z")}, worktree, queryTimeout);
-    if (!listed || listed->exitCode != 0)
-        return {};
-    return QString::fromLatin1(QCryptographicHash::hash(listed->standardOutput, QCryptographicHash::Sha256).toHex());
-}
 
 bool InterruptedPutBack::headIsBack(const GitCommandRunner& git, const CleanupRunRecord& record)
 {
@@ -45,17 +36,5 @@ bool InterruptedPutBack::indexAsLeft(const GitCommandRunner& git, const CleanupR
     // Without a snapshot nothing is written.
     if (!snapshot)
         return true;
-    return indexAsLeft(git, record.worktreePath, record.putBackIndexDigest, *snapshot);
-}
-
-bool InterruptedPutBack::indexAsLeft(const GitCommandRunner& git, const QString& worktree, const std::optional<QString>& digest,
-                                     const IndexSnapshot& snapshot)
-{
-    QFile index(snapshot.path());
-    const bool present = index.exists();
-    if (!snapshot.bytes() ? !present : present && index.open(QIODevice::ReadOnly) && index.readAll() == *snapshot.bytes())
-        return true;
-    if (!digest || digest->isEmpty())
-        return false;
-    return indexDigest(git, worktree) == *digest;
+    return IndexAsLeft::holds(git, record.worktreePath, record.putBackIndexDigest, *snapshot);
 }

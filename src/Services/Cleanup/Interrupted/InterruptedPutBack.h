@@ -5,29 +5,21 @@
 #include "Services/Cleanup/PutBack/IndexSnapshot.h"
 #include "Services/Git/GitCommandRunner.h"
 
-#include <QString>
-
 #include <optional>
 
 // A put-back cut short between moving HEAD back and writing the kept index back leaves the
 // worktree on its own branch with the index the run left (what it staged, or its commit's tree):
 // changes show as staged, untracked files as added, intent-to-add entries are lost. So a put-back
-// is noted in the run's record before HEAD moves (`CleanupRunRecord::putBackIndexDigest`), and the
-// next start finishes it: the kept index is written back, provided nobody wrote the index since.
+// is noted in the run's record before HEAD moves (`CleanupRunRecord::putBackIndexDigest`, an
+// `IndexAsLeft::digest`), and the next start finishes it: the kept index is written back, provided
+// nobody wrote the index since.
 namespace InterruptedPutBack {
-
-// The digest to note: of the index entries as `git ls-files --stage` lists them (a refresh of
-// the files' time stamps leaves it alone); empty when git cannot list them.
-QString indexDigest(const GitCommandRunner& git, const QString& worktree);
 
 // HEAD names the start again (the start branch at the start commit, or that commit detached).
 bool headIsBack(const GitCommandRunner& git, const CleanupRunRecord& record);
 
 // The kept index may be written back over the one there: it holds the kept bytes already, or the
-// entries the record noted before HEAD moved.
+// entries the record noted before HEAD moved (`IndexAsLeft::holds`).
 bool indexAsLeft(const GitCommandRunner& git, const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot);
-// The same for the worktree `worktree` and the digest noted of what was left in its index.
-bool indexAsLeft(const GitCommandRunner& git, const QString& worktree, const std::optional<QString>& digest,
-                 const IndexSnapshot& snapshot);
 
 } // namespace InterruptedPutBack

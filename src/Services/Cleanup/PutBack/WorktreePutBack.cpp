@@ -1,8 +1,8 @@
 // Put-back: moves HEAD back by name, writes the kept index back, drops an unused recovery branch.
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
 
-#include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
 #include "Services/Cleanup/PutBack/CheckedOutBranch.h"
+#include "Services/Cleanup/PutBack/IndexAsLeft.h"
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
 #include "Services/Cleanup/PutBack/PutBackAdvice.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
@@ -127,7 +127,7 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
     if (outcome.headReturned) {
         outcome.indexReturned = true;
         if (index) {
-            if (start.indexLeftDigest && !InterruptedPutBack::indexAsLeft(git, path, start.indexLeftDigest, *index)) {
+            if (start.indexLeftDigest && !IndexAsLeft::holds(git, path, start.indexLeftDigest, *index)) {
                 // What someone staged or switched to meanwhile is theirs: the kept versions stay in git.
                 outcome.indexReturned = false;
                 outcome.standing = PutBackAdvice::indexChangedMeanwhile(

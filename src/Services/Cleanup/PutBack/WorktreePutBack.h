@@ -46,7 +46,7 @@ public:
         bool recoveryBranchMadeByRun = false;
         // The recovery branch reached the remote: the local one is kept with its upstream.
         bool pushed = false;
-        // The digest of the index entries the run left (`InterruptedPutBack::indexDigest`): the
+        // The digest of the index entries the run left (`IndexAsLeft::digest`): the
         // kept index is written back only while the index still holds them, never over what
         // someone staged or switched to meanwhile. Absent: written back whatever it holds.
         std::optional<QString> indexLeftDigest;

@@ -2,8 +2,10 @@
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
 
 #include "Services/Cleanup/Interrupted/CleanupRunRecovery.h"
+#include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
 #include "Services/Cleanup/Run/PreserveAndCleanRun.h"
+#include "Services/Cleanup/Run/RunReceipt.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ CleanupRunRecovery::PutBack putBackThrough(const GitCommandRunner& git)
                                            .indexLeftDigest = record.putBackIndexDigest,
                                            .keptVersionsRef = record.keptIndexRef};
         const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(git, start, snapshot);
-        return outcome.standing.value_or(PreserveAndCleanRun::leftAsItWasText);
+        return outcome.standing.value_or(PutBackNote::leftAsItWasText);
     };
 }
 
@@ -73,7 +75,7 @@ CleanupReceipt CleanupCoordinator::execute(const CleanupPlan& plan, const Progre
     // Held until this call returns, whichever way it ends.
     const auto claim = m_activeRepositories->tryClaim(plan.worktree.repositoryRoot);
     if (!claim)
-        return PreserveAndCleanRun::refusal(plan, *m_clock);
+        return RunReceipt::refusal(plan, *m_clock);
 
     // The run's own commands (git add, git worktree remove, which asks git status) tell apart names
     // that differ only in case where the worktree's volume does, as its queries do.

@@ -1,24 +1,20 @@
 // Cleanup run: the stages in their order, the put-back after a failure, and the receipt.
 #include "Services/Cleanup/Run/PreserveAndCleanRun.h"
 
-#include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
+#include "Services/Cleanup/PutBack/IndexAsLeft.h"
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
+#include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
-#include "Services/Cleanup/PutBack/WorktreeFileStates.h"
-#include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
-#include "Services/Cleanup/RemovalChecks/VaultedFilesCheck.h"
+#include "Services/Cleanup/RemovalChecks/GainedWorkCheck.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/Cleanup/Run/RunReceipt.h"
 #include "Services/Cleanup/Run/StagedChanges.h"
-#include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Shared/Formatting/Sentences.h"
-#include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <QUuid>
-
-#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -28,62 +24,9 @@ constexpr Seconds headTimeout = 20s;
 
 const QString preflightFailedText = QStringLiteral("Preflight failed.");
 
-// Named in the failure; the rest are counted.
-constexpr qsizetype namedFiles = 3;
-
-QString changedSinceCopiedText(const QStringList& paths)
-{
-    QString text = QStringLiteral("Files changed after the Recovery Vault copied them: ")
-                   + paths.mid(0, namedFiles).join(QStringLiteral(", "));
-    if (paths.size() > namedFiles)
-        text += QStringLiteral(" and ") + QString::number(paths.size() - namedFiles) + QStringLiteral(" more");
-    return text + QLatin1Char('.');
-}
-
 QString fileCount(qsizetype count)
 {
     return QString::number(count) + QStringLiteral(" file(s)");
-}
-
-// The untracked files of the worktree as Git shows it now that the plan neither commits nor keeps
-// in the Recovery Vault.
-QStringList untrackedLeftIn(const CleanupPlan& plan, const Worktree& inspected)
-{
-    QSet<QString> taken(plan.untrackedPathsToCommit.cbegin(), plan.untrackedPathsToCommit.cend());
-    for (const IgnoredEntry& entry : plan.filesToArchive) {
-        if (entry.isUntracked)
-            taken.insert(entry.relativePath);
-    }
-    QStringList left;
-    for (const QString& path : inspected.status.untrackedPaths) {
-        if (!taken.contains(path))
-            left.append(path);
-    }
-    return left;
-}
-
-// Whether the worktree as Git shows it now holds anything that removal without a preservation
-// commit and push would lose, by the same rule a plan applies to the worktree it was made from.
-// Untracked files the plan keeps in the Recovery Vault are not among it; with `untracked` false,
-// no untracked file is.
-bool holdsWorkToPreserve(const CleanupPlan& plan, const Worktree& inspected, bool untracked = true)
-{
-    CleanupPlan fresh;
-    fresh.worktree = inspected;
-    fresh.trackedPathsToCommit = inspected.status.changedPaths;
-    if (untracked)
-        fresh.untrackedPathsToCommit = untrackedLeftIn(plan, inspected);
-    return fresh.requiresPreservation();
-}
-
-// Whether what keeps the worktree is only untracked files that the review already showed and the
-// plan leaves out: nothing changed since, and git would refuse the removal.
-bool onlyReviewedUntrackedLeftIn(const CleanupPlan& plan, const Worktree& inspected)
-{
-    const QStringList left = untrackedLeftIn(plan, inspected);
-    const QStringList& reviewed = plan.worktree.status.untrackedPaths;
-    return !left.isEmpty() && !holdsWorkToPreserve(plan, inspected, false)
-        && std::ranges::all_of(left, [&reviewed](const QString& path) { return reviewed.contains(path); });
 }
 
 // The untracked files the Recovery Vault now holds copies of, among those it was given.
@@ -102,53 +45,15 @@ QStringList keptUntracked(const CleanupPlan& plan, const std::vector<RecoveryVau
     return kept;
 }
 
-// Whether the worktree now holds an ignored entry that the review never saw, other than rebuildable
-// output. Git removes ignored files with the worktree: such a file was neither offered for the
-// Recovery Vault nor listed among what disappears.
-bool gainedIgnoredEntries(const Worktree& reviewed, const Worktree& inspected)
-{
-    QSet<QString> seen;
-    for (const IgnoredEntry& entry : reviewed.ignoredEntries)
-        seen.insert(entry.relativePath);
-    return std::ranges::any_of(inspected.ignoredEntries, [&seen](const IgnoredEntry& entry) {
-        return entry.classification != IgnoredEntryClass::rebuildable && !seen.contains(entry.relativePath);
-    });
-}
-
-CleanupReceipt planReceipt(const CleanupPlan& plan, const Clock& clock)
-{
-    const Worktree& worktree = plan.worktree;
-    CleanupReceipt receipt;
-    receipt.schemaVersion = 1;
-    receipt.id = QUuid::createUuid();
-    // Stored with whole seconds: the receipt returned says the same as the one stored.
-    receipt.date = Json::wholeSeconds(clock.now());
-    receipt.repositoryName = worktree.repositoryName;
-    receipt.repositoryRoot = worktree.repositoryRoot;
-    receipt.worktreePath = worktree.path;
-    receipt.originalBranch = worktree.branch;
-    receipt.originalHeadSHA = worktree.headSHA;
-    receipt.safety = worktree.safety;
-    receipt.sizeBeforeBytes = worktree.sizeBytes;
-    // The host that received the work: that of the plan's remote, which need not be the first one.
-    receipt.remoteHost = DraftPullRequestText::pullRequestHost(plan);
-    return receipt;
-}
-
 } // namespace
 
 PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress)
-    : m_services(services), m_plan(plan), m_progress(std::move(progress)), m_journal(services.runRecords, services.clock)
+    : m_services(services),
+      m_plan(plan),
+      m_progress(std::move(progress)),
+      m_journal(services.runRecords, services.clock),
+      m_removal({.preRemovalCheck = services.preRemovalCheck, .steps = services.steps}, plan, m_journal)
 {
-}
-
-CleanupReceipt PreserveAndCleanRun::refusal(const CleanupPlan& plan, const Clock& clock)
-{
-    CleanupReceipt receipt = planReceipt(plan, clock);
-    receipt.errorSummary = anotherCleanupRunningSummary;
-    receipt.finalStage = CleanupStage::failed;
-    receipt.outcome = CleanupOutcome::failed;
-    return receipt;
 }
 
 CleanupReceipt PreserveAndCleanRun::run()
@@ -163,31 +68,23 @@ CleanupReceipt PreserveAndCleanRun::run()
     // A run stopped here changed nothing: its receipt goes back to the caller only.
     if (!preflight.passed || !preflight.fingerprint)
         return receipt(CleanupStage::failed, CleanupOutcome::failed, preflight.failures.value(0, preflightFailedText));
-    // The plan's worktree may be hours old. A plan that preserves nothing must not remove a
-    // worktree that has since gained work, or ignored files the review did not list: they would go
-    // with it. (A plan that preserves compares fingerprints before it changes anything, which
-    // catches both.)
+    // The plan's worktree may be hours old: one that preserves nothing checks what it gained since.
     if (!preserves && verdict.inspected) {
-        const Worktree& now = *verdict.inspected;
-        const bool gainedIgnored = gainedIgnoredEntries(m_plan.worktree, now);
-        if (gainedIgnored || holdsWorkToPreserve(m_plan, now)) {
-            return receipt(CleanupStage::failed, CleanupOutcome::failed,
-                           !gainedIgnored && onlyReviewedUntrackedLeftIn(m_plan, now) ? untrackedLeftOutText
-                                                                                       : unpreservedWorkText);
-        }
+        if (const auto stop = GainedWorkCheck::stop(m_plan, *verdict.inspected))
+            return receipt(CleanupStage::failed, CleanupOutcome::failed, *stop);
     }
 
     m_ignoredAtStart = verdict.inspected ? verdict.inspected->ignoredEntries : m_plan.worktree.ignoredEntries;
     const auto done = preserveArchiveAndRemove(preflight);
     if (done)
         return finish(Ending::completed, std::nullopt);
-    QString summary = m_partialRemoval.value_or(done.error().description());
+    QString summary = m_removal.partialRemoval().value_or(done.error().description());
     // Not once git took the folder: there is nothing left to put back.
-    if (m_leftStart && !m_removalVerified && !m_partialRemoval && QFileInfo::exists(m_plan.worktree.path))
+    if (m_leftStart && !m_removal.verified() && !m_removal.partialRemoval() && QFileInfo::exists(m_plan.worktree.path))
         putWorktreeBack();
     if (m_worktreeNote)
         summary = Sentences::joined({summary, *m_worktreeNote});
-    if (m_removalVerified) {
+    if (m_removal.verified()) {
         return finish(Ending::removedButRemoteUnverified,
                       Sentences::joined({QStringLiteral("The worktree was removed, but its preserved work could not be "
                                                         "verified on the remote again: ")
@@ -228,43 +125,13 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
         m_journal.update([&](CleanupRunRecord& record) { record.recoveryVaultPaths = m_vaultPaths; });
     }
 
-    report(CleanupStage::removingWorktree);
-    if (auto unchanged = m_services.preRemovalCheck.assertUnchangedExceptPreservation(m_plan, m_ignoredAtStart);
-        !unchanged)
-        return unchanged;
-    // The vault's copies are all that is left of these files once git removed the worktree.
-    if (!m_plan.filesToArchive.isEmpty()) {
-        const QStringList changed = VaultedFilesCheck::changedSinceArchived(m_plan.worktree.path, m_vaultEntries,
-                                                                            m_plan.filesToArchive);
-        if (!changed.isEmpty())
-            return std::unexpected(Failure(TallowmereError::worktreeActive(m_plan.worktree.path, changedSinceCopiedText(changed))));
-    }
-    // A plan made before the worktree was sized would record nothing reclaimed.
-    if (m_plan.worktree.sizeBytes <= 0) {
-        if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
-            m_measuredBytes = measured->totalBytes;
-    }
-    m_journal.update([](CleanupRunRecord& record) { record.removalStarted = true; });
-    if (auto removed = m_services.steps.removeWorktree(m_plan, m_keptUntracked); !removed) {
-        // Git drops its record of the worktree even when it stops part-way: say what is left.
-        const auto* refused = removed.error().as<TallowmereError::WorktreeRemovalFailed>();
-        const bool pushed = m_pushed && m_plan.remoteName;
-        m_partialRemoval = PartialRemoval::describe(
-            {.worktreePath = m_plan.worktree.path,
-             .repositoryRoot = m_plan.worktree.repositoryRoot,
-             .branch = m_plan.worktree.branch,
-             .remoteBranch = pushed ? std::optional(*m_plan.remoteName + QLatin1Char('/') + m_plan.recoveryBranch) : std::nullopt,
-             .localBranch = pushed ? std::optional(m_plan.recoveryBranch) : std::nullopt,
-             .commit = m_preservedCommit,
-             .vaultFiles = m_vaultPaths.size()},
-            refused ? refused->message : removed.error().description());
+    const WorktreeRemoval::Preserved preserved{.ignoredAtStart = m_ignoredAtStart,
+                                               .vaultEntries = m_vaultEntries,
+                                               .keptUntracked = m_keptUntracked,
+                                               .pushed = m_pushed,
+                                               .commit = m_preservedCommit};
+    if (auto removed = m_removal.remove(preserved, [this](CleanupStage stage) { report(stage); }); !removed)
         return removed;
-    }
-
-    report(CleanupStage::verifyingDeletion);
-    if (auto gone = m_services.steps.verifyRemoval(m_plan); !gone)
-        return gone;
-    m_removalVerified = true;
 
     // Once more after the removal: the remote copy is now the only one outside the repository.
     if (preserves)
@@ -349,7 +216,7 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
                                                                   headTimeout);
 
     // The run writes the index no more: what is there from now on and differs was done by someone else.
-    m_indexLeftDigest = InterruptedPutBack::indexDigest(m_services.git, path);
+    m_indexLeftDigest = IndexAsLeft::digest(m_services.git, path);
     report(CleanupStage::pushing, m_plan.remoteName);
     if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
         return pushed;
@@ -405,16 +272,18 @@ void PreserveAndCleanRun::putWorktreeBack()
                                        .recoveryBranchMadeByRun = !m_recoveryBranchExisted,
                                        .pushed = m_pushed,
                                        .indexLeftDigest = m_indexLeftDigest ? m_indexLeftDigest
-                                                                            : InterruptedPutBack::indexDigest(m_services.git, worktree.path),
+                                                                            : IndexAsLeft::digest(m_services.git, worktree.path),
                                        .keptVersionsRef = m_keptVersionsRef};
     // Noted first: a put-back cut short after HEAD went back is finished at the next start.
     m_journal.update([&](CleanupRunRecord& record) { record.putBackIndexDigest = start.indexLeftDigest; });
     const WorktreePutBack::Outcome outcome = WorktreePutBack::putBack(m_services.git, start, m_indexAtStart);
-    m_worktreeNote = putBackNote(outcome);
+    m_worktreeNote = PutBackNote::of(m_services.git, worktree.path, m_filesAtStart,
+                                     PutBackNote::startName(worktree.branch, worktree.headSHA), outcome.standing,
+                                     PutBackNote::LastStop::asSentence);
     // Only with a record that a later start can read; before the standing, whose command ends the text.
     m_putBackLeftToFinish = outcome.finishableLater && m_services.runRecords && m_services.receipts;
     if (m_putBackLeftToFinish)
-        m_worktreeNote = Sentences::joined({finishedAtNextStartText, *m_worktreeNote});
+        m_worktreeNote = Sentences::joined({PutBackNote::finishedAtNextStartText, *m_worktreeNote});
     if (outcome.keptVersionsNamed) {
         // The receipt names the ref as where the staged versions are: it outlives the record.
         m_keptVersionsNamed = true;
@@ -430,34 +299,6 @@ void PreserveAndCleanRun::putWorktreeBack()
         m_recoveryBranch.reset();
 }
 
-QString PreserveAndCleanRun::putBackNote(const WorktreePutBack::Outcome& outcome) const
-{
-    std::optional<QStringList> changed;
-    QStringList uncompared;
-    if (m_filesAtStart) {
-        if (const auto now = WorktreeFileStates::take(m_services.git, m_plan.worktree.path)) {
-            changed = now->changedSince(*m_filesAtStart);
-            uncompared = now->uncomparedFoldersWith(*m_filesAtStart);
-        }
-    }
-    const QString changedText = changed && !changed->isEmpty() ? WorktreeFileStates::changedText(*changed) : QString();
-    if (outcome.standing)
-        return Sentences::joined({*outcome.standing, changedText});
-    if (changed && changed->isEmpty() && uncompared.isEmpty())
-        return leftAsItWasText;
-
-    const Worktree& worktree = m_plan.worktree;
-    const QString start = worktree.branch ? QStringLiteral("its branch ") + *worktree.branch
-                                          : QStringLiteral("commit ") + worktree.headSHA.value_or(QString()).left(12);
-    const QString back = QStringLiteral("The worktree is back on ") + start + QStringLiteral(" with its index as it was");
-    if (changed && !changed->isEmpty())
-        return Sentences::joined({back, changedText});
-    if (changed)
-        return Sentences::joined({back + QStringLiteral(", but the files in ") + uncompared.join(QStringLiteral(", "))
-                                  + QStringLiteral(" could not all be compared with how they were")});
-    return Sentences::joined({back + QStringLiteral(", but its files could not be compared with how they were")});
-}
-
 CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QString>& errorSummary)
 {
     if (m_indexAtStart)
@@ -470,7 +311,7 @@ CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QS
     case Ending::failed:
         // "Preserved, not removed" is untrue of a worktree git removed in part.
         ended = receipt(CleanupStage::failed,
-                        m_preservedCommit && !m_partialRemoval ? CleanupOutcome::partiallyCompleted : CleanupOutcome::failed,
+                        m_preservedCommit && !m_removal.partialRemoval() ? CleanupOutcome::partiallyCompleted : CleanupOutcome::failed,
                         errorSummary);
         break;
     case Ending::removedButRemoteUnverified:
@@ -503,7 +344,7 @@ CleanupReceipt PreserveAndCleanRun::finish(Ending ending, const std::optional<QS
 CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutcome outcome,
                                             const std::optional<QString>& errorSummary) const
 {
-    CleanupReceipt receipt = planReceipt(m_plan, m_services.clock);
+    CleanupReceipt receipt = RunReceipt::ofPlan(m_plan, m_services.clock);
     // The receipt of a recorded run carries the record's id: a record whose receipt is stored
     // belongs to a run that ended.
     if (const auto recorded = m_journal.id())
@@ -517,10 +358,10 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
     }
     receipt.recoveryVaultPaths = m_vaultPaths;
     // Set only once Git no longer lists the worktree and its folder is gone, whatever came after.
-    receipt.removalSucceeded = m_removalVerified;
-    if (m_measuredBytes)
-        receipt.sizeBeforeBytes = *m_measuredBytes;
-    receipt.reclaimedBytes = m_removalVerified ? receipt.sizeBeforeBytes : 0;
+    receipt.removalSucceeded = m_removal.verified();
+    if (m_removal.measuredBytes())
+        receipt.sizeBeforeBytes = *m_removal.measuredBytes();
+    receipt.reclaimedBytes = m_removal.verified() ? receipt.sizeBeforeBytes : 0;
     receipt.errorSummary = errorSummary;
     receipt.finalStage = finalStage;
     receipt.outcome = outcome;

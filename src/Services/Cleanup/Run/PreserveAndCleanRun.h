@@ -8,12 +8,15 @@
 #include "Services/Cleanup/CleanupReceiptStore.h"
 #include "Services/Cleanup/Interrupted/CleanupRunJournal.h"
 #include "Services/Cleanup/PutBack/IndexSnapshot.h"
+#include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/WorktreeFileStates.h"
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
+#include "Services/Cleanup/RemovalChecks/GainedWorkCheck.h"
 #include "Services/Cleanup/RemovalChecks/PreRemovalCheck.h"
 #include "Services/Cleanup/Run/CleanupGitSteps.h"
 #include "Services/Cleanup/Run/CleanupPreflight.h"
 #include "Services/Cleanup/Run/DraftPullRequestOpener.h"
+#include "Services/Cleanup/Run/WorktreeRemoval.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Services/RecoveryVault/RecoveryVaultServicing.h"
 #include "Shared/Foundation/Clock.h"
@@ -56,28 +59,19 @@ public:
     };
 
     PreserveAndCleanRun(Services services, const CleanupPlan& plan, ProgressHandler progress);
+    // Its removal writes to its journal.
+    PreserveAndCleanRun(const PreserveAndCleanRun&) = delete;
+    PreserveAndCleanRun& operator=(const PreserveAndCleanRun&) = delete;
 
     // Runs every stage and returns the receipt. The receipt of a run stopped by its preflight is
     // not stored; every other receipt is.
     CleanupReceipt run();
 
-    // The receipt of a run refused because a run of the same repository is in progress.
-    static CleanupReceipt refusal(const CleanupPlan& plan, const Clock& clock);
-
-    // The stop of a run whose worktree gained work, or ignored files other than rebuildable output,
-    // since the plan was made, when the plan preserves nothing: removing it would lose them.
-    static inline const QString unpreservedWorkText = QStringLiteral(
-        "The worktree now holds work that this cleanup would not preserve. Review it again before cleaning.");
-    // The stop of a run that preserves nothing while untracked files the review showed are left out
-    // of it (neither committed nor copied to the Recovery Vault): git would refuse the removal.
-    static inline const QString untrackedLeftOutText = QStringLiteral(
-        "This cleanup leaves untracked files in the worktree and has nothing else to preserve, and Git refuses to "
-        "remove a worktree that has untracked files. Nothing was changed.");
-    // Added to the summary of a run that stopped and put the worktree back as it was.
-    static inline const QString leftAsItWasText = QStringLiteral("The worktree was left as it was.");
-    // Added to the summary of a run whose put-back a later start finishes.
-    static inline const QString finishedAtNextStartText = QStringLiteral(
-        "Tallowmere finishes putting the worktree back, what was staged before the cleanup included, at its next start.");
+    // The texts of the stages that keep them, under the names the run's callers know.
+    static inline const QString& unpreservedWorkText = GainedWorkCheck::unpreservedWorkText;
+    static inline const QString& untrackedLeftOutText = GainedWorkCheck::untrackedLeftOutText;
+    static inline const QString& leftAsItWasText = PutBackNote::leftAsItWasText;
+    static inline const QString& finishedAtNextStartText = PutBackNote::finishedAtNextStartText;
 
 private:
     // How a run that got past its preflight ended.
@@ -88,11 +82,8 @@ private:
     Result<void> preserve(const CleanupPreflightReport& report);
     // Commits what is staged with `message`; the commit is then the preserved commit.
     Result<void> commit(const QString& message);
-    // Takes the worktree back to where the run found it, and notes how that went.
+    // Takes the worktree back to where the run found it, and notes how that went (`PutBackNote`).
     void putWorktreeBack();
-    // What became of the worktree after the put-back: "left as it was" only when its files
-    // compare equal to how the run found them; otherwise the files that changed.
-    QString putBackNote(const WorktreePutBack::Outcome& outcome) const;
 
     CleanupReceipt finish(Ending ending, const std::optional<QString>& errorSummary);
     CleanupReceipt receipt(CleanupStage finalStage, CleanupOutcome outcome, const std::optional<QString>& errorSummary) const;
@@ -102,6 +93,8 @@ private:
     const CleanupPlan& m_plan;
     ProgressHandler m_progress;
     CleanupRunJournal m_journal;
+    // The checks just before the removal, the removal and its check; what came of them.
+    WorktreeRemoval m_removal;
 
     // Whether the run commits and pushes: the plan asks for it, or its preflight found that the
     // remote does not confirm the commit the plan counted on being there.
@@ -128,15 +121,10 @@ private:
     std::vector<RecoveryVaultEntry> m_vaultEntries;
     // The untracked files whose copies the Recovery Vault holds: removed with the worktree.
     QStringList m_keptUntracked;
-    bool m_removalVerified = false;
     // What became of the worktree after a failure, when the error alone would not say.
     std::optional<QString> m_worktreeNote;
     // The put-back stopped for a moment's reason: the record stays for the next start to finish it.
     bool m_putBackLeftToFinish = false;
     // The ignored entries of the worktree as the run's own preflight found them.
     QList<IgnoredEntry> m_ignoredAtStart;
-    // What a removal git stopped part-way left, and where the work is; absent otherwise.
-    std::optional<QString> m_partialRemoval;
-    // The worktree folder measured just before its removal, for a plan that carried no size.
-    std::optional<qint64> m_measuredBytes;
 };

@@ -1,0 +1,33 @@
+// The digest of the index entries a run left, and the check that the index still holds them.
+#include "Services/Cleanup/PutBack/IndexAsLeft.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr Seconds queryTimeout = 20s;
+
+} // namespace
+
+QString IndexAsLeft::digest(const GitCommandRunner& git, const QString& worktree)
+{
+    const auto listed = git.run({QStringLiteral("ls-files"), QStringLiteral("--stage"), QStringLiteral("-z")}, worktree, queryTimeout);
+    if (!listed || listed->exitCode != 0)
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(listed->standardOutput, QCryptographicHash::Sha256).toHex());
+}
+
+bool IndexAsLeft::holds(const GitCommandRunner& git, const QString& worktree, const std::optional<QString>& digest,
+                        const IndexSnapshot& snapshot)
+{
+    QFile index(snapshot.path());
+    const bool present = index.exists();
+    if (!snapshot.bytes() ? !present : present && index.open(QIODevice::ReadOnly) && index.readAll() == *snapshot.bytes())
+        return true;
+    if (!digest || digest->isEmpty())
+        return false;
+    return IndexAsLeft::digest(git, worktree) == *digest;
+}

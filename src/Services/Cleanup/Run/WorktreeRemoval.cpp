@@ -1,0 +1,69 @@
+// The checks just before a worktree's removal, the removal, and the check that the worktree is gone.
+#include "Services/Cleanup/Run/WorktreeRemoval.h"
+
+#include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
+#include "Services/Cleanup/RemovalChecks/VaultedFilesCheck.h"
+#include "Services/FileSystem/DirectorySizeScanner.h"
+
+namespace {
+
+// Named in the failure; the rest are counted.
+constexpr qsizetype namedFiles = 3;
+
+QString changedSinceCopiedText(const QStringList& paths)
+{
+    QString text = QStringLiteral("Files changed after the Recovery Vault copied them: ")
+                   + paths.mid(0, namedFiles).join(QStringLiteral(", "));
+    if (paths.size() > namedFiles)
+        text += QStringLiteral(" and ") + QString::number(paths.size() - namedFiles) + QStringLiteral(" more");
+    return text + QLatin1Char('.');
+}
+
+} // namespace
+
+WorktreeRemoval::WorktreeRemoval(Services services, const CleanupPlan& plan, CleanupRunJournal& journal)
+    : m_services(services), m_plan(plan), m_journal(journal)
+{
+}
+
+Result<void> WorktreeRemoval::remove(const Preserved& preserved, const StageReport& report)
+{
+    report(CleanupStage::removingWorktree);
+    if (auto unchanged = m_services.preRemovalCheck.assertUnchangedExceptPreservation(m_plan, preserved.ignoredAtStart);
+        !unchanged)
+        return unchanged;
+    // The vault's copies are all that is left of these files once git removed the worktree.
+    if (!m_plan.filesToArchive.isEmpty()) {
+        const QStringList changed = VaultedFilesCheck::changedSinceArchived(m_plan.worktree.path, preserved.vaultEntries,
+                                                                            m_plan.filesToArchive);
+        if (!changed.isEmpty())
+            return std::unexpected(Failure(TallowmereError::worktreeActive(m_plan.worktree.path, changedSinceCopiedText(changed))));
+    }
+    // A plan made before the worktree was sized would record nothing reclaimed.
+    if (m_plan.worktree.sizeBytes <= 0) {
+        if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
+            m_measuredBytes = measured->totalBytes;
+    }
+    m_journal.update([](CleanupRunRecord& record) { record.removalStarted = true; });
+    if (auto removed = m_services.steps.removeWorktree(m_plan, preserved.keptUntracked); !removed) {
+        // Git drops its record of the worktree even when it stops part-way: say what is left.
+        const auto* refused = removed.error().as<TallowmereError::WorktreeRemovalFailed>();
+        const bool pushed = preserved.pushed && m_plan.remoteName;
+        m_partialRemoval = PartialRemoval::describe(
+            {.worktreePath = m_plan.worktree.path,
+             .repositoryRoot = m_plan.worktree.repositoryRoot,
+             .branch = m_plan.worktree.branch,
+             .remoteBranch = pushed ? std::optional(*m_plan.remoteName + QLatin1Char('/') + m_plan.recoveryBranch) : std::nullopt,
+             .localBranch = pushed ? std::optional(m_plan.recoveryBranch) : std::nullopt,
+             .commit = preserved.commit,
+             .vaultFiles = static_cast<qsizetype>(preserved.vaultEntries.size())},
+            refused ? refused->message : removed.error().description());
+        return removed;
+    }
+
+    report(CleanupStage::verifyingDeletion);
+    if (auto gone = m_services.steps.verifyRemoval(m_plan); !gone)
+        return gone;
+    m_verified = true;
+    return {};
+}
