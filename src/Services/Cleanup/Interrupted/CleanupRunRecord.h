@@ -66,8 +66,8 @@ struct CleanupRunRecord {
     // The last stage the run reached.
     CleanupStage stage = CleanupStage::preparing;
     // Set just before the worktree is put back (by the run, or at a later start): the digest of
-    // the index entries as they stood then (`PutBackMark`), empty when they could not be read. A
-    // put-back cut short after HEAD went back is finished from it at the next start.
+    // the index entries as they stood then (`IndexAsLeft::digest`), empty when they could not be
+    // read. A put-back cut short after HEAD went back is finished from it at the next start.
     std::optional<QString> putBackIndexDigest;
     // The worktree's files as the run found them, taken before its first change; absent in
     // records written before they were kept. Only a worktree whose files still compare equal is

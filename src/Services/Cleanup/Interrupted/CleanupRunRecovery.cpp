@@ -73,8 +73,6 @@ QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists
     return Sentences::joined(sentences);
 }
 
-// Why the record must wait for a later start, if it must: its worktree is out of reach, or git is
-// still at work on it.
 // The branches whose locks git holds while it works on the worktree for the run.
 QStringList runBranches(const CleanupRunRecord& record)
 {
@@ -92,6 +90,8 @@ bool partlyRemoved(const CleanupRunRecord& record)
     return record.removalStarted && QFileInfo(record.worktreePath).isDir();
 }
 
+// Why the record must wait for a later start, if it must: its worktree is out of reach, or git is
+// still at work on it.
 std::optional<QString> reasonToWait(const GitCommandRunner& git, const CleanupRunRecord& record,
                                     RecordedWorktreePresence presence)
 {

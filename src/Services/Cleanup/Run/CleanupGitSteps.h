@@ -22,8 +22,8 @@
 // failing step leaves the repository as the last successful step left it, and the worktree where
 // it was: nothing is removed. Taking the worktree back afterwards is `WorktreePutBack`'s job.
 //
-// Holds no state beyond its collaborators; the cleanup coordinator calls the steps one at a time
-// while it holds the repository's lock.
+// Holds no state beyond its collaborators; a run calls the steps one at a time while it holds the
+// repository's claim (`ActiveRepositories`).
 class CleanupGitSteps {
 public:
     // Lists the worktrees of the repository whose main working folder is given.
