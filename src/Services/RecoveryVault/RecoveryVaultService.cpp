@@ -1,6 +1,7 @@
 // Recovery Vault: archives file by file after space and path checks, restores without replacing.
 #include "Services/RecoveryVault/RecoveryVaultService.h"
 
+#include "Services/RecoveryVault/ArchivedItem.h"
 #include "Services/RecoveryVault/FileItem.h"
 #include "Services/RecoveryVault/PrivateFileCopy.h"
 #include "Services/RecoveryVault/ResolvedPath.h"
@@ -8,8 +9,6 @@
 #include "Services/Storage/SystemVolumeCapacityReader.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Foundation/ApplicationSupport.h"
-#include "Shared/Foundation/DirectoryNames.h"
-#include "Shared/Foundation/FileModificationDate.h"
 #include "Shared/Foundation/Json.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -18,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -40,18 +38,6 @@ qint64 saturatingSum(qint64 a, qint64 b)
 {
     qint64 sum = 0;
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<qint64>::max() : sum;
-}
-
-// A path that names something beneath the worktree by its own text: relative, not empty, and
-// without ".." (which could climb out of the worktree).
-bool isPlainRelativePath(const QString& path)
-{
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
-        return false;
-    const QString cleaned = QDir::cleanPath(path);
-    if (cleaned == QLatin1String("."))
-        return false;
-    return !path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
 QString lastPathComponent(const QString& path)
@@ -97,79 +83,6 @@ std::optional<qint64> ownBytes(const QString& path)
     return S_ISREG(status.st_mode) ? std::optional<qint64>(status.st_size) : std::nullopt;
 }
 
-// One thing an archiving call copies: a file or link it was given, or one found beneath a folder
-// it was given (which is then copied as it is, never followed).
-struct ArchivedItem {
-    IgnoredEntry file;
-    bool insideFolder = false;
-};
-
-// Adds every file and link beneath the folder `relativePath` of the worktree, by its path relative
-// to the worktree, in name order; folders are entered without following links, and pipes, sockets
-// and devices hold nothing to keep. A folder that cannot be listed fails: its files would be lost.
-Result<void> addFolderFiles(const QString& worktree, const QString& relativePath, const IgnoredEntry& folder,
-                            QList<ArchivedItem>& items)
-{
-    const QString path = worktree + QLatin1Char('/') + relativePath;
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(PathBytes::encode(path).constData()), ::closedir);
-    if (!listing)
-        return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), path, errno).description());
-    const auto names = DirectoryNames::sorted(listing.get());
-    if (!names)
-        return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), path, errno).description());
-
-    for (const QByteArray& name : *names) {
-        const QString childPath = relativePath + QLatin1Char('/') + PathBytes::decode(name);
-        struct stat status {};
-        if (::lstat(PathBytes::encode(worktree + QLatin1Char('/') + childPath).constData(), &status) != 0) {
-            if (errno == ENOENT)
-                continue;
-            return vaultFailure(
-                FileItem::failure(QStringLiteral("Could not read"), worktree + QLatin1Char('/') + childPath, errno).description());
-        }
-        if (S_ISDIR(status.st_mode)) {
-            if (auto added = addFolderFiles(worktree, childPath, folder, items); !added)
-                return added;
-            continue;
-        }
-        if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
-            continue;
-        IgnoredEntry file;
-        file.name = childPath;
-        file.relativePath = childPath;
-        file.sizeBytes = static_cast<qint64>(status.st_size);
-        file.modifiedAt = FileModificationDate::of(status);
-        file.classification = folder.classification;
-        items.append({file, true});
-    }
-    return {};
-}
-
-// The items of an archiving call: each file as given, each folder as the files beneath it.
-Result<QList<ArchivedItem>> archivedItems(const QList<IgnoredEntry>& files, const QString& worktree)
-{
-    QList<ArchivedItem> items;
-    for (const IgnoredEntry& file : files) {
-        if (!file.isDirectory || !isPlainRelativePath(file.relativePath)) {
-            items.append({file, false});
-            continue;
-        }
-        const QString relativePath = QDir::cleanPath(file.relativePath);
-        struct stat status {};
-        const QByteArray source = PathBytes::encode(worktree + QLatin1Char('/') + relativePath);
-        // Gone, or no longer a folder: judged as the file it now is.
-        if (::lstat(source.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-            IgnoredEntry now = file;
-            now.isDirectory = false;
-            items.append({now, false});
-            continue;
-        }
-        if (auto added = addFolderFiles(worktree, relativePath, file, items); !added)
-            return Unexpected(added.error());
-    }
-    return items;
-}
-
 } // namespace
 
 RecoveryVaultService::RecoveryVaultService(qint64 maximumFileBytes, JsonFileStoreOptions options,
@@ -208,7 +121,7 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
         return std::vector<RecoveryVaultEntry>{};
 
     const QString worktree = StandardizedPath::of(from);
-    const auto items = archivedItems(files, worktree);
+    const auto items = ArchivedItem::of(files, worktree);
     if (!items)
         return Unexpected(items.error());
 
@@ -275,7 +188,7 @@ Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEn
                                                                  const QString& resolvedVault) const
 {
     const QString outsideWorktree = file.name + QStringLiteral(" lies outside the worktree; review it manually.");
-    if (!isPlainRelativePath(file.relativePath))
+    if (!ArchivedItem::isPlainRelativePath(file.relativePath))
         return vaultFailure(outsideWorktree);
     const QString relativePath = QDir::cleanPath(file.relativePath);
     const QString source = worktree + QLatin1Char('/') + relativePath;

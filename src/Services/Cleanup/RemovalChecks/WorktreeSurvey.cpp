@@ -1,9 +1,10 @@
 // Removal checks: walks the folder on several threads, then judges the repositories found inside.
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 
+#include "Services/Cleanup/RemovalChecks/RepositoriesInside.h"
+#include "Services/Cleanup/RemovalChecks/SurveyFindings.h"
 #include "Services/FileSystem/MountTable.h"
 #include "Services/Git/Inspection/NestedRepositoryHoldings.h"
-#include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -25,14 +26,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // The longest path one call can name, with its terminating zero byte: git names every file it
 // deletes by its whole path.
 constexpr qsizetype PathLimit = PATH_MAX;
-constexpr Seconds indexQueryTimeout = 20s;
 // Longer relative paths are named by their ends.
 constexpr qsizetype NamedPathCharacters = 160;
 
@@ -43,11 +41,6 @@ struct Folder {
     // Empty for the worktree's folder.
     QByteArray relative;
 };
-
-QString shown(const QByteArray& relative)
-{
-    return relative.isEmpty() ? QStringLiteral(".") : PathBytes::decode(relative);
-}
 
 QByteArray joined(const QByteArray& folder, const QByteArray& name)
 {
@@ -108,51 +101,6 @@ bool stickyForOthers(const struct statx& folder)
     return (folder.stx_mode & S_ISVTX) && user != 0 && folder.stx_uid != user;
 }
 
-// Whether `left` comes before `right` in the walk order one thread would take: depth first, each
-// folder's entries in byte order of their names (a folder before what lies beneath it).
-bool walkedBefore(QByteArrayView left, QByteArrayView right)
-{
-    while (true) {
-        const qsizetype leftSlash = left.indexOf('/');
-        const qsizetype rightSlash = right.indexOf('/');
-        const QByteArrayView leftName = leftSlash < 0 ? left : left.first(leftSlash);
-        const QByteArrayView rightName = rightSlash < 0 ? right : right.first(rightSlash);
-        if (const int order = leftName.compare(rightName); order != 0)
-            return order < 0;
-        if (leftSlash < 0 || rightSlash < 0)
-            return leftSlash < 0 && rightSlash >= 0;
-        left = left.sliced(leftSlash + 1);
-        right = right.sliced(rightSlash + 1);
-    }
-}
-
-// What one thread of the walk found, each offender with the path that orders it.
-struct Findings {
-    std::optional<std::pair<QByteArray, WorktreeSurvey::Undeletable>> undeletable;
-    std::optional<QByteArray> tooLong;
-    QList<QByteArray> repositories;
-    QStringList mountPoints;
-
-    void noteUndeletable(const QByteArray& relative, const QString& reason)
-    {
-        // The first note of a folder wins over later ones of the same folder.
-        if (!undeletable || walkedBefore(relative, undeletable->first))
-            undeletable = {relative, WorktreeSurvey::Undeletable{shown(relative), reason}};
-    }
-
-    void noteTooLong(const QByteArray& relative)
-    {
-        if (!tooLong || walkedBefore(relative, *tooLong))
-            tooLong = relative;
-    }
-
-    void noteMountPoint(const QString& path)
-    {
-        if (!mountPoints.contains(path))
-            mountPoints.append(path);
-    }
-};
-
 // Folders are handed to up to this many threads; a tree of a few folders is walked by the first.
 const int walkThreads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
 
@@ -167,7 +115,7 @@ public:
     void run()
     {
         checkHoldingFolder();
-        std::vector<Findings> findings(walkThreads);
+        std::vector<SurveyFindings> findings(walkThreads);
         visit({m_top, {}}, findings[0]);
         {
             std::vector<std::jthread> threads;
@@ -175,7 +123,7 @@ public:
                 threads.emplace_back([this, &findings, index] { work(findings[index]); });
             work(findings[0]);
         }
-        merge(findings);
+        SurveyFindings::addTo(m_survey, findings);
     }
 
 private:
@@ -202,7 +150,7 @@ private:
     }
 
     // Takes folders from the shared stack until it is empty and no thread may add to it.
-    void work(Findings& findings)
+    void work(SurveyFindings& findings)
     {
         std::vector<Folder> children;
         std::unique_lock lock(m_mutex);
@@ -224,7 +172,7 @@ private:
         }
     }
 
-    void visit(const Folder& folder, Findings& findings)
+    void visit(const Folder& folder, SurveyFindings& findings)
     {
         std::vector<Folder> children;
         visitInto(folder, findings, children);
@@ -233,7 +181,7 @@ private:
             m_pending.push_back(std::move(child));
     }
 
-    void visitInto(const Folder& folder, Findings& findings, std::vector<Folder>& children)
+    void visitInto(const Folder& folder, SurveyFindings& findings, std::vector<Folder>& children)
     {
         const bool isTop = folder.relative.isEmpty();
         // The worktree's folder may be reached through a link; nothing beneath it is.
@@ -259,7 +207,7 @@ private:
             m_device = {status->stx_dev_major, status->stx_dev_minor};
         } else if (std::pair{status->stx_dev_major, status->stx_dev_minor} != m_device) {
             // Another file system mounted here, one the table did not name.
-            findings.noteMountPoint(shown(folder.relative));
+            findings.noteMountPoint(SurveyFindings::shown(folder.relative));
             return;
         }
         if (!isTop) {
@@ -321,34 +269,6 @@ private:
             findings.noteUndeletable(folder.relative, *stickyEntry);
     }
 
-    // The findings of every thread, as one thread walking in order would have made them.
-    void merge(std::vector<Findings>& findings)
-    {
-        Findings all;
-        QList<QByteArray> repositories;
-        for (Findings& found : findings) {
-            if (found.undeletable)
-                all.noteUndeletable(found.undeletable->first, found.undeletable->second.reason);
-            if (found.tooLong)
-                all.noteTooLong(*found.tooLong);
-            repositories += found.repositories;
-            for (const QString& point : found.mountPoints)
-                all.noteMountPoint(point);
-        }
-        if (!m_survey.undeletable && all.undeletable)
-            m_survey.undeletable = all.undeletable->second;
-        if (all.tooLong)
-            m_survey.tooLong = PathBytes::decode(*all.tooLong);
-        std::ranges::sort(repositories, walkedBefore);
-        for (const QByteArray& repository : repositories)
-            m_survey.repositories.append(PathBytes::decode(repository));
-        for (const QString& point : all.mountPoints) {
-            if (!m_survey.mountPoints.contains(point))
-                m_survey.mountPoints.append(point);
-        }
-        std::ranges::sort(m_survey.mountPoints);
-    }
-
     WorktreeSurvey& m_survey;
     const QByteArray m_top;
     QSet<QByteArray> m_mountPoints;
@@ -358,69 +278,6 @@ private:
     std::vector<Folder> m_pending;
     int m_busy = 0;
 };
-
-// The listing of `git ls-files <options> -z -- <folders>` in the worktree, each record decoded;
-// folders git's command line could not name are left out.
-QStringList listedAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& options,
-                        const QStringList& folders)
-{
-    QStringList arguments{QStringLiteral("--literal-pathspecs"), QStringLiteral("ls-files")};
-    arguments += options;
-    arguments += {QStringLiteral("-z"), QStringLiteral("--")};
-    const qsizetype fixed = arguments.size();
-    for (const QString& folder : folders) {
-        // Git's command line could not name it: it counts as a repository inside.
-        if (PathBytes::namedExactlyByQt(folder))
-            arguments.append(folder);
-    }
-    if (arguments.size() == fixed)
-        return {};
-    const auto listed = git.run(arguments, worktreePath, indexQueryTimeout);
-    if (!listed || listed->exitCode != 0)
-        return {};
-    QStringList records;
-    for (const QByteArray& record : listed->standardOutput.split('\0')) {
-        if (!record.isEmpty())
-            records.append(PathBytes::decode(record));
-    }
-    return records;
-}
-
-// Those of `folders` that the worktree's index holds as gitlinks.
-QSet<QString> gitlinksAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& folders)
-{
-    QSet<QString> gitlinks;
-    const QSet<QString> wanted(folders.cbegin(), folders.cend());
-    for (const QString& record : listedAmong(git, worktreePath, {QStringLiteral("--stage")}, folders)) {
-        // "<mode> <object> <stage>\t<path>"
-        const qsizetype tab = record.indexOf(QLatin1Char('\t'));
-        if (tab < 0 || !record.startsWith(QLatin1String("160000 ")))
-            continue;
-        const QString path = record.mid(tab + 1);
-        if (wanted.contains(path))
-            gitlinks.insert(path);
-    }
-    return gitlinks;
-}
-
-// Those of `folders` that git's status names as untracked, not ignored ("vendor/lib/").
-QSet<QString> untrackedAmong(const GitCommandRunner& git, const QString& worktreePath, const QStringList& folders)
-{
-    QSet<QString> untracked;
-    for (QString record : listedAmong(git, worktreePath, {QStringLiteral("--others"), QStringLiteral("--exclude-standard")}, folders)) {
-        if (record.endsWith(QLatin1Char('/')))
-            record.chop(1);
-        untracked.insert(record);
-    }
-    return untracked;
-}
-
-bool holdsGitFolder(const QString& repository)
-{
-    struct stat status {};
-    return ::lstat(PathBytes::encode(FilePath::appending(repository, QStringLiteral(".git"))).constData(), &status) == 0
-           && S_ISDIR(status.st_mode);
-}
 
 } // namespace
 
@@ -455,32 +312,10 @@ std::optional<QString> WorktreeSurvey::refusal(const QSet<QString>& passing,
 WorktreeSurvey::Judgement WorktreeSurvey::judged(const GitCommandRunner& git, const QString& worktreePath)
 {
     const WorktreeSurvey survey = of(worktreePath);
-    Judgement judgement;
-    QSet<QString> passing;
-    QHash<QString, QStringList> holdings;
-    if (survey.mountPoints.isEmpty() && !survey.repositories.isEmpty()) {
-        passing = gitlinksAmong(git, worktreePath, survey.repositories);
-        QStringList others;
-        for (const QString& repository : survey.repositories) {
-            if (!passing.contains(repository))
-                others.append(repository);
-        }
-        const QSet<QString> untracked = untrackedAmong(git, worktreePath, others);
-        for (const QString& repository : others) {
-            const QString folder = FilePath::appending(worktreePath, repository);
-            if (untracked.contains(repository) || !PathBytes::namedExactlyByQt(repository) || !holdsGitFolder(folder))
-                continue;
-            const QStringList held = NestedRepositoryHoldings::of(git, folder);
-            if (held.isEmpty()) {
-                passing.insert(repository);
-                judgement.repositoriesThatGo.append(repository);
-            } else {
-                holdings.insert(repository, held);
-            }
-        }
-    }
-    judgement.refusal = survey.refusal(passing, holdings);
-    return judgement;
+    RepositoriesInside inside;
+    if (survey.mountPoints.isEmpty() && !survey.repositories.isEmpty())
+        inside = RepositoriesInside::judged(git, worktreePath, survey.repositories);
+    return {survey.refusal(inside.passing, inside.holdings), std::move(inside.thatGo)};
 }
 
 QString WorktreeSurvey::shortened(const QString& relativePath)

@@ -66,10 +66,8 @@ public:
         // relative to it, in walk order.
         QStringList repositoriesThatGo;
     };
-    // The survey, its repositories inside judged: a gitlink of the worktree's index (asked with
-    // `git ls-files`, which runs no program the repository names) passes; a clone whose ".git"
-    // is a folder, that git's status would not list as untracked (a commit would take it as a
-    // gitlink, which git then will not remove), passes when it holds nothing of its own.
+    // The survey, its repositories inside judged (RepositoriesInside): a gitlink of the worktree's
+    // index passes, and so does a clone that holds nothing of its own.
     static Judgement judged(const GitCommandRunner& git, const QString& worktreePath);
     static std::optional<QString> removalRefusal(const GitCommandRunner& git, const QString& worktreePath)
     {

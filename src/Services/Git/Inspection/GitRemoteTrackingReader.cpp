@@ -1,6 +1,7 @@
 // Git inspection: asks `remote -v`, `for-each-ref` and `rev-list`, else the separate queries.
 #include "Services/Git/Inspection/GitRemoteTrackingReader.h"
 
+#include "Services/Git/Inspection/ListedRemote.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <QRegularExpression>
@@ -117,40 +118,13 @@ QList<GitRemote> GitRemoteTrackingReader::listedRemotes(const QString& folder) c
     if (!listing || listing->exitCode != 0)
         return remotes(folder);
 
-    struct Listed {
-        std::optional<QString> fetchURL;
-        std::optional<QString> pushURL;
-        bool withoutURL = false;
-    };
-    static const QString fetchSuffix = QStringLiteral(" (fetch)");
-    static const QString pushSuffix = QStringLiteral(" (push)");
-    QStringList names;
-    QHash<QString, Listed> listed;
-    for (const QString& line : listing->outputString().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-        if (tab <= 0)
-            return remotes(folder);
-        const QString name = line.left(tab);
-        const QString rest = line.mid(tab + 1);
-        if (!listed.contains(name))
-            names.append(name);
-        Listed& remote = listed[name];
-        if (rest.endsWith(fetchSuffix)) {
-            if (!remote.fetchURL)
-                remote.fetchURL = rest.chopped(fetchSuffix.size()).trimmed();
-        } else if (rest.endsWith(pushSuffix)) {
-            if (!remote.pushURL)
-                remote.pushURL = rest.chopped(pushSuffix.size()).trimmed();
-        } else if (rest.trimmed().isEmpty()) {
-            remote.withoutURL = true;
-        } else {
-            return remotes(folder);
-        }
-    }
+    const auto listed = ListedRemote::parsed(listing->outputString());
+    if (!listed)
+        return remotes(folder);
 
     QList<GitRemote> remotes;
-    for (const QString& name : names) {
-        const Listed& found = listed[name];
+    for (const ListedRemote& found : *listed) {
+        const QString& name = found.name;
         GitRemote remote;
         remote.name = name;
         if (found.withoutURL || !found.fetchURL || !found.pushURL) {

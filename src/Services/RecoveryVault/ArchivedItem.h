@@ -1,0 +1,25 @@
+// What one archiving call of the Recovery Vault copies: each file it was given, each folder's files.
+#pragma once
+
+#include "Models/IgnoredEntry.h"
+#include "Shared/Errors/Failure.h"
+
+#include <QList>
+#include <QString>
+
+// One thing an archiving call copies: a file or link it was given, or one found beneath a folder
+// it was given (which is then copied as it is, never followed).
+struct ArchivedItem {
+    IgnoredEntry file;
+    bool insideFolder = false;
+
+    // The items of an archiving call from the worktree `worktree`: each file as given, each folder
+    // as the files and links beneath it (links never followed), in name order. A folder that cannot
+    // be listed fails: its files would be lost. One that is gone, or no longer a folder, is judged
+    // as the file it now is.
+    static Result<QList<ArchivedItem>> of(const QList<IgnoredEntry>& files, const QString& worktree);
+
+    // Whether `path` names something beneath the worktree by its own text: relative, not empty,
+    // and without ".." (which could climb out of the worktree).
+    static bool isPlainRelativePath(const QString& path);
+};
