@@ -1,6 +1,7 @@
 #include "Services/Git/Inspection/SharedRepositoryFacts.h"
 
 #include "Services/Git/Inspection/GitRemoteTrackingReader.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Services/Git/WorktreeIdentity.h"
 #include "Services/Process/CommandEnvironment.h"
 #include "Shared/Foundation/FilePath.h"
@@ -200,8 +201,8 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
         return nullptr;
     const QString& home = candidates.first().entry->path;
 
-    const auto readOnly = git.forReadOnlyQueriesOfRepository(
-        home, [&](const QString& condition) { return sameInEveryWorktree(condition, candidates); }, stop);
+    const auto readOnly = ReadOnlyGitQueries::runnerOfRepository(
+        git, home, [&](const QString& condition) { return sameInEveryWorktree(condition, candidates); }, stop);
     if (!readOnly)
         return nullptr;
     std::shared_ptr<SharedRepositoryFacts> facts(new SharedRepositoryFacts(*readOnly));
