@@ -24,6 +24,9 @@
 // `status.showUntrackedFiles` says: `git worktree remove` asks git status whether untracked files
 // would be lost, and a user's "no" would let it delete them without a word.
 //
+// The queries the program makes on its own initiative go through the copy `ReadOnlyGitQueries`
+// makes, which switches off the filter drivers a repository's own configuration names.
+//
 // A plain value: copy it freely and use it from any thread; each call is one child process.
 class GitCommandRunner {
 public:
