@@ -2,16 +2,8 @@
 #include "Services/Git/GitCommandRunner.h"
 
 #include "Services/Git/FolderCaseSensitivity.h"
-#include "Services/Git/Index/WorktreeIndexEntries.h"
-#include "Services/Git/Inspection/ConfiguredWorkTree.h"
-#include "Services/Git/Inspection/SubmoduleFilterDrivers.h"
 #include "Services/Process/CommandEnvironment.h"
 #include "Shared/Foundation/PathBytes.h"
-
-#include <QSet>
-
-#include <chrono>
-#include <functional>
 
 GitCommandRunner::GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QString gitPath)
     : m_runner(std::move(runner)), m_gitPath(std::move(gitPath))
@@ -99,24 +91,6 @@ bool GitCommandRunner::succeeds(const QStringList& arguments, const QString& dir
     return result && result->exitCode == 0;
 }
 
-GitCommandRunner GitCommandRunner::forReadOnlyQueries(const QString& directory, std::stop_token stop) const
-{
-    GitCommandRunner copy = readOnlyQueries(directory, nullptr, stop)->matchingCaseOf(directory);
-    if (copy.m_refusal)
-        return copy;
-    // Where the index cannot be read at all, git status cannot enter a submodule either.
-    const auto index = WorktreeIndexEntries::read(copy, directory, std::nullopt, stop);
-    if (!index)
-        return copy;
-    return SubmoduleFilterDrivers::switchedOff(copy, directory, index->gitlinks, std::move(stop));
-}
-
-std::optional<GitCommandRunner> GitCommandRunner::forReadOnlyQueriesOfRepository(
-    const QString& directory, const std::function<bool(const QString&)>& sameInEveryWorktree, std::stop_token stop) const
-{
-    return readOnlyQueries(directory, &sameInEveryWorktree, std::move(stop));
-}
-
 GitCommandRunner GitCommandRunner::matchingCaseOf(const QString& folder) const
 {
     GitCommandRunner copy = *this;
@@ -126,88 +100,16 @@ GitCommandRunner GitCommandRunner::matchingCaseOf(const QString& folder) const
     return copy;
 }
 
-std::optional<GitCommandRunner> GitCommandRunner::readOnlyQueries(
-    const QString& directory, const std::function<bool(const QString&)>* sameInEveryWorktree, std::stop_token stop) const
+GitCommandRunner GitCommandRunner::withConfigEntries(const GitConfigEntries& entries) const
 {
-    const bool sharedByWorktrees = sameInEveryWorktree != nullptr;
-    using namespace std::chrono_literals;
-    // Each setting with its scope: what the repository's own files define (and include) is
-    // "local" or "worktree"; the user's own settings and the environment's are left alone. For
-    // every worktree at once the conditional includes are asked too: one whose condition may come
-    // out otherwise in another worktree may hold different settings (a driver among them) there.
-    // A work tree set in any scope is asked about below.
-    const QStringList arguments{QStringLiteral("config"),    QStringLiteral("--includes"),
-                                QStringLiteral("--show-scope"), QStringLiteral("--null"),
-                                QStringLiteral("--name-only"), QStringLiteral("--get-regexp"),
-                                sharedByWorktrees ? QStringLiteral("^((filter|includeif)\\.|core\\.worktree$)")
-                                                  : QStringLiteral("^(filter\\.|core\\.worktree$)")};
     GitCommandRunner copy = *this;
-    const auto result = run(arguments, directory, 20s, false, stop);
-    // git config exits 1 when nothing matches.
-    if (result && result->exitCode == 1 && result->standardOutput.isEmpty())
-        return copy;
-    if (auto checkedResult = checked(arguments, result); !checkedResult) {
-        if (sharedByWorktrees)
-            return std::nullopt;
-        copy.m_refusal = checkedResult.error();
-        return copy;
-    }
+    copy.m_configEntries.append(entries);
+    return copy;
+}
 
-    static const QSet<QString> userScopes{QStringLiteral("system"), QStringLiteral("global"), QStringLiteral("command")};
-    const QList<QByteArray> fields = result->standardOutput.split('\0');
-    QStringList drivers;
-    bool setsWorkTree = false;
-    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        if (fields[i + 1] == "core.worktree") {
-            if (sharedByWorktrees)
-                return std::nullopt;
-            setsWorkTree = true;
-            continue;
-        }
-        // "includeif.<condition>.path"; the condition may itself hold dots.
-        if (fields[i + 1].startsWith("includeif.")) {
-            const QString key = QString::fromUtf8(fields[i + 1]);
-            const qsizetype lastDot = key.lastIndexOf(QLatin1Char('.'));
-            const qsizetype prefix = QStringLiteral("includeif.").size();
-            if (key.toUtf8() != fields[i + 1] || lastDot <= prefix || !(*sameInEveryWorktree)(key.mid(prefix, lastDot - prefix)))
-                return std::nullopt;
-            continue;
-        }
-        const QString scope = QString::fromUtf8(fields[i]);
-        if (userScopes.contains(scope))
-            continue;
-        const QString key = QString::fromUtf8(fields[i + 1]);
-        // A name that does not survive as text could not be switched off by name.
-        if (key.toUtf8() != fields[i + 1]) {
-            if (sharedByWorktrees)
-                return std::nullopt;
-            copy.m_refusal = Failure(TallowmereError::repositoryUnreadable(
-                directory, QStringLiteral("Its configuration names a filter driver that cannot be switched off, "
-                                          "so no query was run.")));
-            copy.m_configEntries.clear();
-            return copy;
-        }
-        // "filter.<driver>.<setting>"; the driver's name may itself hold dots.
-        const qsizetype lastDot = key.lastIndexOf(QLatin1Char('.'));
-        const qsizetype prefix = QStringLiteral("filter.").size();
-        if (lastDot <= prefix)
-            continue;
-        const QString driver = key.mid(prefix, lastDot - prefix);
-        if (!drivers.contains(driver))
-            drivers.append(driver);
-    }
-    if (setsWorkTree) {
-        if (const auto elsewhere = ConfiguredWorkTree::elsewhere(*this, directory, stop)) {
-            copy.m_refusal = Failure(TallowmereError::repositoryUnreadable(directory, *elsewhere));
-            return copy;
-        }
-    }
-    // An empty command is no filter; a required driver without one would fail the query.
-    for (const QString& driver : drivers) {
-        const QString section = QStringLiteral("filter.") + driver;
-        for (const char* command : {"clean", "smudge", "process"})
-            copy.m_configEntries.append({section + QLatin1Char('.') + QLatin1String(command), QString()});
-        copy.m_configEntries.append({section + QStringLiteral(".required"), QStringLiteral("false")});
-    }
+GitCommandRunner GitCommandRunner::refusing(Failure reason) const
+{
+    GitCommandRunner copy = *this;
+    copy.m_refusal = std::move(reason);
     return copy;
 }

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -25,6 +24,9 @@
 // Every command shows untracked files as git does by default, whatever the user's
 // `status.showUntrackedFiles` says: `git worktree remove` asks git status whether untracked files
 // would be lost, and a user's "no" would let it delete them without a word.
+//
+// The queries the program makes on its own initiative go through the copy `ReadOnlyGitQueries`
+// makes, which switches off the filter drivers a repository's own configuration names.
 //
 // A plain value: copy it freely and use it from any thread; each call is one child process.
 class GitCommandRunner {
@@ -61,34 +63,22 @@ public:
                                               const QString& directory, Seconds timeout,
                                               std::stop_token stop = {}) const;
 
-    // A copy of this runner for the read-only queries made in `directory`'s repository on the
-    // program's own initiative. Each filter driver that the repository's own configuration defines
-    // (its local and worktree files and what they include) is switched off for the copy's
-    // commands: git would otherwise run its clean command on every file whose time stamps no
-    // longer match the index. A file may then show as modified where the filter would have found
-    // it unchanged, which errs on the safe side. Costs one `git config` query, which runs nothing.
-    // The drivers of the populated submodules that `directory`'s index records are switched off
-    // too (see SubmoduleFilterDrivers); `directory` is a worktree's top folder.
-    // When the drivers cannot be read, every command of the copy fails with that reason and
-    // none is started; so does every command of a copy for a folder whose configuration
-    // (`core.worktree`) sets its work tree to another folder (ConfiguredWorkTree), which costs
-    // one `git rev-parse` where such a setting is found. Names are compared as `matchingCaseOf`
-    // `directory` does.
-    GitCommandRunner forReadOnlyQueries(const QString& directory, std::stop_token stop = {}) const;
-    // The same copy, asked once for every worktree of `directory`'s repository that has no
-    // "config.worktree" of its own: they read the same files, but for conditional includes.
-    // `sameInEveryWorktree` is asked about each include's condition ("gitdir:~/work/",
-    // "onbranch:topic", ...). Absent, so that each worktree asks its own, when it answers false
-    // for one, when the drivers cannot be read, or when a setting names a work tree. Names are
-    // compared as the user's settings say: each worktree may lie on another volume.
-    std::optional<GitCommandRunner> forReadOnlyQueriesOfRepository(
-        const QString& directory, const std::function<bool(const QString& condition)>& sameInEveryWorktree,
-        std::stop_token stop = {}) const;
-
     // A copy whose commands tell names that differ only in case apart (`core.ignoreCase` false)
     // wherever `folder`, a worktree's top, lies on a volume that does (FolderCaseSensitivity),
     // whatever the repository's configuration says; elsewhere the settings stand.
     GitCommandRunner matchingCaseOf(const QString& folder) const;
+
+    // A copy whose commands carry `entries` in their command scope as well, after this runner's own.
+    GitCommandRunner withConfigEntries(const GitConfigEntries& entries) const;
+
+    // A copy that starts nothing: every command of it, and of any copy made from it, fails with
+    // `reason`.
+    GitCommandRunner refusing(Failure reason) const;
+
+    // The check `runChecked` makes of a result of `run` for `arguments`: a non-zero exit fails with
+    // commandFailed naming "git" and every argument, carrying git's exit code and its trimmed error
+    // output. For a caller that reads some exit codes other than 0 as answers first.
+    static Result<CommandResult> checked(const QStringList& arguments, Result<CommandResult> result);
 
     const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
     const QString& gitPath() const { return m_gitPath; }
@@ -96,11 +86,6 @@ public:
 private:
     Result<CommandResult> execute(const QStringList& arguments, const QString& directory, Seconds timeout,
                                   bool usesNetwork, std::optional<QByteArray> input, std::stop_token stop) const;
-    // `sameInEveryWorktree` null: for one worktree.
-    std::optional<GitCommandRunner> readOnlyQueries(const QString& directory,
-                                                    const std::function<bool(const QString&)>* sameInEveryWorktree,
-                                                    std::stop_token stop) const;
-    static Result<CommandResult> checked(const QStringList& arguments, Result<CommandResult> result);
 
     std::shared_ptr<ProcessRunning> m_runner;
     QString m_gitPath;

@@ -1,4 +1,5 @@
 #include "Services/Git/GitCommandRunner.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Support/FakeProcessRunner.h"
 #include "Services/Process/SystemProcessRunner.h"
 #include "Support/GitSandbox.h"
@@ -179,7 +180,7 @@ TEST(GitCommandRunnerQueries, FilterDriversOfTheRepositoryNeverRunInReadOnlyQuer
         };
         touch();
         const QStringList status{"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"};
-        const auto result = git.forReadOnlyQueries(repository).runChecked(status, repository, 20s);
+        const auto result = ReadOnlyGitQueries::runner(git, repository).runChecked(status, repository, 20s);
         ASSERT_TRUE(result.has_value()) << result.error().description().toStdString();
         EXPECT_EQ(QFileInfo::exists(mark), test.keptRunning);
         if (!test.keptRunning) {
@@ -199,7 +200,7 @@ TEST(GitCommandRunnerQueries, ACopyThatCannotReadTheDriversRunsNothing)
     fake->stub([](const CommandInvocation& invocation) { return invocation.arguments.first() == "config"; }, "",
                "fatal: bad config line 3 in file .git/config", 128);
     const GitCommandRunner git{fake, "/usr/bin/git"};
-    const GitCommandRunner queries = git.forReadOnlyQueries("/work/repo");
+    const GitCommandRunner queries = ReadOnlyGitQueries::runner(git, "/work/repo");
     const auto status = queries.runChecked({"status"}, "/work/repo", 20s);
     ASSERT_FALSE(status.has_value());
     EXPECT_TRUE(status.error().description().contains("bad config line 3")) << status.error().description().toStdString();
@@ -224,7 +225,7 @@ TEST(GitCommandRunnerQueries, ADriverNameThatIsNotTextStopsEveryQuery)
     ASSERT_TRUE(data.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3), QFileDevice::FileModificationTime));
 
     const GitCommandRunner git{std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath()};
-    const auto status = git.forReadOnlyQueries(repository).runChecked({"status", "--porcelain=v2"}, repository, 20s);
+    const auto status = ReadOnlyGitQueries::runner(git, repository).runChecked({"status", "--porcelain=v2"}, repository, 20s);
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error(), Failure(TallowmereError::repositoryUnreadable(
                                   repository, "Its configuration names a filter driver that cannot be switched off, "

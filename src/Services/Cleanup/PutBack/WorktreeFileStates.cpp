@@ -4,6 +4,7 @@
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"
 #include "Services/Git/Inspection/IgnoredFolderWalk.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
@@ -40,7 +41,7 @@ WorktreeFileStates::FileState WorktreeFileStates::stateOf(const QString& worktre
 
 Result<WorktreeFileStates> WorktreeFileStates::take(const GitCommandRunner& git, const QString& worktreePath)
 {
-    const GitCommandRunner queries = git.forReadOnlyQueries(worktreePath);
+    const GitCommandRunner queries = ReadOnlyGitQueries::runner(git, worktreePath);
     const auto status = queries.runChecked({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
                                             QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=matching")},
                                            worktreePath, statusTimeout);

@@ -4,6 +4,7 @@
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Services/Git/WorktreeIdentity.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -65,7 +66,7 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
     if (const auto mismatch = WorktreeIdentity::mismatch(*record, plan.worktree.repositoryRoot))
         return std::unexpected(Failure(TallowmereError::worktreeRemovalFailed(path, *mismatch)));
 
-    const GitCommandRunner git = m_git.forReadOnlyQueries(path);
+    const GitCommandRunner git = ReadOnlyGitQueries::runner(m_git, path);
     const auto status = git.runChecked({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
                                         QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=no")},
                                        path, statusTimeout);

@@ -7,6 +7,7 @@
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Services/Cleanup/Run/PreservationPrerequisites.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -199,7 +200,7 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 
 WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const
 {
-    const GitCommandRunner git = m_git.forReadOnlyQueries(worktree.path);
+    const GitCommandRunner git = ReadOnlyGitQueries::runner(m_git, worktree.path);
     const auto status = git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
                                  QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=matching")},
                                 worktree.path, statusTimeout);

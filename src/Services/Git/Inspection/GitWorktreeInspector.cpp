@@ -8,8 +8,8 @@
 #include "Services/Git/Inspection/GitRemoteTrackingReader.h"
 #include "Services/Git/Inspection/IgnoredEntryGatherer.h"
 #include "Services/Git/Inspection/NestedRepositoryHoldings.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Services/Git/Inspection/SharedRepositoryFacts.h"
-#include "Services/Git/Inspection/SubmoduleFilterDrivers.h"
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
 #include "Services/Git/WorktreeIdentity.h"
 #include "Services/Git/WorktreeRevParse.h"
@@ -158,7 +158,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     // The repository under inspection is outside input: its own configuration must not make
     // a query start a program.
     const WorktreeRevParse* member = shared ? shared->member(folder) : nullptr;
-    git = member ? shared->git().matchingCaseOf(folder) : m_git.forReadOnlyQueries(folder, stop);
+    git = member ? shared->git().matchingCaseOf(folder) : ReadOnlyGitQueries::runner(m_git, folder, stop);
     // The worktree's own Git directory: a linked worktree's unfinished operation lives in its
     // private directory and does not show in the others.
     std::optional<QString> gitDir;
@@ -187,7 +187,7 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     if (member) {
         index = WorktreeIndexEntries::read(*git, folder, gitDir, stop);
         if (*index)
-            git = SubmoduleFilterDrivers::switchedOff(*git, folder, (*index)->gitlinks, stop);
+            git = ReadOnlyGitQueries::withSubmoduleDriversOff(*git, folder, (*index)->gitlinks, stop);
     }
 
     const auto status = git->runChecked(

@@ -4,6 +4,7 @@
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"
 #include "Services/Git/Inspection/IgnoredFolderWalk.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
@@ -89,7 +90,7 @@ bool NestedRepositoryHoldings::anyHeldBeneath(const GitCommandRunner& git, const
 
 QStringList NestedRepositoryHoldings::of(const GitCommandRunner& base, const QString& repository, std::stop_token stop)
 {
-    const GitCommandRunner git = base.forReadOnlyQueries(repository, stop);
+    const GitCommandRunner git = ReadOnlyGitQueries::runner(base, repository, stop);
     QStringList holdings;
     const auto status = git.run({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("-z"),
                                  QStringLiteral("--untracked-files=all"), QStringLiteral("--ignored=matching")},

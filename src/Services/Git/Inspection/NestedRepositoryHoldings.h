@@ -15,7 +15,7 @@
 // local branch that no remote-tracking ref holds, worktrees of its own. One that holds none of
 // these is a copy of its remote and may go with the folder.
 //
-// Asked of git with the read-only queries' runner (`forReadOnlyQueries`): the repository is
+// Asked of git with the read-only queries' runner (`ReadOnlyGitQueries::runner`): the repository is
 // outside input. Four queries and the runner's own; never fails: what cannot be read counts as
 // something held.
 namespace NestedRepositoryHoldings {

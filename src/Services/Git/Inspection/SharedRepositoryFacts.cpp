@@ -2,14 +2,13 @@
 #include "Services/Git/Inspection/SharedRepositoryFacts.h"
 
 #include "Services/Git/Inspection/GitRemoteTrackingReader.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
+#include "Services/Git/Inspection/SharedRepositoryCandidate.h"
 #include "Services/Git/WorktreeIdentity.h"
 #include "Services/Process/CommandEnvironment.h"
-#include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -25,118 +24,6 @@ constexpr auto GraphTimeout = 60s;
 
 const QString LocalBranches = QStringLiteral("refs/heads/");
 const QString RemoteTrackingRefs = QStringLiteral("refs/remotes/");
-
-// A file's whole content with trailing line ends removed, as git reads `.git` and `commondir`;
-// absent when it cannot be read or its path does not survive as text.
-std::optional<QString> readLine(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray content = file.read(64 * 1024);
-    while (content.endsWith('\n') || content.endsWith('\r'))
-        content.chop(1);
-    const QString text = QString::fromUtf8(content);
-    if (text.toUtf8() != content || text.contains(QLatin1Char('\n')) || text.contains(QChar(u'\0')))
-        return std::nullopt;
-    return text;
-}
-
-struct Candidate {
-    const GitWorktreeEntry* entry = nullptr;
-    WorktreeRevParse directories;
-    // The Git directory as its `.git` names it, and its real path: git matches an include's
-    // "gitdir:" condition against both.
-    QStringList gitDirectoryForms;
-};
-
-// The Git directories of a listed worktree as rev-parse prints them, read from the files git
-// reads; absent for anything but the two plain forms.
-std::optional<Candidate> gitDirectories(const GitWorktreeEntry& entry)
-{
-    const QString dotGit = FilePath::appending(entry.path, QStringLiteral(".git"));
-    const QFileInfo info(dotGit);
-    Candidate found{.entry = &entry};
-    WorktreeRevParse& directories = found.directories;
-    if (entry.isMain) {
-        if (!info.isDir() || info.isSymLink())
-            return std::nullopt;
-        directories.commonDirectory = QStringLiteral(".git");
-        directories.gitDirectory = info.canonicalFilePath();
-        found.gitDirectoryForms.append(dotGit);
-    } else {
-        if (!info.isFile() || info.isSymLink())
-            return std::nullopt;
-        const auto line = readLine(dotGit);
-        static const QString prefix = QStringLiteral("gitdir: ");
-        if (!line || !line->startsWith(prefix))
-            return std::nullopt;
-        const QString gitDirectory = line->mid(prefix.size());
-        if (!gitDirectory.startsWith(QLatin1Char('/')) || !QFileInfo(gitDirectory).isDir())
-            return std::nullopt;
-        const auto common = readLine(FilePath::appending(gitDirectory, QStringLiteral("commondir")));
-        if (!common || common->isEmpty())
-            return std::nullopt;
-        // git resolves the common directory to its real path.
-        const QString joined = common->startsWith(QLatin1Char('/')) ? *common : gitDirectory + QLatin1Char('/') + *common;
-        directories.commonDirectory = QFileInfo(joined).canonicalFilePath();
-        directories.gitDirectory = QFileInfo(gitDirectory).canonicalFilePath();
-        if (directories.commonDirectory.isEmpty())
-            return std::nullopt;
-        found.gitDirectoryForms.append(gitDirectory);
-    }
-    if (directories.gitDirectory.isEmpty())
-        return std::nullopt;
-    found.gitDirectoryForms.append(directories.gitDirectory);
-    // Settings of its own: git reads them in this worktree only.
-    const QFileInfo ownSettings(FilePath::appending(directories.gitDirectory, QStringLiteral("config.worktree")));
-    if (ownSettings.exists() || ownSettings.isSymLink())
-        return std::nullopt;
-    return found;
-}
-
-// Whether an include's condition comes out the same in each of the worktrees. "hasconfig:" asks
-// about the remotes, which the worktrees share when every condition does; "gitdir:" is worked out
-// only for a plain folder ("/path/" or "~/path/", no wildcard), which matches a Git directory
-// inside it; "onbranch:" and anything else may differ.
-bool sameInEveryWorktree(const QString& condition, const QList<Candidate>& candidates)
-{
-    if (condition.startsWith(QLatin1String("hasconfig:")))
-        return true;
-    QString pattern;
-    Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
-    if (condition.startsWith(QLatin1String("gitdir:"))) {
-        pattern = condition.mid(7);
-    } else if (condition.startsWith(QLatin1String("gitdir/i:"))) {
-        pattern = condition.mid(9);
-        sensitivity = Qt::CaseInsensitive;
-    } else {
-        return false;
-    }
-    if (pattern.startsWith(QLatin1String("~/"))) {
-        const QString home = CommandEnvironment::noninteractive().value(QStringLiteral("HOME"));
-        if (home.isEmpty())
-            return false;
-        pattern = home + pattern.mid(1);
-    }
-    static const QRegularExpression wildcard(QStringLiteral("[*?\\[\\\\]"));
-    if (!pattern.startsWith(QLatin1Char('/')) || !pattern.endsWith(QLatin1Char('/')) || pattern.contains(wildcard))
-        return false;
-    std::optional<bool> matches;
-    for (const Candidate& candidate : candidates) {
-        // The folder itself is left to git.
-        if (std::ranges::any_of(candidate.gitDirectoryForms, [&](const QString& form) {
-                return form.compare(pattern.chopped(1), sensitivity) == 0;
-            }))
-            return false;
-        const bool match = std::ranges::any_of(candidate.gitDirectoryForms,
-                                               [&](const QString& form) { return form.startsWith(pattern, sensitivity); });
-        if (matches && *matches != match)
-            return false;
-        matches = match;
-    }
-    return true;
-}
 
 // A `rev-list --parents` walk as each listed commit's parents; absent when a line names no commit.
 std::optional<QHash<QString, QStringList>> walkedParents(const QString& output)
@@ -186,7 +73,7 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
     if (CommandEnvironment::noninteractive().contains(QStringLiteral("GIT_COMMON_DIR")))
         return nullptr;
 
-    QList<Candidate> candidates;
+    QList<SharedRepositoryCandidate> candidates;
     const auto main = std::ranges::find_if(entries, &GitWorktreeEntry::isMain);
     for (const GitWorktreeEntry& entry : entries) {
         if (entry.isBare || !entry.head || !QFileInfo::exists(entry.path))
@@ -194,15 +81,17 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
         // A folder that is not the listed worktree is another repository's, or no worktree at all.
         if (main == entries.end() || WorktreeIdentity::mismatch(entry, main->path))
             continue;
-        if (auto candidate = gitDirectories(entry))
+        if (auto candidate = SharedRepositoryCandidate::of(entry))
             candidates.append(std::move(*candidate));
     }
     if (candidates.isEmpty())
         return nullptr;
     const QString& home = candidates.first().entry->path;
 
-    const auto readOnly = git.forReadOnlyQueriesOfRepository(
-        home, [&](const QString& condition) { return sameInEveryWorktree(condition, candidates); }, stop);
+    const auto readOnly = ReadOnlyGitQueries::runnerOfRepository(
+        git, home,
+        [&](const QString& condition) { return SharedRepositoryCandidate::sameInEveryWorktree(condition, candidates); },
+        stop);
     if (!readOnly)
         return nullptr;
     std::shared_ptr<SharedRepositoryFacts> facts(new SharedRepositoryFacts(*readOnly));

@@ -2,6 +2,7 @@
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/Inspection/FileSystemActivityDetector.h"
 #include "Services/Git/Inspection/GitWorktreeInspector.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Support/DeepFolder.h"
@@ -693,8 +694,7 @@ TEST_F(WorktreeInspection, NeverStartsAFilterDriverOfASubmodule)
     EXPECT_EQ(inspector.inspectInRepository(fixture.entry(path), fixture.repository, {}, shared.get()).inspectionError,
               std::nullopt);
     // The cleanup's own read-only status runs (its fingerprint, its last look before the removal).
-    const auto status = GitCommandRunner(runner, GitSandbox::gitPath())
-                            .forReadOnlyQueries(path)
+    const auto status = ReadOnlyGitQueries::runner(GitCommandRunner(runner, GitSandbox::gitPath()), path)
                             .runChecked({"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"}, path, 20s);
     ASSERT_TRUE(status.has_value()) << status.error().description().toStdString();
     EXPECT_FALSE(QFileInfo::exists(mark));
