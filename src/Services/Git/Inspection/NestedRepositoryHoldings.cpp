@@ -1,4 +1,4 @@
-// Git inspection: asks its status, stash, unpushed commits and worktrees; finds nested ones.
+// Git inspection: asks its status, stash, commits it did not fetch and worktrees; finds nested ones.
 #include "Services/Git/Inspection/NestedRepositoryHoldings.h"
 
 #include "Services/Git/GitPorcelainParser.h"
@@ -10,6 +10,7 @@
 
 #include <QList>
 
+#include <cctype>
 #include <memory>
 #include <utility>
 
@@ -42,6 +43,88 @@ bool holdsSensitiveIgnoredFiles(const QString& repository, const QStringList& ig
             return true;
     }
     return false;
+}
+
+// The commits named at the start of those lines of the file at `path` (".git/shallow",
+// ".git/FETCH_HEAD") that hold `marker`; none when it is no regular file or cannot be read.
+QList<QByteArray> commitsListedIn(const QString& path, QByteArrayView marker = {})
+{
+    constexpr qsizetype largestFile = 16 * 1024 * 1024;
+    // Not blocking on a FIFO: the repository is outside input.
+    const int fd = ::open(PathBytes::encode(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray content;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= largestFile) {
+        char buffer[65536];
+        ssize_t count = 0;
+        while (content.size() <= largestFile && (count = ::read(fd, buffer, sizeof buffer)) > 0)
+            content.append(buffer, count);
+        if (count < 0)
+            content.clear();
+    }
+    ::close(fd);
+    QList<QByteArray> commits;
+    for (const QByteArray& line : content.split('\n')) {
+        qsizetype length = 0;
+        while (length < line.size() && std::isxdigit(static_cast<unsigned char>(line[length])))
+            ++length;
+        if ((length == 40 || length == 64) && (length == line.size() || line[length] == '\t' || line[length] == ' ')
+            && line.contains(marker))
+            commits.append(line.left(length));
+    }
+    return commits;
+}
+
+// The tags a remote's fetch keeps (`remote.<name>.fetch` = "+refs/tags/v1.0:refs/tags/v1.0", as
+// `git clone --branch v1.0 --single-branch` or `--depth` sets it), as patterns of
+// `git for-each-ref`. Other destinations are left out: those under refs/remotes are asked
+// anyway, and a local branch is the user's whatever a setting fetches into it.
+QStringList tagsFetchesKeep(const GitCommandRunner& git, const QString& repository, std::stop_token stop)
+{
+    const auto settings = git.run({QStringLiteral("config"), QStringLiteral("--null"), QStringLiteral("--get-regexp"),
+                                   QStringLiteral("^remote\\..*\\.fetch$")},
+                                  repository, queryTimeout, false, stop);
+    QStringList patterns;
+    if (!settings || settings->exitCode != 0)
+        return patterns;
+    // "<key>\n<value>\0" each; a value is "[+]<source>:<destination>", "^<source>" excludes.
+    for (const QByteArray& record : settings->standardOutput.split('\0')) {
+        const QByteArray value = record.mid(record.indexOf('\n') + 1).trimmed();
+        const qsizetype colon = value.indexOf(':');
+        if (value.startsWith('^') || colon < 0)
+            continue;
+        const QByteArray destination = value.mid(colon + 1);
+        if (destination.startsWith("refs/tags/") && destination.size() > 10)
+            patterns.append(PathBytes::decode(destination));
+    }
+    return patterns;
+}
+
+// What the repository is known to have fetched besides its remote-tracking refs, as lines
+// "^<commit>" for `git rev-list --stdin`: the tags of `tagsFetchesKeep`, the shallow boundary
+// (".git/shallow", whose commits only a fetch brings) and the commits of the last fetch
+// ("FETCH_HEAD", which `git fetch <url> <commit>` followed by `git checkout FETCH_HEAD` leaves).
+// A commit made on top of any of these is not among them.
+QByteArray fetchedCommitsExcluded(const GitCommandRunner& git, const QString& repository, std::stop_token stop)
+{
+    const QString gitFolder = FilePath::appending(repository, QStringLiteral(".git"));
+    QList<QByteArray> commits = commitsListedIn(FilePath::appending(gitFolder, QStringLiteral("shallow")));
+    // Only what came from an address: `git pull . topic` lists the repository's own commits.
+    commits += commitsListedIn(FilePath::appending(gitFolder, QStringLiteral("FETCH_HEAD")), "://");
+    if (const QStringList tags = tagsFetchesKeep(git, repository, stop); !tags.isEmpty()) {
+        const auto listed = git.run(QStringList{QStringLiteral("for-each-ref"), QStringLiteral("--format=%(objectname)")} + tags,
+                                    repository, queryTimeout, false, stop);
+        if (listed && listed->exitCode == 0)
+            commits += listed->standardOutput.split('\n');
+    }
+    QByteArray lines;
+    for (const QByteArray& commit : commits) {
+        if (!commit.isEmpty())
+            lines += '^' + commit + '\n';
+    }
+    return lines;
 }
 
 // The folders beneath `folder` (itself included) that hold an entry named ".git", and whether that
@@ -110,12 +193,15 @@ QStringList NestedRepositoryHoldings::of(const GitCommandRunner& base, const QSt
                      repository, queryTimeout, stop))
         holdings.append(QStringLiteral("a stash"));
 
-    // Whatever HEAD or a local branch reaches that no remote-tracking ref does. An unborn HEAD
-    // fails: no remote holds it either.
-    const auto unique = git.run({QStringLiteral("rev-list"), QStringLiteral("-n"), QStringLiteral("1"), QStringLiteral("HEAD"),
-                                 QStringLiteral("--branches"), QStringLiteral("--not"), QStringLiteral("--remotes")},
-                                repository, queryTimeout, false, stop);
-    if (!unique || unique->exitCode != 0 || !unique->standardOutput.trimmed().isEmpty())
+    // Whatever HEAD or a local branch reaches that neither a remote-tracking ref nor what the
+    // repository otherwise fetched does: a clone pinned at a release (`git clone --depth 1
+    // --branch v1.0`) has no remote-tracking ref at all. An unborn HEAD fails: no remote holds it
+    // either.
+    const auto unique = git.runCheckedWithInput({QStringLiteral("rev-list"), QStringLiteral("-n"), QStringLiteral("1"),
+                                                 QStringLiteral("--stdin"), QStringLiteral("HEAD"), QStringLiteral("--branches"),
+                                                 QStringLiteral("--not"), QStringLiteral("--remotes")},
+                                                fetchedCommitsExcluded(git, repository, stop), repository, queryTimeout, stop);
+    if (!unique || !unique->standardOutput.trimmed().isEmpty())
         holdings.append(QStringLiteral("commits no remote holds"));
 
     const auto worktrees = git.run({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain"), QStringLiteral("-z")},

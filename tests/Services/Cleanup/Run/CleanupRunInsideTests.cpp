@@ -92,11 +92,19 @@ void workOnlyThere(CleanupRunFixture& f, const QString& folder)
 
 // A clone of the fixture's bare remote at `relative` in the worktree, in a folder its repository
 // ignores, as CMake, pip and Terraform make them; returns its path.
-QString cloneOfTheRemote(CleanupRunFixture& f, const QString& relative)
+QString cloneOfTheRemote(CleanupRunFixture& f, const QString& relative, const QStringList& options = {})
 {
     ignoreInRepository(f, relative.section('/', 0, 0).toUtf8() + "/\n");
-    f.git(f.worktree, {"clone", "--quiet", f.remote, relative});
+    f.git(f.worktree, QStringList{"clone", "--quiet"} + options + QStringList{"file://" + f.remote, relative});
     return f.worktree + "/" + relative;
+}
+
+// A release of the remote ("v1.0", one commit behind main) cloned at `relative` as build scripts
+// and module installers fetch one: shallow, HEAD detached at the tag, no remote-tracking ref.
+QString pinnedReleaseOfTheRemote(CleanupRunFixture& f, const QString& relative)
+{
+    f.git(f.remote, {"tag", "-a", "-m", "Release 1.0", "v1.0", "main~1"});
+    return cloneOfTheRemote(f, relative, {"--depth", "1", "--branch", "v1.0"});
 }
 
 QString trackedFileOf(const CleanupRunFixture& f, const QString& clone)
@@ -162,6 +170,14 @@ const RepositoryInside repositoriesInside[] = {
      WorktreeSafety::cleanMerged,
      {"a stash"},
      nullptr},
+    {"APinnedReleaseWithACommitOfItsOwn",
+     [](CleanupRunFixture& f) {
+         const QString clone = pinnedReleaseOfTheRemote(f, "deps/lib");
+         f.sandbox.commitFile(clone, "patch.txt", "a local patch\n", "only here");
+         return QString("deps/lib");
+     },
+     WorktreeSafety::manualReview,
+     {"commits no remote holds"}},
     {"ATerraformModuleWithAnUntrackedFile",
      [](CleanupRunFixture& f) {
          const QString clone = cloneOfTheRemote(f, ".terraform/modules/vpc");
@@ -202,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(CleanupRun, WorktreeWithARepositoryInside, ::testing::V
 struct PristineClone {
     const char* name;
     const char* folder;
+    bool pinnedAtARelease = false;
 };
 
 void PrintTo(const PristineClone& value, std::ostream* out)
@@ -213,6 +230,7 @@ const PristineClone pristineClones[] = {
     {"FetchContent", "build/_deps/googletest-src"},
     {"PipEditable", ".venv/src/pkg"},
     {"TerraformModule", ".terraform/modules/vpc"},
+    {"PinnedAtARelease", "deps/lib", true},
 };
 
 class WorktreeWithAPristineCloneInside : public ::testing::TestWithParam<PristineClone> {};
@@ -220,7 +238,8 @@ class WorktreeWithAPristineCloneInside : public ::testing::TestWithParam<Pristin
 TEST_P(WorktreeWithAPristineCloneInside, IsRemovedWithItAndNothingIsLost)
 {
     CleanupRunFixture f;
-    const QString clone = cloneOfTheRemote(f, GetParam().folder);
+    const QString clone = GetParam().pinnedAtARelease ? pinnedReleaseOfTheRemote(f, GetParam().folder)
+                                                      : cloneOfTheRemote(f, GetParam().folder);
     const QByteArray cloneHead = f.git(clone, {"rev-parse", "HEAD"});
     const CleanupPlan plan = f.plan();
     EXPECT_EQ(plan.worktree.safety, WorktreeSafety::cleanMerged);
@@ -230,7 +249,7 @@ TEST_P(WorktreeWithAPristineCloneInside, IsRemovedWithItAndNothingIsLost)
 
     EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryText(receipt).toStdString();
     EXPECT_FALSE(QFileInfo::exists(f.worktree));
-    EXPECT_EQ(f.git(f.remote, {"rev-parse", "main"}), cloneHead);
+    EXPECT_EQ(f.git(f.remote, {"rev-parse", GetParam().pinnedAtARelease ? "v1.0^{commit}" : "main"}), cloneHead);
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, WorktreeWithAPristineCloneInside, ::testing::ValuesIn(pristineClones),
