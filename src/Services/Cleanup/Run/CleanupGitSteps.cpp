@@ -3,6 +3,7 @@
 
 #include "Services/Cleanup/RemovalChecks/RemovalExcludes.h"
 #include "Services/Cleanup/Run/CommitIdentity.h"
+#include "Services/Cleanup/Run/CommitSigning.h"
 
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -41,10 +42,14 @@ Result<QString> CleanupGitSteps::createRecoveryBranch(const CleanupPlan& plan) c
     const QString& worktree = plan.worktree.path;
     const QString localRef = QStringLiteral("refs/heads/") + branch;
     const QStringList create{QStringLiteral("switch"), QStringLiteral("--create"), branch};
+    // Moving onto the recovery branch is not a checkout of the user's: it changes no file, and a
+    // post-checkout hook (a dependency install, say) could outlast the step. No hook runs for it;
+    // git finds none in a folder that cannot hold any.
+    const GitCommandRunner switching = m_git.withConfigEntries({{QStringLiteral("core.hooksPath"), QStringLiteral("/dev/null")}});
 
     if (!m_git.succeeds({QStringLiteral("show-ref"), QStringLiteral("--verify"), QStringLiteral("--quiet"), localRef},
                         worktree, queryTimeout)) {
-        if (auto created = m_git.runChecked(create, worktree, createTimeout); !created)
+        if (auto created = switching.runChecked(create, worktree, createTimeout); !created)
             return std::unexpected(created.error());
         return branch;
     }
@@ -64,14 +69,14 @@ Result<QString> CleanupGitSteps::createRecoveryBranch(const CleanupPlan& plan) c
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD^{commit}")},
         worktree, queryTimeout);
     if (tip && head && *tip == *head) {
-        if (auto switched = m_git.runChecked({QStringLiteral("switch"), branch}, worktree, switchTimeout); !switched)
+        if (auto switched = switching.runChecked({QStringLiteral("switch"), branch}, worktree, switchTimeout); !switched)
             return std::unexpected(switched.error());
         return branch;
     }
 
     // Git refuses to create a branch whose name is taken and changes nothing; should the branch
     // have gone in the meantime, it is created at HEAD, which is what was wanted.
-    auto created = m_git.runChecked(create, worktree, createTimeout);
+    auto created = switching.runChecked(create, worktree, createTimeout);
     if (created)
         return branch;
     if (const auto* refused = created.error().as<TallowmereError::CommandFailed>();
@@ -114,8 +119,15 @@ Result<void> CleanupGitSteps::commit(const CleanupPlan& plan, const std::optiona
 {
     const auto result = m_git.run({QStringLiteral("commit"), QStringLiteral("--message"), message.value_or(plan.commitMessage)},
                                   plan.worktree.path, commitTimeout);
-    if (!result)
+    if (!result) {
+        // The runner names a command by its first arguments, here the whole message.
+        const QString step = QStringLiteral("git commit");
+        if (const auto* timedOut = result.error().as<TallowmereError::CommandTimedOut>())
+            return std::unexpected(Failure(TallowmereError::commandTimedOut(step, timedOut->seconds)));
+        if (const auto* failed = result.error().as<TallowmereError::CommandFailed>())
+            return std::unexpected(Failure(TallowmereError::commandFailed(step, failed->exitCode, failed->message)));
         return std::unexpected(result.error());
+    }
     if (result->exitCode == 0)
         return {};
 
@@ -126,8 +138,8 @@ Result<void> CleanupGitSteps::commit(const CleanupPlan& plan, const std::optiona
         return std::unexpected(Failure(TallowmereError::commandFailed(QStringLiteral("git commit"), result->exitCode, *missing)));
     if (lowered.contains(QLatin1String("nothing to commit")))
         return std::unexpected(Failure(TallowmereError::nothingToCommit()));
-    if (lowered.contains(QLatin1String("gpg")) || lowered.contains(QLatin1String("signing")))
-        return std::unexpected(Failure(TallowmereError::commitSigningFailed(error)));
+    if (const auto signing = CommitSigning::failureText(m_git, plan.worktree.path, error))
+        return std::unexpected(Failure(TallowmereError::commitSigningFailed(*signing)));
     // git explains a commit it found nothing for on its standard output ("no changes added to
     // commit", a submodule with untracked content): without it the failure would say nothing.
     return std::unexpected(Failure(TallowmereError::commitHookFailed(error.isEmpty() ? result->trimmedOutput() : error)));
@@ -170,9 +182,14 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
         return {};
 
     // No "+" in the refspec and no force option: a branch that appeared on the remote meanwhile is
-    // only ever fast-forwarded, never replaced.
-    const auto pushed = m_git.run({QStringLiteral("push"), QStringLiteral("--set-upstream"), remote,
-                                   branch + QLatin1Char(':') + branch},
+    // only ever fast-forwarded, never replaced. The refspec names the branch in full, so no tag or
+    // remote branch of the same name is taken for it, and it outranks `remote.<name>.push` and
+    // `push.default`; the options outrank `push.followTags` (which would publish the user's tags)
+    // and `push.recurseSubmodules` / `submodule.recurse` (which would push submodules' commits).
+    const QString ref = QStringLiteral("refs/heads/") + branch;
+    const auto pushed = m_git.run({QStringLiteral("push"), QStringLiteral("--no-follow-tags"),
+                                   QStringLiteral("--recurse-submodules=no"), QStringLiteral("--set-upstream"), remote,
+                                   ref + QLatin1Char(':') + ref},
                                   worktree, pushTimeout, /*usesNetwork=*/true);
     if (!pushed)
         return std::unexpected(pushed.error());

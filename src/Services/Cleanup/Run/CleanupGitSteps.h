@@ -18,7 +18,8 @@
 // remove the worktree and check that it is gone.
 //
 // Every step runs git as one child process with a time-out of its own and never retries. No step
-// forces anything, skips hooks or signing, or touches another branch than the recovery branch. A
+// forces anything, skips signing, or touches another branch than the recovery branch; the commit
+// and the push run the repository's hooks, the move onto the recovery branch runs none. A
 // failing step leaves the repository as the last successful step left it, and the worktree where
 // it was: nothing is removed. Taking the worktree back afterwards is `WorktreePutBack`'s job.
 //
@@ -45,7 +46,8 @@ public:
     // nothing that was not reviewed is staged.
     Result<void> stage(const QStringList& paths, const QString& folder) const;
 
-    // Commits what is staged with the plan's message, or with `message` when given.
+    // Commits what is staged with the plan's message, or with `message` when given. A failure names
+    // the step as "git commit", never its message.
     Result<void> commit(const CleanupPlan& plan, const std::optional<QString>& message = std::nullopt) const;
 
     // Whether the worktree's index differs from HEAD (from nothing, on a branch with no commit
@@ -54,7 +56,8 @@ public:
     Result<bool> hasStagedChanges(const QString& worktree) const;
 
     // Publishes `branch` on the plan's remote under the same name, or finds it already there at the
-    // local HEAD. A remote branch of that name at any other commit is never overwritten.
+    // local HEAD. A remote branch of that name at any other commit is never overwritten, and no
+    // other ref is sent, whatever the user's push settings.
     Result<void> push(const CleanupPlan& plan, const QString& branch) const;
 
     // The commit of the remote's branch `branch`, or nothing when the remote has no such branch or

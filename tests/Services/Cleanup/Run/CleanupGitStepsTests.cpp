@@ -1,13 +1,18 @@
 #include "Services/Cleanup/Run/CleanupGitSteps.h"
 #include "Services/Process/SystemProcessRunner.h"
+#include "Support/FileContents.h"
 #include "Support/PreservationFixture.h"
 #include "Support/RecoveryBranch.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/SshSigningKey.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -148,6 +153,26 @@ TEST_F(CleanupGitStepsTest, BranchRunsGitRefusesBecomeCommandFailed)
     EXPECT_EQ(fixture.currentBranch(), "feature");
 }
 
+// The run's own move onto its recovery branch changes no file and is no checkout of the user's: a
+// post-checkout hook that installs dependencies would outlast the step, so none runs for it.
+TEST_F(CleanupGitStepsTest, MovingOntoTheRecoveryBranchRunsNoCheckoutHook)
+{
+    const QString ran = fixture.sandbox.filePath("post-checkout-ran");
+    fixture.installHook(QDir(fixture.repository).filePath(".git"), "post-checkout",
+                        "#!/bin/sh\ntouch '" + ran.toUtf8() + "'\nsleep 120\n");
+
+    for (const bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "an existing branch at HEAD" : "a new branch");
+        // Back on the user's branch without a checkout; the recovery branch stays at HEAD.
+        if (exists)
+            fixture.git({"symbolic-ref", "HEAD", "refs/heads/feature"});
+        const auto moved = steps.createRecoveryBranch(plan);
+        ASSERT_TRUE(moved.has_value()) << moved.error().description().toStdString();
+        EXPECT_EQ(fixture.currentBranch(), branch);
+        EXPECT_FALSE(QFileInfo::exists(ran));
+    }
+}
+
 // ---- Staging ----
 
 TEST_F(CleanupGitStepsTest, StagesExactlyTheNamedPathsWithoutGlobsOrMagic)
@@ -274,6 +299,127 @@ TEST_F(CleanupGitStepsTest, CommitSigningWithAMissingKeyFails)
     EXPECT_EQ(fixture.head(fixture.worktree), head);
 }
 
+// Each way of signing that fails: git's words (ssh-keygen's name neither gpg nor signing), the
+// setting that asks for signing and what the key is.
+TEST_F(CleanupGitStepsTest, ACommitGitCannotSignIsNamedAsSigningWithTheSettingAndTheKey)
+{
+    ScopedEnvironmentVariable noAgent("SSH_AUTH_SOCK", std::nullopt);
+    fixture.sandbox.git(fixture.repository, {"config", "commit.gpgsign", "true"});
+    fixture.write("new.txt", "new\n");
+    ASSERT_TRUE(steps.stage({"new.txt"}, fixture.worktree).has_value());
+    const QString head = fixture.head(fixture.worktree);
+
+    enum class Key { none, fileMoved, publicKeyFileAlone, publicKeyGiven, gnuPGKey };
+    struct Case {
+        const char* name;
+        const char* format;
+        Key key;
+        QString gitSays;
+        // What signs, with "<key>" for the value of user.signingkey, and what to check.
+        QString advice;
+        QString check;
+    };
+    const QString keyFileCheck = "Check that this key file is there and readable (for a public key, that ssh-agent "
+                                 "holds its private key), then clean again.";
+    // The keys ssh-keygen makes come last: a machine without it checks the others.
+    const QList<Case> cases{
+        {"SSH without a key", "ssh", Key::none, "user.signingkey",
+         "with an SSH key (gpg.format is ssh), and user.signingkey names none. ",
+         "Set user.signingkey to your SSH key, then clean again."},
+        {"a GnuPG key gpg does not have", "openpgp", Key::gnuPGKey, "gpg failed to sign the data",
+         "with the GnuPG key that user.signingkey names: <key>. ",
+         "Check that this key is in your keyring and that gpg can sign with it now, then clean again."},
+        {"the default GnuPG key, and none in the keyring", "openpgp", Key::none, "gpg failed to sign the data",
+         "with your default GnuPG key (user.signingkey is not set). ",
+         "Check that gpg can sign with that key now, then clean again."},
+        {"the default X.509 key", "x509", Key::none, "gpg failed to sign the data",
+         "with your default X.509 key (user.signingkey is not set). ",
+         "Check that gpgsm can sign with that key now, then clean again."},
+        {"an SSH key file that moved", "ssh", Key::fileMoved, "Couldn't load public key",
+         "with the SSH key that user.signingkey names: <key>. ", keyFileCheck},
+        {"an SSH public key file whose private key no agent holds", "ssh", Key::publicKeyFileAlone, "No private key found",
+         "with the SSH key that user.signingkey names: <key>. ", keyFileCheck},
+        {"an SSH public key given in the setting, and no agent", "ssh", Key::publicKeyGiven, "No private key found",
+         "with the SSH key that user.signingkey gives, through ssh-agent. ",
+         "Check that ssh-agent runs in your session and holds that key, then clean again."},
+    };
+    bool keySet = false;
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        fixture.sandbox.git(fixture.repository, {"config", "gpg.format", c.format});
+        QString signingKey;
+        if (c.key == Key::gnuPGKey) {
+            signingKey = "0xDEADBEEFBADC0FFEE0000000000000000000000";
+        } else if (c.key != Key::none) {
+            if (!SshSigningKey::available())
+                GTEST_SKIP() << "the machine has no ssh-keygen";
+            const QString keys = fixture.sandbox.folder().makeFolder("keys-" + QString::number(i));
+            const QString key = keys + "/id_ed25519";
+            ASSERT_TRUE(SshSigningKey::make(key));
+            signingKey = c.key == Key::fileMoved           ? key
+                         : c.key == Key::publicKeyFileAlone ? key + ".pub"
+                                                            : "key::" + QString::fromUtf8(contents(key + ".pub")).trimmed();
+            if (c.key == Key::fileMoved)
+                ASSERT_TRUE(QDir().rename(keys, keys + "-moved"));
+            else
+                ASSERT_TRUE(QFile::remove(key));
+        }
+        if (c.key != Key::none)
+            fixture.sandbox.git(fixture.repository, {"config", "user.signingkey", signingKey});
+        else if (keySet)
+            fixture.sandbox.git(fixture.repository, {"config", "--unset-all", "user.signingkey"});
+        keySet = c.key != Key::none;
+
+        const auto committed = steps.commit(plan);
+        ASSERT_FALSE(committed.has_value());
+        const auto* failed = committed.error().as<TallowmereError::CommitSigningFailed>();
+        ASSERT_NE(failed, nullptr) << committed.error().description().toStdString();
+        const QString advice = "Git's settings here sign every commit (commit.gpgsign is true) "
+                               + QString(c.advice).replace("<key>", signingKey);
+        for (const QString& part : {c.gitSays, advice, QString("Git said: ")})
+            EXPECT_TRUE(failed->message.contains(part)) << failed->message.toStdString();
+        EXPECT_TRUE(failed->message.endsWith(c.check)) << failed->message.toStdString();
+        EXPECT_EQ(fixture.head(fixture.worktree), head);
+        EXPECT_EQ(fixture.stagedPaths(), QStringList{"new.txt"});
+    }
+}
+
+// A commit that hangs (a passphrase prompt nobody answers) or cannot start is named as the step, not
+// by the message it was given.
+TEST_F(CleanupGitStepsTest, ACommitThatTimesOutOrCannotStartIsNamedWithoutItsMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<Failure(const CommandInvocation&)> failure;
+        Failure expected;
+    };
+    const QList<Case> cases{
+        {"timed out",
+         [](const CommandInvocation& invocation) {
+             return Failure(TallowmereError::commandTimedOut(invocation.displayName(), 180));
+         },
+         Failure(TallowmereError::commandTimedOut("git commit", 180))},
+        {"cannot start",
+         [](const CommandInvocation& invocation) {
+             return Failure(TallowmereError::commandFailed(invocation.displayName(), -1, "Permission denied"));
+         },
+         Failure(TallowmereError::commandFailed("git commit", -1, "Permission denied"))},
+    };
+    const QString message = "chore(tallowmere): preserve worktree before cleanup\n\nThe staged versions, as staged.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.runner->setInterceptor([&c](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+            if (invocation.arguments.value(0) != "commit")
+                return std::nullopt;
+            return std::unexpected(c.failure(invocation));
+        });
+        const auto committed = steps.commit(plan, message);
+        ASSERT_FALSE(committed.has_value());
+        EXPECT_EQ(committed.error(), c.expected) << committed.error().description().toStdString();
+    }
+}
+
 // git explains on its standard output why there is nothing to commit; with an empty error output
 // that text is the failure's detail.
 TEST_F(CleanupGitStepsTest, ACommitWithNothingToCommitSaysWhyFromGitsStandardOutput)
@@ -320,12 +466,89 @@ TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvi
     EXPECT_EQ(invocations[1].arguments, args({"remote", "get-url", "--all", "--", "origin"}));
     EXPECT_EQ(invocations[2].arguments, args({"remote", "get-url", "--push", "--all", "--", "origin"}));
     EXPECT_EQ(invocations[3].arguments, args({"ls-remote", "--heads", "origin"}) << branch);
-    EXPECT_EQ(invocations[4].arguments, args({"push", "--set-upstream", "origin"}) << branch + ":" + branch);
+    EXPECT_EQ(invocations[4].arguments, args({"push", "--no-follow-tags", "--recurse-submodules=no", "--set-upstream", "origin"})
+                                            << "refs/heads/" + branch + ":refs/heads/" + branch);
     EXPECT_EQ(invocations[3].timeout, 60s);
     EXPECT_EQ(invocations[4].timeout, 180s);
     EXPECT_FALSE(invocations[3].environment.contains("GIT_ASKPASS"));
     EXPECT_EQ(invocations[4].environment.value("GIT_ASKPASS"), "/usr/bin/false");
     EXPECT_EQ(invocations[4].environment.value("SSH_ASKPASS"), "/usr/bin/false");
+}
+
+// Every ref of the bare repository `gitFolder`, one "<name> <commit>" line each, sorted.
+std::string refsOfBareRepository(const PreservationFixture& f, const QString& gitFolder)
+{
+    QStringList refs = QString::fromUtf8(f.sandbox.git(gitFolder, {"for-each-ref", "--format=%(refname) %(objectname)"}))
+                           .split('\n', Qt::SkipEmptyParts);
+    refs.sort();
+    return refs.join('\n').toStdString();
+}
+
+// Each case: settings of the user's that would send more than the recovery branch, each with
+// what they would send: an annotated tag on the pushed commit, a local branch, a submodule's commit.
+TEST(CleanupGitStepsPush, SendsTheRecoveryBranchAloneWhateverTheUsersPushSettings)
+{
+    struct Case {
+        const char* name;
+        // Sets the worktree up; returns other bare repositories that must not change.
+        std::function<QStringList(const PreservationFixture&)> setUp;
+    };
+    const QList<Case> cases{
+        {"push.followTags",
+         [](const PreservationFixture& f) {
+             f.git({"config", "push.followTags", "true"});
+             return QStringList{};
+         }},
+        {"the remote's own push refspecs and push.default matching",
+         [](const PreservationFixture& f) {
+             f.git({"config", "remote.origin.push", "+refs/heads/*:refs/heads/*"});
+             f.git({"config", "--add", "remote.origin.push", "refs/tags/*:refs/tags/*"});
+             f.git({"config", "push.default", "matching"});
+             return QStringList{};
+         }},
+        {"a tag named as the recovery branch",
+         [](const PreservationFixture& f) {
+             f.git({"tag", branch});
+             return QStringList{};
+         }},
+        {"push.recurseSubmodules with a submodule commit no remote has",
+         [](const PreservationFixture& f) {
+             const QString library = f.sandbox.makeRepository("library");
+             const QString libraryRemote = f.sandbox.makeBareRepository("library.git");
+             f.sandbox.git(library, {"push", "--quiet", libraryRemote, "main"});
+             f.git({"-c", "protocol.file.allow=always", "submodule", "add", "--quiet", libraryRemote, "lib"});
+             f.git({"commit", "--quiet", "-m", "library"});
+             f.sandbox.commitFile(f.worktree + "/lib", "own.txt", "the submodule's own work\n");
+             f.git({"add", "lib"});
+             f.git({"commit", "--quiet", "-m", "newer library"});
+             f.git({"config", "push.recurseSubmodules", "on-demand"});
+             return QStringList{libraryRemote};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreservationFixture f;
+        f.commitInWorktree("work.txt", "work\n");
+        f.git({"tag", "--annotate", "--message", "release candidate", "v2.0.0-rc1"});
+        f.git({"branch", "experiment"});
+        const QStringList others = c.setUp(f);
+        std::vector<std::string> othersBefore;
+        for (const QString& other : others)
+            othersBefore.push_back(refsOfBareRepository(f, other));
+        // The recovery branch sorts after "main", the remote's only branch.
+        const std::string expected =
+            refsOfBareRepository(f, f.remote) + "\nrefs/heads/" + branch.toStdString() + " " + f.head(f.worktree).toStdString();
+        const CleanupGitSteps steps = f.steps();
+        const CleanupPlan plan = f.plan();
+
+        ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+        const auto pushed = steps.push(plan, branch);
+        ASSERT_TRUE(pushed.has_value()) << pushed.error().description().toStdString();
+
+        EXPECT_EQ(refsOfBareRepository(f, f.remote), expected);
+        for (qsizetype i = 0; i < others.size(); ++i)
+            EXPECT_EQ(refsOfBareRepository(f, others[i]), othersBefore[size_t(i)]);
+    }
 }
 
 TEST_F(CleanupGitStepsTest, PushWithoutARemoteRunsNothing)

@@ -126,10 +126,17 @@ const StoppedRun stoppedRuns[] = {
          f.github->setPullRequestResult(std::unexpected(Failure(TallowmereError::pullRequestCreationFailed("gh says no"))));
      },
      creatingPullRequest, CleanupOutcome::partiallyCompleted, true, true, true},
-    // As when the hook's program is missing from PATH: git switches, then fails.
-    {"PostCheckoutHookFailsWhenTheRecoveryBranchIsMade", addHandStagedWork,
+    // Git switches, then is stopped before it reports back (a machine slow enough to reach the
+    // time-out).
+    {"SwitchTimesOutAfterMovingHeadWhenTheRecoveryBranchIsMade", addHandStagedWork,
      [](CleanupRunFixture& f, CleanupPlan&) {
-         f.sandbox.installHook(f.repository + "/.git", "post-checkout", "#!/bin/sh\nexec program-missing-from-path\n");
+         f.runner->setInterceptor([](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+             if (invocation.arguments.value(0) != "switch")
+                 return std::nullopt;
+             if (const auto switched = SystemProcessRunner().run(invocation); !switched || switched->exitCode != 0)
+                 return switched;
+             return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), 60)));
+         });
      },
      creatingRecoveryBranch, CleanupOutcome::failed, false, false, false},
     {"PostCheckoutHookFailsOnlyOnTheWayBack", addHandStagedWork,

@@ -60,7 +60,7 @@ TEST(CleanupRunStatement, FilesInsideAWhollyIgnoredFolderAreComparedToo)
         f.writeWork();
         f.sandbox.writeFile(f.repository, ".git/info/exclude", "local/\n");
         f.write("local/settings.json", "{\"theme\": \"dark\"}\n");
-        f.sandbox.installHook(f.repository + "/.git", "post-checkout", QByteArray("#!/bin/sh\n") + c.hook);
+        f.sandbox.installHook(f.repository + "/.git", "post-commit", QByteArray("#!/bin/sh\n") + c.hook);
         f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'remote says no' >&2\nexit 1\n");
         CleanupPlan plan = f.plan();
         plan.createPullRequest = false;
