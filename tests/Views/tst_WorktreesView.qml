@@ -17,6 +17,11 @@ Item {
         id: sizedComponent
         WorktreesView { height: host.height }
     }
+    Component {
+        id: windowComponent
+        // The main window's content, sized as a window.
+        RootView { selection: "worktrees" }
+    }
     ViewTestCase {
         name: "WorktreesView"
 
@@ -61,6 +66,40 @@ Item {
                 shown.push(list.currentItem.key)
             }
             return shown
+        }
+
+        // The toolbar keeps its commands at its right edge, on the line of the choices wherever
+        // both fit, and every control inside the window: at the least, the usual and a large size.
+        function test_toolbarIsOneLineWhereverItFits_data() {
+            return [
+                { tag: "720x480", width: 720, height: 480, oneLine: false },
+                { tag: "1080x720", width: 1080, height: 720, oneLine: true },
+                { tag: "1440x900", width: 1440, height: 900, oneLine: true },
+            ]
+        }
+        function test_toolbarIsOneLineWhereverItFits(data) {
+            const root = createTemporaryObject(windowComponent, host, { width: data.width, height: data.height })
+            const screen = findChild(root, "detail").item
+            tryVerify(() => findChild(screen, "worktreeList") !== null && findChild(screen, "split").visible)
+            waitForRendering(root)
+            compare(pastRightEdge(root, root), [])
+            const toolbar = findChild(screen, "toolbar")
+            const top = item => item.mapToItem(root, 0, 0).y
+            const controls = ["grouping_project", "grouping_safety", "filterPicker", "checkPullRequestsButton", "scanButton"]
+                .map(name => findChild(toolbar, name))
+            for (const control of controls) {
+                verify(control.visible && control.width > 0, control.objectName)
+                const at = control.mapToItem(root, 0, 0)
+                verify(at.x >= 0 && at.y >= 0 && at.y + control.height <= root.height, control.objectName + " inside the window")
+            }
+            const first = controls[0]
+            const scan = controls[4]
+            compare(Math.abs(top(scan) - top(first)) < 1, data.oneLine,
+                    "Scan at " + top(scan) + ", the choices at " + top(first))
+            compare(Math.abs(top(controls[3]) - top(scan)) < 1, true)
+            // The commands end at the toolbar's right edge, which is the screen's less its margin.
+            fuzzyCompare(scan.mapToItem(screen, scan.width, 0).x, screen.width - 16, 1)
+            fuzzyCompare(toolbar.width, screen.width - 32, 1)
         }
 
         function test_noFoldersWinsOverWorktrees() {

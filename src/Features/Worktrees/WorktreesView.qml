@@ -41,7 +41,10 @@ Item {
             RowLayout {
                 id: choices
                 spacing: 10
+                // A layout grows no wider than its items by default: without this the toolbar kept
+                // the width of its items, and the commands stood in its middle on a second line.
                 Layout.fillWidth: true
+                Layout.maximumWidth: Number.POSITIVE_INFINITY
 
                 RowLayout {
                     objectName: "groupingPicker"
