@@ -321,9 +321,13 @@ Item {
                 + "assume-unchanged: settings.conf. No commit would hold them: clear those marks and review the changes first."
             const repository = "Another Git repository lies inside the ignored folder vendor: removing the worktree would "
                 + "delete it with its changes and commits. Move it out or clean it on its own first."
+            // Both mount texts say what unmounting does; neither asks for it.
+            const unmounting = " Unmounting it takes those files away with that file system, and a RAM disk (tmpfs) "
+                + "erases them for good."
             const mount = "The worktree's folder is a mount point: the worktree lives on a RAM disk or another file system "
-                + "mounted there, and git would delete the files on it and then fail to remove the folder. Unmounting it "
-                + "takes every file of the worktree away with that file system, and a RAM disk (tmpfs) erases them for good."
+                + "mounted there, and git would delete the files on it and then fail to remove the folder." + unmounting
+            const mountInside = "A file system is mounted inside the worktree at cache: removing the worktree would delete "
+                + "the files on it." + unmounting
             return [
                 { tag: "hidden changes", verdict: "manualReview", hidden: ["settings.conf"], mounts: [], repository: "",
                   reasons: [hidden] },
@@ -331,6 +335,8 @@ Item {
                   repository: "vendor", reasons: [repository] },
                 { tag: "a RAM disk, beside untracked files", verdict: "untrackedChanges", hidden: [], mounts: ["."],
                   repository: "", reasons: [mount] },
+                { tag: "a RAM disk inside, beside untracked files", verdict: "untrackedChanges", hidden: [], mounts: ["cache"],
+                  repository: "", reasons: [mountInside] },
                 { tag: "all three", verdict: "manualReview", hidden: ["settings.conf"], mounts: ["cache", "."],
                   repository: "vendor", reasons: [hidden, repository, mount] },
                 { tag: "submodules ever initialised", verdict: "manualReview", hidden: [], mounts: [], repository: "",
