@@ -97,7 +97,11 @@ Item {
             compare(Math.abs(top(scan) - top(first)) < 1, data.oneLine,
                     "Scan at " + top(scan) + ", the choices at " + top(first))
             compare(Math.abs(top(controls[3]) - top(scan)) < 1, true)
-            // The commands end at the toolbar's right edge, which is the screen's less its margin.
+            // The choices stand together at the left, the commands end at the toolbar's right edge,
+            // which is the screen's less its margin.
+            const choices = findChild(toolbar, "choices")
+            compare(first.mapToItem(toolbar, 0, 0).x, 0)
+            fuzzyCompare(controls[2].mapToItem(toolbar, controls[2].width, 0).x, choices.implicitWidth, 1)
             fuzzyCompare(scan.mapToItem(screen, scan.width, 0).x, screen.width - 16, 1)
             fuzzyCompare(toolbar.width, screen.width - 32, 1)
         }

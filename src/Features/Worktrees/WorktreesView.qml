@@ -33,18 +33,18 @@ Item {
             columns: width >= choices.implicitWidth + commands.implicitWidth + columnSpacing ? 2 : 1
             columnSpacing: 10
             rowSpacing: 6
+            // Spans the screen, so the commands stand at its right edge: a layout grows no wider
+            // than its items unless told.
             Layout.fillWidth: true
+            Layout.maximumWidth: Number.POSITIVE_INFINITY
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
 
             RowLayout {
                 id: choices
+                objectName: "choices"
                 spacing: 10
-                // A layout grows no wider than its items by default: without this the toolbar kept
-                // the width of its items, and the commands stood in its middle on a second line.
-                Layout.fillWidth: true
-                Layout.maximumWidth: Number.POSITIVE_INFINITY
 
                 RowLayout {
                     objectName: "groupingPicker"
