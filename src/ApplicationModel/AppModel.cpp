@@ -351,7 +351,10 @@ QVariant AppModel::lastReceiptValue() const
 }
 
 QVariant AppModel::lastNotificationErrorValue() const { return QmlValue::of(lastNotificationError()); }
-StorageThresholdsValue AppModel::thresholdsValue() const { return StorageThresholdsValue(thresholds()); }
+StorageThresholdsValue AppModel::thresholdsValue() const
+{
+    return StorageThresholdsValue(thresholds(), settings()->thresholdMode() == ThresholdMode::absolute || storage().has_value());
+}
 QString AppModel::storageLevelRaw() const { return toRaw(storageLevel()); }
 QVariant AppModel::freeSpaceDeltaValue() const { return QmlValue::of(freeSpaceDelta()); }
 QVariantList AppModel::freeSpaceSeriesValue() const { return samplesValue(freeSpaceSeries()); }

@@ -170,6 +170,8 @@ public:
 
     // Derived values, for C++.
     StorageThresholds thresholds() const;
+    // The thresholds in force with the names every view gives them.
+    StorageThresholdsValue thresholdsValue() const;
     StorageLevel storageLevel() const;
     std::optional<qint64> freeSpaceDelta() const;
     std::vector<StorageHistorySample> freeSpaceSeries() const;
@@ -338,7 +340,6 @@ private:
     QVariant activeCleanupValue() const;
     QVariant lastReceiptValue() const;
     QVariant lastNotificationErrorValue() const;
-    StorageThresholdsValue thresholdsValue() const;
     QString storageLevelRaw() const;
     QVariant freeSpaceDeltaValue() const;
     QVariantList freeSpaceSeriesValue() const;

@@ -109,6 +109,43 @@ Item {
             compare(findChild(view, "heroCritical").text, "Critical below " + Format.bytes(50e9))
         }
 
+        // A level of zero is that alert turned off: the hero says so in the words of the
+        // preferences' "Currently" line, and the chart draws no rule for it. Before a reading,
+        // smart levels are not known yet, and their zero is shown as it is.
+        function test_alertsTurnedOffAreSaidOff_data() {
+            const warn = "Warn below " + Format.bytes(200e9)
+            const zero = Format.bytes(0)
+            return [
+                { tag: "both on", mode: "absolute", warning: 200e9, critical: 50e9, reading: true,
+                  lines: [warn, "Critical below " + Format.bytes(50e9)], summary: warn + ", critical below " + Format.bytes(50e9) },
+                { tag: "critical off", mode: "absolute", warning: 200e9, critical: 0, reading: true,
+                  lines: [warn, "Critical alert off"], summary: warn + ", critical alert off" },
+                { tag: "both off", mode: "absolute", warning: 0, critical: 0, reading: true,
+                  lines: ["Warning alert off", "Critical alert off"], summary: "Warning and critical alerts off" },
+                { tag: "both off, no reading", mode: "absolute", warning: 0, critical: 50e9, reading: false,
+                  lines: ["Warning alert off", "Critical alert off"], summary: "Warning and critical alerts off" },
+                { tag: "smart, no reading", mode: "smart", warning: 0, critical: 0, reading: false,
+                  lines: ["Warn below " + zero, "Critical below " + zero], summary: "Warn below " + zero + ", critical below " + zero },
+            ]
+        }
+        function test_alertsTurnedOffAreSaidOff(data) {
+            const settings = AppModel.settings
+            settings.thresholdMode = data.mode
+            settings.warningAbsoluteBytes = data.warning
+            settings.criticalAbsoluteBytes = data.critical
+            ViewFixture.setHistory([[60, 90e9], [0, 91e9]])
+            if (!data.reading)
+                ViewFixture.clearStorage()
+            const view = makeView()
+            compare([findChild(view, "heroWarning").text, findChild(view, "heroCritical").text], data.lines)
+            compare(AppModel.thresholds.summary, data.summary)
+            const chart = findChild(view, "trendChartLoader").item
+            verify(chart !== null)
+            const on = data.lines.map(line => !line.endsWith("alert off"))
+            compare([chart.warningSeries.visible, chart.criticalSeries.visible], on)
+            compare([findChild(chart, "warningLabel").visible, findChild(chart, "criticalLabel").visible], on)
+        }
+
         function test_dayChangeOfZeroShowsOnlyInTheTrendCard() {
             ViewFixture.setHistory([[120, 100e9], [60, 100e9], [0, 100e9]])
             const view = makeView()

@@ -78,9 +78,15 @@ Item {
         }
 
         // In the smallest window every section shows its controls and texts inside the window,
-        // worktrees listed and one of them in the detail.
+        // worktrees listed and one of them in the detail, and the overview with its longest
+        // texts: five digits of free space, a day's change and a forecast from a falling week.
         function test_everySectionFitsTheSmallestWindow() {
             verify(WorktreeFixture.loadRepositories())
+            const week = []
+            for (let hours = 6 * 24; hours >= 0; hours -= 6)
+                week.push([hours * 60, 150e9 - (6 * 24 - hours) * 0.2e9])
+            ViewFixture.setHistory(week)
+            ViewFixture.setStorage(199.99e9, 500e9)
             try {
                 const root = createTemporaryObject(smallestComponent, host)
                 for (const section of Sections.all) {
@@ -90,10 +96,13 @@ Item {
                         screen.listing.selection = WorktreeFixture.idOf("feature")
                         tryVerify(() => findChild(screen, "detailRepository") !== null)
                     }
+                    if (section === "overview")
+                        verify(findChild(root, "heroTrend").visible && findChild(root, "heroForecast").visible)
                     waitForRendering(root)
                     compare(pastRightEdge(root, root), [], section)
                 }
             } finally {
+                ViewFixture.reset()
                 WorktreeFixture.restore()
             }
         }

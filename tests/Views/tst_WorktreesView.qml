@@ -17,6 +17,11 @@ Item {
         id: sizedComponent
         WorktreesView { height: host.height }
     }
+    Component {
+        id: windowComponent
+        // The main window's content, sized as a window.
+        RootView { selection: "worktrees" }
+    }
     ViewTestCase {
         name: "WorktreesView"
 
@@ -61,6 +66,44 @@ Item {
                 shown.push(list.currentItem.key)
             }
             return shown
+        }
+
+        // The toolbar keeps its commands at its right edge, on the line of the choices wherever
+        // both fit, and every control inside the window: at the least, the usual and a large size.
+        function test_toolbarIsOneLineWhereverItFits_data() {
+            return [
+                { tag: "720x480", width: 720, height: 480, oneLine: false },
+                { tag: "1080x720", width: 1080, height: 720, oneLine: true },
+                { tag: "1440x900", width: 1440, height: 900, oneLine: true },
+            ]
+        }
+        function test_toolbarIsOneLineWhereverItFits(data) {
+            const root = createTemporaryObject(windowComponent, host, { width: data.width, height: data.height })
+            const screen = findChild(root, "detail").item
+            tryVerify(() => findChild(screen, "worktreeList") !== null && findChild(screen, "split").visible)
+            waitForRendering(root)
+            compare(pastRightEdge(root, root), [])
+            const toolbar = findChild(screen, "toolbar")
+            const top = item => item.mapToItem(root, 0, 0).y
+            const controls = ["grouping_project", "grouping_safety", "filterPicker", "checkPullRequestsButton", "scanButton"]
+                .map(name => findChild(toolbar, name))
+            for (const control of controls) {
+                verify(control.visible && control.width > 0, control.objectName)
+                const at = control.mapToItem(root, 0, 0)
+                verify(at.x >= 0 && at.y >= 0 && at.y + control.height <= root.height, control.objectName + " inside the window")
+            }
+            const first = controls[0]
+            const scan = controls[4]
+            compare(Math.abs(top(scan) - top(first)) < 1, data.oneLine,
+                    "Scan at " + top(scan) + ", the choices at " + top(first))
+            compare(Math.abs(top(controls[3]) - top(scan)) < 1, true)
+            // The choices stand together at the left, the commands end at the toolbar's right edge,
+            // which is the screen's less its margin.
+            const choices = findChild(toolbar, "choices")
+            compare(first.mapToItem(toolbar, 0, 0).x, 0)
+            fuzzyCompare(controls[2].mapToItem(toolbar, controls[2].width, 0).x, choices.implicitWidth, 1)
+            fuzzyCompare(scan.mapToItem(screen, scan.width, 0).x, screen.width - 16, 1)
+            fuzzyCompare(toolbar.width, screen.width - 32, 1)
         }
 
         function test_noFoldersWinsOverWorktrees() {
@@ -282,9 +325,13 @@ Item {
                 + "assume-unchanged: settings.conf. No commit would hold them: clear those marks and review the changes first."
             const repository = "Another Git repository lies inside the ignored folder vendor: removing the worktree would "
                 + "delete it with its changes and commits. Move it out or clean it on its own first."
+            // Both mount texts say what unmounting does; neither asks for it.
+            const unmounting = " Unmounting it takes those files away with that file system, and a RAM disk (tmpfs) "
+                + "erases them for good."
             const mount = "The worktree's folder is a mount point: the worktree lives on a RAM disk or another file system "
-                + "mounted there, and git would delete the files on it and then fail to remove the folder. Unmounting it "
-                + "takes every file of the worktree away with that file system, and a RAM disk (tmpfs) erases them for good."
+                + "mounted there, and git would delete the files on it and then fail to remove the folder." + unmounting
+            const mountInside = "A file system is mounted inside the worktree at cache: removing the worktree would delete "
+                + "the files on it." + unmounting
             return [
                 { tag: "hidden changes", verdict: "manualReview", hidden: ["settings.conf"], mounts: [], repository: "",
                   reasons: [hidden] },
@@ -292,6 +339,8 @@ Item {
                   repository: "vendor", reasons: [repository] },
                 { tag: "a RAM disk, beside untracked files", verdict: "untrackedChanges", hidden: [], mounts: ["."],
                   repository: "", reasons: [mount] },
+                { tag: "a RAM disk inside, beside untracked files", verdict: "untrackedChanges", hidden: [], mounts: ["cache"],
+                  repository: "", reasons: [mountInside] },
                 { tag: "all three", verdict: "manualReview", hidden: ["settings.conf"], mounts: ["cache", "."],
                   repository: "vendor", reasons: [hidden, repository, mount] },
                 { tag: "submodules ever initialised", verdict: "manualReview", hidden: [], mounts: [], repository: "",

@@ -4,7 +4,8 @@ import QtCharts
 import Tallowmere
 
 // The week's free space as a filled line in gibibytes, with the warning rule (dashed 4-3, orange,
-// labelled above) and the critical rule (dashed 2-3, red, labelled below). A change in the number
+// labelled above) and the critical rule (dashed 2-3, red, labelled below), each only while its
+// alert is on. A change in the number
 // of points animates unless motion is reduced; anything else redraws at once. The time axis's
 // ticks are drawn here: Qt Charts spaces a date axis's ticks evenly between its ends, so they fell
 // between days (a day twice, or one left out); these fall on whole days, or hours.
@@ -77,6 +78,7 @@ ChartView {
         id: warningRule
         objectName: "warningRule"
         name: "Warning"
+        visible: chart.figures.showsWarningRule
         axisX: timeAxis
         axisY: freeAxis
     }
@@ -84,6 +86,7 @@ ChartView {
         id: criticalRule
         objectName: "criticalRule"
         name: "Critical"
+        visible: chart.figures.showsCriticalRule
         axisX: timeAxis
         axisY: freeAxis
     }
@@ -99,6 +102,7 @@ ChartView {
             chart.figures.trendPoints
             return chart.mapToPosition(Qt.point(timeAxis.min.getTime(), level), rule)
         }
+        visible: rule.visible
         x: chart.plotArea.x + 2
         y: above ? at.y - height - 1 : at.y + 1
         font: Theme.caption2

@@ -45,7 +45,7 @@ QString forecastText(const std::optional<QDateTime>& projectedFullDate)
 }
 
 Hero hero(const std::optional<StorageSnapshot>& storage, qint64 reclaimableBytes, std::optional<qint64> dayDelta,
-          const std::optional<QDateTime>& projectedFullDate, qint64 warningBytes, qint64 criticalBytes)
+          const std::optional<QDateTime>& projectedFullDate, const StorageThresholdsValue& thresholds)
 {
     Hero hero;
     hero.hasSnapshot = storage.has_value();
@@ -59,8 +59,8 @@ Hero hero(const std::optional<StorageSnapshot>& storage, qint64 reclaimableBytes
     hero.showsTrend = dayDelta.has_value() && *dayDelta != 0;
     hero.trendDelta = dayDelta.value_or(0);
     hero.forecast = forecastText(projectedFullDate);
-    hero.warningLine = QStringLiteral("Warn below ") + ByteFormatting::string(warningBytes);
-    hero.criticalLine = QStringLiteral("Critical below ") + ByteFormatting::string(criticalBytes);
+    hero.warningLine = thresholds.warningLine();
+    hero.criticalLine = thresholds.criticalLine();
     return hero;
 }
 
@@ -181,15 +181,17 @@ QString trendAccessibilityValue(const std::vector<StorageHistorySample>& series)
 }
 
 Trend trend(const std::vector<StorageHistorySample>& history, const std::vector<StorageHistorySample>& series,
-            std::optional<qint64> dayDelta, qint64 warningBytes, qint64 criticalBytes)
+            std::optional<qint64> dayDelta, const StorageThresholdsValue& thresholds)
 {
     Trend trend;
     if (history.size() >= 2)
         trend.subtitle = QStringLiteral("Sampled while Tallowmere is running");
     trend.showsChart = series.size() >= 2;
     trend.dayDelta = dayDelta;
-    trend.warningGib = gibibytes(warningBytes);
-    trend.criticalGib = gibibytes(criticalBytes);
+    trend.warningGib = gibibytes(thresholds.warningBytes());
+    trend.criticalGib = gibibytes(thresholds.criticalBytes());
+    trend.showsWarningRule = !thresholds.warningOff();
+    trend.showsCriticalRule = !thresholds.criticalOff();
     double highest = std::max({trend.warningGib, trend.criticalGib, 0.0});
     for (const auto& sample : series) {
         const double gib = gibibytes(sample.availableBytes);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApplicationModel/Values/StorageThresholdsValue.h"
 #include "Models/ProjectUsage.h"
 #include "Models/SafetyDisposition.h"
 #include "Models/SizingProgress.h"
@@ -47,12 +48,13 @@ struct Hero {
     qint64 trendDelta = 0;
     // "At this rate, full around <date>", or empty without a projection.
     QString forecast;
+    // The levels in force, as every view names them.
     QString warningLine;
     QString criticalLine;
     bool operator==(const Hero&) const = default;
 };
 Hero hero(const std::optional<StorageSnapshot>& storage, qint64 reclaimableBytes, std::optional<qint64> dayDelta,
-          const std::optional<QDateTime>& projectedFullDate, qint64 warningBytes, qint64 criticalBytes);
+          const std::optional<QDateTime>& projectedFullDate, const StorageThresholdsValue& thresholds);
 QString forecastText(const std::optional<QDateTime>& projectedFullDate);
 
 // The key figures, in their order on the page.
@@ -104,6 +106,9 @@ struct Trend {
     std::optional<qint64> dayDelta;
     double warningGib = 0;
     double criticalGib = 0;
+    // A rule for an alert that is off is not drawn.
+    bool showsWarningRule = false;
+    bool showsCriticalRule = false;
     // The top of the free-space axis: above every point and both rules.
     double axisMaximum = 0;
     AxisTicks axisTicks;
@@ -113,7 +118,7 @@ struct Trend {
     bool operator==(const Trend&) const = default;
 };
 Trend trend(const std::vector<StorageHistorySample>& history, const std::vector<StorageHistorySample>& series,
-            std::optional<qint64> dayDelta, qint64 warningBytes, qint64 criticalBytes);
+            std::optional<qint64> dayDelta, const StorageThresholdsValue& thresholds);
 // "No data", or "From <first> to <last> free."
 QString trendAccessibilityValue(const std::vector<StorageHistorySample>& series);
 // A round value at or above `value` (1, 2, 2.5 or 5 times a power of ten), at least 1.

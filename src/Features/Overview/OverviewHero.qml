@@ -10,11 +10,16 @@ StatusSurface {
     required property OverviewModel figures
     signal reviewCleanup()
 
-    RowLayout {
+    // The level, thresholds and forecast go beneath the free space when the window is too narrow
+    // for both side by side.
+    GridLayout {
         anchors.fill: parent
-        spacing: 24
+        columns: width >= freeSpace.implicitWidth + levels.implicitWidth + columnSpacing ? 2 : 1
+        columnSpacing: 24
+        rowSpacing: 16
 
         ColumnLayout {
+            id: freeSpace
             spacing: 8
             Layout.alignment: Qt.AlignTop
             Layout.fillWidth: true
@@ -69,6 +74,7 @@ StatusSurface {
         }
 
         ColumnLayout {
+            id: levels
             spacing: 10
             Layout.alignment: Qt.AlignTop | Qt.AlignRight
 

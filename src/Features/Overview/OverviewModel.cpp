@@ -47,24 +47,24 @@ void OverviewModel::setModel(AppModel* model)
 void OverviewModel::refresh()
 {
     if (!m_app) {
-        assign(m_hero, OverviewFigures::hero(std::nullopt, 0, std::nullopt, std::nullopt, 0, 0), this, &OverviewModel::heroChanged);
+        assign(m_hero, OverviewFigures::hero(std::nullopt, 0, std::nullopt, std::nullopt, {}), this, &OverviewModel::heroChanged);
         assign(m_keyFigures, OverviewFigures::keyFigures({}, {}, 0, 0), this, &OverviewModel::keyFiguresChanged);
-        assign(m_trend, OverviewFigures::trend({}, {}, std::nullopt, 0, 0), this, &OverviewModel::trendChanged);
+        assign(m_trend, OverviewFigures::trend({}, {}, std::nullopt, {}), this, &OverviewModel::trendChanged);
         assign(m_projects, OverviewFigures::projects({}, std::nullopt), this, &OverviewModel::projectsChanged);
         return;
     }
     const AppModel& app = *m_app;
-    const StorageThresholds thresholds = app.thresholds();
+    const StorageThresholdsValue thresholds = app.thresholdsValue();
     const qint64 reclaimable = app.estimatedReclaimableBytes();
     const std::optional<qint64> delta = app.freeSpaceDelta();
     const QList<ProjectUsage> projectList = app.projects();
     assign(m_hero,
-           hero(app.storage(), reclaimable, delta, app.projectedFullDate(), thresholds.warningBytes, thresholds.criticalBytes),
+           hero(app.storage(), reclaimable, delta, app.projectedFullDate(), thresholds),
            this, &OverviewModel::heroChanged);
     assign(m_keyFigures,
            OverviewFigures::keyFigures(app.worktrees(), projectList, reclaimable, static_cast<int>(app.worktreesNeedingAttention().size())),
            this, &OverviewModel::keyFiguresChanged);
-    assign(m_trend, OverviewFigures::trend(app.storageHistory(), app.freeSpaceSeries(), delta, thresholds.warningBytes, thresholds.criticalBytes),
+    assign(m_trend, OverviewFigures::trend(app.storageHistory(), app.freeSpaceSeries(), delta, thresholds),
            this, &OverviewModel::trendChanged);
     assign(m_projects, OverviewFigures::projects(projectList, app.sizingProgress()), this, &OverviewModel::projectsChanged);
     assign(m_dispositionRows, OverviewFigures::dispositionRows(dispositionTotals(app.worktrees())), this, &OverviewModel::breakdownChanged);

@@ -49,6 +49,8 @@ class OverviewModel : public QObject {
     Q_PROPERTY(double trendDelta READ trendDelta NOTIFY trendChanged)
     Q_PROPERTY(double warningGib READ warningGib NOTIFY trendChanged)
     Q_PROPERTY(double criticalGib READ criticalGib NOTIFY trendChanged)
+    Q_PROPERTY(bool showsWarningRule READ showsWarningRule NOTIFY trendChanged)
+    Q_PROPERTY(bool showsCriticalRule READ showsCriticalRule NOTIFY trendChanged)
     Q_PROPERTY(double trendAxisMaximum READ trendAxisMaximum NOTIFY trendChanged)
     Q_PROPERTY(int trendAxisTickCount READ trendAxisTickCount NOTIFY trendChanged)
     Q_PROPERTY(QString trendAxisLabelFormat READ trendAxisLabelFormat NOTIFY trendChanged)
@@ -111,6 +113,8 @@ public:
     double trendDelta() const { return static_cast<double>(m_trend.dayDelta.value_or(0)); }
     double warningGib() const { return m_trend.warningGib; }
     double criticalGib() const { return m_trend.criticalGib; }
+    bool showsWarningRule() const { return m_trend.showsWarningRule; }
+    bool showsCriticalRule() const { return m_trend.showsCriticalRule; }
     double trendAxisMaximum() const { return m_trend.axisMaximum; }
     int trendAxisTickCount() const { return m_trend.axisTicks.count; }
     QString trendAxisLabelFormat() const { return m_trend.axisTicks.labelFormat; }

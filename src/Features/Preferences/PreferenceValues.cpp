@@ -88,17 +88,6 @@ QString PreferenceValues::criticalBytesInForceNote(qint64 warningBytes, qint64 c
         + QStringLiteral(" GiB.");
 }
 
-QString PreferenceValues::currentThresholds(qint64 warningBytes, qint64 criticalBytes, bool limitsApply)
-{
-    const auto below = [](qint64 bytes) { return QStringLiteral(" below ") + ByteFormatting::string(std::max<qint64>(bytes, 0)); };
-    if (limitsApply && warningBytes < 1)
-        return QStringLiteral("Warning and critical alerts off");
-    const QString warning = QStringLiteral("Warn") + below(warningBytes);
-    if (limitsApply && criticalBytes < 1)
-        return warning + QStringLiteral(", critical alert off");
-    return warning + QStringLiteral(", critical") + below(criticalBytes);
-}
-
 QString PreferenceValues::criticalPercentageInForceNote(double warningFraction, double criticalFraction)
 {
     if (!std::isfinite(warningFraction) || !std::isfinite(criticalFraction) || criticalFraction < warningFraction)

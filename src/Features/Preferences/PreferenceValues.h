@@ -40,10 +40,6 @@ public:
     // critical limit at or above the warning limit, and takes half the warning limit instead.
     // Empty while the entered limit is the one in force.
     Q_INVOKABLE static QString criticalBytesInForceNote(qint64 warningBytes, qint64 criticalBytes);
-    // The limits in force as the "Currently" row reads them. Where `limitsApply` (fixed amounts, or
-    // a storage reading to take them from), a limit of 0 or less is that alert turned off, and the
-    // text says so.
-    Q_INVOKABLE static QString currentThresholds(qint64 warningBytes, qint64 criticalBytes, bool limitsApply);
     Q_INVOKABLE static QString criticalPercentageInForceNote(double warningFraction, double criticalFraction);
     // One press of a stepper: the value moved by `step` (down when negative) and kept in range.
     Q_INVOKABLE static qint64 stepped(qint64 value, qint64 step, qint64 minimum, qint64 maximum);

@@ -129,8 +129,7 @@ ScrollView {
                 Label {
                     objectName: "currentThresholds"
                     textFormat: Text.PlainText
-                    text: PreferenceValues.currentThresholds(AppModel.thresholds.warningBytes, AppModel.thresholds.criticalBytes,
-                                                             view.settings.thresholdMode === "absolute" || AppModel.storage !== null)
+                    text: AppModel.thresholds.summary
                     color: Theme.secondaryText
                 }
             }

@@ -33,15 +33,18 @@ Item {
             columns: width >= choices.implicitWidth + commands.implicitWidth + columnSpacing ? 2 : 1
             columnSpacing: 10
             rowSpacing: 6
+            // Spans the screen, so the commands stand at its right edge: a layout grows no wider
+            // than its items unless told.
             Layout.fillWidth: true
+            Layout.maximumWidth: Number.POSITIVE_INFINITY
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.bottomMargin: 8
 
             RowLayout {
                 id: choices
+                objectName: "choices"
                 spacing: 10
-                Layout.fillWidth: true
 
                 RowLayout {
                     objectName: "groupingPicker"

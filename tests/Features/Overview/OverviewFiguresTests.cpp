@@ -62,7 +62,7 @@ TEST(OverviewFigures, CapacityFractions)
 
 TEST(OverviewFigures, HeroWithoutAReading)
 {
-    const auto shown = hero(std::nullopt, 5 * GiB, std::nullopt, std::nullopt, 20 * GiB, 5 * GiB);
+    const auto shown = hero(std::nullopt, 5 * GiB, std::nullopt, std::nullopt, StorageThresholdsValue({20 * GiB, 5 * GiB}, false));
     EXPECT_FALSE(shown.hasSnapshot);
     EXPECT_EQ(shown.freeText, QStringLiteral("\u2014"));
     EXPECT_EQ(shown.volumeLine, QStringLiteral("of \u2014 on this volume"));
@@ -75,7 +75,7 @@ TEST(OverviewFigures, HeroWithoutAReading)
 TEST(OverviewFigures, HeroWithAReading)
 {
     const QDateTime full(QDate(2026, 3, 14), QTime(12, 0), QTimeZone::utc());
-    const auto shown = hero(snapshot(-5, 0, "/home"), 0, -3 * GiB, full, 0, 0);
+    const auto shown = hero(snapshot(-5, 0, "/home"), 0, -3 * GiB, full, {});
     EXPECT_TRUE(shown.hasSnapshot);
     EXPECT_EQ(shown.freeText, ByteFormatting::string(0));
     EXPECT_EQ(shown.volumeLine, "of " + ByteFormatting::string(0) + " on /home");
@@ -88,8 +88,8 @@ TEST(OverviewFigures, HeroWithAReading)
 
 TEST(OverviewFigures, HeroShowsNoChipForAnUnchangedDay)
 {
-    EXPECT_FALSE(hero(snapshot(1, 2), 0, qint64(0), std::nullopt, 0, 0).showsTrend);
-    EXPECT_TRUE(hero(snapshot(1, 2), 0, qint64(1), std::nullopt, 0, 0).showsTrend);
+    EXPECT_FALSE(hero(snapshot(1, 2), 0, qint64(0), std::nullopt, {}).showsTrend);
+    EXPECT_TRUE(hero(snapshot(1, 2), 0, qint64(1), std::nullopt, {}).showsTrend);
 }
 
 TEST(OverviewFigures, KeyFiguresWithNothingKnown)
@@ -178,7 +178,7 @@ TEST(OverviewFigures, TrendSubtitleReadsTheHistoryAndTheChartItsWindow)
         {"two samples in the window", history, history, true, true},
     };
     for (const auto& testCase : cases) {
-        const auto shown = trend(testCase.history, testCase.series, std::nullopt, 0, 0);
+        const auto shown = trend(testCase.history, testCase.series, std::nullopt, {});
         EXPECT_EQ(shown.subtitle.isEmpty(), !testCase.subtitle) << testCase.name;
         if (testCase.subtitle) {
             EXPECT_EQ(shown.subtitle, "Sampled while Tallowmere is running");
@@ -190,7 +190,7 @@ TEST(OverviewFigures, TrendSubtitleReadsTheHistoryAndTheChartItsWindow)
 TEST(OverviewFigures, TrendPointsAreGibibytesAndTheAxisHoldsTheRules)
 {
     const std::vector<StorageHistorySample> series{sample(0, 3 * GiB / 2), sample(30, 40 * GiB + 1)};
-    const auto shown = trend(series, series, qint64(0), 60 * GiB, 10 * GiB);
+    const auto shown = trend(series, series, qint64(0), StorageThresholdsValue({60 * GiB, 10 * GiB}, true));
     ASSERT_EQ(shown.points.size(), 2);
     EXPECT_DOUBLE_EQ(shown.points[0].y(), 1.5);
     EXPECT_DOUBLE_EQ(shown.points[1].y(), 40.0 + 1.0 / double(GiB));

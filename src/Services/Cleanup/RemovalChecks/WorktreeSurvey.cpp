@@ -328,14 +328,17 @@ QString WorktreeSurvey::shortened(const QString& relativePath)
 
 QString WorktreeSurvey::mountPointText(const QString& relativePath)
 {
+    // Said rather than advised: unmounting a RAM disk erases what it holds.
+    const QString unmounting = QStringLiteral(" Unmounting it takes those files away with that file system, and a RAM "
+                                              "disk (tmpfs) erases them for good.");
     if (relativePath == QLatin1String("."))
         return QStringLiteral("The worktree's folder is a mount point: the worktree lives on a RAM disk or another file "
                               "system mounted there, and git would delete the files on it and then fail to remove the "
-                              "folder. Unmounting it takes every file of the worktree away with that file system, and "
-                              "a RAM disk (tmpfs) erases them for good.");
+                              "folder.")
+            + unmounting;
     return QStringLiteral("A file system is mounted inside the worktree at %1: removing the worktree would delete the "
-                          "files on it. Unmount it first.")
-        .arg(shortened(relativePath));
+                          "files on it.").arg(shortened(relativePath))
+        + unmounting;
 }
 
 QString WorktreeSurvey::repositoryText(const QString& relativePath, qsizetype others, const QStringList& holdings)

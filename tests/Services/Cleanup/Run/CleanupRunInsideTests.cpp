@@ -370,7 +370,11 @@ TEST_P(WorktreeWithAMountInside, IsRefusedNamingItWhileEveryFileOnItStays)
     const CleanupReceipt receipt = f.execute(plan);
 
     EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
-    EXPECT_EQ(summaryText(receipt), WorktreeSurvey::mountPointText("cache"));
+    // Said as it is: nothing asks the user to unmount what a RAM disk would lose.
+    EXPECT_EQ(summaryText(receipt),
+              "A file system is mounted inside the worktree at cache: removing the worktree would delete the files on "
+              "it. Unmounting it takes those files away with that file system, and a RAM disk (tmpfs) erases them for "
+              "good.");
     EXPECT_EQ(f.stages(), QList<CleanupStage>{preflight});
     EXPECT_EQ(worktreeAsTheUserHasIt(f), before);
     EXPECT_TRUE(QFileInfo::exists(point + "/on-the-mount.txt"));
@@ -403,7 +407,7 @@ TEST(CleanupRunMountInside, AWorktreeThatIsAMountPointIsRefusedSayingWhatUnmount
     EXPECT_EQ(summaryText(receipt),
               "The worktree's folder is a mount point: the worktree lives on a RAM disk or another file system mounted "
               "there, and git would delete the files on it and then fail to remove the folder. Unmounting it takes "
-              "every file of the worktree away with that file system, and a RAM disk (tmpfs) erases them for good.");
+              "those files away with that file system, and a RAM disk (tmpfs) erases them for good.");
     EXPECT_EQ(f.stages(), QList<CleanupStage>{preflight});
     EXPECT_EQ(worktreeAsTheUserHasIt(f), before);
 }
