@@ -196,7 +196,8 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
             m_stagedCommit = m_preservedCommit;
         }
         report(CleanupStage::staging, fileCount(paths.size()));
-        if (const QStringList toStage = staged->toStage(paths, path); !toStage.isEmpty()) {
+        if (const QStringList toStage = staged->toStage(m_plan.trackedPathsToCommit, m_plan.untrackedPathsToCommit);
+            !toStage.isEmpty()) {
             if (auto added = m_services.steps.stage(toStage, path); !added)
                 return added;
         }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace CleanupRunStaging {
@@ -155,6 +156,58 @@ TEST_P(RunOverStagedWork, PreservesAllOfItOnTheRemoteAndRemovesTheWorktree)
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, RunOverStagedWork, ::testing::ValuesIn(stagedWork),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A tracked file the user stopped tracking (`git rm --cached`), ignored or not: the commit records
+// the deletion as staged, and the file left on disk goes where an untracked or ignored file of its
+// name goes. No ignored file is committed.
+struct StoppedTracking {
+    const char* path;
+    bool ignored;
+    enum class Goes { intoTheCommit, intoTheVault, withTheWorktree } goes;
+};
+
+TEST(CleanupRunStaging, AFileNoLongerTrackedIsCommittedAsDeletedAndKeptAsTheFileItIs)
+{
+    using enum StoppedTracking::Goes;
+    const StoppedTracking cases[] = {
+        {"config.local", true, withTheWorktree},
+        {"credentials.json", true, intoTheVault},
+        {"id_rsa", false, intoTheVault},
+        {"notes.txt", false, intoTheCommit},
+    };
+    for (const StoppedTracking& file : cases) {
+        SCOPED_TRACE(file.path);
+        CleanupRunFixture f;
+        const QByteArray contents = QByteArray("the contents of ") + file.path + "\n";
+        commitAndPublish(f, file.path, contents);
+        f.git(f.worktree, {"rm", "--quiet", "--cached", file.path});
+        const QByteArray ignoreRules = ".env\nnode_modules/\n" + (file.ignored ? QByteArray(file.path) + "\n" : QByteArray());
+        f.write(".gitignore", ignoreRules);
+        const CleanupPlan plan = f.plan();
+        const auto named = [&](const QList<IgnoredEntry>& entries) {
+            return std::ranges::any_of(entries, [&](const IgnoredEntry& entry) { return entry.relativePath == file.path; });
+        };
+        EXPECT_EQ(named(plan.filesToArchive), file.goes == intoTheVault);
+        EXPECT_EQ(plan.untrackedPathsToCommit.contains(file.path), file.goes == intoTheCommit);
+        EXPECT_EQ(named(plan.worktree.ignoredEntries), file.ignored);
+
+        const CleanupReceipt receipt = f.execute(plan);
+
+        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+        const QString preserved = *receipt.preservedCommitSHA;
+        EXPECT_EQ(f.remoteBranch(branch), preserved);
+        EXPECT_EQ(contentAt(f, preserved, ".gitignore"), ignoreRules);
+        EXPECT_EQ(contentAt(f, preserved, file.path), file.goes == intoTheCommit ? std::optional(contents) : std::nullopt);
+        ASSERT_EQ(receipt.recoveryVaultPaths.size(), file.goes == intoTheVault ? 1 : 0);
+        if (file.goes == intoTheVault) {
+            QFile copy(receipt.recoveryVaultPaths[0]);
+            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+            EXPECT_EQ(copy.readAll(), contents);
+        }
+    }
+}
 
 // A hook that refuses the commit of the files, after the commit of the index as staged: the
 // worktree goes back as it was, and that commit stays on the recovery branch.
