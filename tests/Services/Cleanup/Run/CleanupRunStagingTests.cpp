@@ -1,5 +1,6 @@
-// What the user has staged, over real git and a real remote: a staged deletion, changes that git
-// finds no difference in once it stages them, a version only the index holds, and a branch with no
+// What the user has staged, over real git and a real remote: a staged deletion (of a file gone from
+// the disk, or left there untracked or ignored), changes that git finds no difference in once it
+// stages them, a version only the index holds, and a branch with no
 // commit yet. Each run preserves all of it on the remote and removes the worktree, or puts the
 // worktree back exactly.
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace CleanupRunStaging {
@@ -47,6 +47,17 @@ void touch(const CleanupRunFixture& f, const QString& path)
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-30), QFileDevice::FileModificationTime));
 }
 
+// Stops tracking `path` as users do (`git rm --cached`), with a `.gitignore` line when `ignored`:
+// the commit records the deletion, and the file left on disk goes where an untracked or ignored
+// file of its name goes. No ignored file is committed.
+void stopTracking(CleanupRunFixture& f, const QString& path, bool ignored)
+{
+    commitAndPublish(f, path, "the contents of " + path.toUtf8() + "\n");
+    f.git(f.worktree, {"rm", "--quiet", "--cached", path});
+    if (ignored)
+        f.write(".gitignore", ".env\nnode_modules/\n" + path.toUtf8() + "\n");
+}
+
 struct StagedWork {
     const char* name;
     std::function<void(CleanupRunFixture&)> prepare;
@@ -57,6 +68,8 @@ struct StagedWork {
     QMap<QString, QByteArray> staged;
     // The run commits nothing: the preserved commit is the one the worktree started at.
     bool nothingCommitted = false;
+    // Each path's content in the Recovery Vault.
+    QMap<QString, QByteArray> vaulted;
 };
 
 void PrintTo(const StagedWork& value, std::ostream* out)
@@ -73,7 +86,7 @@ const StagedWork stagedWork[] = {
          f.write("src/app.txt", "app, edited\n");
      },
      {{"README.md", std::nullopt}, {"src/app.txt", "app, edited\n"}}},
-    // The file on disk keeps its copy: only the index forgets it, and the commit with it.
+    // Left on disk untracked: committed among the untracked files, it undoes the deletion.
     {"ADeletionStagedOfAFileKeptOnDisk",
      [](CleanupRunFixture& f) { f.git(f.worktree, {"rm", "--quiet", "--cached", "src/app.txt"}); },
      {{"src/app.txt", "app\n"}}, {}, true},
@@ -102,6 +115,13 @@ const StagedWork stagedWork[] = {
      },
      {{"src/app.txt", "app\n"}, {"notes/idea.txt", "an untracked idea\n"}},
      {{"src/app.txt", "app\nstaged lines\n"}}},
+    {"AFileNoLongerTrackedAndIgnored", [](CleanupRunFixture& f) { stopTracking(f, "config.local", true); },
+     {{"config.local", std::nullopt}, {".gitignore", ".env\nnode_modules/\nconfig.local\n"}}},
+    {"ACredentialsFileNoLongerTrackedAndIgnored", [](CleanupRunFixture& f) { stopTracking(f, "credentials.json", true); },
+     {{"credentials.json", std::nullopt}, {".gitignore", ".env\nnode_modules/\ncredentials.json\n"}}, {}, false,
+     {{"credentials.json", "the contents of credentials.json\n"}}},
+    {"AKeyNoLongerTracked", [](CleanupRunFixture& f) { stopTracking(f, "id_rsa", false); }, {{"id_rsa", std::nullopt}}, {}, false,
+     {{"id_rsa", "the contents of id_rsa\n"}}},
     {"AStagedFileBesideAnEditedOne",
      [](CleanupRunFixture& f) {
          f.write("draft.md", "staged draft\n");
@@ -131,6 +151,12 @@ TEST_P(RunOverStagedWork, PreservesAllOfItOnTheRemoteAndRemovesTheWorktree)
     EXPECT_EQ(f.remoteBranch(branch), preserved);
     for (auto it = work.preserved.cbegin(); it != work.preserved.cend(); ++it)
         EXPECT_EQ(contentAt(f, preserved, it.key()), it.value()) << it.key().toStdString();
+    ASSERT_EQ(receipt.recoveryVaultPaths.size(), work.vaulted.size());
+    for (const QString& stored : receipt.recoveryVaultPaths) {
+        QFile copy(stored);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << stored.toStdString();
+        EXPECT_EQ(copy.readAll(), work.vaulted.value(QFileInfo(stored).fileName())) << stored.toStdString();
+    }
 
     if (work.nothingCommitted) {
         EXPECT_EQ(preserved, start);
@@ -156,58 +182,6 @@ TEST_P(RunOverStagedWork, PreservesAllOfItOnTheRemoteAndRemovesTheWorktree)
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, RunOverStagedWork, ::testing::ValuesIn(stagedWork),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A tracked file the user stopped tracking (`git rm --cached`), ignored or not: the commit records
-// the deletion as staged, and the file left on disk goes where an untracked or ignored file of its
-// name goes. No ignored file is committed.
-struct StoppedTracking {
-    const char* path;
-    bool ignored;
-    enum class Goes { intoTheCommit, intoTheVault, withTheWorktree } goes;
-};
-
-TEST(CleanupRunStaging, AFileNoLongerTrackedIsCommittedAsDeletedAndKeptAsTheFileItIs)
-{
-    using enum StoppedTracking::Goes;
-    const StoppedTracking cases[] = {
-        {"config.local", true, withTheWorktree},
-        {"credentials.json", true, intoTheVault},
-        {"id_rsa", false, intoTheVault},
-        {"notes.txt", false, intoTheCommit},
-    };
-    for (const StoppedTracking& file : cases) {
-        SCOPED_TRACE(file.path);
-        CleanupRunFixture f;
-        const QByteArray contents = QByteArray("the contents of ") + file.path + "\n";
-        commitAndPublish(f, file.path, contents);
-        f.git(f.worktree, {"rm", "--quiet", "--cached", file.path});
-        const QByteArray ignoreRules = ".env\nnode_modules/\n" + (file.ignored ? QByteArray(file.path) + "\n" : QByteArray());
-        f.write(".gitignore", ignoreRules);
-        const CleanupPlan plan = f.plan();
-        const auto named = [&](const QList<IgnoredEntry>& entries) {
-            return std::ranges::any_of(entries, [&](const IgnoredEntry& entry) { return entry.relativePath == file.path; });
-        };
-        EXPECT_EQ(named(plan.filesToArchive), file.goes == intoTheVault);
-        EXPECT_EQ(plan.untrackedPathsToCommit.contains(file.path), file.goes == intoTheCommit);
-        EXPECT_EQ(named(plan.worktree.ignoredEntries), file.ignored);
-
-        const CleanupReceipt receipt = f.execute(plan);
-
-        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
-        EXPECT_FALSE(QFileInfo::exists(f.worktree));
-        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
-        const QString preserved = *receipt.preservedCommitSHA;
-        EXPECT_EQ(f.remoteBranch(branch), preserved);
-        EXPECT_EQ(contentAt(f, preserved, ".gitignore"), ignoreRules);
-        EXPECT_EQ(contentAt(f, preserved, file.path), file.goes == intoTheCommit ? std::optional(contents) : std::nullopt);
-        ASSERT_EQ(receipt.recoveryVaultPaths.size(), file.goes == intoTheVault ? 1 : 0);
-        if (file.goes == intoTheVault) {
-            QFile copy(receipt.recoveryVaultPaths[0]);
-            ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-            EXPECT_EQ(copy.readAll(), contents);
-        }
-    }
-}
 
 // A hook that refuses the commit of the files, after the commit of the index as staged: the
 // worktree goes back as it was, and that commit stays on the recovery branch.
