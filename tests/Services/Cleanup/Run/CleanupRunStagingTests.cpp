@@ -1,8 +1,7 @@
 // What the user has staged, over real git and a real remote: a staged deletion (of a file gone from
 // the disk, or left there untracked or ignored), changes that git finds no difference in once it
-// stages them, a version only the index holds, and a branch with no
-// commit yet. Each run preserves all of it on the remote and removes the worktree, or puts the
-// worktree back exactly.
+// stages them, a version only the index holds, and a branch with no commit yet. Each run preserves
+// all of it on the remote and removes the worktree, or puts the worktree back exactly.
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
 #include "Services/Cleanup/Run/PreserveAndCleanRun.h"
 #include "Support/CleanupRunFixture.h"
