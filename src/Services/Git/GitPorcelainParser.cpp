@@ -130,7 +130,7 @@ QList<GitWorktreeEntry> GitPorcelainParser::parseWorktreeList(const QByteArray& 
     return entries;
 }
 
-GitStatusSummary GitPorcelainParser::parseStatus(const QByteArray& data)
+GitStatusSummary GitPorcelainParser::parseStatus(const QByteArray& data, StatusIndex statusIndex)
 {
     GitStatusSummary summary;
     const QStringList fields = splitNulTerminated(data);
@@ -141,7 +141,7 @@ GitStatusSummary GitPorcelainParser::parseStatus(const QByteArray& data)
         switch (field.at(0).unicode()) {
         case '1': {
             const QStringList parts = splitParts(field, 9);
-            if (parts.size() == 9)
+            if (parts.size() == 9 && !(statusIndex == StatusIndex::neverWritten && parts.at(1) == QLatin1String("D.")))
                 countChange(summary, parts.at(1), parts.at(8));
             break;
         }

@@ -21,9 +21,19 @@ QStringList splitNulTerminated(const QByteArray& data);
 // The records of `git worktree list --porcelain -z`, in git's order; the first is the main one.
 QList<GitWorktreeEntry> parseWorktreeList(const QByteArray& data);
 
+// The index a status was read against.
+enum class StatusIndex {
+    // An index file git wrote (or none on a branch with no commit yet).
+    written,
+    // No index file in a worktree whose HEAD names a commit: git never checked the worktree out,
+    // and takes every file of HEAD as a deletion staged in it. Those are no changes of the user's.
+    neverWritten,
+};
+
 // The counts and paths of `git status --porcelain=v2 -z` (with whichever untracked and ignored
-// options the caller chose).
-GitStatusSummary parseStatus(const QByteArray& data);
+// options the caller chose). Against an index never written, the ordinary records of a deletion
+// staged alone (XY "D.") are passed over.
+GitStatusSummary parseStatus(const QByteArray& data, StatusIndex index = StatusIndex::written);
 
 // Whether git status's error output warns of a folder it could not open ("could not open directory",
 // for a path too long to name or a folder it may not read). Git still exits 0 and reports the

@@ -79,11 +79,14 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
             QStringLiteral("git status --porcelain=v2 -z --untracked-files=all --ignored=no"), 0, status->standardError)));
     const GitStatusSummary summary = GitPorcelainParser::parseStatus(status->standardOutput);
 
-    QSet<QString> remaining(summary.changedPaths.cbegin(), summary.changedPaths.cend());
-    remaining.unite(QSet<QString>(summary.untrackedPaths.cbegin(), summary.untrackedPaths.cend()));
-    const QStringList reviewedList = plan.pathsToCommit();
-    QSet<QString> stillUncommitted(reviewedList.cbegin(), reviewedList.cend());
-    stillUncommitted.intersect(remaining);
+    // A tracked file whose deletion was staged is committed as deleted; a file left on disk at that
+    // path is untracked now, and git's removal refuses it unless the vault holds it.
+    const QSet<QString> changed(summary.changedPaths.cbegin(), summary.changedPaths.cend());
+    QSet<QString> stillUncommitted(plan.trackedPathsToCommit.cbegin(), plan.trackedPathsToCommit.cend());
+    stillUncommitted.intersect(changed);
+    QSet<QString> untrackedStill(plan.untrackedPathsToCommit.cbegin(), plan.untrackedPathsToCommit.cend());
+    untrackedStill.intersect(changed + QSet<QString>(summary.untrackedPaths.cbegin(), summary.untrackedPaths.cend()));
+    stillUncommitted.unite(untrackedStill);
     if (!stillUncommitted.isEmpty())
         return std::unexpected(Failure(TallowmereError::commandFailed(
             QStringLiteral("git status"), 0,

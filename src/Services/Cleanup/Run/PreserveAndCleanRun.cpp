@@ -9,6 +9,7 @@
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Services/Cleanup/Run/RunReceipt.h"
 #include "Services/Cleanup/Run/StagedChanges.h"
+#include "Services/Cleanup/Run/UncheckedOutIndex.h"
 #include "Shared/Formatting/Sentences.h"
 #include "Shared/Logging/Log.h"
 
@@ -52,7 +53,7 @@ PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& p
       m_plan(plan),
       m_progress(std::move(progress)),
       m_journal(services.runRecords, services.clock),
-      m_removal({.preRemovalCheck = services.preRemovalCheck, .steps = services.steps}, plan, m_journal)
+      m_removal({.preRemovalCheck = services.preRemovalCheck, .steps = services.steps, .git = services.git}, plan, m_journal)
 {
 }
 
@@ -162,11 +163,14 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     if (auto kept = m_journal.keepIndexSnapshot(*m_indexAtStart); !kept)
         return kept;
     // Once the run stages, the snapshot alone names what the user had staged; git's gc would prune
-    // it. Named in the record first, so that the ref goes with it.
-    m_keptVersionsRef = KeptIndexVersions::refName(m_journal.id().value_or(QUuid::createUuid()));
-    m_journal.update([&](CleanupRunRecord& record) { record.keptIndexRef = m_keptVersionsRef; });
-    if (auto kept = KeptIndexVersions::keep(m_services.git, path, *m_keptVersionsRef); !kept)
-        return kept;
+    // it. Named in the record first, so that the ref goes with it. Without an index nothing was
+    // staged, and git would write one to keep its tree.
+    if (m_indexAtStart->bytes()) {
+        m_keptVersionsRef = KeptIndexVersions::refName(m_journal.id().value_or(QUuid::createUuid()));
+        m_journal.update([&](CleanupRunRecord& record) { record.keptIndexRef = m_keptVersionsRef; });
+        if (auto kept = KeptIndexVersions::keep(m_services.git, path, *m_keptVersionsRef); !kept)
+            return kept;
+    }
     // Room to go back in should the disk fill up meanwhile; given back at the end of the run.
     if (auto reserved = SpaceReserve::make(m_indexAtStart->path(), m_indexAtStart->bytes().value_or(QByteArray()).size());
         !reserved)
@@ -186,6 +190,10 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
 
     const QStringList paths = m_plan.pathsToCommit();
     if (!paths.isEmpty()) {
+        // Files staged in a worktree git never checked out would be committed without HEAD's
+        // files; the put-back removes that index again with the rest of the run's index.
+        if (auto index = UncheckedOutIndex::writeWhereMissing(m_services.git, path); !index)
+            return std::unexpected(index.error());
         const auto staged = StagedChanges::read(m_services.git, path);
         if (!staged)
             return std::unexpected(staged.error());
@@ -196,7 +204,8 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
             m_stagedCommit = m_preservedCommit;
         }
         report(CleanupStage::staging, fileCount(paths.size()));
-        if (const QStringList toStage = staged->toStage(paths, path); !toStage.isEmpty()) {
+        if (const QStringList toStage = staged->toStage(m_plan.trackedPathsToCommit, m_plan.untrackedPathsToCommit);
+            !toStage.isEmpty()) {
             if (auto added = m_services.steps.stage(toStage, path); !added)
                 return added;
         }

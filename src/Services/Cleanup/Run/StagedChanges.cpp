@@ -1,10 +1,7 @@
 // Cleanup run: reads `git diff` names, staged and unstaged, and picks the paths to stage.
 #include "Services/Cleanup/Run/StagedChanges.h"
 
-#include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
-
-#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 
@@ -58,17 +55,14 @@ QString StagedChanges::stagedCommitMessage(const QString& commitMessage)
                                           "in the worktree.");
 }
 
-QStringList StagedChanges::toStage(const QStringList& paths, const QString& worktree) const
+QStringList StagedChanges::toStage(const QStringList& tracked, const QStringList& untracked) const
 {
     QStringList kept;
-    for (const QString& path : paths) {
-        struct stat status {};
-        if (m_deleted.contains(path)
-            && ::lstat(PathBytes::encode(FilePath::appending(worktree, path)).constData(), &status) != 0)
-            continue;
-        kept.append(path);
+    for (const QString& path : tracked) {
+        if (!m_deleted.contains(path))
+            kept.append(path);
     }
-    return kept;
+    return kept + untracked;
 }
 
 QStringList StagedChanges::versionsOnlyInIndex(const QStringList& paths) const

@@ -22,10 +22,11 @@ public:
     // The message of the commit of the index as staged, made before the commit of the files.
     static QString stagedCommitMessage(const QString& commitMessage);
 
-    // Of the reviewed `paths`, those to hand to `git add`: a path whose deletion is staged and that
-    // is gone from the disk is left out (git add knows nothing of it), as the index already holds
-    // the deletion that the commit records.
-    QStringList toStage(const QStringList& paths, const QString& worktree) const;
+    // Of the reviewed paths, those to hand to `git add`: the `tracked` ones whose deletion is not
+    // staged, then the `untracked` ones. The index already holds a staged deletion, which the
+    // commit records; a file left on disk there is untracked (staged only as one of `untracked`)
+    // or ignored (git add refuses it), as the user meant when stopping tracking it.
+    QStringList toStage(const QStringList& tracked, const QStringList& untracked) const;
     // Of the reviewed `paths`, those whose staged version differs from both HEAD and the file.
     QStringList versionsOnlyInIndex(const QStringList& paths) const;
 

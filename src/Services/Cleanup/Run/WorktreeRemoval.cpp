@@ -3,6 +3,7 @@
 
 #include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
 #include "Services/Cleanup/RemovalChecks/VaultedFilesCheck.h"
+#include "Services/Cleanup/Run/UncheckedOutIndex.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 
 namespace {
@@ -44,8 +45,14 @@ Result<void> WorktreeRemoval::remove(const Preserved& preserved, const StageRepo
         if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
             m_measuredBytes = measured->totalBytes;
     }
+    // Git refuses a worktree without an index as modified.
+    const auto index = UncheckedOutIndex::writeWhereMissing(m_services.git, m_plan.worktree.path);
+    if (!index)
+        return std::unexpected(index.error());
     m_journal.update([](CleanupRunRecord& record) { record.removalStarted = true; });
     if (auto removed = m_services.steps.removeWorktree(m_plan, preserved.keptUntracked); !removed) {
+        if (*index)
+            (*index)->remove(m_services.git);
         // Git drops its record of the worktree even when it stops part-way: say what is left.
         const auto* refused = removed.error().as<TallowmereError::WorktreeRemovalFailed>();
         const bool pushed = preserved.pushed && m_plan.remoteName;

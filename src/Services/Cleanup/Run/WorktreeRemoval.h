@@ -19,15 +19,18 @@
 
 // The last stages of a run, once its work is preserved: the re-check that nothing but the
 // preservation changed the worktree (`PreRemovalCheck`), the last look at what the Recovery Vault
-// copied (`VaultedFilesCheck`), `git worktree remove`, and the check that the worktree is gone. The
+// copied (`VaultedFilesCheck`), `git worktree remove` (of a worktree git never checked out, once it
+// has an index: `UncheckedOutIndex`, removed again when git refuses), and the check that the
+// worktree is gone. The
 // run's record notes that the removal started before git begins: a later start never puts back a
 // worktree git was removing. Used by one run only.
 class WorktreeRemoval {
 public:
-    // The run's services; both outlive the removal.
+    // The run's services; all outlive the removal.
     struct Services {
         const PreRemovalCheck& preRemovalCheck;
         const CleanupGitSteps& steps;
+        const GitCommandRunner& git;
     };
 
     // What the run did before the removal, which the checks compare with and the summary of a

@@ -73,7 +73,9 @@ std::optional<std::optional<WorktreeIndexEntries>> readIndexFile(const QString& 
         struct stat folder {};
         const bool indexMissing = errno == ENOENT && ::stat(PathBytes::encode(gitDirectory).constData(), &folder) == 0
             && S_ISDIR(folder.st_mode);
-        return indexMissing ? std::nullopt : std::optional(std::optional<WorktreeIndexEntries>());
+        if (indexMissing)
+            return std::nullopt;
+        return std::optional<std::optional<WorktreeIndexEntries>>(std::in_place);
     }
     std::optional<WorktreeIndexEntries> result;
     struct stat status {};
@@ -131,8 +133,11 @@ Result<WorktreeIndexEntries> WorktreeIndexEntries::read(const GitCommandRunner& 
 {
     if (const auto directory = gitDirectory ? gitDirectory : gitDirectoryOf(folder)) {
         const auto read = readIndexFile(*directory);
-        if (!read)
-            return WorktreeIndexEntries{};
+        if (!read) {
+            WorktreeIndexEntries none;
+            none.noIndexFile = true;
+            return none;
+        }
         if (*read)
             return std::move(**read);
     }

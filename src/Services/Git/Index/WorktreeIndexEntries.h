@@ -26,6 +26,10 @@ struct WorktreeIndexEntries {
     bool hasRecordedTimes = false;
     qint64 indexModifiedSeconds = 0;
     qint64 indexModifiedNanoseconds = 0;
+    // The Git directory holds no index file at all: git never wrote one there (a worktree added
+    // without a checkout, which nothing has checked out since). Known only where the file itself
+    // was looked for.
+    bool noIndexFile = false;
 
     // Read from the index file in `gitDirectory` (absent: the Git directory the ".git" in
     // `folder` names) without starting git. Where that file is not a plain index this reader takes

@@ -200,10 +200,13 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         qCDebug(Log::git) << "inspection of" << folder << "ended at the status:" << *worktree.inspectionError;
         return worktree;
     }
-    worktree.status = GitPorcelainParser::parseStatus(status->standardOutput);
-    worktree.status.isIncomplete = GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError);
     if (!index)
         index = WorktreeIndexEntries::read(*git, folder, gitDir, stop);
+    // A worktree git never checked out: the deletions git sees are of files the user never had.
+    worktree.status = GitPorcelainParser::parseStatus(status->standardOutput, *index && (*index)->noIndexFile
+                                                                                  ? GitPorcelainParser::StatusIndex::neverWritten
+                                                                                  : GitPorcelainParser::StatusIndex::written);
+    worktree.status.isIncomplete = GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError);
     if (!*index) {
         worktree.inspectionError = index->error().description();
         worktree.safety = WorktreeSafety::inaccessible;

@@ -1,7 +1,7 @@
-// What the user has staged, over real git and a real remote: a staged deletion, changes that git
-// finds no difference in once it stages them, a version only the index holds, and a branch with no
-// commit yet. Each run preserves all of it on the remote and removes the worktree, or puts the
-// worktree back exactly.
+// What the user has staged, over real git and a real remote: a staged deletion (of a file gone from
+// the disk, or left there untracked or ignored), changes that git finds no difference in once it
+// stages them, a version only the index holds, and a branch with no commit yet. Each run preserves
+// all of it on the remote and removes the worktree, or puts the worktree back exactly.
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
 #include "Services/Cleanup/Run/PreserveAndCleanRun.h"
 #include "Support/CleanupRunFixture.h"
@@ -46,6 +46,17 @@ void touch(const CleanupRunFixture& f, const QString& path)
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-30), QFileDevice::FileModificationTime));
 }
 
+// Stops tracking `path` as users do (`git rm --cached`), with a `.gitignore` line when `ignored`:
+// the commit records the deletion, and the file left on disk goes where an untracked or ignored
+// file of its name goes. No ignored file is committed.
+void stopTracking(CleanupRunFixture& f, const QString& path, bool ignored)
+{
+    commitAndPublish(f, path, "the contents of " + path.toUtf8() + "\n");
+    f.git(f.worktree, {"rm", "--quiet", "--cached", path});
+    if (ignored)
+        f.write(".gitignore", ".env\nnode_modules/\n" + path.toUtf8() + "\n");
+}
+
 struct StagedWork {
     const char* name;
     std::function<void(CleanupRunFixture&)> prepare;
@@ -56,6 +67,8 @@ struct StagedWork {
     QMap<QString, QByteArray> staged;
     // The run commits nothing: the preserved commit is the one the worktree started at.
     bool nothingCommitted = false;
+    // Each path's content in the Recovery Vault.
+    QMap<QString, QByteArray> vaulted;
 };
 
 void PrintTo(const StagedWork& value, std::ostream* out)
@@ -72,7 +85,7 @@ const StagedWork stagedWork[] = {
          f.write("src/app.txt", "app, edited\n");
      },
      {{"README.md", std::nullopt}, {"src/app.txt", "app, edited\n"}}},
-    // The file on disk keeps its copy: only the index forgets it, and the commit with it.
+    // Left on disk untracked: committed among the untracked files, it undoes the deletion.
     {"ADeletionStagedOfAFileKeptOnDisk",
      [](CleanupRunFixture& f) { f.git(f.worktree, {"rm", "--quiet", "--cached", "src/app.txt"}); },
      {{"src/app.txt", "app\n"}}, {}, true},
@@ -101,6 +114,13 @@ const StagedWork stagedWork[] = {
      },
      {{"src/app.txt", "app\n"}, {"notes/idea.txt", "an untracked idea\n"}},
      {{"src/app.txt", "app\nstaged lines\n"}}},
+    {"AFileNoLongerTrackedAndIgnored", [](CleanupRunFixture& f) { stopTracking(f, "config.local", true); },
+     {{"config.local", std::nullopt}, {".gitignore", ".env\nnode_modules/\nconfig.local\n"}}},
+    {"ACredentialsFileNoLongerTrackedAndIgnored", [](CleanupRunFixture& f) { stopTracking(f, "credentials.json", true); },
+     {{"credentials.json", std::nullopt}, {".gitignore", ".env\nnode_modules/\ncredentials.json\n"}}, {}, false,
+     {{"credentials.json", "the contents of credentials.json\n"}}},
+    {"AKeyNoLongerTracked", [](CleanupRunFixture& f) { stopTracking(f, "id_rsa", false); }, {{"id_rsa", std::nullopt}}, {}, false,
+     {{"id_rsa", "the contents of id_rsa\n"}}},
     {"AStagedFileBesideAnEditedOne",
      [](CleanupRunFixture& f) {
          f.write("draft.md", "staged draft\n");
@@ -130,6 +150,12 @@ TEST_P(RunOverStagedWork, PreservesAllOfItOnTheRemoteAndRemovesTheWorktree)
     EXPECT_EQ(f.remoteBranch(branch), preserved);
     for (auto it = work.preserved.cbegin(); it != work.preserved.cend(); ++it)
         EXPECT_EQ(contentAt(f, preserved, it.key()), it.value()) << it.key().toStdString();
+    ASSERT_EQ(receipt.recoveryVaultPaths.size(), work.vaulted.size());
+    for (const QString& stored : receipt.recoveryVaultPaths) {
+        QFile copy(stored);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << stored.toStdString();
+        EXPECT_EQ(copy.readAll(), work.vaulted.value(QFileInfo(stored).fileName())) << stored.toStdString();
+    }
 
     if (work.nothingCommitted) {
         EXPECT_EQ(preserved, start);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The worktrees of one repository share its settings and refs, so the catalog asks them once. Each
 // worktree inspected with what it shares must come out exactly as inspected on its own.
 namespace {
@@ -70,7 +72,7 @@ protected:
 // afresh: one case inspecting it again and again took minutes on a busy machine.
 class EveryStateOfTheFixture : public SharedInspection {
 protected:
-    QString ahead, behind, both, pushed, gone, detached, fresh, localUpstream, untracked, unborn;
+    QString ahead, behind, both, pushed, gone, detached, fresh, localUpstream, untracked, unborn, uncheckedOut;
 
     void SetUp() override
     {
@@ -107,6 +109,11 @@ protected:
         unborn = fixture.worktreePath("unborn");
         sandbox.git(fixture.repository, {"worktree", "add", "--quiet", "--detach", "--", unborn, "main"});
         sandbox.git(unborn, {"switch", "--quiet", "--orphan", "unborn"});
+        // Never checked out: no index, and one file the user put there.
+        uncheckedOut = fixture.worktreePath("unchecked-out");
+        sandbox.git(fixture.repository,
+                    {"worktree", "add", "--quiet", "--no-checkout", "-b", "unchecked-out", "--", uncheckedOut, "main"});
+        sandbox.writeFile(uncheckedOut, "notes.txt", "mine\n");
     }
 };
 
@@ -118,6 +125,16 @@ TEST_F(EveryStateOfTheFixture, OneRepository)
         EXPECT_TRUE(members.contains(path)) << path.toStdString();
     EXPECT_FALSE(members.contains(fixture.worktreePath("prunable")));
     EXPECT_FALSE(members.contains(unborn));
+    // Judged by the file it holds, not by HEAD's files, which git never wrote there.
+    ASSERT_TRUE(members.contains(uncheckedOut));
+    const auto entries = inspector.listWorktrees(fixture.repository);
+    ASSERT_TRUE(entries.has_value());
+    const auto entry = std::ranges::find(*entries, uncheckedOut, &GitWorktreeEntry::path);
+    ASSERT_NE(entry, entries->end());
+    const Worktree listed = inspector.inspectInRepository(*entry, fixture.repository, {}, shared.get());
+    EXPECT_EQ(listed.safety, untrackedChanges);
+    EXPECT_EQ(listed.status.changedPaths, QStringList());
+    EXPECT_EQ(listed.status.untrackedPaths, QStringList{"notes.txt"});
 }
 
 TEST_F(EveryStateOfTheFixture, ARemoteHeadThatNamesABranchThatIsGone)
