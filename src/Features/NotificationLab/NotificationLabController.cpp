@@ -113,8 +113,7 @@ void NotificationLabController::refreshCounts(Done done)
     if (!m_model)
         return;
     const quint64 refresh = ++m_countsRefresh;
-    m_model->notificationAuthorizationStatus().then(this, [this, done, refresh](NotificationAuthorizationStatus status) {
-        setAuthorization(status);
+    readAuthorization([this, done, refresh] {
         if (!m_model)
             return;
         m_model->deliveredNotificationCount().then(this, [this, done, refresh](int delivered) {
@@ -132,11 +131,17 @@ void NotificationLabController::refreshCounts(Done done)
     });
 }
 
-void NotificationLabController::readAuthorization()
+void NotificationLabController::readAuthorization(std::function<void()> then)
 {
     if (!m_model)
         return;
-    m_model->notificationAuthorizationStatus().then(this, [this](NotificationAuthorizationStatus status) { setAuthorization(status); });
+    const quint64 read = ++m_authorizationRead;
+    m_model->notificationAuthorizationStatus().then(this, [this, read, then](NotificationAuthorizationStatus status) {
+        if (read == m_authorizationRead)
+            setAuthorization(status);
+        if (then)
+            then();
+    });
 }
 
 void NotificationLabController::appear()

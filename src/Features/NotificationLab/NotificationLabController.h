@@ -105,7 +105,8 @@ private:
     // Asks in this order for the permission, the delivered count and the pending list, storing each
     // count as it arrives unless a newer refresh has started, then calls `done`.
     void refreshCounts(Done done = {});
-    void readAuthorization();
+    // Asks for the permission and stores it unless a newer reading has started, then calls `then`.
+    void readAuthorization(std::function<void()> then = {});
     void startCountdown(const QString& label, double delaySeconds);
     void endCountdown(const std::optional<QString>& message = std::nullopt);
     void updateCountdownFrame();
@@ -120,6 +121,8 @@ private:
     // can come back out of order (one read before a delivery, answering after one read after it),
     // so only the latest refresh stores its counts.
     quint64 m_countsRefresh = 0;
+    // The same for the permission: an old reading answering late would show a stale status.
+    quint64 m_authorizationRead = 0;
     double m_delaySeconds = NotificationLabText::defaultDelaySeconds;
     std::optional<QString> m_lastAction;
     std::optional<QDateTime> m_countdownEnds;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // What happened, in order, across the doubles and the threads that called them.
 class EventLog {
@@ -57,14 +58,19 @@ private:
 // `logQueries` it also logs "authorization", "delivered", "pending", "deliver <identifier>",
 // "cancel" and "clear"; `holdDeliveredCount` keeps the delivered count from answering until
 // released, so a test can act while a reading of the counts is under way; `holdNextAnswer` holds
-// one reading's answer after it has read the count.
+// one reading's answer (of the delivered count or of the permission) after it has read it.
 class RecordingNotificationService final : public NotificationDelivering {
 public:
+    enum class Reading { deliveredCount, authorization };
+
     explicit RecordingNotificationService(std::shared_ptr<EventLog> log) : m_log(std::move(log)) {}
     NotificationAuthorizationStatus authorizationStatus() override
     {
         logQuery(QStringLiteral("authorization"));
-        return inner.authorizationStatus();
+        std::unique_lock lock(m_holdMutex);
+        const auto status = inner.authorizationStatus();
+        holdIfAsked(lock, Reading::authorization);
+        return status;
     }
     Result<bool> requestAuthorization() override { return inner.requestAuthorization(); }
     void registerCategories() override
@@ -95,12 +101,7 @@ public:
         m_holdChanged.notify_all();
         m_holdChanged.wait(lock, [this] { return !m_holdDeliveredCount; });
         const int count = inner.deliveredCount();
-        if (m_holdNextAnswer) {
-            m_holdNextAnswer = false;
-            m_answerHeld = true;
-            m_holdChanged.notify_all();
-            m_holdChanged.wait(lock, [this] { return !m_answerHeld; });
-        }
+        holdIfAsked(lock, Reading::deliveredCount);
         return count;
     }
     void removeAllDelivered() override
@@ -115,12 +116,12 @@ public:
         m_holdDeliveredCount = hold;
         m_holdChanged.notify_all();
     }
-    // The next reading of the delivered count reads it at once and answers only once released,
-    // so a test can make an old reading answer after newer ones.
-    void holdNextAnswer()
+    // The next reading of that kind reads at once and answers only once released, so a test can
+    // make an old reading answer after newer ones.
+    void holdNextAnswer(Reading reading = Reading::deliveredCount)
     {
         std::lock_guard lock(m_holdMutex);
-        m_holdNextAnswer = true;
+        m_holdNextAnswer = reading;
     }
     bool answerHeld() const
     {
@@ -144,6 +145,15 @@ public:
     std::atomic<bool> logQueries = false;
 
 private:
+    void holdIfAsked(std::unique_lock<std::mutex>& lock, Reading reading)
+    {
+        if (m_holdNextAnswer != reading)
+            return;
+        m_holdNextAnswer.reset();
+        m_answerHeld = true;
+        m_holdChanged.notify_all();
+        m_holdChanged.wait(lock, [this] { return !m_answerHeld; });
+    }
     void logQuery(const QString& event)
     {
         if (logQueries)
@@ -154,7 +164,7 @@ private:
     mutable std::mutex m_holdMutex;
     std::condition_variable m_holdChanged;
     bool m_holdDeliveredCount = false;
-    bool m_holdNextAnswer = false;
+    std::optional<Reading> m_holdNextAnswer;
     bool m_answerHeld = false;
     int m_deliveredCountCalls = 0;
 };

@@ -337,6 +337,25 @@ TEST_F(NotificationLabTest, AReadingOfTheCountsThatAnswersLateLeavesTheNewerCoun
     EXPECT_EQ(lab.lastAction(), QStringLiteral("Sent Critical threshold crossed. 1 open on the desktop."));
 }
 
+TEST_F(NotificationLabTest, AReadingOfThePermissionThatAnswersLateLeavesTheNewerStatus)
+{
+    makeLab();
+    // A refresh reads "denied", and answers only after a newer one has read "authorized".
+    server().setAuthorizationStatus(NotificationAuthorizationStatus::denied);
+    doubles.notifications->holdNextAnswer(RecordingNotificationService::Reading::authorization);
+    lab.refreshStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doubles.notifications->answerHeld(); }, 5000));
+    server().setAuthorizationStatus(NotificationAuthorizationStatus::authorized);
+    lab.refreshStatus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doubles.notifications->deliveredCountCalls() == 1; }, 5000));
+    EXPECT_EQ(lab.statusText(), QStringLiteral("Authorized"));
+
+    doubles.notifications->releaseAnswer();
+    // The old refresh goes on to the delivered count once its answer has come back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doubles.notifications->deliveredCountCalls() == 2; }, 5000));
+    EXPECT_EQ(lab.statusText(), QStringLiteral("Authorized"));
+}
+
 TEST_F(NotificationLabTest, AnEndingCountdownLeavesANewerOneStartedWhileItReadTheCounts)
 {
     makeLab();
