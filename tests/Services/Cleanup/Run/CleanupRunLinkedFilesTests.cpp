@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -129,6 +130,10 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
 
         const CleanupPlan plan = f.plan();
         ASSERT_EQ(plan.requiresPreservation(), c.withWork);
+        // The review names the link's target where the vault keeps the link.
+        const auto planned = std::ranges::find(plan.filesToArchive, c.link, &IgnoredEntry::relativePath);
+        ASSERT_NE(planned, plan.filesToArchive.cend());
+        EXPECT_EQ(planned->linkTarget, c.keptAsLink ? std::optional(text) : std::nullopt);
         const CleanupReceipt receipt = f.execute(plan);
 
         ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
