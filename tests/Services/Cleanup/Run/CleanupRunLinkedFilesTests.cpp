@@ -91,10 +91,21 @@ const RecoveryVaultEntry* entryOf(const std::vector<RecoveryVaultEntry>& entries
     return nullptr;
 }
 
+// What becomes of a link in a removed worktree.
+enum class Kept {
+    // The vault keeps the link itself.
+    asLink,
+    // The vault keeps what the link leads to in the worktree, as a file.
+    asContent,
+    // The recovery commit holds it, as git commits a link: its text.
+    inCommit,
+};
+
 // A worktree whose ".env" (or other file that looks sensitive) is a link is removed, clean and
 // merged or with work to push: the link goes, its target stays as it was, the vault keeps the link
 // as a link (its text, restored as a link) and names it, and no secret reaches the remote. A link to
-// a file of the worktree keeps the content it leads to, as before.
+// a file of the worktree keeps the content it leads to, as before; an untracked link that looks like
+// no secret is committed as its text.
 TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
 {
     struct Case {
@@ -103,8 +114,7 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
         // The link's text; "<main>" stands for the absolute path of the main checkout's ".env".
         QString text;
         bool withWork;
-        // False: the vault keeps what the link leads to in the worktree, as a file.
-        bool keptAsLink = true;
+        Kept kept = Kept::asLink;
     };
     const QList<Case> cases{
         {"ignored .env linked from the main checkout, merged and clean", ".env", "../../repo/.env", false},
@@ -112,7 +122,8 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
         {"untracked env file linked by absolute path, with work to push", "config/.env.local", "<main>", true},
         {"ignored .env whose target is gone", ".env", "../../repo/.env.removed", false},
         {"ignored .env linked to the worktree's folder", ".env", ".", false},
-        {"ignored .env linked to a file of the worktree", ".env", "config/.env.dev", false, false},
+        {"ignored .env linked to a file of the worktree", ".env", "config/.env.dev", false, Kept::asContent},
+        {"untracked link to the main checkout's folder", "shared", "../../repo", true, Kept::inCommit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +135,7 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
             f.work.remove(".env");
             f.writeWork();
         }
-        if (!c.keptAsLink)
+        if (c.kept == Kept::asContent)
             f.write(c.text, "TOKEN=dev\n");
         link(f, c.link, text);
 
@@ -132,8 +143,10 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
         ASSERT_EQ(plan.requiresPreservation(), c.withWork);
         // The review names the link's target where the vault keeps the link.
         const auto planned = std::ranges::find(plan.filesToArchive, c.link, &IgnoredEntry::relativePath);
-        ASSERT_NE(planned, plan.filesToArchive.cend());
-        EXPECT_EQ(planned->linkTarget, c.keptAsLink ? std::optional(text) : std::nullopt);
+        ASSERT_EQ(planned != plan.filesToArchive.cend(), c.kept != Kept::inCommit);
+        if (planned != plan.filesToArchive.cend()) {
+            EXPECT_EQ(planned->linkTarget, c.kept == Kept::asLink ? std::optional(text) : std::nullopt);
+        }
         const CleanupReceipt receipt = f.execute(plan);
 
         ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
@@ -142,17 +155,26 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
         EXPECT_EQ(f.remoteBranch(branch).has_value(), c.withWork);
         if (c.withWork) {
             EXPECT_TRUE(f.workIsInCommit(branch));
-            EXPECT_FALSE(f.git(f.remote, {"ls-tree", "-r", "--name-only", branch}).contains(c.link.toUtf8()));
+            const QByteArray tree = f.git(f.remote, {"ls-tree", "-r", branch});
+            EXPECT_EQ(tree.contains("120000 blob"), c.kept == Kept::inCommit) << tree.toStdString();
+            EXPECT_EQ(tree.contains(c.link.toUtf8()), c.kept == Kept::inCommit) << tree.toStdString();
+            if (c.kept == Kept::inCommit) {
+                EXPECT_EQ(f.git(f.remote, {"cat-file", "blob", branch + ":" + c.link}), text.toUtf8());
+            }
         }
         EXPECT_FALSE(remoteHoldsBytes(f, mainCheckoutSecret));
 
         const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
         const RecoveryVaultEntry* entry = entryOf(entries, c.link);
+        if (c.kept == Kept::inCommit) {
+            EXPECT_EQ(entry, nullptr);
+            continue;
+        }
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(receipt.recoveryVaultPaths.contains(entry->storedPath));
         const QString restored = f.sandbox.filePath("restored/" + QFileInfo(c.link).fileName());
         ASSERT_TRUE(f.vault->restore(*entry, restored)) << c.link.toStdString();
-        if (c.keptAsLink) {
+        if (c.kept == Kept::asLink) {
             EXPECT_EQ(entry->linkTarget, text);
             EXPECT_TRUE(entry->reason.endsWith(" The vault keeps the link to " + text + ", not what it points to."))
                 << entry->reason.toStdString();
