@@ -23,6 +23,8 @@ QJsonObject IgnoredEntry::toJson() const
         object.insert(QStringLiteral("sizeIsMeasured"), false);
     if (isUntracked)
         object.insert(QStringLiteral("isUntracked"), true);
+    if (linkTarget)
+        object.insert(QStringLiteral("linkTarget"), *linkTarget);
     return object;
 }
 
@@ -40,6 +42,7 @@ std::optional<IgnoredEntry> IgnoredEntry::fromJson(const QJsonObject& object)
     entry.holdsRepository = reader.optionalBoolean(QStringLiteral("holdsRepository")).value_or(false);
     entry.sizeIsMeasured = reader.optionalBoolean(QStringLiteral("sizeIsMeasured")).value_or(true);
     entry.isUntracked = reader.optionalBoolean(QStringLiteral("isUntracked")).value_or(false);
+    entry.linkTarget = reader.optionalString(QStringLiteral("linkTarget"));
     entry.classification =
         reader.enumeration<IgnoredEntryClass>(QStringLiteral("classification"), fromRaw<IgnoredEntryClass>);
     if (!reader.ok())

@@ -34,6 +34,10 @@ struct IgnoredEntry {
     // Not ignored at all: an untracked file whose name looks sensitive. It is kept out of the
     // preservation commit as a sensitive ignored file is, and the Recovery Vault keeps it instead.
     bool isUntracked = false;
+    // For a symbolic link that leads out of the worktree, or to nothing: the link's text. The
+    // worktree holds only the link; what it points to is not the worktree's and stays when the
+    // worktree goes. Absent for anything else (a link to a file of the worktree among them).
+    std::optional<QString> linkTarget;
 
     QString id() const { return relativePath; }
 
@@ -41,7 +45,8 @@ struct IgnoredEntry {
 
     // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent, and
     // `sizeIsMeasured` when true (files written before it existed read as measured), and
-    // `contentsUnchecked`, `holdsRepository` and `isUntracked` when false; the class is its raw value.
+    // `contentsUnchecked`, `holdsRepository` and `isUntracked` when false, `linkTarget` when absent;
+    // the class is its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the class is unknown.
     static std::optional<IgnoredEntry> fromJson(const QJsonObject& object);

@@ -2,13 +2,19 @@
 
 #include "Shared/Foundation/Json.h"
 
-QString RecoveryVaultEntry::reasonFor(std::optional<IgnoredEntryClass> ignoredClass, bool untracked)
+QString RecoveryVaultEntry::reasonFor(std::optional<IgnoredEntryClass> ignoredClass, bool untracked,
+                                      const std::optional<QString>& linkTarget)
 {
+    QString reason;
     if (ignoredClass == IgnoredEntryClass::sensitive && untracked)
-        return QStringLiteral("Untracked file that looks sensitive; never committed or pushed to a remote.");
-    if (ignoredClass == IgnoredEntryClass::sensitive)
-        return QStringLiteral("Ignored file that looks sensitive; never pushed to a remote.");
-    return QStringLiteral("Local-only file selected during review.");
+        reason = QStringLiteral("Untracked file that looks sensitive; never committed or pushed to a remote.");
+    else if (ignoredClass == IgnoredEntryClass::sensitive)
+        reason = QStringLiteral("Ignored file that looks sensitive; never pushed to a remote.");
+    else
+        reason = QStringLiteral("Local-only file selected during review.");
+    if (linkTarget)
+        reason += QStringLiteral(" The vault keeps the link to ") + *linkTarget + QStringLiteral(", not what it points to.");
+    return reason;
 }
 
 std::optional<QDateTime> RecoveryVaultEntry::expiry(const QDateTime& archivedAt, qint64 retentionDays)
@@ -50,6 +56,8 @@ QJsonObject toJson(const RecoveryVaultEntry& entry)
         object.insert(QStringLiteral("expiresAt"), Json::dateString(*entry.expiresAt));
     if (entry.mode)
         object.insert(QStringLiteral("mode"), QJsonValue(*entry.mode));
+    if (entry.linkTarget)
+        object.insert(QStringLiteral("linkTarget"), *entry.linkTarget);
     return object;
 }
 
@@ -70,6 +78,7 @@ std::expected<RecoveryVaultEntry, QString> recoveryVaultEntryFromJson(const QJso
         .archivedAt = reader.date(QStringLiteral("archivedAt")),
         .expiresAt = reader.optionalDate(QStringLiteral("expiresAt")),
         .mode = reader.optionalInt64(QStringLiteral("mode")),
+        .linkTarget = reader.optionalString(QStringLiteral("linkTarget")),
     };
     if (!reader.ok())
         return std::unexpected(reader.error());

@@ -35,10 +35,15 @@ struct RecoveryVaultEntry {
     // The file's permission bits when it was archived (0755 for a script), which a restore gives
     // back; absent in entries made before they were recorded, which restore as 0600.
     std::optional<qint64> mode;
+    // For a symbolic link the vault keeps as a link (one that leads out of its worktree, or to
+    // nothing), the link's text; a restore makes the same link. Absent for anything else.
+    std::optional<QString> linkTarget;
 
     // The sentence for an archived file: one for an ignored file that looks sensitive, one for an
-    // untracked file that looks sensitive (`untracked`), one for any other.
-    static QString reasonFor(std::optional<IgnoredEntryClass> ignoredClass, bool untracked = false);
+    // untracked file that looks sensitive (`untracked`), one for any other; for a link kept as a
+    // link (`linkTarget`), followed by one that names what it points to.
+    static QString reasonFor(std::optional<IgnoredEntryClass> ignoredClass, bool untracked = false,
+                             const std::optional<QString>& linkTarget = std::nullopt);
     // The archiving time plus the retention period in whole calendar days; absent under one day.
     static std::optional<QDateTime> expiry(const QDateTime& archivedAt, qint64 retentionDays);
 

@@ -140,6 +140,12 @@ TEST(IgnoredEntry, EncodesWithFieldNamesAndRejectsUnknownClasses)
     EXPECT_EQ(unmeasured.toJson().value("sizeIsMeasured"), QJsonValue(false));
     EXPECT_EQ(IgnoredEntry::fromJson(unmeasured.toJson()), unmeasured);
 
+    EXPECT_FALSE(undated.toJson().contains("linkTarget"));
+    IgnoredEntry linked = entry(".env", IgnoredEntryClass::sensitive);
+    linked.linkTarget = "../app/.env";
+    EXPECT_EQ(linked.toJson().value("linkTarget"), QJsonValue("../app/.env"));
+    EXPECT_EQ(IgnoredEntry::fromJson(linked.toJson()), linked);
+
     QJsonObject bad = json;
     bad.insert("classification", "Rebuildable");
     EXPECT_EQ(IgnoredEntry::fromJson(bad), std::nullopt);

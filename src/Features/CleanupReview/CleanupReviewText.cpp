@@ -69,6 +69,9 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
         QString text = bullet + entry.name + separator + ByteFormatting::estimatedString(entry.sizeBytes);
         if (entry.isUntracked)
             text += separator + QStringLiteral("untracked, kept out of the commit");
+        if (entry.linkTarget)
+            text += separator + QStringLiteral("link to ") + *entry.linkTarget
+                  + QStringLiteral("; the vault keeps the link, not what it points to");
         if (entry.isDirectory && entry.fileCount)
             text += separator + QStringLiteral("folder of ") + QString::number(*entry.fileCount) + QStringLiteral(" file(s)");
         else if (entry.isDirectory)
@@ -101,7 +104,9 @@ QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault
             continue;
         QString text = bullet + entry.name + separator
                      + (entry.sizeIsMeasured ? ByteFormatting::estimatedString(entry.sizeBytes) : QStringLiteral("size not measured yet"));
-        if (entry.classification == IgnoredEntryClass::rebuildable) {
+        if (entry.linkTarget)
+            text += separator + QStringLiteral("link to ") + *entry.linkTarget + QStringLiteral("; only the link goes");
+        else if (entry.classification == IgnoredEntryClass::rebuildable) {
             if (const std::optional<QString> hint = IgnoredFileClassifier::rebuildHint(entry.name))
                 text += QStringLiteral(" · rebuilt by ") + *hint;
         }

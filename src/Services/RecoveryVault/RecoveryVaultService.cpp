@@ -18,9 +18,11 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <limits>
 #include <memory>
 
@@ -81,6 +83,17 @@ std::optional<qint64> ownBytes(const QString& path)
     if (S_ISLNK(status.st_mode))
         return 0;
     return S_ISREG(status.st_mode) ? std::optional<qint64>(status.st_size) : std::nullopt;
+}
+
+// The text of the stored copy when the vault kept a link as a link; absent for anything else.
+std::optional<QString> storedLinkTarget(const QString& stored)
+{
+    QByteArray target(PATH_MAX + 1, '\0');
+    const ssize_t length = ::readlink(PathBytes::encode(stored).constData(), target.data(), size_t(target.size()));
+    if (length < 0 || length >= target.size())
+        return std::nullopt;
+    target.truncate(length);
+    return PathBytes::decode(target);
 }
 
 } // namespace
@@ -154,6 +167,7 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
             if (!*stored)
                 continue;
             const QString source = worktree + QLatin1Char('/') + QDir::cleanPath(file.relativePath);
+            const std::optional<QString> linkTarget = storedLinkTarget(**stored);
             added.push_back(RecoveryVaultEntry{
                 .schemaVersion = 1,
                 .id = QUuid::createUuid(),
@@ -164,10 +178,11 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
                 .storedPath = **stored,
                 .sizeBytes = ownBytes(**stored).value_or(file.sizeBytes),
                 .modifiedAt = file.modifiedAt,
-                .reason = RecoveryVaultEntry::reasonFor(file.classification, file.isUntracked),
+                .reason = RecoveryVaultEntry::reasonFor(file.classification, file.isUntracked, linkTarget),
                 .archivedAt = m_clock->now(),
                 .expiresAt = expiresAt,
-                .mode = permissionBits(source, !item.insideFolder),
+                .mode = linkTarget ? std::nullopt : permissionBits(source, !item.insideFolder),
+                .linkTarget = linkTarget,
             });
         }
 
@@ -202,18 +217,18 @@ Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEn
         return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), source, error).description());
     }
     const auto resolvedWorktree = ResolvedPath::of(worktree);
-    // A top-level link is followed, so the vault keeps the content the user reviewed, but only
-    // when it leads to something inside the worktree; a dangling one holds nothing to keep.
-    // Beneath an archived folder the item itself is copied (a link as a link), so only where it
-    // lies is checked.
-    const auto resolvedSource = insideFolder ? ResolvedPath::location(source) : ResolvedPath::of(source);
-    if (!resolvedSource) {
-        struct stat target {};
-        if (S_ISLNK(status.st_mode) && ::stat(encodedSource.constData(), &target) != 0 && errno == ENOENT)
-            return std::optional<QString>{};
+    if (!resolvedWorktree)
         return vaultFailure(outsideWorktree);
-    }
-    if (!resolvedWorktree || !ResolvedPath::isStrictlyInside(*resolvedSource, *resolvedWorktree))
+    // A top-level link that leads to something inside the worktree is followed, so the vault keeps
+    // the content the user reviewed. One that leads out of it (a ".env" linked from the main
+    // checkout), or to nothing, is kept as the link it is: what it points to is not the
+    // worktree's, is never read, and stays when the worktree goes. Beneath an archived folder the
+    // item itself is copied (a link as a link). Either way the copied item must lie in the worktree.
+    std::optional<QString> resolvedSource = insideFolder ? ResolvedPath::location(source) : ResolvedPath::of(source);
+    if (!insideFolder && S_ISLNK(status.st_mode)
+        && (!resolvedSource || !ResolvedPath::isStrictlyInside(*resolvedSource, *resolvedWorktree)))
+        resolvedSource = ResolvedPath::location(source);
+    if (!resolvedSource || !ResolvedPath::isStrictlyInside(*resolvedSource, *resolvedWorktree))
         return vaultFailure(outsideWorktree);
 
     const QString destination = callFolder + QLatin1Char('/') + relativePath;

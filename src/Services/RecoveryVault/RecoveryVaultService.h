@@ -16,9 +16,11 @@
 // under the limit and the free-space check like any other.
 //
 // The copies are private to the user (folders 0700, files 0600); the index records each file's own
-// size and its permission bits, which a restore gives back. Nothing is ever copied into, or
-// deleted from, a place whose resolved path lies outside the vault folder, nothing is archived
-// from outside the worktree, and a restore never replaces an existing file. Every failed restore
+// size and its permission bits, which a restore gives back. A link that leads out of the worktree,
+// or to nothing, is kept as a link (the index names its target) and restored as one; one that
+// leads to something of the worktree is followed. Nothing is ever copied into, or deleted from, a
+// place whose resolved path lies outside the vault folder, nothing is read from outside the
+// worktree, and a restore never replaces an existing file. Every failed restore
 // is a `recoveryVaultRestoreFailed` naming the file and the reason.
 // Archive, remove and restore run one at a time.
 class RecoveryVaultService final : public RecoveryVaultServicing {
@@ -53,6 +55,7 @@ private:
     Result<QString> resolvedVaultDirectory() const;
     // Copies one file of an archiving call; absent when there was nothing to copy. A file from
     // `insideFolder` (an archived folder's) is copied as it is: a link as a link, never followed.
+    // A file given itself that is a link is followed only to something inside the worktree.
     Result<std::optional<QString>> archiveFile(const IgnoredEntry& file, bool insideFolder, const QString& worktree,
                                                const QString& callFolder, const QString& resolvedVault) const;
 

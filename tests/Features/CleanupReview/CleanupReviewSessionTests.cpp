@@ -238,6 +238,28 @@ TEST(CleanupReviewTextTest, TheReviewListsSayWhatHappensToEachEntry)
                            "• dump.pem" + s + ByteFormatting::estimatedString(2048)}));
 }
 
+// A link that leads out of the worktree goes as the link: the vault keeps the link, never what it
+// points to, and the removal deletes only the link.
+TEST(CleanupReviewTextTest, ALinkLeadingOutOfTheWorktreeIsNamedWithItsTarget)
+{
+    Worktree worktree;
+    worktree.ignoredEntries = {
+        ignoredEntry(".env", IgnoredEntryClass::sensitive, 0),
+        ignoredEntry("node_modules", IgnoredEntryClass::rebuildable, 0),
+    };
+    worktree.ignoredEntries[0].linkTarget = "../app/.env";
+    worktree.ignoredEntries[1].linkTarget = "/srv/shared/node_modules";
+    const QString s = QStringLiteral(" · ");
+    const QString zero = ByteFormatting::estimatedString(0);
+
+    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024)),
+              QStringList{"• .env" + s + zero + s + "link to ../app/.env; the vault keeps the link, not what it points to"});
+    EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree)),
+              QStringList{"• node_modules" + s + zero + s + "link to /srv/shared/node_modules; only the link goes"});
+    EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree, false)).first(),
+              "• .env" + s + zero + s + "link to ../app/.env; only the link goes");
+}
+
 TEST(CleanupReviewTextTest, UnpushedCommitsAreThoseNoRemoteHoldsWhereThereIsNoUpstream)
 {
     const auto unpushedRow = [](const RemoteTrackingState& tracking) {

@@ -60,6 +60,14 @@ mode_t modeOf(const QString& path)
 
 bool isLink(const QString& path) { return QFileInfo(path).isSymLink(); }
 
+// The text of the link at `path`, as written; empty when it is no link.
+QString storedLinkText(const QString& path)
+{
+    QByteArray text(4096, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
+    return length < 0 ? QString() : QFile::decodeName(text.left(length));
+}
+
 StorageSnapshot freeSpace(qint64 available)
 {
     return {.volumePath = "/", .volumeName = "disk", .totalCapacity = available * 2, .availableCapacity = available, .measuredAt = archivingTime};
@@ -287,9 +295,8 @@ TEST_F(RecoveryVaultTest, AFileOverTheLimitStopsTheCallAfterTheEarlierCopies)
 TEST_F(RecoveryVaultTest, FilesThatAreGoneAreLeftOut)
 {
     writeSource("kept.txt", "kept");
-    ASSERT_TRUE(QFile::link(m_folder.filePath("nowhere"), worktree() + "/dangling"));
     auto vault = makeVault();
-    const auto archived = archive(*vault, {ignored("gone.txt", 3), ignored("kept.txt", 4), ignored("dangling", 0), ignored("gone/deeper.txt", 1)});
+    const auto archived = archive(*vault, {ignored("gone.txt", 3), ignored("kept.txt", 4), ignored("gone/deeper.txt", 1)});
     ASSERT_TRUE(archived) << describe(archived.error()).toStdString();
     ASSERT_EQ(archived->size(), 1u);
     EXPECT_EQ(archived->front().relativePath, "kept.txt");
@@ -307,10 +314,7 @@ TEST_F(RecoveryVaultTest, NothingIsArchivedFromOutsideTheWorktree)
     const QString outsideFolder = m_folder.filePath("outside");
     writeSource("inside.txt", "inside");
     QDir().mkpath(worktree());
-    ASSERT_TRUE(QFile::link(outsideFile, worktree() + "/key-link"));
     ASSERT_TRUE(QFile::link(outsideFolder, worktree() + "/folder-link"));
-    ASSERT_TRUE(QFile::link("../outside/id_rsa", worktree() + "/relative-link"));
-    ASSERT_TRUE(QFile::link(worktree(), worktree() + "/self-link"));
 
     const struct { QString relativePath; QString name; } refused[] = {
         {"../outside/id_rsa", "id_rsa"},
@@ -319,10 +323,8 @@ TEST_F(RecoveryVaultTest, NothingIsArchivedFromOutsideTheWorktree)
         {outsideFile, "id_rsa"},
         {"", ""},
         {".", "."},
-        {"key-link", "key-link"},
-        {"folder-link", "folder-link"},
-        {"relative-link", "relative-link"},
-        {"self-link", "self-link"},
+        // A file reached through a linked folder lies outside.
+        {"folder-link/id_rsa", "id_rsa"},
     };
     auto vault = makeVault();
     for (const auto& c : refused) {
@@ -336,6 +338,65 @@ TEST_F(RecoveryVaultTest, NothingIsArchivedFromOutsideTheWorktree)
     }
     EXPECT_TRUE(vault->entries().empty());
     EXPECT_EQ(contents(outsideFile), "someone else's key");
+}
+
+// A link that leads out of the worktree (a ".env" linked from the main checkout), or to nothing, is
+// the user's file as a link: the vault keeps the link, names its target, never reads or changes what
+// it points to, and a restore makes the same link.
+TEST_F(RecoveryVaultTest, LinksLeadingOutOfTheWorktreeAreKeptAsLinks)
+{
+    const QString outsideFile = m_folder.write("outside/.env", "someone else's key");
+    const struct { QString link; QString target; } links[] = {
+        {".env", "../outside/.env"},
+        {"key-link", outsideFile},
+        {"folder-link", m_folder.filePath("outside")},
+        {"self-link", worktree()},
+        {"parent-link", ".."},
+        {"dangling", m_folder.filePath("nowhere")},
+        {"config/.env.local", "../../outside/.env"},
+    };
+    QList<IgnoredEntry> files;
+    for (const auto& l : links) {
+        QDir().mkpath(QFileInfo(worktree() + "/" + l.link).absolutePath());
+        ASSERT_TRUE(::symlink(QFile::encodeName(l.target).constData(), QFile::encodeName(worktree() + "/" + l.link).constData()) == 0);
+        files.append(ignored(l.link, 4096, IgnoredEntryClass::sensitive));
+    }
+    const QDateTime outsideModified = QFileInfo(outsideFile).lastModified();
+    const QUuid receiptID = QUuid::createUuid();
+    auto vault = makeVault();
+
+    const auto archived = archive(*vault, files, receiptID);
+    ASSERT_TRUE(archived) << describe(archived.error()).toStdString();
+    ASSERT_EQ(archived->size(), std::size(links));
+    EXPECT_EQ(vault->entries(), *archived);
+    for (qsizetype i = 0; i < qsizetype(std::size(links)); ++i) {
+        const RecoveryVaultEntry& entry = archived->at(size_t(i));
+        SCOPED_TRACE(entry.relativePath.toStdString());
+        EXPECT_EQ(entry.relativePath, links[i].link);
+        EXPECT_EQ(entry.storedPath, callFolder(receiptID) + "/" + links[i].link);
+        EXPECT_EQ(entry.linkTarget, links[i].target);
+        EXPECT_EQ(storedLinkText(entry.storedPath), links[i].target);
+        EXPECT_EQ(entry.sizeBytes, 0);
+        EXPECT_FALSE(entry.mode.has_value()) << "the target's permissions are not the link's";
+        EXPECT_EQ(entry.reason, "Ignored file that looks sensitive; never pushed to a remote. The vault keeps the link to "
+                                    + links[i].target + ", not what it points to.");
+
+        const QString restored = m_folder.filePath("restored/" + links[i].link);
+        ASSERT_TRUE(vault->restore(entry, restored));
+        EXPECT_EQ(storedLinkText(restored), links[i].target);
+    }
+    EXPECT_EQ(contents(outsideFile), "someone else's key");
+    EXPECT_EQ(QFileInfo(outsideFile).lastModified(), outsideModified);
+    EXPECT_FALSE(QFileInfo::exists(m_folder.filePath("nowhere")));
+
+    // The index keeps the target; an entry written without it reads as before.
+    const auto reread = recoveryVaultEntryFromJson(toJson(archived->front()));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(*reread, archived->front());
+    QJsonObject older = toJson(archived->front());
+    older.remove("linkTarget");
+    ASSERT_TRUE(recoveryVaultEntryFromJson(older));
+    EXPECT_FALSE(recoveryVaultEntryFromJson(older)->linkTarget.has_value());
 }
 
 TEST_F(RecoveryVaultTest, LinksInsideTheWorktreeKeepWhatTheUserReviewed)

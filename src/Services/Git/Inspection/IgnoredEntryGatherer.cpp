@@ -11,8 +11,38 @@
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::optional<QByteArray> resolved(const QString& path)
+{
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(PathBytes::encode(path).constData(), nullptr), &std::free);
+    return real ? std::optional<QByteArray>(QByteArray(real.get())) : std::nullopt;
+}
+
+// The text of the link at `path` when it leads out of `folder` or to nothing; absent when it leads
+// to something inside, or cannot be read.
+std::optional<QString> targetOutside(const QString& folder, const QString& path)
+{
+    QByteArray text(PATH_MAX + 1, '\0');
+    const ssize_t length = ::readlink(PathBytes::encode(path).constData(), text.data(), size_t(text.size()));
+    if (length < 0 || length >= text.size())
+        return std::nullopt;
+    text.truncate(length);
+    const auto target = resolved(path);
+    const auto root = resolved(folder);
+    if (target && root && target->startsWith(*root + '/') && target->size() > root->size() + 1)
+        return std::nullopt;
+    return PathBytes::decode(text);
+}
+
+} // namespace
 
 IgnoredEntryGatherer::IgnoredEntryGatherer(DirectoryScanning& scanner, std::stop_token stop)
     : m_scanner(scanner), m_stop(std::move(stop))
@@ -70,6 +100,8 @@ IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString&
     if (::lstat(PathBytes::encode(path).constData(), &status) == 0) {
         entry.isDirectory = S_ISDIR(status.st_mode);
         entry.modifiedAt = FileModificationDate::of(status);
+        if (S_ISLNK(status.st_mode))
+            entry.linkTarget = targetOutside(folder, path);
     }
     if (entry.isDirectory && entry.classification == IgnoredEntryClass::sensitive) {
         // Its files go to the Recovery Vault one by one: the review counts them.

@@ -22,8 +22,10 @@
 // sensitive and unknown folders are measured through the scanner's cache, since their size
 // decides whether a clean verdict holds; a sensitive folder keeps its file count too (its files
 // go to the Recovery Vault one by one). A folder whose size walk (or cached size) saw an entry
-// named ".git" beneath it holds a repository of its own (`holdsRepository`). Never fails: what
-// cannot be read counts as a plain file of 0 bytes with no date.
+// named ".git" beneath it holds a repository of its own (`holdsRepository`). A symbolic link is an
+// entry of its own, never followed; one that leads out of the worktree, or to nothing, carries its
+// text (`linkTarget`). Never fails: what cannot be read counts as a plain file of 0 bytes with no
+// date.
 class IgnoredEntryGatherer {
 public:
     explicit IgnoredEntryGatherer(DirectoryScanning& scanner, std::stop_token stop = {});

@@ -157,7 +157,11 @@ TEST(CleanupRunSensitiveFolders, EveryFileBeneathTheFolderIsArchivedUnderItsPath
     QStringList relativePaths;
     for (const RecoveryVaultEntry& entry : f.vault->entries()) {
         relativePaths.append(entry.relativePath);
-        EXPECT_EQ(entry.reason, RecoveryVaultEntry::reasonFor(IgnoredEntryClass::sensitive));
+        // The link's entry names what it points to.
+        const std::optional<QString> linkTarget =
+            entry.relativePath == "secrets/current.key" ? std::optional<QString>("prod.key") : std::nullopt;
+        EXPECT_EQ(entry.linkTarget, linkTarget);
+        EXPECT_EQ(entry.reason, RecoveryVaultEntry::reasonFor(IgnoredEntryClass::sensitive, false, linkTarget));
     }
     EXPECT_EQ(relativePaths, (QStringList{"secrets/current.key", "secrets/nested/deploy.pem", "secrets/prod.key"}));
     EXPECT_EQ(vaultFiles(f).value("secrets/prod.key"), "-----BEGIN KEY-----\n");
