@@ -73,6 +73,12 @@ private:
     // A receipt of its own, once per lock, saying what keeps the worktree from being put back and
     // where the work is; the record waits for the lock to go.
     std::optional<CleanupReceipt> tellLeftOverLock(CleanupRunRecord& record, const QString& lock);
+    // The record with the repository's main folder where git now names it from the worktree, once
+    // the two were reconnected after the repository moved.
+    CleanupRunRecord foundAgain(const CleanupRunRecord& record) const;
+    // A receipt of its own, once, saying that git cannot reach the repository from the worktree and
+    // how to reconnect them; the record waits until it can.
+    std::optional<CleanupReceipt> tellRepositoryMissing(CleanupRunRecord& record);
     // A worktree git was removing is never put back: what is left of it.
     QString removalNote(const CleanupRunRecord& record) const;
     static CleanupReceipt repositoryGoneReceipt(const CleanupRunRecord& record);
