@@ -223,17 +223,15 @@ std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRec
 
 CleanupRunRecord CleanupRunRecovery::foundAgain(const CleanupRunRecord& record) const
 {
-    const auto root = GoneRepository::foundAgain(m_services.git, record);
-    if (!root)
+    const auto moved = GoneRepository::reconnected(m_services.git, record);
+    if (!moved)
         return record;
-    CleanupRunRecord moved = record;
-    moved.repositoryRoot = *root;
     qCWarning(Log::cleanup).noquote() << QStringLiteral("The repository of the interrupted cleanup of %1 is now at %2")
-                                             .arg(record.worktreePath, *root);
-    if (auto saved = m_services.records.save(moved); !saved)
+                                             .arg(record.worktreePath, moved->repositoryRoot);
+    if (auto saved = m_services.records.save(*moved); !saved)
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note where the repository of %1 is now: %2")
                                                  .arg(record.worktreePath, saved.error().description());
-    return moved;
+    return *moved;
 }
 
 std::optional<CleanupReceipt> CleanupRunRecovery::tellRepositoryMissing(CleanupRunRecord& record)

@@ -4,6 +4,7 @@
 #include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/Interrupted/RecordedCommits.h"
 #include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"
+#include "Services/Cleanup/PutBack/IndexSnapshot.h"
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Git/GitPorcelainParser.h"
 #include "Shared/Formatting/Sentences.h"
@@ -96,7 +97,7 @@ QString GoneRepository::repairCommand(const CleanupRunRecord& record)
     return QStringLiteral("git worktree repair ") + AdvisedCommand::quoted(record.worktreePath);
 }
 
-std::optional<QString> GoneRepository::foundAgain(const GitCommandRunner& git, const CleanupRunRecord& record)
+std::optional<CleanupRunRecord> GoneRepository::reconnected(const GitCommandRunner& git, const CleanupRunRecord& record)
 {
     if (!unreachableFromWorktree(record))
         return std::nullopt;
@@ -109,5 +110,14 @@ std::optional<QString> GoneRepository::foundAgain(const GitCommandRunner& git, c
     const QList<GitWorktreeEntry> entries = GitPorcelainParser::parseWorktreeList(listing->standardOutput);
     if (entries.isEmpty() || !QFileInfo(entries.front().path).isDir())
         return std::nullopt;
-    return entries.front().path;
+    CleanupRunRecord moved = record;
+    moved.repositoryRoot = entries.front().path;
+    // The index snapshot is written back where git now keeps the index.
+    if (record.indexPath) {
+        auto index = IndexSnapshot::locate(git, record.worktreePath);
+        if (!index)
+            return std::nullopt;
+        moved.indexPath = *index;
+    }
+    return moved;
 }

@@ -31,8 +31,9 @@ QString unreachableNote(const CleanupRunRecord& record);
 // The command that reconnects the worktree, to be run in the repository's new folder.
 QString repairCommand(const CleanupRunRecord& record);
 
-// The repository's main folder as git names it from the worktree once the two are reconnected
-// (`git worktree repair`); absent while the recorded folder is there, or git cannot reach one.
-std::optional<QString> foundAgain(const GitCommandRunner& git, const CleanupRunRecord& record);
+// The record with the repository's main folder, and the worktree's index file, where git names
+// them from the worktree once the two were reconnected (`git worktree repair`); absent while the
+// recorded folder is there, or git cannot reach a repository from the worktree.
+std::optional<CleanupRunRecord> reconnected(const GitCommandRunner& git, const CleanupRunRecord& record);
 
 } // namespace GoneRepository

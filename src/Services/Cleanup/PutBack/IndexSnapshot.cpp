@@ -70,7 +70,7 @@ int writeAll(int descriptor, const QByteArray& bytes)
 
 } // namespace
 
-Result<IndexSnapshot> IndexSnapshot::take(const GitCommandRunner& git, const QString& worktree)
+Result<QString> IndexSnapshot::locate(const GitCommandRunner& git, const QString& worktree)
 {
     const auto located = git.runChecked({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), QStringLiteral("index")},
                                         worktree, queryTimeout);
@@ -83,10 +83,17 @@ Result<IndexSnapshot> IndexSnapshot::take(const GitCommandRunner& git, const QSt
     if (reported.isEmpty())
         return std::unexpected(Failure(TallowmereError::commandFailed(QStringLiteral("git rev-parse --git-path index"), 0,
                                                                       QStringLiteral("git named no index file."))));
-
-    IndexSnapshot snapshot;
     // Relative to the folder git ran in, as for the main worktree (".git/index").
-    snapshot.m_path = reported.startsWith(QLatin1Char('/')) ? reported : FilePath::appending(worktree, reported);
+    return reported.startsWith(QLatin1Char('/')) ? reported : FilePath::appending(worktree, reported);
+}
+
+Result<IndexSnapshot> IndexSnapshot::take(const GitCommandRunner& git, const QString& worktree)
+{
+    auto located = locate(git, worktree);
+    if (!located)
+        return std::unexpected(located.error());
+    IndexSnapshot snapshot;
+    snapshot.m_path = std::move(*located);
     const QByteArray native = PathBytes::encode(snapshot.m_path);
 
     const int descriptor = ::open(native.constData(), O_RDONLY | O_CLOEXEC);

@@ -18,6 +18,8 @@ public:
     // Asks git where the worktree's index lies and reads it; a worktree without an index file
     // gives a snapshot of that absence. Fails when git cannot say or the file cannot be read.
     static Result<IndexSnapshot> take(const GitCommandRunner& git, const QString& worktree);
+    // Where git keeps the worktree's index file.
+    static Result<QString> locate(const GitCommandRunner& git, const QString& worktree);
 
     // Puts the kept bytes back the way git writes its index: into "index.lock", created
     // exclusively (so a git process at work there is never overwritten; one that holds it is
