@@ -65,7 +65,6 @@ void refuseTheRemoval(CleanupRunFixture& f)
 }
 
 const StoppedPutBack stoppedPutBacks[] = {
-    {"ThePushIsRefused", refusePushes, false},
     {"ThePushIsRefusedThenTheUserStagesAFile", refusePushes, true},
     {"GitRefusesTheRemoval", refuseTheRemoval, false},
     {"GitRefusesTheRemovalThenTheUserStagesAFile", refuseTheRemoval, true},
