@@ -241,6 +241,40 @@ protected:
                                                              f.clock, f.runRecords);
     }
 
+    // A pre-commit hook that holds the commit numbered `slowCommit` (from 0) of each run until
+    // released, as a slow hook would.
+    void holdCommit(int slowCommit) const
+    {
+        f.sandbox.installHook(f.repository + "/.git", "pre-commit",
+                              ("#!/bin/sh\nn=$(cat '" + blockDir + "/commits' 2>/dev/null || echo 0)\necho $((n+1)) > '" + blockDir
+                               + "/commits'\n[ \"$n\" = " + QString::number(slowCommit) + " ] || exit 0\ntouch '" + blockDir
+                               + "/hooked'\ni=0\nwhile [ ! -e '" + blockDir
+                               + "/release' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n")
+                                  .toUtf8());
+    }
+
+    // Kills the run while the held commit waits: git, in a process group of its own, goes on.
+    void killWhileTheCommitIsHeld(QProcess& run) const
+    {
+        ASSERT_TRUE(awaitFile(run, blockDir + "/hooked")) << run.readAllStandardError().toStdString();
+        run.kill();
+        ASSERT_TRUE(run.waitForFinished(30'000));
+    }
+
+    // Lets the held commit go, and waits until git has finished it: `ref` has moved on from `tip`
+    // and the index is no longer locked.
+    void releaseTheCommit(const QString& ref, const QString& tip) const
+    {
+        QFile(blockDir + "/release").open(QIODevice::WriteOnly);
+        const QString indexLock =
+            QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "index.lock"})).trimmed();
+        for (int waited = 0; waited < 30'000 && (QFileInfo::exists(indexLock) || f.sandbox.revision(f.repository, ref) == tip);
+             waited += 20)
+            QThread::msleep(20);
+        ASSERT_FALSE(QFileInfo::exists(indexLock));
+        ASSERT_NE(f.sandbox.revision(f.repository, ref), tip);
+    }
+
     bool logged(const LogCapture& log, const QString& text) const
     {
         return std::ranges::any_of(log.messages(), [&](const QString& message) { return message.contains(text); });
@@ -471,17 +505,10 @@ TEST_P(GitOutlivingTheRun, IsWaitedForAndItsCommitStaysOnTheRecoveryBranchWhileT
     prepareUserWork();
     const UserState before = userState();
     const QString start = f.head(f.worktree);
-    const QString hooked = blockDir + "/hooked";
-    const QString release = blockDir + "/release";
-    f.sandbox.installHook(f.repository + "/.git", "pre-commit",
-                          ("#!/bin/sh\ntouch '" + hooked + "'\ni=0\nwhile [ ! -e '" + release
-                           + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n")
-                              .toUtf8());
+    holdCommit(0);
 
     std::unique_ptr<QProcess> run(startRun(nullptr));
-    ASSERT_TRUE(awaitFile(*run, hooked)) << run->readAllStandardError().toStdString();
-    run->kill();
-    ASSERT_TRUE(run->waitForFinished(30'000));
+    ASSERT_NO_FATAL_FAILURE(killWhileTheCommitIsHeld(*run));
     const auto records = f.runRecords->records();
     ASSERT_EQ(records.size(), 1u);
     const QString recoveryBranch = records.front().recoveryBranch.value_or(QString());
@@ -498,13 +525,7 @@ TEST_P(GitOutlivingTheRun, IsWaitedForAndItsCommitStaysOnTheRecoveryBranchWhileT
     }
 
     // git finishes the commit on its own.
-    QFile(release).open(QIODevice::WriteOnly);
-    const QString indexLock =
-        QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "index.lock"})).trimmed();
-    for (int waited = 0; waited < 30'000 && (QFileInfo::exists(indexLock) || f.sandbox.revision(f.repository, recoveryRef) == start);
-         waited += 20)
-        QThread::msleep(20);
-    ASSERT_FALSE(QFileInfo::exists(indexLock));
+    ASSERT_NO_FATAL_FAILURE(releaseTheCommit(recoveryRef, start));
     const QString commit = f.sandbox.revision(f.repository, recoveryRef);
     ASSERT_NE(commit, start);
     EXPECT_EQ(f.currentBranch(), recoveryBranch);
@@ -883,23 +904,14 @@ TEST_P(RunBetweenItsTwoCommits, IsPutBackAndEachCommitIsNamedForWhatItHolds)
     f.write("src/app.txt", f.work.value("src/app.txt"));
     const UserState before = userState();
     const QString start = f.head(f.worktree);
-    const QString hooked = blockDir + "/hooked";
-    const QString release = blockDir + "/release";
-    if (!stop.point) {
-        f.sandbox.installHook(f.repository + "/.git", "pre-commit",
-                              ("#!/bin/sh\nn=$(cat '" + blockDir + "/commits' 2>/dev/null || echo 0)\necho $((n+1)) > '" + blockDir
-                               + "/commits'\n[ \"$n\" = " + QString::number(stop.slowCommit) + " ] || exit 0\ntouch '" + hooked
-                               + "'\ni=0\nwhile [ ! -e '" + release + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n")
-                                  .toUtf8());
-    }
+    if (!stop.point)
+        holdCommit(stop.slowCommit);
 
     std::unique_ptr<QProcess> run(startRun(stop.point ? &*stop.point : nullptr));
     if (stop.point) {
         ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
     } else {
-        ASSERT_TRUE(awaitFile(*run, hooked)) << run->readAllStandardError().toStdString();
-        run->kill();
-        ASSERT_TRUE(run->waitForFinished(30'000));
+        ASSERT_NO_FATAL_FAILURE(killWhileTheCommitIsHeld(*run));
     }
     const auto records = f.runRecords->records();
     ASSERT_EQ(records.size(), 1u);
@@ -907,13 +919,7 @@ TEST_P(RunBetweenItsTwoCommits, IsPutBackAndEachCommitIsNamedForWhatItHolds)
     const QString recoveryRef = "refs/heads/" + recoveryBranch;
     if (!stop.point) {
         // git finishes the commit on its own.
-        const QString tip = f.sandbox.revision(f.repository, recoveryRef);
-        QFile(release).open(QIODevice::WriteOnly);
-        const QString indexLock = gitPathOf(f, "index.lock");
-        for (int waited = 0; waited < 30'000 && (QFileInfo::exists(indexLock) || f.sandbox.revision(f.repository, recoveryRef) == tip);
-             waited += 20)
-            QThread::msleep(20);
-        ASSERT_NE(f.sandbox.revision(f.repository, recoveryRef), tip);
+        ASSERT_NO_FATAL_FAILURE(releaseTheCommit(recoveryRef, f.sandbox.revision(f.repository, recoveryRef)));
     }
 
     const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();

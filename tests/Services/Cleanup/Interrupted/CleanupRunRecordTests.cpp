@@ -57,6 +57,21 @@ CleanupRunRecord recordOfWorktree(const CleanupRunFixture& f)
     return record;
 }
 
+// A record of a run cut short while pushing the fixture's work, committed on its recovery branch,
+// on which the worktree stands.
+CleanupRunRecord recordOfACommitBeingPushed(CleanupRunFixture& f)
+{
+    CleanupRunRecord record = recordOfWorktree(f);
+    record.stage = CleanupStage::pushing;
+    record.pushed = false;
+    f.git(f.worktree, {"switch", "--quiet", "--create", *record.recoveryBranch});
+    f.writeWork();
+    f.git(f.worktree, {"add", "--all"});
+    f.git(f.worktree, {"commit", "--quiet", "--message", "preserved"});
+    record.preservedCommitSHA = f.head(f.worktree);
+    return record;
+}
+
 unsigned permissionBitsOf(const QString& path)
 {
     struct stat status {};
@@ -406,16 +421,9 @@ TEST_P(MissingRepository, IsToldAboutWithWhereTheWorkWasUnlessItsDriveIsAway)
 {
     const MissingRepositoryCase& missing = GetParam();
     CleanupRunFixture f;
-    CleanupRunRecord record = recordOfWorktree(f);
+    CleanupRunRecord record = recordOfACommitBeingPushed(f);
     ASSERT_TRUE(record.worktreeDevice);
-    record.stage = CleanupStage::pushing;
-    record.pushed = false;
     const QString recoveryBranch = *record.recoveryBranch;
-    f.git(f.worktree, {"switch", "--quiet", "--create", recoveryBranch});
-    f.writeWork();
-    f.git(f.worktree, {"add", "--all"});
-    f.git(f.worktree, {"commit", "--quiet", "--message", "preserved"});
-    record.preservedCommitSHA = f.head(f.worktree);
     ASSERT_NO_FATAL_FAILURE(missing.takeAway(f, record));
     ASSERT_TRUE(f.runRecords->save(record));
 
@@ -461,17 +469,11 @@ TEST(CleanupRunRecovery, AsksTheRemoteOfAPushCutShortByItsNameEvenOneThatReadsAs
     CleanupRunFixture f;
     const QString remoteName = "--upload-pack=touch PWNED;:";
     f.git(f.repository, {"config", "remote." + remoteName + ".url", f.remote});
-    CleanupRunRecord record = recordOfWorktree(f);
-    record.originalHeadSHA = f.head(f.worktree);
+    const QString start = f.head(f.worktree);
+    CleanupRunRecord record = recordOfACommitBeingPushed(f);
+    record.originalHeadSHA = start;
     record.remoteName = remoteName;
-    record.stage = CleanupStage::pushing;
-    record.pushed = false;
     const QString recoveryBranch = *record.recoveryBranch;
-    f.git(f.worktree, {"switch", "--quiet", "--create", recoveryBranch});
-    f.writeWork();
-    f.git(f.worktree, {"add", "--all"});
-    f.git(f.worktree, {"commit", "--quiet", "--message", "preserved"});
-    record.preservedCommitSHA = f.head(f.worktree);
     // The push reached the remote, which git noted in no remote-tracking branch.
     f.git(f.worktree, {"push", "--quiet", f.remote, recoveryBranch});
     ASSERT_TRUE(f.runRecords->save(record));
