@@ -24,7 +24,9 @@
 // a record whose receipt was stored only loses its record. A record whose worktree cannot be
 // reached now (its drive away), or on which git is still at work, waits for a later start; one
 // kept from being put back by a lock left from before the machine started waits too, after a
-// receipt that says so; one whose repository folder was moved or deleted gets its receipt.
+// receipt that says so; one whose repository folder was moved or deleted gets its receipt; one
+// whose repository moved away from a worktree still there waits, after a receipt that says how to
+// reconnect them.
 class CleanupRunRecovery {
 public:
     // Puts back a worktree that a cut-short run left on its recovery branch (`pushed`: the remote
