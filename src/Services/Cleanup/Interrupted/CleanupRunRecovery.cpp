@@ -393,8 +393,8 @@ CleanupRunRecovery::Push CleanupRunRecovery::pushOf(const CleanupRunRecord& reco
     // Cut short during the push: the remote may hold the branch while the remote-tracking one was
     // never written (git pushes first). Only the remote can tell.
     // The remote's name comes from the repository: never read as an option.
-    const auto listed = m_services.git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"), *record.remoteName,
-                                            QStringLiteral("refs/heads/") + *record.recoveryBranch},
+    const auto listed = m_services.git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"),
+                                            *record.remoteName, QStringLiteral("refs/heads/") + *record.recoveryBranch},
                                            record.repositoryRoot, remoteTimeout, /*usesNetwork=*/true);
     if (!listed || listed->exitCode != 0)
         return Push::unknown;

@@ -1024,7 +1024,8 @@ TEST_P(RepositoryMovedAway, IsToldOnceAndTheWorktreeIsPutBackOnceReconnected)
     EXPECT_EQ(userState(), before);
     const QString finished = receipt.errorSummary.text().value_or("");
     EXPECT_TRUE(finished.endsWith("The worktree was left as it was.")) << finished.toStdString();
-    EXPECT_TRUE(finished.contains(pushed ? "The work is on the remote branch origin/" + recoveryBranch + " (commit " + commit.left(12) + ")."
+    EXPECT_TRUE(finished.contains(pushed ? "The work is on the remote branch origin/" + recoveryBranch + " (commit "
+                                               + commit.left(12) + ")."
                                          : "The work is committed on the local recovery branch " + recoveryBranch + " (commit "
                                                + commit.left(12) + "); it was not pushed."))
         << finished.toStdString();
@@ -1034,9 +1035,10 @@ TEST_P(RepositoryMovedAway, IsToldOnceAndTheWorktreeIsPutBackOnceReconnected)
     EXPECT_EQ(f.git(moved, {"for-each-ref", "refs/tallowmere/kept-index/"}), QByteArray());
 }
 
-const KillPoint killedBeforeOrAfterThePush[] = {beforeThePush, {"after the push", "ls-remote --heads *", 1, "verifyingRemote"}};
+const KillPoint killedBeforeOrAfterThePush[] = {{"BeforeThePush", "push *", 0, "pushing"},
+                                                {"AfterThePush", "ls-remote --heads *", 1, "verifyingRemote"}};
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, RepositoryMovedAway, ::testing::ValuesIn(killedBeforeOrAfterThePush),
-                         [](const auto& info) { return std::string(QString(info.param.name) == "push" ? "BeforeThePush" : "AfterThePush"); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
