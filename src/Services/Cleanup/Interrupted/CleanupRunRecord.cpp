@@ -31,13 +31,18 @@ QJsonObject toJson(const CleanupRunRecord& record)
     Json::insertIfPresent(object, QStringLiteral("indexSnapshotFile"), record.indexSnapshotFile);
     Json::insertIfPresent(object, QStringLiteral("keptIndexRef"), record.keptIndexRef);
     Json::insertIfPresent(object, QStringLiteral("commitMessage"), record.commitMessage);
+    Json::insertIfPresent(object, QStringLiteral("stagedCommitMessage"), record.stagedCommitMessage);
+    Json::insertIfPresent(object, QStringLiteral("stagedCommitSHA"), record.stagedCommitSHA);
     Json::insertIfPresent(object, QStringLiteral("preservedCommitSHA"), record.preservedCommitSHA);
+    Json::insertIfPresent(object, QStringLiteral("indexLeftDigest"), record.indexLeftDigest);
     Json::insertIfPresent(object, QStringLiteral("putBackIndexDigest"), record.putBackIndexDigest);
     Json::insertIfPresent(object, QStringLiteral("pullRequestURL"), record.pullRequestURL);
     Json::insertIfPresent(object, QStringLiteral("pullRequestNumber"), record.pullRequestNumber);
     if (record.removalStarted)
         object.insert(QStringLiteral("removalStarted"), true);
     Json::insertIfPresent(object, QStringLiteral("toldLeftOverLock"), record.toldLeftOverLock);
+    if (record.toldRepositoryMissing)
+        object.insert(QStringLiteral("toldRepositoryMissing"), true);
     if (record.filesAtStart)
         object.insert(QStringLiteral("filesAtStart"), record.filesAtStart->toJson());
     return object;
@@ -68,15 +73,19 @@ std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObj
         .indexMode = reader.int64(QStringLiteral("indexMode")),
         .keptIndexRef = reader.optionalString(QStringLiteral("keptIndexRef")),
         .commitMessage = reader.optionalString(QStringLiteral("commitMessage")),
+        .stagedCommitMessage = reader.optionalString(QStringLiteral("stagedCommitMessage")),
+        .stagedCommitSHA = reader.optionalString(QStringLiteral("stagedCommitSHA")),
         .preservedCommitSHA = reader.optionalString(QStringLiteral("preservedCommitSHA")),
         .pushed = reader.boolean(QStringLiteral("pushed")),
         .pullRequestURL = reader.optionalString(QStringLiteral("pullRequestURL")),
         .pullRequestNumber = reader.optionalInt64(QStringLiteral("pullRequestNumber")),
         .recoveryVaultPaths = reader.stringArray(QStringLiteral("recoveryVaultPaths")),
         .stage = reader.enumeration<CleanupStage>(QStringLiteral("stage"), fromRaw<CleanupStage>),
+        .indexLeftDigest = reader.optionalString(QStringLiteral("indexLeftDigest")),
         .putBackIndexDigest = reader.optionalString(QStringLiteral("putBackIndexDigest")),
         .removalStarted = reader.optionalBoolean(QStringLiteral("removalStarted")).value_or(false),
         .toldLeftOverLock = reader.optionalString(QStringLiteral("toldLeftOverLock")),
+        .toldRepositoryMissing = reader.optionalBoolean(QStringLiteral("toldRepositoryMissing")).value_or(false),
     };
     if (const auto files = reader.optionalObject(QStringLiteral("filesAtStart")))
         record.filesAtStart = WorktreeFileStates::fromJson(record.worktreePath, *files);

@@ -56,7 +56,14 @@ struct CleanupRunRecord {
     // written before it was kept). A commit git finished after the program ended is the run's when
     // it carries this message on the start commit.
     std::optional<QString> commitMessage;
-    // The commit made on the recovery branch.
+    // The message of the commit that holds the index as staged, for a run that commits it before
+    // the files (a staged version that differs from both HEAD and the file); written before that
+    // commit, absent otherwise (and in older records).
+    std::optional<QString> stagedCommitMessage;
+    // That commit, once made; the run's commit of the files goes on top of it.
+    std::optional<QString> stagedCommitSHA;
+    // The last commit the run made on the recovery branch: while it is `stagedCommitSHA`, the files
+    // themselves were not committed.
     std::optional<QString> preservedCommitSHA;
     // The remote took the recovery branch at `preservedCommitSHA`.
     bool pushed = false;
@@ -65,6 +72,11 @@ struct CleanupRunRecord {
     QStringList recoveryVaultPaths;
     // The last stage the run reached.
     CleanupStage stage = CleanupStage::preparing;
+    // The digest of the index entries as the run's own steps left them (`IndexAsLeft::digest`),
+    // written once the run writes the index no more; absent before that (and in older records).
+    // A put-back writes the kept index back only over these entries, never over what someone
+    // staged since.
+    std::optional<QString> indexLeftDigest;
     // Set just before the worktree is put back (by the run, or at a later start): the digest of
     // the index entries as they stood then (`IndexAsLeft::digest`), empty when they could not be
     // read. A put-back cut short after HEAD went back is finished from it at the next start.
@@ -74,11 +86,15 @@ struct CleanupRunRecord {
     // said to be as it was.
     std::optional<WorktreeFileStates> filesAtStart;
     // Set just before `git worktree remove` runs: from then on the worktree may be part gone, and
-    // it is never put back. Absent (false) in older records.
+    // it is never put back. Cleared when git refused and left the worktree whole. Absent (false)
+    // in older records.
     bool removalStarted = false;
     // A lock file left from before the machine last started that keeps the worktree from being put
     // back, once the user was told about it in a receipt of its own; the record waits for it to go.
     std::optional<QString> toldLeftOverLock;
+    // The repository was not at `repositoryRoot` while the worktree was still there, and a receipt
+    // of its own told the user how to reconnect them; the record waits for git to reach it again.
+    bool toldRepositoryMissing = false;
 
     bool operator==(const CleanupRunRecord&) const = default;
 };

@@ -7,9 +7,11 @@
 #include "Services/Cleanup/Interrupted/GoneRepository.h"
 #include "Services/Cleanup/Interrupted/InterruptedCommit.h"
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
+#include "Services/Cleanup/Interrupted/RecordedCommits.h"
 #include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"
 #include "Services/Cleanup/PutBack/IndexAsLeft.h"
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
+#include "Services/Cleanup/PutBack/PutBackAdvice.h"
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
 #include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
@@ -51,22 +53,25 @@ QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists
         const QString& branch = *record.recoveryBranch;
         const QString commit = shortCommit(*held);
         const QString remote = record.remoteName.value_or(QStringLiteral("origin"));
+        // "The work", unless the run committed only the index as staged.
+        const QString work = RecordedCommits::subject(record);
         if (push == Push::unknown && recoveryBranchExists)
-            sentences << QStringLiteral("The work is committed on the local recovery branch %1 (commit %2); whether its push "
-                                        "reached the remote %3 could not be checked.")
-                             .arg(branch, commit, remote);
+            sentences << QStringLiteral("%1 is committed on the local recovery branch %2 (commit %3); whether its push "
+                                        "reached the remote %4 could not be checked.")
+                             .arg(work, branch, commit, remote);
         else if (push == Push::unknown)
-            sentences << QStringLiteral("The work was committed as %1, on a recovery branch that is gone here; whether its "
-                                        "push reached the remote %2 could not be checked.")
-                             .arg(commit, remote);
+            sentences << QStringLiteral("%1 was committed as %2, on a recovery branch that is gone here; whether its "
+                                        "push reached the remote %3 could not be checked.")
+                             .arg(work, commit, remote);
         else if (pushed)
-            sentences << QStringLiteral("The work is on the remote branch %1/%2 (commit %3).")
-                             .arg(remote, branch, commit);
+            sentences << QStringLiteral("%1 is on the remote branch %2/%3 (commit %4).").arg(work, remote, branch, commit);
         else if (recoveryBranchExists)
-            sentences << QStringLiteral("The work is committed on the local recovery branch %1 (commit %2); it was not pushed.")
-                             .arg(branch, commit);
+            sentences << QStringLiteral("%1 is committed on the local recovery branch %2 (commit %3); it was not pushed.")
+                             .arg(work, branch, commit);
         else
-            sentences << QStringLiteral("The work was committed as %1, on a recovery branch that is gone.").arg(commit);
+            sentences << QStringLiteral("%1 was committed as %2, on a recovery branch that is gone.").arg(work, commit);
+        if (const QString other = RecordedCommits::otherCommit(record); !other.isEmpty())
+            sentences << other;
     }
     if (!record.recoveryVaultPaths.isEmpty())
         sentences << QStringLiteral("%1 local-only file(s) were copied to the Recovery Vault.").arg(record.recoveryVaultPaths.size());
@@ -126,13 +131,14 @@ std::vector<CleanupReceipt> CleanupRunRecovery::recover()
                 KeptIndexVersions::drop(m_services.git, record.repositoryRoot, *record.keptIndexRef);
             continue;
         }
-        const auto claim = m_services.activeRepositories.tryClaim(record.repositoryRoot);
+        const CleanupRunRecord found = foundAgain(record);
+        const auto claim = m_services.activeRepositories.tryClaim(found.repositoryRoot);
         if (!claim) {
             qCInfo(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 waits: a cleanup of its repository is running")
-                                                  .arg(record.worktreePath);
+                                                  .arg(found.worktreePath);
             continue;
         }
-        if (auto receipt = recover(record))
+        if (auto receipt = recover(found))
             made.push_back(std::move(*receipt));
     }
     return made;
@@ -148,6 +154,9 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     if (presence == RecordedWorktreePresence::outOfReach && GoneRepository::isGone(record))
         return store(record, repositoryGoneReceipt(record));
     if (presence == RecordedWorktreePresence::here && record.recoveryBranch && !record.removalStarted) {
+        // Every git query in the worktree fails: that tells nothing of where it stands.
+        if (GoneRepository::unreachableFromWorktree(record))
+            return tellRepositoryMissing(record);
         if (const auto lock = GitAtWork::leftOverLock(m_services.git, record.worktreePath, runBranches(record)))
             return tellLeftOverLock(record, *lock);
     }
@@ -212,6 +221,48 @@ std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRec
     return receipt;
 }
 
+CleanupRunRecord CleanupRunRecovery::foundAgain(const CleanupRunRecord& record) const
+{
+    const auto moved = GoneRepository::reconnected(m_services.git, record);
+    if (!moved)
+        return record;
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("The repository of the interrupted cleanup of %1 is now at %2")
+                                             .arg(record.worktreePath, moved->repositoryRoot);
+    if (auto saved = m_services.records.save(*moved); !saved)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note where the repository of %1 is now: %2")
+                                                 .arg(record.worktreePath, saved.error().description());
+    return *moved;
+}
+
+std::optional<CleanupReceipt> CleanupRunRecovery::tellRepositoryMissing(CleanupRunRecord& record)
+{
+    if (record.toldRepositoryMissing) {
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: its "
+                                                            "repository is no longer at %2")
+                                                 .arg(record.worktreePath, record.repositoryRoot);
+        return std::nullopt;
+    }
+    // Nothing about the branch as it stands can be asked: all is said of when the run stopped.
+    CleanupRunRecord unchecked = record;
+    unchecked.recoveryBranch.reset();
+    unchecked.recoveryVaultPaths.clear();
+    CleanupReceipt receipt = receiptOf(unchecked, GoneRepository::unreachableNote(record), false, Push::none, false);
+    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
+    // Last, and with no full stop: one would be typed with it.
+    receipt.errorSummary = receipt.errorSummary.text().value_or(QString())
+                         + QStringLiteral(" In the repository's new folder, run: ") + GoneRepository::repairCommand(record);
+    // A notice of its own: the record stays until the worktree is put back, and its receipt then
+    // carries its id.
+    receipt.id = QUuid::createUuid();
+    if (!m_services.receipts.append(receipt))
+        return std::nullopt;
+    record.toldRepositoryMissing = true;
+    if (auto saved = m_services.records.save(record); !saved)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the notice about the repository of %1: %2")
+                                                 .arg(record.worktreePath, saved.error().description());
+    return receipt;
+}
+
 std::optional<CleanupReceipt> CleanupRunRecovery::store(const CleanupRunRecord& record, CleanupReceipt receipt)
 {
     if (!m_services.receipts.append(receipt))
@@ -250,9 +301,14 @@ QString CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool wo
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD^{commit}")}, path,
         queryTimeout);
     std::optional<QString> known = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
-    if (head && head != known && InterruptedCommit::isTheRuns(m_services.git, record, *head)) {
-        record.preservedCommitSHA = head;
-        known = head;
+    if (head && head != known) {
+        if (const auto holding = InterruptedCommit::of(m_services.git, record, *head);
+            holding != InterruptedCommit::Holding::notTheRuns) {
+            record.preservedCommitSHA = head;
+            if (holding == InterruptedCommit::Holding::stagedVersions)
+                record.stagedCommitSHA = head;
+            known = head;
+        }
     }
     if (!head || head != known)
         return QStringLiteral("The worktree was left on the recovery branch %1: it is at a commit the cleanup did not record.")
@@ -264,8 +320,19 @@ QString CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool wo
             .arg(branch, snapshot.error().description());
     if (!m_services.putBack)
         return QStringLiteral("The worktree was left on the recovery branch %1.").arg(branch);
+    // The index as the run left it, or as a put-back that stopped noted it: what is there now may
+    // be what the user staged since.
+    const std::optional<QString> asLeft = record.putBackIndexDigest ? record.putBackIndexDigest : record.indexLeftDigest;
+    if (asLeft && *snapshot && !IndexAsLeft::holds(m_services.git, path, asLeft, **snapshot)) {
+        QString text = QStringLiteral("The worktree was left on the recovery branch %1 as it is: its index was changed after "
+                                      "the cleanup last wrote it, so what was staged before the cleanup was not written over it.")
+                           .arg(branch);
+        if (record.keptIndexRef)
+            text += QLatin1Char(' ') + PutBackAdvice::keptVersions(*record.keptIndexRef);
+        return text;
+    }
     // Noted first, so that a start cut short after HEAD went back is finished by the next.
-    record.putBackIndexDigest = IndexAsLeft::digest(m_services.git, path);
+    record.putBackIndexDigest = asLeft ? *asLeft : IndexAsLeft::digest(m_services.git, path);
     if (auto saved = m_services.records.save(record); !saved)
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the put-back of %1: %2")
                                                  .arg(path, saved.error().description());
@@ -325,8 +392,9 @@ CleanupRunRecovery::Push CleanupRunRecovery::pushOf(const CleanupRunRecord& reco
         return Push::none;
     // Cut short during the push: the remote may hold the branch while the remote-tracking one was
     // never written (git pushes first). Only the remote can tell.
-    const auto listed = m_services.git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), *record.remoteName,
-                                            QStringLiteral("refs/heads/") + *record.recoveryBranch},
+    // The remote's name comes from the repository: never read as an option.
+    const auto listed = m_services.git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"),
+                                            *record.remoteName, QStringLiteral("refs/heads/") + *record.recoveryBranch},
                                            record.repositoryRoot, remoteTimeout, /*usesNetwork=*/true);
     if (!listed || listed->exitCode != 0)
         return Push::unknown;
@@ -371,6 +439,7 @@ CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, con
     if (recoveryBranchExists)
         receipt.recoveryBranch = record.recoveryBranch;
     receipt.preservedCommitSHA = record.preservedCommitSHA;
+    receipt.stagedCommitSHA = record.stagedCommitSHA;
     receipt.remoteHost = record.remoteHost;
     receipt.pullRequestURL = record.pullRequestURL;
     receipt.pullRequestNumber = record.pullRequestNumber;

@@ -24,7 +24,9 @@
 // a record whose receipt was stored only loses its record. A record whose worktree cannot be
 // reached now (its drive away), or on which git is still at work, waits for a later start; one
 // kept from being put back by a lock left from before the machine started waits too, after a
-// receipt that says so; one whose repository folder was moved or deleted gets its receipt.
+// receipt that says so; one whose repository folder was moved or deleted gets its receipt; one
+// whose repository moved away from a worktree still there waits, after a receipt that says how to
+// reconnect them.
 class CleanupRunRecovery {
 public:
     // Puts back a worktree that a cut-short run left on its recovery branch (`pushed`: the remote
@@ -73,6 +75,12 @@ private:
     // A receipt of its own, once per lock, saying what keeps the worktree from being put back and
     // where the work is; the record waits for the lock to go.
     std::optional<CleanupReceipt> tellLeftOverLock(CleanupRunRecord& record, const QString& lock);
+    // The record with the repository's main folder where git now names it from the worktree, once
+    // the two were reconnected after the repository moved.
+    CleanupRunRecord foundAgain(const CleanupRunRecord& record) const;
+    // A receipt of its own, once, saying that git cannot reach the repository from the worktree and
+    // how to reconnect them; the record waits until it can.
+    std::optional<CleanupReceipt> tellRepositoryMissing(CleanupRunRecord& record);
     // A worktree git was removing is never put back: what is left of it.
     QString removalNote(const CleanupRunRecord& record) const;
     static CleanupReceipt repositoryGoneReceipt(const CleanupRunRecord& record);

@@ -18,11 +18,12 @@ QString InterruptedCommit::tidied(const QString& message)
     return lines.join(QLatin1Char('\n'));
 }
 
-bool InterruptedCommit::isTheRuns(const GitCommandRunner& git, const CleanupRunRecord& record, const QString& commit)
+namespace {
+
+// The commit's one parent is `parent` and its message is `message`, perhaps with trailers after it.
+bool madeOn(const GitCommandRunner& git, const CleanupRunRecord& record, const QString& commit, const QString& parent,
+            const QString& message)
 {
-    if (record.stage != CleanupStage::committing || record.preservedCommitSHA || !record.commitMessage
-        || !record.originalHeadSHA)
-        return false;
     const auto shown = git.run({QStringLiteral("cat-file"), QStringLiteral("commit"), commit}, record.worktreePath, 20s);
     if (!shown || shown->exitCode != 0)
         return false;
@@ -34,9 +35,30 @@ bool InterruptedCommit::isTheRuns(const GitCommandRunner& git, const CleanupRunR
     for (const QString& line : text.left(headerEnd).split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("parent ")))
             parents << line.mid(7);
-    if (parents != QStringList{*record.originalHeadSHA})
+    if (parents != QStringList{parent})
         return false;
-    const QString message = tidied(text.mid(headerEnd + 2));
-    const QString expected = tidied(*record.commitMessage);
-    return message == expected || message.startsWith(expected + QStringLiteral("\n\n"));
+    const QString stored = InterruptedCommit::tidied(text.mid(headerEnd + 2));
+    const QString expected = InterruptedCommit::tidied(message);
+    return stored == expected || stored.startsWith(expected + QStringLiteral("\n\n"));
+}
+
+} // namespace
+
+InterruptedCommit::Holding InterruptedCommit::of(const GitCommandRunner& git, const CleanupRunRecord& record,
+                                                 const QString& commit)
+{
+    if (record.stage != CleanupStage::committing || !record.originalHeadSHA)
+        return Holding::notTheRuns;
+    // The commit of the index as staged comes first, on the start commit.
+    if (record.stagedCommitMessage && !record.stagedCommitSHA) {
+        return !record.preservedCommitSHA && madeOn(git, record, commit, *record.originalHeadSHA, *record.stagedCommitMessage)
+                   ? Holding::stagedVersions
+                   : Holding::notTheRuns;
+    }
+    // The files are committed on top of it, or of the start commit; not twice.
+    if (record.preservedCommitSHA != record.stagedCommitSHA || !record.commitMessage)
+        return Holding::notTheRuns;
+    return madeOn(git, record, commit, record.stagedCommitSHA.value_or(*record.originalHeadSHA), *record.commitMessage)
+               ? Holding::files
+               : Holding::notTheRuns;
 }

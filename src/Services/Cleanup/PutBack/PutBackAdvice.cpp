@@ -102,10 +102,15 @@ QString PutBackAdvice::indexChangedMeanwhile(const WorktreePutBack::Start& start
         text += QLatin1Char('.');
     }
     if (start.keptVersionsRef)
-        text += QStringLiteral(" The versions staged before the cleanup are kept in the repository under %1 (for example "
-                               "git show %1:<file>).")
-                    .arg(*start.keptVersionsRef);
+        text += QLatin1Char(' ') + keptVersions(*start.keptVersionsRef);
     return text;
+}
+
+QString PutBackAdvice::keptVersions(const QString& keptVersionsRef)
+{
+    return QStringLiteral("The versions staged before the cleanup are kept in the repository under %1 (for example git "
+                          "show %1:<file>).")
+        .arg(keptVersionsRef);
 }
 
 QString PutBackAdvice::indexNamesMissingObject(const WorktreePutBack::Start& start, const QString& object)

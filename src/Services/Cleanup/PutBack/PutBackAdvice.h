@@ -43,6 +43,9 @@ public:
     // index was not written over it. Names (some of) `changedPaths`, whose entries differ from
     // the kept index, and the ref that keeps its versions.
     static QString indexChangedMeanwhile(const WorktreePutBack::Start& start, const QStringList& changedPaths);
+    // Where the versions staged before the cleanup are, once the kept index is not written back:
+    // the ref that keeps them, named in a sentence.
+    static QString keptVersions(const QString& keptVersionsRef);
     // A worktree back on its start whose kept index names `object`, which git no longer has.
     static QString indexNamesMissingObject(const WorktreePutBack::Start& start, const QString& object);
 

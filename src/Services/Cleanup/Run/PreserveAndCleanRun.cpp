@@ -199,9 +199,11 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
             return std::unexpected(staged.error());
         // Staging those files anew would replace the only copy of their staged version.
         if (!staged->versionsOnlyInIndex(paths).isEmpty()) {
-            if (auto committed = commit(StagedChanges::stagedCommitMessage(m_plan.commitMessage)); !committed)
+            const QString message = StagedChanges::stagedCommitMessage(m_plan.commitMessage);
+            // Named first, so that a commit git finishes after the program ended is known for this one.
+            m_journal.update([&](CleanupRunRecord& record) { record.stagedCommitMessage = message; });
+            if (auto committed = commit(message, Commit::stagedVersions); !committed)
                 return committed;
-            m_stagedCommit = m_preservedCommit;
         }
         report(CleanupStage::staging, fileCount(paths.size()));
         if (const QStringList toStage = staged->toStage(m_plan.trackedPathsToCommit, m_plan.untrackedPathsToCommit);
@@ -215,7 +217,7 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         if (!differs)
             return std::unexpected(differs.error());
         if (*differs) {
-            if (auto committed = commit(m_plan.commitMessage); !committed)
+            if (auto committed = commit(m_plan.commitMessage, Commit::files); !committed)
                 return committed;
         }
     }
@@ -226,6 +228,7 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
 
     // The run writes the index no more: what is there from now on and differs was done by someone else.
     m_indexLeftDigest = IndexAsLeft::digest(m_services.git, path);
+    m_journal.update([&](CleanupRunRecord& record) { record.indexLeftDigest = m_indexLeftDigest; });
     report(CleanupStage::pushing, m_plan.remoteName);
     if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
         return pushed;
@@ -256,7 +259,7 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     return {};
 }
 
-Result<void> PreserveAndCleanRun::commit(const QString& message)
+Result<void> PreserveAndCleanRun::commit(const QString& message, Commit holding)
 {
     report(CleanupStage::committing);
     if (auto committed = m_services.steps.commit(m_plan, message); !committed)
@@ -266,7 +269,14 @@ Result<void> PreserveAndCleanRun::commit(const QString& message)
     // they are on the remote.
     m_preservedCommit = m_services.git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")},
                                                       m_plan.worktree.path, headTimeout);
-    m_journal.update([&](CleanupRunRecord& record) { record.preservedCommitSHA = m_preservedCommit; });
+    if (holding == Commit::stagedVersions)
+        m_stagedCommit = m_preservedCommit;
+    // In one write: a record that names the commit also tells what it holds.
+    m_journal.update([&](CleanupRunRecord& record) {
+        record.preservedCommitSHA = m_preservedCommit;
+        if (holding == Commit::stagedVersions)
+            record.stagedCommitSHA = m_preservedCommit;
+    });
     return {};
 }
 

@@ -80,8 +80,10 @@ private:
     // Preservation, archive, re-check, removal and its check; fails with the first error.
     Result<void> preserveArchiveAndRemove(const CleanupPreflightReport& report);
     Result<void> preserve(const CleanupPreflightReport& report);
+    // What a commit of the run holds: the index as the user staged it, or the reviewed files.
+    enum class Commit { stagedVersions, files };
     // Commits what is staged with `message`; the commit is then the preserved commit.
-    Result<void> commit(const QString& message);
+    Result<void> commit(const QString& message, Commit holding);
     // Takes the worktree back to where the run found it, and notes how that went (`PutBackNote`).
     void putWorktreeBack();
 

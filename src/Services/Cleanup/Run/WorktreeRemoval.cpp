@@ -65,6 +65,9 @@ Result<void> WorktreeRemoval::remove(const Preserved& preserved, const StageRepo
              .commit = preserved.commit,
              .vaultFiles = static_cast<qsizetype>(preserved.vaultEntries.size())},
             refused ? refused->message : removed.error().description());
+        // Git refused before it deleted anything: the worktree is whole and may be put back.
+        if (!m_partialRemoval)
+            m_journal.update([](CleanupRunRecord& record) { record.removalStarted = false; });
         return removed;
     }
 

@@ -1,3 +1,4 @@
+#include "Services/Cleanup/AdvisedCommand.h"
 #include "Support/AdvisedCommandShell.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/FileContents.h"
@@ -240,6 +241,40 @@ protected:
                                                              f.clock, f.runRecords);
     }
 
+    // A pre-commit hook that holds the commit numbered `slowCommit` (from 0) of each run until
+    // released, as a slow hook would.
+    void holdCommit(int slowCommit) const
+    {
+        f.sandbox.installHook(f.repository + "/.git", "pre-commit",
+                              ("#!/bin/sh\nn=$(cat '" + blockDir + "/commits' 2>/dev/null || echo 0)\necho $((n+1)) > '" + blockDir
+                               + "/commits'\n[ \"$n\" = " + QString::number(slowCommit) + " ] || exit 0\ntouch '" + blockDir
+                               + "/hooked'\ni=0\nwhile [ ! -e '" + blockDir
+                               + "/release' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n")
+                                  .toUtf8());
+    }
+
+    // Kills the run while the held commit waits: git, in a process group of its own, goes on.
+    void killWhileTheCommitIsHeld(QProcess& run) const
+    {
+        ASSERT_TRUE(awaitFile(run, blockDir + "/hooked")) << run.readAllStandardError().toStdString();
+        run.kill();
+        ASSERT_TRUE(run.waitForFinished(30'000));
+    }
+
+    // Lets the held commit go, and waits until git has finished it: `ref` has moved on from `tip`
+    // and the index is no longer locked.
+    void releaseTheCommit(const QString& ref, const QString& tip) const
+    {
+        QFile(blockDir + "/release").open(QIODevice::WriteOnly);
+        const QString indexLock =
+            QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "index.lock"})).trimmed();
+        for (int waited = 0; waited < 30'000 && (QFileInfo::exists(indexLock) || f.sandbox.revision(f.repository, ref) == tip);
+             waited += 20)
+            QThread::msleep(20);
+        ASSERT_FALSE(QFileInfo::exists(indexLock));
+        ASSERT_NE(f.sandbox.revision(f.repository, ref), tip);
+    }
+
     bool logged(const LogCapture& log, const QString& text) const
     {
         return std::ranges::any_of(log.messages(), [&](const QString& message) { return message.contains(text); });
@@ -323,6 +358,7 @@ const Interruption interruptions[] = {
      WorkAt::localRecoveryBranch, true},
     {"DuringThePutBackOfARunWhosePushWasRefusedThenStagedByHand", headMovedBack, ByHand::stagesAFile,
      CleanupStage::pushing, WorkAt::localRecoveryBranch, true},
+    {"DuringThePushThenStagedByHand", beforeThePush, ByHand::stagesAFile, CleanupStage::pushing, WorkAt::localRecoveryBranch},
     {"DuringThePushThenDuringThePutBackAtTheNextStart", beforeThePush, ByHand::nothing, CleanupStage::pushing,
      WorkAt::localRecoveryBranch, false, headMovedBack},
     {"DuringThePushThenOutOfReachAtTheNextStart", beforeThePush, ByHand::nothing, CleanupStage::pushing,
@@ -406,11 +442,20 @@ TEST_P(InterruptedRun, BecomesAnInterruptedReceiptAndTheWorktreeIsPutBackAtTheNe
     if (interruption.byHand == ByHand::stagesAFile) {
         // What the user staged since is theirs: the index is not written over it.
         EXPECT_EQ(after, handled);
+        const QString keptRef = records.front().keptIndexRef.value_or("");
         EXPECT_TRUE(receipt.errorSummary.text()->endsWith(
-            "The worktree is back on its branch feature; its index was written after the cleanup stopped, so it was "
-            "left as it is."))
+            interruption.point.afterIt
+                ? "The worktree is back on its branch feature; its index was written after the cleanup stopped, so it was "
+                  "left as it is."
+                : "The worktree was left on the recovery branch " + recoveryBranch + " as it is: its index was changed after "
+                  "the cleanup last wrote it, so what was staged before the cleanup was not written over it. The versions "
+                  "staged before the cleanup are kept in the repository under " + keptRef + " (for example git show "
+                  + keptRef + ":<file>)."))
             << receipt.errorSummary.text()->toStdString();
         EXPECT_EQ(receipt.recoveryBranch, recoveryBranch);
+        if (!interruption.point.afterIt) {
+            EXPECT_EQ(f.git(f.worktree, {"show", keptRef + ":draft with space.md"}), f.work.value("draft with space.md"));
+        }
         return;
     }
     EXPECT_EQ(after, before);
@@ -460,17 +505,10 @@ TEST_P(GitOutlivingTheRun, IsWaitedForAndItsCommitStaysOnTheRecoveryBranchWhileT
     prepareUserWork();
     const UserState before = userState();
     const QString start = f.head(f.worktree);
-    const QString hooked = blockDir + "/hooked";
-    const QString release = blockDir + "/release";
-    f.sandbox.installHook(f.repository + "/.git", "pre-commit",
-                          ("#!/bin/sh\ntouch '" + hooked + "'\ni=0\nwhile [ ! -e '" + release
-                           + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n")
-                              .toUtf8());
+    holdCommit(0);
 
     std::unique_ptr<QProcess> run(startRun(nullptr));
-    ASSERT_TRUE(awaitFile(*run, hooked)) << run->readAllStandardError().toStdString();
-    run->kill();
-    ASSERT_TRUE(run->waitForFinished(30'000));
+    ASSERT_NO_FATAL_FAILURE(killWhileTheCommitIsHeld(*run));
     const auto records = f.runRecords->records();
     ASSERT_EQ(records.size(), 1u);
     const QString recoveryBranch = records.front().recoveryBranch.value_or(QString());
@@ -487,13 +525,7 @@ TEST_P(GitOutlivingTheRun, IsWaitedForAndItsCommitStaysOnTheRecoveryBranchWhileT
     }
 
     // git finishes the commit on its own.
-    QFile(release).open(QIODevice::WriteOnly);
-    const QString indexLock =
-        QString::fromUtf8(f.git(f.worktree, {"rev-parse", "--path-format=absolute", "--git-path", "index.lock"})).trimmed();
-    for (int waited = 0; waited < 30'000 && (QFileInfo::exists(indexLock) || f.sandbox.revision(f.repository, recoveryRef) == start);
-         waited += 20)
-        QThread::msleep(20);
-    ASSERT_FALSE(QFileInfo::exists(indexLock));
+    ASSERT_NO_FATAL_FAILURE(releaseTheCommit(recoveryRef, start));
     const QString commit = f.sandbox.revision(f.repository, recoveryRef);
     ASSERT_NE(commit, start);
     EXPECT_EQ(f.currentBranch(), recoveryBranch);
@@ -831,6 +863,182 @@ TEST_P(ChangedBeforeTheNextStart, TheReceiptSaysTrulyWhereTheWorkIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, ChangedBeforeTheNextStart, ::testing::ValuesIn(changesBeforeTheNextStart),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A reviewed file whose staged version differs from both HEAD and the file makes the run commit
+// twice: the index as staged, then the files. Stopped between the two, or with git finishing one
+// of them after the program ended, the next start puts the worktree back as the user had it and
+// names each commit for what it holds.
+struct BetweenTwoCommits {
+    const char* name;
+    // Where the run is killed; absent: while a slow pre-commit hook holds the commit numbered
+    // `slowCommit` (from 0), which git then finishes without the program.
+    std::optional<KillPoint> point;
+    int slowCommit;
+    // The recovery branch holds the files too.
+    bool filesCommitted;
+};
+
+void PrintTo(const BetweenTwoCommits& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const KillPoint beforeTheFilesAreStaged{"add", "--literal-pathspecs add *", 0, "staging"};
+
+const BetweenTwoCommits betweenTwoCommits[] = {
+    {"BeforeTheFilesAreStaged", beforeTheFilesAreStaged, 0, false},
+    {"RightAfterTheFilesAreStaged", KillPoint{"add", "--literal-pathspecs add *", 0, "staging", true}, 0, false},
+    {"GitFinishesTheCommitOfTheStagedVersions", std::nullopt, 0, false},
+    {"GitFinishesTheCommitOfTheFiles", std::nullopt, 1, true},
+};
+
+using RunBetweenItsTwoCommits = KilledRunTest<BetweenTwoCommits>;
+
+TEST_P(RunBetweenItsTwoCommits, IsPutBackAndEachCommitIsNamedForWhatItHolds)
+{
+    const BetweenTwoCommits& stop = GetParam();
+    prepareUserWork();
+    f.write("src/app.txt", "staged by hand\n");
+    f.git(f.worktree, {"add", "--", "src/app.txt"});
+    f.write("src/app.txt", f.work.value("src/app.txt"));
+    const UserState before = userState();
+    const QString start = f.head(f.worktree);
+    if (!stop.point)
+        holdCommit(stop.slowCommit);
+
+    std::unique_ptr<QProcess> run(startRun(stop.point ? &*stop.point : nullptr));
+    if (stop.point) {
+        ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(killWhileTheCommitIsHeld(*run));
+    }
+    const auto records = f.runRecords->records();
+    ASSERT_EQ(records.size(), 1u);
+    const QString recoveryBranch = records.front().recoveryBranch.value_or(QString());
+    const QString recoveryRef = "refs/heads/" + recoveryBranch;
+    if (!stop.point) {
+        // git finishes the commit on its own.
+        ASSERT_NO_FATAL_FAILURE(releaseTheCommit(recoveryRef, f.sandbox.revision(f.repository, recoveryRef)));
+    }
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    const CleanupReceipt& receipt = recovered.front();
+    const QString summary = receipt.errorSummary.text().value_or("");
+    EXPECT_EQ(userState(), before);
+    EXPECT_TRUE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
+    EXPECT_TRUE(f.runRecords->records().empty());
+
+    // The first commit holds the index as the user staged it.
+    ASSERT_TRUE(receipt.stagedCommitSHA.has_value());
+    const QString staged = *receipt.stagedCommitSHA;
+    EXPECT_EQ(f.sandbox.revision(f.repository, staged + "^"), start);
+    EXPECT_EQ(f.git(f.repository, {"show", staged + ":src/app.txt"}), QByteArray("staged by hand\n"));
+    EXPECT_EQ(f.git(f.repository, {"show", staged + ":draft with space.md"}), f.work.value("draft with space.md"));
+    ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+    EXPECT_EQ(f.sandbox.revision(f.repository, recoveryRef), *receipt.preservedCommitSHA);
+    EXPECT_EQ(receipt.recoveryBranch, recoveryBranch);
+    if (stop.filesCommitted) {
+        const QString files = *receipt.preservedCommitSHA;
+        EXPECT_EQ(f.sandbox.revision(f.repository, files + "^"), staged);
+        EXPECT_TRUE(f.workIsInCommit(files));
+        EXPECT_TRUE(summary.contains("The work is committed on the local recovery branch " + recoveryBranch + " (commit "
+                                     + files.left(12) + "); it was not pushed. Its parent, commit " + staged.left(12)
+                                     + ", holds what was staged before the cleanup."))
+            << summary.toStdString();
+        return;
+    }
+    EXPECT_EQ(*receipt.preservedCommitSHA, staged);
+    EXPECT_TRUE(summary.contains("What was staged before the cleanup is committed on the local recovery branch " + recoveryBranch
+                                 + " (commit " + staged.left(12)
+                                 + "); it was not pushed. The files as they are in the worktree were not committed."))
+        << summary.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, RunBetweenItsTwoCommits, ::testing::ValuesIn(betweenTwoCommits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The repository is moved after its run was killed, with the worktree outside it: git cannot
+// reach it from the worktree, and no query there tells anything. The start says so once, with
+// where the work was and the command that reconnects them, and keeps the record; once the command
+// ran in the repository's new folder, the next start puts the worktree back. The parameter: where
+// the run was killed.
+using RepositoryMovedAway = KilledRunTest<KillPoint>;
+
+TEST_P(RepositoryMovedAway, IsToldOnceAndTheWorktreeIsPutBackOnceReconnected)
+{
+    const KillPoint& point = GetParam();
+    const bool pushed = QString(point.lastStage) == "verifyingRemote";
+    prepareUserWork();
+    const UserState before = userState();
+    std::unique_ptr<QProcess> run(startRun(&point));
+    ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
+    ASSERT_EQ(f.runRecords->records().size(), 1u);
+    const CleanupRunRecord record = f.runRecords->records().front();
+    const QString recoveryBranch = record.recoveryBranch.value_or("");
+    const QString commit = record.preservedCommitSHA.value_or("");
+    ASSERT_FALSE(commit.isEmpty());
+    const QString moved = f.repository + "-moved";
+    ASSERT_TRUE(QDir().rename(f.repository, moved));
+
+    const std::vector<CleanupReceipt> told = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told.front().id, record.id);
+    EXPECT_EQ(told.front().outcome, CleanupOutcome::interrupted);
+    EXPECT_EQ(told.front().recoveryBranch, std::nullopt);
+    const QString summary = told.front().errorSummary.text().value_or("");
+    EXPECT_EQ(summary,
+              "Tallowmere stopped before this cleanup finished, during \u201c" + title(*fromRaw<CleanupStage>(point.lastStage))
+                  + "\u201d. The repository is no longer at " + f.repository + " (moved or deleted), so git cannot reach it "
+                  "from the worktree " + f.worktree + ", which was left as it is. "
+                  + (pushed ? "The work was pushed to the remote branch origin/" + recoveryBranch + " (commit " + commit.left(12) + ")."
+                            : "The work was committed as " + commit.left(12) + " on the recovery branch " + recoveryBranch
+                                  + " of that repository; whether its push reached the remote origin could not be checked.")
+                  + " If you moved the repository, reconnect the worktree to it, and the next start of Tallowmere puts the "
+                    "worktree back on its branch feature. In the repository's new folder, run: git worktree repair "
+                  + f.worktree);
+    EXPECT_TRUE(f.workIsInWorktree());
+    // Told once; the record and its snapshot wait.
+    {
+        LogCapture log("com.tallowmere.app.cleanup");
+        EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+        EXPECT_TRUE(logged(log, "is left for a later start: its repository is no longer at " + f.repository))
+            << log.messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(f.receipts->all().size(), 1u);
+    ASSERT_EQ(f.runRecords->records().size(), 1u);
+    EXPECT_EQ(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(f.sandbox.revision(moved, "refs/heads/" + recoveryBranch), commit);
+
+    const auto command = AdvisedCommandShell::advised(summary);
+    ASSERT_TRUE(command) << summary.toStdString();
+    ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), "cd " + AdvisedCommand::quoted(moved) + " && " + *command));
+    f.repository = moved;
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    const CleanupReceipt& receipt = recovered.front();
+    EXPECT_EQ(receipt.id, record.id);
+    EXPECT_EQ(receipt.repositoryRoot, moved);
+    EXPECT_EQ(userState(), before);
+    const QString finished = receipt.errorSummary.text().value_or("");
+    EXPECT_TRUE(finished.endsWith("The worktree was left as it was.")) << finished.toStdString();
+    EXPECT_TRUE(finished.contains(pushed ? "The work is on the remote branch origin/" + recoveryBranch + " (commit "
+                                               + commit.left(12) + ")."
+                                         : "The work is committed on the local recovery branch " + recoveryBranch + " (commit "
+                                               + commit.left(12) + "); it was not pushed."))
+        << finished.toStdString();
+    EXPECT_EQ(f.sandbox.revision(moved, "refs/heads/" + recoveryBranch), commit);
+    EXPECT_TRUE(f.workIsInCommit(commit));
+    EXPECT_TRUE(f.runRecords->records().empty());
+    EXPECT_EQ(f.git(moved, {"for-each-ref", "refs/tallowmere/kept-index/"}), QByteArray());
+}
+
+const KillPoint killedBeforeOrAfterThePush[] = {{"BeforeThePush", "push *", 0, "pushing"},
+                                                {"AfterThePush", "ls-remote --heads *", 1, "verifyingRemote"}};
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, RepositoryMovedAway, ::testing::ValuesIn(killedBeforeOrAfterThePush),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

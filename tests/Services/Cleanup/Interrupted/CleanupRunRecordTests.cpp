@@ -9,6 +9,7 @@
 #include "Support/TemporaryFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -53,6 +54,21 @@ CleanupRunRecord recordOfWorktree(const CleanupRunFixture& f)
     record.repositoryRoot = f.repository;
     record.worktreePath = f.worktree;
     record.worktreeDevice = folderDevice(f.worktree);
+    return record;
+}
+
+// A record of a run cut short while pushing the fixture's work, committed on its recovery branch,
+// on which the worktree stands.
+CleanupRunRecord recordOfACommitBeingPushed(CleanupRunFixture& f)
+{
+    CleanupRunRecord record = recordOfWorktree(f);
+    record.stage = CleanupStage::pushing;
+    record.pushed = false;
+    f.git(f.worktree, {"switch", "--quiet", "--create", *record.recoveryBranch});
+    f.writeWork();
+    f.git(f.worktree, {"add", "--all"});
+    f.git(f.worktree, {"commit", "--quiet", "--message", "preserved"});
+    record.preservedCommitSHA = f.head(f.worktree);
     return record;
 }
 
@@ -405,16 +421,9 @@ TEST_P(MissingRepository, IsToldAboutWithWhereTheWorkWasUnlessItsDriveIsAway)
 {
     const MissingRepositoryCase& missing = GetParam();
     CleanupRunFixture f;
-    CleanupRunRecord record = recordOfWorktree(f);
+    CleanupRunRecord record = recordOfACommitBeingPushed(f);
     ASSERT_TRUE(record.worktreeDevice);
-    record.stage = CleanupStage::pushing;
-    record.pushed = false;
     const QString recoveryBranch = *record.recoveryBranch;
-    f.git(f.worktree, {"switch", "--quiet", "--create", recoveryBranch});
-    f.writeWork();
-    f.git(f.worktree, {"add", "--all"});
-    f.git(f.worktree, {"commit", "--quiet", "--message", "preserved"});
-    record.preservedCommitSHA = f.head(f.worktree);
     ASSERT_NO_FATAL_FAILURE(missing.takeAway(f, record));
     ASSERT_TRUE(f.runRecords->save(record));
 
@@ -429,7 +438,8 @@ TEST_P(MissingRepository, IsToldAboutWithWhereTheWorkWasUnlessItsDriveIsAway)
     EXPECT_TRUE(summary.contains("The repository is no longer at " + f.repository + " (moved or deleted), so the worktree "
                                  + f.worktree + " could not be looked at. The work was committed as "
                                  + record.preservedCommitSHA->left(12) + " on the recovery branch " + recoveryBranch
-                                 + " of that repository; it was not pushed. 1 local-only file(s) were copied to the "
+                                 + " of that repository; whether its push reached the remote origin could not be "
+                                   "checked. 1 local-only file(s) were copied to the "
                                    "Recovery Vault. If you moved the repository, its worktree may still be on the "
                                    "recovery branch " + recoveryBranch + ": look there for the work and switch the worktree "
                                    "back to feature yourself."))
@@ -451,4 +461,31 @@ TEST_P(MissingRepository, IsToldAboutWithWhereTheWorkWasUnlessItsDriveIsAway)
 INSTANTIATE_TEST_SUITE_P(CleanupRunRecovery, MissingRepository, ::testing::ValuesIn(missingRepositoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A remote's name comes from the repository's configuration. The next start asks the remote about
+// a push cut short by the remote's name, never reading it as an option (here one that would have
+// git run a program of the name's choosing).
+TEST(CleanupRunRecovery, AsksTheRemoteOfAPushCutShortByItsNameEvenOneThatReadsAsAnOption)
+{
+    CleanupRunFixture f;
+    const QString remoteName = "--upload-pack=touch PWNED;:";
+    f.git(f.repository, {"config", "remote." + remoteName + ".url", f.remote});
+    const QString start = f.head(f.worktree);
+    CleanupRunRecord record = recordOfACommitBeingPushed(f);
+    record.originalHeadSHA = start;
+    record.remoteName = remoteName;
+    const QString recoveryBranch = *record.recoveryBranch;
+    // The push reached the remote, which git noted in no remote-tracking branch.
+    f.git(f.worktree, {"push", "--quiet", f.remote, recoveryBranch});
+    ASSERT_TRUE(f.runRecords->save(record));
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    const QString summary = recovered.front().errorSummary.text().value_or("");
+    EXPECT_TRUE(summary.contains("The work is on the remote branch " + remoteName + "/" + recoveryBranch + " (commit "
+                                 + record.preservedCommitSHA->left(12) + ")."))
+        << summary.toStdString();
+    EXPECT_FALSE(QDirIterator(f.sandbox.path(), {"PWNED*"}, QDir::AllEntries | QDir::Hidden, QDirIterator::Subdirectories).hasNext());
+}
+
 } // namespace
+
