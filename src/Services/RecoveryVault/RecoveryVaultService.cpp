@@ -10,6 +10,7 @@
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Foundation/ApplicationSupport.h"
 #include "Shared/Foundation/Json.h"
+#include "Shared/Foundation/LinkText.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -88,12 +89,10 @@ std::optional<qint64> ownBytes(const QString& path)
 // The text of the stored copy when the vault kept a link as a link; absent for anything else.
 std::optional<QString> storedLinkTarget(const QString& stored)
 {
-    QByteArray target(PATH_MAX + 1, '\0');
-    const ssize_t length = ::readlink(PathBytes::encode(stored).constData(), target.data(), size_t(target.size()));
-    if (length < 0 || length >= target.size())
+    const auto target = LinkText::of(PathBytes::encode(stored));
+    if (!target)
         return std::nullopt;
-    target.truncate(length);
-    return PathBytes::decode(target);
+    return PathBytes::decode(*target);
 }
 
 } // namespace

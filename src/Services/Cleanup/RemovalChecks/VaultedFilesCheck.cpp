@@ -2,6 +2,7 @@
 #include "Services/Cleanup/RemovalChecks/VaultedFilesCheck.h"
 
 #include "Shared/Foundation/DirectoryNames.h"
+#include "Shared/Foundation/LinkText.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <QDir>
@@ -32,16 +33,6 @@ struct Descriptor {
 };
 
 enum class Comparison { same, differs, gone };
-
-std::optional<QByteArray> linkTarget(const QByteArray& path)
-{
-    QByteArray target(4096, '\0');
-    const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
-    if (length < 0 || length >= target.size())
-        return std::nullopt;
-    target.truncate(length);
-    return target;
-}
 
 bool sameBytes(int first, int second)
 {
@@ -80,8 +71,8 @@ Comparison compare(const QByteArray& source, const QByteArray& stored)
         struct stat original {};
         if (::lstat(source.constData(), &original) != 0)
             return errno == ENOENT || errno == ENOTDIR ? Comparison::gone : Comparison::differs;
-        const auto was = linkTarget(stored);
-        const auto is = S_ISLNK(original.st_mode) ? linkTarget(source) : std::nullopt;
+        const auto was = LinkText::of(stored);
+        const auto is = S_ISLNK(original.st_mode) ? LinkText::of(source) : std::nullopt;
         return was && is && *was == *is ? Comparison::same : Comparison::differs;
     }
     if (!S_ISREG(copy.st_mode))

@@ -1,6 +1,7 @@
 // Git index: compares marked files with the index by size and time, else by their blob hash.
 #include "Services/Git/Index/HiddenIndexChanges.h"
 
+#include "Shared/Foundation/LinkText.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <QCryptographicHash>
@@ -101,11 +102,10 @@ public:
         if ((entry.mode & FileTypeMask) == SymbolicLink) {
             if (!S_ISLNK(status.st_mode))
                 return Comparison::differs;
-            QByteArray target(qsizetype(status.st_size) + 1, Qt::Uninitialized);
-            const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
-            if (length < 0 || length >= target.size())
+            const auto target = LinkText::of(path);
+            if (!target)
                 return Comparison::differs;
-            return blobName(*algorithm, QByteArrayView(target.constData(), length)) == entry.objectName
+            return blobName(*algorithm, *target) == entry.objectName
                 ? Comparison::same
                 : Comparison::differs;
         }

@@ -6,6 +6,7 @@
 #include "Services/Git/Inspection/IgnoredFolderWalk.h"
 #include "Shared/Foundation/FileModificationDate.h"
 #include "Shared/Foundation/FilePath.h"
+#include "Shared/Foundation/LinkText.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <QFile>
@@ -30,16 +31,14 @@ std::optional<QByteArray> resolved(const QString& path)
 // to something inside, or cannot be read.
 std::optional<QString> targetOutside(const QString& folder, const QString& path)
 {
-    QByteArray text(PATH_MAX + 1, '\0');
-    const ssize_t length = ::readlink(PathBytes::encode(path).constData(), text.data(), size_t(text.size()));
-    if (length < 0 || length >= text.size())
+    const auto text = LinkText::of(PathBytes::encode(path));
+    if (!text)
         return std::nullopt;
-    text.truncate(length);
     const auto target = resolved(path);
     const auto root = resolved(folder);
     if (target && root && target->startsWith(*root + '/') && target->size() > root->size() + 1)
         return std::nullopt;
-    return PathBytes::decode(text);
+    return PathBytes::decode(*text);
 }
 
 } // namespace
