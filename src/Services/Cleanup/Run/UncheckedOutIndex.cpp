@@ -39,7 +39,8 @@ UncheckedOutIndex::UncheckedOutIndex(QString worktree, IndexSnapshot absent, QSt
 }
 
 Result<std::optional<UncheckedOutIndex>> UncheckedOutIndex::writeWhereMissing(const GitCommandRunner& git,
-                                                                              const QString& worktree)
+                                                                              const QString& worktree,
+                                                                              const std::function<void()>& beforeWriting)
 {
     const auto location = IndexSnapshot::location(git, worktree);
     if (!location)
@@ -52,6 +53,8 @@ Result<std::optional<UncheckedOutIndex>> UncheckedOutIndex::writeWhereMissing(co
                       worktree, queryTimeout))
         return std::nullopt;
 
+    if (beforeWriting)
+        beforeWriting();
     UncheckedOutIndex written(worktree, IndexSnapshot::of(*location, std::nullopt, 0644), QString());
     if (auto marked = written.markHead(git); !marked) {
         (void)written.m_absent.restore();
