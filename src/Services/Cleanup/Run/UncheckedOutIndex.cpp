@@ -48,9 +48,14 @@ Result<std::optional<UncheckedOutIndex>> UncheckedOutIndex::writeWhereMissing(co
     struct stat status {};
     if (::lstat(PathBytes::encode(*location).constData(), &status) == 0 || errno != ENOENT)
         return std::nullopt;
-    if (!git.succeeds({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                       QStringLiteral("HEAD^{commit}")},
-                      worktree, queryTimeout))
+    // Only git's answer tells that HEAD names no commit: without the index, every file of HEAD
+    // would be committed as deleted.
+    const auto head = git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                               QStringLiteral("HEAD^{commit}")},
+                              worktree, queryTimeout);
+    if (!head)
+        return std::unexpected(head.error());
+    if (head->exitCode != 0)
         return std::nullopt;
 
     if (beforeWriting)

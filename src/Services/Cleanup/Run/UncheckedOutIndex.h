@@ -21,7 +21,8 @@ class UncheckedOutIndex {
 public:
     // Writes that index where the worktree has no index file and HEAD names a commit; answers the
     // index written, or nothing where there was one already (or no commit to take it from). A
-    // write that fails part-way removes what it wrote. `beforeWriting` runs just before git starts
+    // write that fails part-way removes what it wrote; where git cannot say whether HEAD names a
+    // commit, nothing is written and the call fails. `beforeWriting` runs just before git starts
     // writing it.
     static Result<std::optional<UncheckedOutIndex>> writeWhereMissing(const GitCommandRunner& git, const QString& worktree,
                                                                       const std::function<void()>& beforeWriting = {});
