@@ -39,7 +39,8 @@ UncheckedOutIndex::UncheckedOutIndex(QString worktree, IndexSnapshot absent, QSt
 }
 
 Result<std::optional<UncheckedOutIndex>> UncheckedOutIndex::writeWhereMissing(const GitCommandRunner& git,
-                                                                              const QString& worktree)
+                                                                              const QString& worktree,
+                                                                              const std::function<void()>& beforeWriting)
 {
     const auto location = IndexSnapshot::location(git, worktree);
     if (!location)
@@ -47,11 +48,18 @@ Result<std::optional<UncheckedOutIndex>> UncheckedOutIndex::writeWhereMissing(co
     struct stat status {};
     if (::lstat(PathBytes::encode(*location).constData(), &status) == 0 || errno != ENOENT)
         return std::nullopt;
-    if (!git.succeeds({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                       QStringLiteral("HEAD^{commit}")},
-                      worktree, queryTimeout))
+    // Only git's answer tells that HEAD names no commit: without the index, every file of HEAD
+    // would be committed as deleted.
+    const auto head = git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                               QStringLiteral("HEAD^{commit}")},
+                              worktree, queryTimeout);
+    if (!head)
+        return std::unexpected(head.error());
+    if (head->exitCode != 0)
         return std::nullopt;
 
+    if (beforeWriting)
+        beforeWriting();
     UncheckedOutIndex written(worktree, IndexSnapshot::of(*location, std::nullopt, 0644), QString());
     if (auto marked = written.markHead(git); !marked) {
         (void)written.m_absent.restore();

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // A worktree added without a checkout has no index file until something checks it out, and git
@@ -20,8 +21,14 @@ class UncheckedOutIndex {
 public:
     // Writes that index where the worktree has no index file and HEAD names a commit; answers the
     // index written, or nothing where there was one already (or no commit to take it from). A
-    // write that fails part-way removes what it wrote.
-    static Result<std::optional<UncheckedOutIndex>> writeWhereMissing(const GitCommandRunner& git, const QString& worktree);
+    // write that fails part-way removes what it wrote; where git cannot say whether HEAD names a
+    // commit, nothing is written and the call fails. `beforeWriting` runs just before git starts
+    // writing it.
+    static Result<std::optional<UncheckedOutIndex>> writeWhereMissing(const GitCommandRunner& git, const QString& worktree,
+                                                                      const std::function<void()>& beforeWriting = {});
+
+    // The digest of the index as written (`IndexAsLeft::digest`).
+    const QString& digest() const { return m_digest; }
 
     // Removes the index written, while it still holds the entries written: the worktree is again
     // as git left it.

@@ -45,11 +45,19 @@ Result<void> WorktreeRemoval::remove(const Preserved& preserved, const StageRepo
         if (const auto measured = DirectorySizeScanner::scan(m_plan.worktree.path))
             m_measuredBytes = measured->totalBytes;
     }
-    // Git refuses a worktree without an index as modified.
-    const auto index = UncheckedOutIndex::writeWhereMissing(m_services.git, m_plan.worktree.path);
+    // Git refuses a worktree without an index as modified. A later start puts back the index the
+    // run wrote: while it writes one, the record names no index as the run left it (the one there
+    // is the run's), and then the one written.
+    const auto index = UncheckedOutIndex::writeWhereMissing(m_services.git, m_plan.worktree.path, [this] {
+        m_journal.update([](CleanupRunRecord& record) { record.indexLeftDigest.reset(); });
+    });
     if (!index)
         return std::unexpected(index.error());
-    m_journal.update([](CleanupRunRecord& record) { record.removalStarted = true; });
+    m_journal.update([&](CleanupRunRecord& record) {
+        if (*index)
+            record.indexLeftDigest = (*index)->digest();
+        record.removalStarted = true;
+    });
     if (auto removed = m_services.steps.removeWorktree(m_plan, preserved.keptUntracked); !removed) {
         if (*index)
             (*index)->remove(m_services.git);

@@ -77,8 +77,8 @@ QList<QByteArray> commitsListedIn(const QString& path, QByteArrayView marker = {
     return commits;
 }
 
-// The tags a remote's fetch keeps (`remote.<name>.fetch` = "+refs/tags/v1.0:refs/tags/v1.0", as
-// `git clone --branch v1.0 --single-branch` or `--depth` sets it), as patterns of
+// The tags a remote's fetch keeps by name (`remote.<name>.fetch` = "+refs/tags/v1.0:refs/tags/v1.0",
+// as `git clone --branch v1.0 --single-branch` or `--depth` sets it), as patterns of
 // `git for-each-ref`. Other destinations are left out: those under refs/remotes are asked
 // anyway, and a local branch is the user's whatever a setting fetches into it.
 QStringList tagsFetchesKeep(const GitCommandRunner& git, const QString& repository, std::stop_token stop)
@@ -96,7 +96,8 @@ QStringList tagsFetchesKeep(const GitCommandRunner& git, const QString& reposito
         if (value.startsWith('^') || colon < 0)
             continue;
         const QByteArray destination = value.mid(colon + 1);
-        if (destination.startsWith("refs/tags/") && destination.size() > 10)
+        // A pattern ("refs/tags/*") names no tag: the tags made here match it too.
+        if (destination.startsWith("refs/tags/") && destination.size() > 10 && !destination.contains('*'))
             patterns.append(PathBytes::decode(destination));
     }
     return patterns;

@@ -14,9 +14,9 @@
 // committed, untracked files, ignored files that look sensitive, a stash, commits on HEAD or a
 // local branch that it did not fetch, worktrees of its own. One that holds none of these is a copy
 // of its remote and may go with the folder. Fetched are the commits its remote-tracking refs, the
-// tags its remotes' fetch settings keep (a clone pinned with `--branch v1.0` has no other ref),
-// its shallow boundary and its last fetch from an address (`FETCH_HEAD`) reach; a commit made on
-// top of them is its own, even when a tag made in it names it.
+// tags its remotes' fetch settings keep by name (a clone pinned with `--branch v1.0` has no other
+// ref), its shallow boundary and its last fetch from an address (`FETCH_HEAD`) reach; a commit
+// made on top of them is its own, even when a tag made in it names it.
 //
 // Asked of git with the read-only queries' runner (`ReadOnlyGitQueries::runner`): the repository is
 // outside input. Five queries (six where a fetch keeps tags), the runner's own and two small files

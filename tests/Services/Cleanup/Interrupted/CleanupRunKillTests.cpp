@@ -1041,4 +1041,45 @@ const KillPoint killedBeforeOrAfterThePush[] = {{"BeforeThePush", "push *", 0, "
 INSTANTIATE_TEST_SUITE_P(CleanupRun, RepositoryMovedAway, ::testing::ValuesIn(killedBeforeOrAfterThePush),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A worktree git never checked out, holding only a commit no remote holds: the run pushes it, then
+// gives the worktree an index so that git removes it. Killed while it writes that index, or right
+// after, the run is put back at the next start: on its branch, again without an index.
+using UncheckedOutRemoval = KilledRunTest<KillPoint>;
+
+TEST_P(UncheckedOutRemoval, IsPutBackWithoutAnIndex)
+{
+    const KillPoint& point = GetParam();
+    f.git(f.worktree, {"add", "--all"});
+    f.git(f.worktree, {"commit", "--quiet", "--message", "unpushed work"});
+    f.git(f.repository, {"worktree", "remove", "--force", f.worktree});
+    f.git(f.repository, {"worktree", "add", "--quiet", "--no-checkout", f.worktree, "feature"});
+    const QString index = gitPathOf(f, "index");
+    ASSERT_FALSE(QFileInfo::exists(index));
+    const UserState before = userState();
+
+    std::unique_ptr<QProcess> run(startRun(&point));
+    ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
+    ASSERT_TRUE(stageLines(*run).constLast().startsWith(point.lastStage)) << stageLines(*run).join(" / ").toStdString();
+    ASSERT_EQ(f.runRecords->records().size(), 1u);
+    const QString recoveryBranch = f.runRecords->records().front().recoveryBranch.value_or("");
+    EXPECT_TRUE(QFileInfo::exists(index));
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    const QString summary = recovered.front().errorSummary.text().value_or("");
+    EXPECT_TRUE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(index));
+    EXPECT_EQ(userState(), before);
+    EXPECT_EQ(f.remoteBranch(recoveryBranch), f.head(f.worktree));
+    EXPECT_TRUE(f.runRecords->records().empty());
+}
+
+const KillPoint whileTheIndexIsWritten[] = {
+    {"BeforeTheEntriesAreMarked", "*update-index -z --skip-worktree --stdin", 0, "removingWorktree"},
+    {"OnceTheIndexIsWritten", "*update-index -z --skip-worktree --stdin", 0, "removingWorktree", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, UncheckedOutRemoval, ::testing::ValuesIn(whileTheIndexIsWritten),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

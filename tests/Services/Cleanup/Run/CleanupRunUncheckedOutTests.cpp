@@ -121,6 +121,17 @@ TEST(CleanupRunUncheckedOut, AStoppedRunLeavesItWithoutAnIndex)
          [](CleanupRunFixture& f) {
              f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'remote says no' >&2\nexit 1\n");
          }},
+        // The question whether HEAD names a commit goes unanswered: no answer tells there is none.
+        {"a question about HEAD that times out", "notes/idea.txt",
+         [](CleanupRunFixture& f) {
+             f.runner->setInterceptor([asked = false](const CommandInvocation& invocation) mutable
+                                          -> std::optional<Result<CommandResult>> {
+                 if (asked || !invocation.arguments.contains("HEAD^{commit}"))
+                     return std::nullopt;
+                 asked = true;
+                 return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), 20)));
+             });
+         }},
         // Locked just as git is asked to remove it: git refuses.
         {"a refused removal", nullptr,
          [](CleanupRunFixture& f) {

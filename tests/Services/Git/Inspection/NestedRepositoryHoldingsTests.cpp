@@ -119,6 +119,17 @@ const PinnedClone pinnedClones[] = {
          return clone;
      },
      {"commits no remote holds"}},
+    // Every tag fetched, forced: the setting names no tag, and one made here is among them.
+    {"ATagOfItsOwnWhereEveryTagIsFetched",
+     [](const ReleasedUpstream& u) {
+         const QString clone = u.cloned({});
+         u.sandbox.git(clone, {"config", "--add", "remote.origin.fetch", "+refs/tags/*:refs/tags/*"});
+         u.sandbox.git(clone, {"fetch", "--quiet", "origin"});
+         u.sandbox.commitFile(clone, "lib.txt", "2.0\n", "release 2.0");
+         u.sandbox.git(clone, {"tag", "-a", "-m", "Release 2.0", "v2.0"});
+         return clone;
+     },
+     {"commits no remote holds"}},
 };
 
 class NestedClonePinnedAtARelease : public ::testing::TestWithParam<PinnedClone> {};
