@@ -159,10 +159,21 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     // place it there either, the run stops for a new review.)
     bool& pushesUnconfirmedCommit = report.pushesUnconfirmedCommit;
     if (!requiresRemote && worktree.tracking.headIsRemotelyPreserved && inspected.tracking.headIsRemotelyPreserved
-        && inspected.headSHA && RemoteCommitCheck::isNeeded(m_git, inspected, *inspected.headSHA)
-        && !RemoteCommitCheck::confirms(m_git, inspected, *inspected.headSHA)) {
-        pushesUnconfirmedCommit = true;
-        report.warnings.append(unconfirmedRemoteCopyWarning);
+        && inspected.headSHA && RemoteCommitCheck::isNeeded(m_git, inspected, *inspected.headSHA)) {
+        using enum RemoteCommitCheck::Answer;
+        const RemoteCommitCheck::Answer answer = RemoteCommitCheck::ask(m_git, inspected, *inspected.headSHA);
+        // Offline, a branch's commits stay in the repository with it; a detached HEAD's would not.
+        if (answer == unanswered && inspected.branch) {
+            report.remoteCopyAsOfLastFetch = true;
+        } else if (answer != holds) {
+            pushesUnconfirmedCommit = true;
+            report.warnings.append(unconfirmedRemoteCopyWarning);
+            // The run then leaves the branch for the recovery branch, as a plan that pushes does.
+            if (inspected.branch && !PathBytes::namedExactlyByQt(*inspected.branch))
+                return failed(branchNotUtf8Text);
+            if (auto refusal = PreservationPrerequisites::refusal(m_git, inspected))
+                return failed(*refusal);
+        }
     }
     if (!requiresRemote && !pushesUnconfirmedCommit) {
         report.fingerprint = fingerprint(inspected);
@@ -188,8 +199,9 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         const auto host = match != worktree.remotes.cend() ? GitRemoteURL::host(match->pushURL) : std::nullopt;
         if (host && m_github)
             base = m_github->defaultBranch(worktree.path, host);
-        if (!base)
-            return failed(baseBranchUnknownText);
+        // The base serves the pull request alone: the work is pushed without one.
+        if (!base && requiresRemote)
+            report.warnings.append(baseBranchUnknownWarning);
     }
 
     report.fingerprint = fingerprint(inspected);
