@@ -56,7 +56,7 @@ const History histories[] = {
 
 class UnknownDefaultBranch : public ::testing::TestWithParam<History> {};
 
-TEST_P(UnknownDefaultBranch, ACommitNoRemoteHoldsIsPushedBeforeTheWorktreeGoes)
+TEST_P(UnknownDefaultBranch, ACommitNoRemoteHoldsIsPushedAndAWorktreeWithoutOneIsCleanedWithoutAPush)
 {
     CleanupRunFixture f;
     GetParam().setUp(f);
@@ -85,21 +85,18 @@ TEST_P(UnknownDefaultBranch, ACommitNoRemoteHoldsIsPushedBeforeTheWorktreeGoes)
     if (GetParam().base) {
         EXPECT_EQ(requests.first().base, *GetParam().base);
     }
-}
 
-TEST_P(UnknownDefaultBranch, AWorktreeWhoseCommitsAreAllOnTheRemoteIsCleanedWithoutAPush)
-{
-    CleanupRunFixture f;
-    GetParam().setUp(f);
-    const CleanupPlan plan = f.plan();
-    ASSERT_FALSE(plan.requiresPreservation());
+    // A worktree on the default branch's commit, all of whose commits are on the remote.
+    f.git(f.repository, {"worktree", "add", "--quiet", "-b", "merged", f.worktree, "HEAD"});
+    const CleanupPlan merged = f.plan();
+    ASSERT_FALSE(merged.requiresPreservation());
 
-    const CleanupReceipt receipt = f.execute(plan);
+    const CleanupReceipt cleaned = f.execute(merged);
 
-    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    ASSERT_EQ(cleaned.outcome, CleanupOutcome::succeeded) << cleaned.errorSummary.text().value_or("").toStdString();
     EXPECT_FALSE(QFileInfo::exists(f.worktree));
-    EXPECT_FALSE(receipt.recoveryBranch.has_value());
-    EXPECT_FALSE(f.remoteBranch(branch).has_value());
+    EXPECT_FALSE(cleaned.recoveryBranch.has_value());
+    EXPECT_EQ(f.remoteBranch(branch), commit);
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, UnknownDefaultBranch, ::testing::ValuesIn(histories),
