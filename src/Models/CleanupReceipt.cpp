@@ -27,6 +27,8 @@ QString CleanupReceipt::recoverySummary() const
     lines.append(QStringLiteral("Result: ") + title(outcome));
     if (errorSummary.hasText())
         lines.append(QStringLiteral("Error: ") + *errorSummary.text());
+    if (remoteCopyNote)
+        lines.append(QStringLiteral("Note: ") + *remoteCopyNote);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -56,6 +58,7 @@ QJsonObject toJson(const CleanupReceipt& receipt)
     Json::insertIfPresent(object, QStringLiteral("pullRequestURL"), receipt.pullRequestURL);
     Json::insertIfPresent(object, QStringLiteral("pullRequestNumber"), receipt.pullRequestNumber);
     Json::insertIfPresent(object, QStringLiteral("errorSummary"), receipt.errorSummary.text());
+    Json::insertIfPresent(object, QStringLiteral("remoteCopyNote"), receipt.remoteCopyNote);
     return object;
 }
 
@@ -83,6 +86,7 @@ std::expected<CleanupReceipt, QString> cleanupReceiptFromJson(const QJsonObject&
         .removalSucceeded = reader.boolean(QStringLiteral("removalSucceeded")),
         .reclaimedBytes = reader.int64(QStringLiteral("reclaimedBytes")),
         .errorSummary = reader.optionalString(QStringLiteral("errorSummary")),
+        .remoteCopyNote = reader.optionalString(QStringLiteral("remoteCopyNote")),
         .finalStage = reader.enumeration<CleanupStage>(QStringLiteral("finalStage"), fromRaw<CleanupStage>),
         .outcome = reader.enumeration<CleanupOutcome>(QStringLiteral("outcome"), fromRaw<CleanupOutcome>),
     };

@@ -58,6 +58,10 @@ struct CleanupReceipt {
     // Why the run failed. Error texts often quote git's output, remote URLs included, so the
     // credentials in them are masked on the way in.
     CredentialMaskedText errorSummary;
+    // What the run could not check of the remote's copy, where it went on without it: the remote
+    // could not be reached, so the commits were checked against the last fetch, and the local
+    // branch that keeps them. Absent otherwise.
+    std::optional<QString> remoteCopyNote;
     CleanupStage finalStage = CleanupStage::failed;
     CleanupOutcome outcome = CleanupOutcome::failed;
 

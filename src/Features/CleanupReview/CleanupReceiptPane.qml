@@ -47,6 +47,16 @@ ScrollView {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
+        Label {
+            objectName: "remoteCopyNote"
+            textFormat: Text.PlainText
+            visible: text.length > 0
+            text: pane.session.remoteCopyNote
+            font: Theme.callout
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
         CleanupSection {
             objectName: "whereSection"
             title: "Where your work is"

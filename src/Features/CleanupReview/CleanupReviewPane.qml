@@ -116,11 +116,12 @@ ScrollView {
                     font: Theme.callout
                     Layout.fillWidth: true
                 }
+                // Without a base branch the run opens none (the warnings say so).
                 Switch {
                     objectName: "pullRequestToggle"
                     text: "Open a draft pull request"
-                    enabled: AppModel.githubStatus.isAuthenticated
-                    checked: pane.session.createPullRequest
+                    enabled: AppModel.githubStatus.isAuthenticated && pane.session.resolvedBaseBranch.length > 0
+                    checked: pane.session.createPullRequest && pane.session.resolvedBaseBranch.length > 0
                     onToggled: pane.session.createPullRequest = checked
                 }
                 Label {

@@ -148,7 +148,14 @@ QString CleanupReviewSession::resolvedBaseBranch() const
 
 QString CleanupReviewSession::remoteCopyText() const
 {
-    return CleanupReviewText::remoteCopyLine(pushesUnconfirmedCommit(), recoveryBranch(), remoteName());
+    const bool asOfLastFetch = m_report && m_report->remoteCopyAsOfLastFetch;
+    return CleanupReviewText::remoteCopyLine(pushesUnconfirmedCommit(), recoveryBranch(), remoteName(),
+                                             asOfLastFetch ? m_worktree.branch : std::nullopt);
+}
+
+QString CleanupReviewSession::remoteCopyNote() const
+{
+    return m_receipt ? m_receipt->remoteCopyNote.value_or(QString()) : QString();
 }
 
 void CleanupReviewSession::setIncludeUntracked(bool value)

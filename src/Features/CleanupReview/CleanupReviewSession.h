@@ -80,6 +80,8 @@ class CleanupReviewSession : public QObject {
     Q_PROPERTY(QString outcomeSymbol READ outcomeSymbol NOTIFY receiptChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY receiptChanged)
     Q_PROPERTY(QString partialNote READ partialNote NOTIFY receiptChanged)
+    // The receipt's word on a remote copy checked against the last fetch only; empty otherwise.
+    Q_PROPERTY(QString remoteCopyNote READ remoteCopyNote NOTIFY receiptChanged)
     Q_PROPERTY(QVariantList receiptRows READ receiptRows NOTIFY receiptChanged)
 
 public:
@@ -139,6 +141,7 @@ public:
     QString outcomeSymbol() const;
     QString errorText() const;
     QString partialNote() const;
+    QString remoteCopyNote() const;
     QVariantList receiptRows() const;
 
     AppModel* model() const { return m_model; }

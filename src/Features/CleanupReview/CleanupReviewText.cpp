@@ -1,6 +1,7 @@
 #include "Features/CleanupReview/CleanupReviewText.h"
 
 #include "Models/SafetyDisposition.h"
+#include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
@@ -159,8 +160,11 @@ QString partialNote(const CleanupReceipt& receipt, bool pushed)
                           "The worktree was left in place.");
 }
 
-QString remoteCopyLine(bool pushesUnconfirmedCommit, const QString& recoveryBranch, const QString& remote)
+QString remoteCopyLine(bool pushesUnconfirmedCommit, const QString& recoveryBranch, const QString& remote,
+                       const std::optional<QString>& checkedAgainstLastFetchOn)
 {
+    if (checkedAgainstLastFetchOn)
+        return RemoteCommitCheck::checkedAgainstLastFetchText(*checkedAgainstLastFetchOn);
     if (!pushesUnconfirmedCommit)
         return QStringLiteral("Every commit here already exists on the remote.");
     return QStringLiteral("This worktree's commit is pushed to ") + recoveryBranch

@@ -21,6 +21,8 @@ class CleanupReceiptDetailValue {
     Q_PROPERTY(QVariantList rows READ rows CONSTANT)
     Q_PROPERTY(bool hasErrorSummary READ hasErrorSummary CONSTANT)
     Q_PROPERTY(QString errorSummary READ errorSummary CONSTANT)
+    // The receipt's word on a remote copy checked against the last fetch only; empty otherwise.
+    Q_PROPERTY(QString remoteCopyNote READ remoteCopyNote CONSTANT)
     // What "Copy recovery summary" puts on the clipboard.
     Q_PROPERTY(QString recoverySummary READ recoverySummary CONSTANT)
     Q_PROPERTY(QStringList recoveryVaultPaths READ recoveryVaultPaths CONSTANT)
@@ -39,6 +41,7 @@ public:
     QVariantList rows() const;
     bool hasErrorSummary() const { return m_receipt.errorSummary.hasText(); }
     QString errorSummary() const { return m_receipt.errorSummary.text().value_or(QString()); }
+    QString remoteCopyNote() const { return m_receipt.remoteCopyNote.value_or(QString()); }
     QString recoverySummary() const { return m_receipt.recoverySummary(); }
     QStringList recoveryVaultPaths() const { return m_receipt.recoveryVaultPaths; }
 

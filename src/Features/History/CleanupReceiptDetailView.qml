@@ -113,6 +113,17 @@ ScrollView {
             }
         }
 
+        Label {
+            objectName: "remoteCopyNote"
+            textFormat: Text.PlainText
+            visible: text.length > 0
+            text: pane.detail.remoteCopyNote
+            font: Theme.callout
+            color: Theme.secondaryText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+
         ColumnLayout {
             objectName: "whatStoppedIt"
             visible: pane.detail.hasErrorSummary

@@ -39,7 +39,11 @@ bool CleanupPlan::requiresPreservation() const
         return true;
     if (tracking.ahead > 0)
         return true;
-    if (worktree.isDetached && !tracking.headIsRemotelyPreserved)
+    if (tracking.headIsRemotelyPreserved)
+        return false;
+    if (worktree.isDetached)
         return true;
-    return tracking.uniqueCommitCount.value_or(0) >= 1 && !tracking.headIsRemotelyPreserved;
+    // Without an upstream, the commits no remote-tracking ref reaches are on no remote, whether
+    // or not a base to count unique commits against is known here.
+    return tracking.unpushedCommitCount.value_or(0) >= 1 || tracking.uniqueCommitCount.value_or(0) >= 1;
 }

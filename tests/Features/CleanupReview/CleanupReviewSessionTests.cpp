@@ -632,6 +632,31 @@ TEST_F(CleanupReviewSessionTest, StartingHandsTheChangedCopyToTheRunAndFinishesW
         EXPECT_EQ(row.toMap().value("state").toString(), "pending");
 }
 
+// Offline, a worktree whose branch the last fetch placed on the remote: the review and the receipt
+// say that the last fetch told, and name the branch that keeps the commits.
+TEST_F(CleanupReviewSessionTest, ARemoteOutOfReachIsSaidToHaveBeenCheckedAtTheLastFetch)
+{
+    const QString path = fixture.addTrackingWorktree("pushed");
+    fixture.sandbox.git(fixture.repository, {"remote", "set-url", "origin", fixture.sandbox.filePath("gone.git")});
+    AppModel& model = listedModel();
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree);
+    CleanupReviewSession session(model, *worktree);
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+    EXPECT_FALSE(session.requiresPreservation());
+    const QString said = "The remote could not be reached, so the commits were checked against the last fetch: "
+                         "the local branch pushed keeps them.";
+    EXPECT_EQ(session.remoteCopyText(), said);
+
+    session.start();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::finished));
+    ASSERT_TRUE(session.receipt());
+    EXPECT_EQ(session.receipt()->outcome, CleanupOutcome::succeeded);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(session.remoteCopyNote(), said);
+}
+
 TEST_F(CleanupReviewSessionTest, TheChecklistFollowsTheRunAndClosingDropsOnlyTheResult)
 {
     const QString path = dirtyWorktree("closed");

@@ -95,6 +95,15 @@ TEST(CleanupPlan, RequiresPreservationRules)
          }, false},
         {"detached, on no remote", [](CleanupPlan& p) { p.worktree.isDetached = true; }, true},
         {"unique commits unknown", [](CleanupPlan& p) { p.worktree.tracking.uniqueCommitCount.reset(); }, false},
+        // No base to count against (the remote's default branch is not known here).
+        {"commit on no remote, unique commits unknown", [](CleanupPlan& p) {
+             p.worktree.tracking.uniqueCommitCount.reset();
+             p.worktree.tracking.unpushedCommitCount = 1;
+         }, true},
+        {"commit on no remote, none the base lacks", [](CleanupPlan& p) {
+             p.worktree.tracking.uniqueCommitCount = 0;
+             p.worktree.tracking.unpushedCommitCount = 2;
+         }, true},
         {"unique commit not on a remote", [](CleanupPlan& p) { p.worktree.tracking.uniqueCommitCount = 1; }, true},
         {"unique commit on a remote", [](CleanupPlan& p) {
              p.worktree.tracking.uniqueCommitCount = 3;

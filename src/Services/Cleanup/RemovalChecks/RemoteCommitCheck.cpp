@@ -48,15 +48,16 @@ std::optional<ContainingRefs> containingRefs(const GitCommandRunner& git, const 
     return found;
 }
 
-// Whether the remote's branches and tags, as it lists them now, point at one of `tips`.
-bool remoteHoldsOneOf(const GitCommandRunner& git, const QString& directory, const QString& remote,
-                      const QSet<QByteArray>& tips)
+// Whether the remote's branches and tags, as it lists them now, point at one of `tips`; absent
+// when it did not answer.
+std::optional<bool> remoteHoldsOneOf(const GitCommandRunner& git, const QString& directory, const QString& remote,
+                                     const QSet<QByteArray>& tips)
 {
     const auto listed = git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--tags"),
                                  QStringLiteral("--"), remote},
                                 directory, remoteQueryTimeout, /*usesNetwork=*/true);
     if (!listed || listed->exitCode != 0)
-        return false;
+        return std::nullopt;
     for (const QByteArray& line : listed->standardOutput.split('\n')) {
         // "<object>\t<ref>"; a peeled tag's line ("refs/tags/v1^{}") names the commit it tags.
         const qsizetype tab = line.indexOf('\t');
@@ -71,7 +72,7 @@ bool remoteHoldsOneOf(const GitCommandRunner& git, const QString& directory, con
 bool RemoteCommitCheck::isNeeded(const GitCommandRunner& git, const Worktree& worktree, const QString& commit)
 {
     if (!worktree.isDetached)
-        return false;
+        return true;
     const auto listed = git.run({QStringLiteral("for-each-ref"), QStringLiteral("--count=1"), QStringLiteral("--contains"),
                                  commit, QStringLiteral("--format=%(refname)"), QStringLiteral("refs/heads"),
                                  QStringLiteral("refs/tags")},
@@ -79,11 +80,11 @@ bool RemoteCommitCheck::isNeeded(const GitCommandRunner& git, const Worktree& wo
     return !listed || listed->exitCode != 0 || listed->standardOutput.trimmed().isEmpty();
 }
 
-bool RemoteCommitCheck::confirms(const GitCommandRunner& git, const Worktree& worktree, const QString& commit)
+RemoteCommitCheck::Answer RemoteCommitCheck::ask(const GitCommandRunner& git, const Worktree& worktree, const QString& commit)
 {
     const auto containing = containingRefs(git, worktree, commit);
     if (!containing)
-        return false;
+        return Answer::doesNotConfirm;
     QStringList remotes = containing->remotes;
     // Remote-tracking refs kept under another name than their remote's say nothing of which
     // remote holds the commit: every remote is asked.
@@ -93,9 +94,19 @@ bool RemoteCommitCheck::confirms(const GitCommandRunner& git, const Worktree& wo
     }
     if (const auto& preferred = worktree.tracking.remoteName; preferred && remotes.removeAll(*preferred) > 0)
         remotes.prepend(*preferred);
+    bool answered = false;
     for (const QString& remote : remotes) {
-        if (remoteHoldsOneOf(git, worktree.path, remote, containing->tips))
-            return true;
+        const auto holds = remoteHoldsOneOf(git, worktree.path, remote, containing->tips);
+        if (holds == true)
+            return Answer::holds;
+        answered = answered || holds.has_value();
     }
-    return false;
+    return answered ? Answer::doesNotConfirm : Answer::unanswered;
+}
+
+QString RemoteCommitCheck::checkedAgainstLastFetchText(const QString& branch)
+{
+    return QStringLiteral("The remote could not be reached, so the commits were checked against the last fetch: "
+                          "the local branch ")
+        + branch + QStringLiteral(" keeps them.");
 }

@@ -17,15 +17,30 @@
 // a commit merged into a branch that has moved on there since the last fetch is not confirmed.
 namespace RemoteCommitCheck {
 
-// Whether removing the worktree leaves `commit` to the remote alone. A branch keeps its commits in
-// the repository once its worktree is gone, so only a detached HEAD whose commit no local branch
-// or tag contains does. True when the local refs cannot be read. Reads local refs only.
+// What the remotes said of a commit.
+enum class Answer {
+    // One of them holds it.
+    holds,
+    // One answered at least, and none holds it (or the local refs could not be read).
+    doesNotConfirm,
+    // None answered: the remote-tracking refs, as of the last fetch, are all that tell.
+    unanswered,
+};
+
+// Whether the remote is asked before the worktree goes, for a `commit` the remote-tracking refs
+// place on a remote. A worktree on a branch always: the review says its commits are on the remote,
+// and a branch deleted there after its merge leaves its remote-tracking ref here until the next
+// fetch. A detached HEAD only when no local branch or tag contains its commit (once the worktree is
+// gone, nothing else would keep it); true when the local refs cannot be read. Reads local refs only.
 bool isNeeded(const GitCommandRunner& git, const Worktree& worktree, const QString& commit);
 
 // Asks the remotes whose remote-tracking refs contain `commit` (the worktree's tracking remote
 // first; every remote of the worktree when no such ref maps to one) with a read-only
-// `git ls-remote` each, until one confirms. False when none does, when none answers, or when the
-// local refs cannot be read. Run in the worktree's folder; reaches the network.
-bool confirms(const GitCommandRunner& git, const Worktree& worktree, const QString& commit);
+// `git ls-remote` each, until one confirms. Run in the worktree's folder; reaches the network.
+Answer ask(const GitCommandRunner& git, const Worktree& worktree, const QString& commit);
+
+// "The remote could not be reached, …": the review's and the receipt's words for a worktree on
+// `branch` cleaned on what the last fetch told.
+QString checkedAgainstLastFetchText(const QString& branch);
 
 } // namespace RemoteCommitCheck

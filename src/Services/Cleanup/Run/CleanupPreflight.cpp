@@ -154,15 +154,26 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 
     // Where the work goes comes from the reviewed worktree, as the plan was made from it; what the
     // worktree holds now comes from the fresh inspection. A commit that only the remote-tracking
-    // refs place on a remote, and that only the remote would hold once the worktree is gone, is
-    // confirmed by the remote before the plan may leave it unpushed. (When the refs here no longer
-    // place it there either, the run stops for a new review.)
+    // refs place on a remote is confirmed by the remote before the plan may leave it unpushed: the
+    // review says it is there. (When the refs here no longer place it there either, the run stops
+    // for a new review.)
     bool& pushesUnconfirmedCommit = report.pushesUnconfirmedCommit;
     if (!requiresRemote && worktree.tracking.headIsRemotelyPreserved && inspected.tracking.headIsRemotelyPreserved
-        && inspected.headSHA && RemoteCommitCheck::isNeeded(m_git, inspected, *inspected.headSHA)
-        && !RemoteCommitCheck::confirms(m_git, inspected, *inspected.headSHA)) {
-        pushesUnconfirmedCommit = true;
-        report.warnings.append(unconfirmedRemoteCopyWarning);
+        && inspected.headSHA && RemoteCommitCheck::isNeeded(m_git, inspected, *inspected.headSHA)) {
+        using enum RemoteCommitCheck::Answer;
+        const RemoteCommitCheck::Answer answer = RemoteCommitCheck::ask(m_git, inspected, *inspected.headSHA);
+        // Offline, a branch's commits stay in the repository with it; a detached HEAD's would not.
+        if (answer == unanswered && inspected.branch) {
+            report.remoteCopyAsOfLastFetch = true;
+        } else if (answer != holds) {
+            pushesUnconfirmedCommit = true;
+            report.warnings.append(unconfirmedRemoteCopyWarning);
+            // The run then leaves the branch for the recovery branch, as a plan that pushes does.
+            if (inspected.branch && !PathBytes::namedExactlyByQt(*inspected.branch))
+                return failed(branchNotUtf8Text);
+            if (auto refusal = PreservationPrerequisites::refusal(m_git, inspected))
+                return failed(*refusal);
+        }
     }
     if (!requiresRemote && !pushesUnconfirmedCommit) {
         report.fingerprint = fingerprint(inspected);
@@ -186,10 +197,12 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         const auto match = std::find_if(worktree.remotes.cbegin(), worktree.remotes.cend(),
                                         [&remote](const GitRemote& candidate) { return candidate.name == *remote; });
         const auto host = match != worktree.remotes.cend() ? GitRemoteURL::host(match->pushURL) : std::nullopt;
-        if (host && m_github)
+        // Only a plan that preserves work may open a pull request.
+        if (host && m_github && requiresRemote)
             base = m_github->defaultBranch(worktree.path, host);
-        if (!base)
-            return failed(baseBranchUnknownText);
+        // The base serves the pull request alone: the work is pushed without one.
+        if (!base && requiresRemote)
+            report.warnings.append(baseBranchUnknownWarning);
     }
 
     report.fingerprint = fingerprint(inspected);

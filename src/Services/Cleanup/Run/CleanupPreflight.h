@@ -32,11 +32,13 @@ public:
                      std::shared_ptr<WorktreeInspecting> inspector);
 
     // Never fails: every problem becomes the report's one failure text. `requiresRemote` (the plan
-    // has work to push) adds the remote and base-branch checks. A plan that pushes nothing for a
-    // detached HEAD that no local branch or tag holds, whose commit is said to be on a remote, has
-    // the remote asked whether it holds that commit (see RemoteCommitCheck); where it does not
-    // confirm, the checks of a plan that pushes apply. Any other plan that pushes nothing runs
-    // offline.
+    // has work to push) adds the remote check; a base branch is looked for, and without one the
+    // report warns that no pull request is opened. A plan that pushes nothing for a worktree on a
+    // branch, or for a detached HEAD that no local branch or tag holds, whose commit is said to be
+    // on a remote, has the remote asked whether it holds that commit (see RemoteCommitCheck); where
+    // it does not confirm, the checks of a plan that pushes apply, except that a branch whose
+    // remote cannot be reached passes (`remoteCopyAsOfLastFetch`). Any other plan that pushes
+    // nothing runs offline.
     CleanupPreflightReport run(const Worktree& worktree, bool requiresRemote) const;
     Verdict evaluate(const Worktree& worktree, bool requiresRemote) const;
 
@@ -63,8 +65,9 @@ public:
     static inline const QString looksActiveText = QStringLiteral("The worktree looks active.");
     static inline const QString conflictsText = QStringLiteral("The worktree has unresolved merge conflicts.");
     static inline const QString noRemoteText = QStringLiteral("This repository has no remote to preserve work to.");
-    static inline const QString baseBranchUnknownText =
-        QStringLiteral("The base branch could not be determined. Choose one manually.");
+    static inline const QString baseBranchUnknownWarning =
+        QStringLiteral("The base branch could not be determined, so no draft pull request is opened. The work is "
+                       "still pushed to the recovery branch.");
     static inline const QString submoduleWarning =
         QStringLiteral("A submodule has uncommitted state; it will not be preserved.");
     static inline const QString sensitiveFilesWarning =

@@ -28,6 +28,10 @@ struct CleanupPreflightReport {
     // branch first. The report then carries the warning that says so and passed the remote and
     // base-branch checks.
     bool pushesUnconfirmedCommit = false;
+    // The plan pushes nothing for a worktree on a branch, and the remote could not be reached to
+    // confirm its commits: the remote-tracking refs, as of the last fetch, are all that place them
+    // there, and the branch keeps them in the repository. The review and the receipt say so.
+    bool remoteCopyAsOfLastFetch = false;
 
     static CleanupPreflightReport failed(const QString& message)
     {

@@ -6,6 +6,7 @@
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
 #include "Services/Cleanup/RemovalChecks/GainedWorkCheck.h"
+#include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Services/Cleanup/Run/RunReceipt.h"
 #include "Services/Cleanup/Run/StagedChanges.h"
@@ -75,6 +76,8 @@ CleanupReceipt PreserveAndCleanRun::run()
             return receipt(CleanupStage::failed, CleanupOutcome::failed, *stop);
     }
 
+    if (preflight.remoteCopyAsOfLastFetch && m_plan.worktree.branch)
+        m_remoteCopyNote = RemoteCommitCheck::checkedAgainstLastFetchText(*m_plan.worktree.branch);
     m_ignoredAtStart = verdict.inspected ? verdict.inspected->ignoredEntries : m_plan.worktree.ignoredEntries;
     const auto done = preserveArchiveAndRemove(preflight);
     if (done)
@@ -382,6 +385,7 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
         receipt.sizeBeforeBytes = *m_removal.measuredBytes();
     receipt.reclaimedBytes = m_removal.verified() ? receipt.sizeBeforeBytes : 0;
     receipt.errorSummary = errorSummary;
+    receipt.remoteCopyNote = m_remoteCopyNote;
     receipt.finalStage = finalStage;
     receipt.outcome = outcome;
     return receipt;

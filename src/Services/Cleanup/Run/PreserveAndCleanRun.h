@@ -123,6 +123,8 @@ private:
     std::vector<RecoveryVaultEntry> m_vaultEntries;
     // The untracked files whose copies the Recovery Vault holds: removed with the worktree.
     QStringList m_keptUntracked;
+    // The receipt's word on a remote copy checked against the last fetch only.
+    std::optional<QString> m_remoteCopyNote;
     // What became of the worktree after a failure, when the error alone would not say.
     std::optional<QString> m_worktreeNote;
     // The put-back stopped for a moment's reason: the record stays for the next start to finish it.

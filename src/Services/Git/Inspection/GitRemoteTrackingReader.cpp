@@ -230,18 +230,13 @@ RemoteTrackingState GitRemoteTrackingReader::listedTracking(const QString& folde
         }
     }
 
-    // A symbolic HEAD whose target is missing is left out of the listing; symbolic-ref still
-    // names that target.
+    // A symbolic HEAD whose target is missing is left out of the listing: it names no branch
+    // here, as defaultBranch() reads it.
     const auto remoteHead = refs->constFind(remoteRefs + QStringLiteral("HEAD"));
-    if (remoteHead != refs->cend()) {
-        state.defaultBranch = remoteHead->symbolicTarget.isEmpty()
-                                  ? firstListed(*refs, remoteRefs)
-                                  : std::optional(branchFromRemoteHead(remoteHead->symbolicTarget, chosen->name));
-    } else if (const auto symbolicHead = symbolicRef(folder, remoteRefs + QStringLiteral("HEAD"))) {
-        state.defaultBranch = branchFromRemoteHead(*symbolicHead, chosen->name);
-    } else {
+    if (remoteHead != refs->cend() && !remoteHead->symbolicTarget.isEmpty())
+        state.defaultBranch = branchFromRemoteHead(remoteHead->symbolicTarget, chosen->name);
+    else
         state.defaultBranch = firstListed(*refs, remoteRefs);
-    }
     if (!worktree.headSHA)
         return countAgainstLocalBase();
 
@@ -301,7 +296,10 @@ std::optional<std::pair<int, int>> GitRemoteTrackingReader::parseTrack(const QSt
 std::optional<QString> GitRemoteTrackingReader::defaultBranch(const QString& folder, const QString& remote) const
 {
     const auto symbolicHead = symbolicRef(folder, QStringLiteral("refs/remotes/") + remote + QStringLiteral("/HEAD"));
-    if (symbolicHead)
+    // A HEAD left naming a branch that is gone (renamed on the server, then pruned here) tells
+    // nothing: nothing could be counted against it, and no pull request could be based on it.
+    if (symbolicHead
+        && succeeds({QStringLiteral("show-ref"), QStringLiteral("--verify"), QStringLiteral("--quiet"), *symbolicHead}, folder))
         return branchFromRemoteHead(*symbolicHead, remote);
     return firstExisting(folder, QStringLiteral("refs/remotes/") + remote + QLatin1Char('/'));
 }

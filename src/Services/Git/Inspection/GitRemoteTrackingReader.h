@@ -29,8 +29,8 @@ public:
     // Upstream, ahead/behind, default branch, remote preservation, ancestry and unique commits.
     // Reads the record's `remotes` and `headSHA`.
     RemoteTrackingState tracking(const QString& folder, const Worktree& worktree) const;
-    // The remote's default branch (bare name): its symbolic HEAD, else "main", else "master"
-    // when that remote-tracking branch exists.
+    // The remote's default branch (bare name): its symbolic HEAD where that names a ref that
+    // exists, else "main", else "master" when that remote-tracking branch exists.
     std::optional<QString> defaultBranch(const QString& folder, const QString& remote) const;
     // "main", else "master", when that local branch exists.
     std::optional<QString> localBaseRef(const QString& folder) const;
@@ -55,8 +55,8 @@ public:
     // `for-each-ref --contains` answers remote preservation; HEAD is an ancestor of the remote
     // base exactly when the unique-commit count is 0. `headRef` is HEAD's full name as
     // `rev-parse --symbolic-full-name HEAD` prints it ("HEAD" when detached); without it, and
-    // wherever the listing cannot tell (an unborn branch, a symbolic HEAD whose target is
-    // missing, a failed listing), the separate queries are asked.
+    // wherever the listing cannot tell (an unborn branch, a failed listing), the separate
+    // queries are asked.
     RemoteTrackingState listedTracking(const QString& folder, const Worktree& worktree,
                                        const std::optional<QString>& headRef) const;
 

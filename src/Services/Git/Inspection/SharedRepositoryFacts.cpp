@@ -124,21 +124,13 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
     if (const GitRemote* chosen = GitRemoteTrackingReader::chooseRemote(facts->m_remotes)) {
         facts->m_chosenRemote = *chosen;
         const QString remoteRefs = RemoteTrackingRefs + chosen->name + QLatin1Char('/');
-        // A symbolic HEAD whose target is missing is left out of the listing; symbolic-ref still
-        // names that target.
+        // A symbolic HEAD whose target is missing is left out of the listing: it names no branch
+        // here (see GitRemoteTrackingReader::defaultBranch).
         const auto remoteHead = facts->m_refs.constFind(remoteRefs + QStringLiteral("HEAD"));
-        if (remoteHead != facts->m_refs.cend()) {
-            facts->m_defaultBranch =
-                remoteHead->symbolicTarget.isEmpty()
-                    ? facts->firstListed(remoteRefs)
-                    : std::optional(GitRemoteTrackingReader::branchFromRemoteHead(remoteHead->symbolicTarget, chosen->name));
-        } else if (const auto symbolicHead = facts->m_git.optionalName(
-                       {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), remoteRefs + QStringLiteral("HEAD")},
-                       home, QueryTimeout, stop)) {
-            facts->m_defaultBranch = GitRemoteTrackingReader::branchFromRemoteHead(*symbolicHead, chosen->name);
-        } else {
+        if (remoteHead != facts->m_refs.cend() && !remoteHead->symbolicTarget.isEmpty())
+            facts->m_defaultBranch = GitRemoteTrackingReader::branchFromRemoteHead(remoteHead->symbolicTarget, chosen->name);
+        else
             facts->m_defaultBranch = facts->firstListed(remoteRefs);
-        }
         facts->m_base = facts->m_defaultBranch ? std::optional(chosen->name + QLatin1Char('/') + *facts->m_defaultBranch)
                                                : facts->m_localBase;
         facts->m_baseRef = facts->m_defaultBranch

@@ -214,21 +214,6 @@ const Blocker blockers[] = {
          return std::pair{worktree, remote};
      },
      "The remote empty could not be reached."},
-    {"BaseBranchUnknownAndRemoteWithoutHost",
-     [](PreflightTest& t) {
-         auto [worktree, remote] = linked(t, true);
-         worktree.tracking.defaultBranch.reset();
-         return std::pair{worktree, remote};
-     },
-     "The base branch could not be determined. Choose one manually."},
-    {"BaseBranchUnknownToGitHub",
-     [](PreflightTest& t) {
-         auto [worktree, remote] = linked(t, true);
-         worktree.tracking.defaultBranch.reset();
-         worktree.remotes[0].pushURL = "git@github.com:org/project.git";
-         return std::pair{worktree, remote};
-     },
-     "The base branch could not be determined. Choose one manually."},
 };
 
 class EveryBlocker : public ::testing::TestWithParam<Blocker> {};
@@ -376,6 +361,26 @@ TEST(CleanupPreflight, WithPushingAnUnknownDefaultBranchIsAskedOfGitHubForThePus
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0].folder, worktree.path);
     EXPECT_EQ(questions[0].host, QString("github.com"));
+}
+
+// The base branch serves the draft pull request alone: without one the work is still pushed.
+TEST(CleanupPreflight, WithPushingAnUnknownBaseBranchOnlyLeavesThePullRequestOut)
+{
+    for (const char* pushURL : {"", "git@github.com:org/project.git"}) {
+        SCOPED_TRACE(pushURL);
+        PreflightTest t;
+        auto [worktree, requiresRemote] = linked(t, true);
+        worktree.tracking.defaultBranch.reset();
+        if (*pushURL)
+            worktree.remotes[0].pushURL = pushURL;
+
+        const auto report = t.preflight(worktree, requiresRemote);
+        EXPECT_TRUE(report.passed) << describe(report);
+        EXPECT_TRUE(report.remoteIsWritable);
+        EXPECT_EQ(report.resolvedBaseBranch, std::nullopt);
+        EXPECT_EQ(report.warnings, QStringList{CleanupPreflight::baseBranchUnknownWarning});
+        EXPECT_EQ(t.github->defaultBranchQuestions().size(), *pushURL ? 1 : 0);
+    }
 }
 
 TEST(CleanupPreflight, WarningsOnlyInPassedReportsSubmoduleFirst)

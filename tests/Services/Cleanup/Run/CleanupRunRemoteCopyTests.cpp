@@ -1,3 +1,4 @@
+#include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Cleanup/Run/CleanupPreflight.h"
 #include "Support/ByteNamedFiles.h"
 #include "Support/CleanupRunFixture.h"
@@ -99,6 +100,17 @@ const RemoteClaim claims[] = {
          return f.head(f.worktree);
      },
      false},
+    // Pushed, merged and deleted there ("delete branch on merge"); not fetched since, so
+    // "origin/feature" is still here. The local branch keeps the commit, no remote does.
+    {"OnABranchDeletedThereAfterItsMerge",
+     [](CleanupRunFixture& f) {
+         const QString commit = commitInWorktree(f, "merged.txt");
+         f.git(f.worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
+         f.git(f.remote, {"update-ref", "-d", "refs/heads/feature"});
+         return commit;
+     },
+     true},
+    {"OnABranchAtATipThere", [](CleanupRunFixture& f) { return f.head(f.worktree); }, false},
 };
 
 class CommitSaidToBeOnTheRemote : public ::testing::TestWithParam<RemoteClaim> {};
@@ -177,7 +189,6 @@ void PrintTo(const LocallyHeld& value, std::ostream* out)
 }
 
 const LocallyHeld locallyHeld[] = {
-    {"OnItsBranch", [](CleanupRunFixture&) {}},
     {"DetachedAtACommitALocalBranchHolds", [](CleanupRunFixture& f) { f.git(f.worktree, {"switch", "--quiet", "--detach"}); }},
     {"DetachedAtACommitATagHolds",
      [](CleanupRunFixture& f) {
@@ -212,6 +223,39 @@ TEST_P(CommitHeldHere, IsCleanedWithTheRemoteOutOfReach)
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, CommitHeldHere, ::testing::ValuesIn(locallyHeld),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A worktree on a branch whose remote cannot be reached is cleaned on what the last fetch told: the
+// branch keeps its commits here, and the review and the receipt say so.
+TEST(CleanupRunRemoteCopy, ABranchWhoseRemoteCannotBeReachedIsCleanedOnTheLastFetch)
+{
+    CleanupRunFixture f;
+    const QString commit = commitInWorktree(f, "pushed.txt");
+    f.git(f.worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
+    f.git(f.repository, {"remote", "set-url", "origin", f.sandbox.filePath("gone.git")});
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.worktree.tracking.headIsRemotelyPreserved);
+    ASSERT_FALSE(plan.requiresPreservation());
+    const QString said = "The remote could not be reached, so the commits were checked against the last fetch: "
+                         "the local branch feature keeps them.";
+    EXPECT_EQ(RemoteCommitCheck::checkedAgainstLastFetchText("feature"), said);
+
+    const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, false);
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    EXPECT_TRUE(review.remoteCopyAsOfLastFetch);
+    EXPECT_FALSE(review.pushesUnconfirmedCommit);
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summary(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    EXPECT_EQ(receipt.remoteCopyNote, said);
+    EXPECT_FALSE(receipt.recoveryBranch.has_value());
+    EXPECT_EQ(f.git(f.repository, {"rev-parse", "refs/heads/feature"}).trimmed(), commit.toLatin1());
+    // As stored for the history.
+    const auto stored = f.receipts->all();
+    ASSERT_EQ(stored.size(), 1U);
+    EXPECT_EQ(stored.front().remoteCopyNote, said);
+}
 
 // With push URLs of its own a remote is pushed to there; the check asks there too.
 TEST(CleanupRunRemoteCopy, ARemoteWithAPushURLOfItsOwnIsCheckedWhereThePushWent)

@@ -247,6 +247,7 @@ TEST(RemoteTracking, UnreadableOutputsLeaveTheirValuesOnly)
     fake->stub({"rev-parse", "--abbrev-ref", "--symbolic-full-name", "@{upstream}"}, "origin/topic\n");
     fake->stub({"rev-list", "--left-right", "--count", "origin/topic...HEAD"}, "1\t2\t3\n");
     fake->stub({"symbolic-ref", "--quiet", "refs/remotes/origin/HEAD"}, "refs/remotes/origin/main\n");
+    fake->stub({"show-ref", "--verify", "--quiet", "refs/remotes/origin/main"});
     fake->stub({"branch", "-r", "--contains", "abc"}, " \n\t\n");
     fake->stub({"merge-base", "--is-ancestor", "abc", "refs/remotes/origin/main"}, {}, {}, 1);
     fake->stub({"rev-list", "--count", "refs/remotes/origin/main..HEAD"}, "many\n");

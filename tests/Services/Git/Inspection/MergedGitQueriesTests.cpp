@@ -136,11 +136,11 @@ TEST_F(MergedGitQueries, RemotesAndTheirURLs)
     EXPECT_EQ(remotes.at(2), (GitRemote{"mirror", "https://mirror.example/x.git", "ssh://rewritten/x.git"}));
     EXPECT_EQ(remotes.at(3), (GitRemote{"nourl", "nourl", "nourl"}));
 
-    // The remote's symbolic HEAD names a branch that is gone: the listing leaves it out, the
-    // separate query still names it.
+    // The remote's symbolic HEAD names a branch that is gone (renamed on the server, then pruned
+    // here): it names no default branch, and the remote-tracking "main" is taken as for no HEAD.
     sandbox.git(repo, {"remote", "rename", "upstream", "origin"});
     sandbox.git(repo, {"symbolic-ref", "refs/remotes/origin/HEAD", "refs/remotes/origin/vanished"});
-    EXPECT_EQ(expectSameFacts(feature, "dangling remote HEAD").defaultBranch, "vanished");
+    EXPECT_EQ(expectSameFacts(feature, "dangling remote HEAD").defaultBranch, "main");
     sandbox.git(repo, {"symbolic-ref", "--delete", "refs/remotes/origin/HEAD"});
     EXPECT_EQ(expectSameFacts(feature, "no remote HEAD").defaultBranch, "main");
 }

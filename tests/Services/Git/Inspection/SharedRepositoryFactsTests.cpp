@@ -1,3 +1,4 @@
+#include "Services/Cleanup/CleanupPlan.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/Inspection/FileSystemActivityDetector.h"
 #include "Services/Git/Inspection/GitWorktreeInspector.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,36 @@ TEST_F(EveryStateOfTheFixture, NoRemoteHead)
 {
     sandbox.git(fixture.repository, {"symbolic-ref", "--delete", "refs/remotes/origin/HEAD"});
     expectSameRecords(fixture.repository, "no remote HEAD");
+}
+
+// Started with `git init -b develop` and pushed with `git push -u origin develop`: no remote HEAD,
+// no "main" or "master" here or there. No unique commits can be counted; the commits no remote
+// holds still are.
+TEST_F(EveryStateOfTheFixture, ARemoteWhoseDefaultBranchIsNotKnownHere)
+{
+    const QString& repository = fixture.repository;
+    sandbox.git(repository, {"symbolic-ref", "--delete", "refs/remotes/origin/HEAD"});
+    sandbox.git(repository, {"update-ref", "refs/remotes/origin/develop", "refs/remotes/origin/main"});
+    sandbox.git(repository, {"update-ref", "-d", "refs/remotes/origin/main"});
+    sandbox.git(repository, {"branch", "--quiet", "-m", "main", "develop"});
+    sandbox.git(repository, {"branch", "--quiet", "--set-upstream-to", "origin/develop"});
+    const auto [shared, members] = expectSameRecords(repository, "no default branch known");
+    const QString unpushed = fixture.worktreePath("unpushed");
+    ASSERT_TRUE(members.contains(unpushed));
+
+    // Either way inspected, the plan preserves the three commits, and nothing of a worktree whose
+    // commits are all on the remote.
+    const auto entries = inspector.listWorktrees(repository);
+    ASSERT_TRUE(entries.has_value());
+    for (const auto& [path, preserves] : {std::pair{unpushed, true}, {pushed, false}}) {
+        const auto entry = std::ranges::find(*entries, path, &GitWorktreeEntry::path);
+        ASSERT_NE(entry, entries->end());
+        for (const Worktree& worktree : {inspector.inspect(*entry, repository, {}),
+                                         inspector.inspectInRepository(*entry, repository, {}, shared.get())}) {
+            EXPECT_EQ(worktree.tracking.defaultBranch, std::nullopt);
+            EXPECT_EQ(CleanupPlan::makeDefault(worktree, {}).requiresPreservation(), preserves) << path.toStdString();
+        }
+    }
 }
 
 TEST_F(EveryStateOfTheFixture, AWorktreeWithSettingsOfItsOwn)
