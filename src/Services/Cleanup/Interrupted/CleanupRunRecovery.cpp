@@ -168,10 +168,16 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     const bool worktreeGone = presence == RecordedWorktreePresence::gone;
     const Push push = pushOf(record);
     // A push that may have reached the remote keeps its local branch.
-    const QString worktreeNote = putBackIfUntouched(record, worktreeGone, push != Push::none);
+    const std::optional<QString> worktreeNote = putBackIfUntouched(record, worktreeGone, push != Push::none);
+    if (!worktreeNote) {
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: git could "
+                                                            "not say where its worktree stands")
+                                                 .arg(record.worktreePath);
+        return std::nullopt;
+    }
     if (record.indexPath)
         SpaceReserve::release(*record.indexPath);
-    return store(record, receiptOf(record, worktreeNote, recoveryBranchExists(record), push, worktreeGone));
+    return store(record, receiptOf(record, *worktreeNote, recoveryBranchExists(record), push, worktreeGone));
 }
 
 CleanupReceipt CleanupRunRecovery::repositoryGoneReceipt(const CleanupRunRecord& record)
@@ -277,7 +283,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::store(const CleanupRunRecord& 
     return receipt;
 }
 
-QString CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed)
+std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed)
 {
     if (worktreeGone)
         return reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
@@ -289,17 +295,27 @@ QString CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool wo
 
     const QString& branch = *record.recoveryBranch;
     const QString& path = record.worktreePath;
-    const auto headRef = m_services.git.optionalString({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")},
-                                                       path, queryTimeout);
+    // A query that failed tells nothing: only git's answers decide (`symbolic-ref` exits 1 on a
+    // detached HEAD, `rev-parse --verify` 1 where HEAD names no commit).
+    const auto headRefAnswer = m_services.git.run({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")},
+                                                  path, queryTimeout);
+    if (!headRefAnswer || (headRefAnswer->exitCode != 0 && headRefAnswer->exitCode != 1))
+        return std::nullopt;
+    const QString headRef = QString::fromUtf8(headRefAnswer->standardOutput).trimmed();
     if (headRef != QStringLiteral("refs/heads/") + branch) {
         if (record.putBackIndexDigest && InterruptedPutBack::headIsBack(m_services.git, record))
             return finishPutBack(record, pushed);
         return QStringLiteral("The worktree was left as it is: it is no longer on the recovery branch %1.").arg(branch);
     }
     // Only at the commit the record knows: anything else was made after the run, by hand.
-    const auto head = m_services.git.optionalString(
+    const auto headAnswer = m_services.git.run(
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD^{commit}")}, path,
         queryTimeout);
+    if (!headAnswer || (headAnswer->exitCode != 0 && headAnswer->exitCode != 1))
+        return std::nullopt;
+    const std::optional<QString> head = headAnswer->exitCode == 0
+        ? std::optional<QString>(QString::fromUtf8(headAnswer->standardOutput).trimmed())
+        : std::nullopt;
     std::optional<QString> known = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
     if (head && head != known) {
         if (const auto holding = InterruptedCommit::of(m_services.git, record, *head);

@@ -65,7 +65,9 @@ private:
     std::optional<CleanupReceipt> recover(const CleanupRunRecord& record);
     // Puts the worktree back when it stands where the run left it; says what became of it. Notes
     // in `record` a commit of the run that git finished after the program ended, and the put-back.
-    QString putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed);
+    // Absent when git could not be asked where the worktree stands: the record waits for a later
+    // start.
+    std::optional<QString> putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed);
     // Finishes a put-back that was cut short after HEAD went back.
     QString finishPutBack(const CleanupRunRecord& record, bool pushed);
     Push pushOf(const CleanupRunRecord& record) const;

@@ -678,7 +678,42 @@ void backOnTheBranch(CleanupRunFixture& f, const QString& start)
     EXPECT_TRUE(f.workIsInWorktree());
 }
 
+// A start whose question of where the worktree stands gets no answer (git ran out of time) says
+// nothing and keeps the record with its snapshot: a failed query is no answer.
+std::function<void(CleanupRunFixture&)> noAnswerFromGitTo(const QString& question)
+{
+    return [question](CleanupRunFixture& f) {
+        const auto records = f.runRecords->records();
+        f.runner->setInterceptor([question](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+            if (!invocation.arguments.join(' ').contains(question))
+                return std::nullopt;
+            return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), 20)));
+        });
+        LogCapture log("com.tallowmere.app.cleanup");
+        EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+        f.runner->setInterceptor({});
+        EXPECT_TRUE(f.receipts->all().empty());
+        EXPECT_EQ(f.runRecords->records(), records);
+        EXPECT_EQ(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files).size(), 1);
+        EXPECT_TRUE(log.messages().join('\n').contains("is left for a later start: git could not say where its worktree stands"))
+            << log.messages().join('\n').toStdString();
+    };
+}
+
+// Once git answers, the worktree is put back as at any start.
+void putBackOnceGitAnswers(CleanupRunFixture& f, const CleanupReceipt& receipt, const QString&, const QString& start)
+{
+    backOnTheBranch(f, start);
+    EXPECT_TRUE(receipt.errorSummary.text()->endsWith("The worktree was left as it was."))
+        << receipt.errorSummary.text()->toStdString();
+    EXPECT_EQ(f.receipts->all().size(), 1u);
+}
+
 const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
+    {"GitCannotSayWhichBranchTheWorktreeIsOn", {"push", "push *", 0, "pushing"}, nothingMore,
+     noAnswerFromGitTo("symbolic-ref --quiet HEAD"), putBackOnceGitAnswers},
+    {"GitCannotSayWhichCommitTheWorktreeIsAt", {"push", "push *", 0, "pushing"}, nothingMore,
+     noAnswerFromGitTo("rev-parse --verify --quiet HEAD^{commit}"), putBackOnceGitAnswers},
     {"TheBranchIsCheckedOutInTheMainWorktree", {"push", "push *", 0, "pushing"}, nothingMore,
      [](CleanupRunFixture& f) { f.git(f.repository, {"switch", "--quiet", "feature"}); },
      [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& recoveryBranch, const QString& start) {
