@@ -1,5 +1,6 @@
-// Entry point of the view tests: a QApplication (charts and the tray need one), offscreen, with the
-// program's icon themes and a recording double for the desktop. Any QML warning fails the run.
+// Entry point of the view tests: private HOME and XDG folders, a QApplication (charts and the tray
+// need one), offscreen, with the program's icon themes and a recording double for the desktop. Any
+// QML warning fails the run.
 #include "App/Doubles/RecordingDesktopServices.h"
 #include "App/Doubles/StaticFolderImporter.h"
 #include "App/ReturnPressesButtons.h"
@@ -13,6 +14,7 @@
 #include "HistoryViewFixture.h"
 #include "NotificationLabViewFixture.h"
 #include "SettingsViewFixture.h"
+#include "Support/PrivateHome.h"
 #include "ViewFixture.h"
 #include "WorktreeViewFixture.h"
 
@@ -48,6 +50,7 @@ public slots:
         TabFocusInView::install();
         DesktopServices::setInstance(&desktop);
         FolderImporter::setInstance(&folderImporter);
+        registerFixtures();
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
@@ -59,15 +62,24 @@ public slots:
         });
         desktop.clear();
         folderImporter.reset();
-        if (!model)
-            makeModel();
+        makeModel();
     }
 
 public:
     // The application model on doubles, in the fixture state every view test starts from: a low
-    // reading and two worktrees.
+    // reading and two worktrees. Each test file has one of its own, as when it runs alone, so
+    // what one file leaves behind (a stored folder, say) is never met by the next.
     void makeModel()
     {
+        AppModel::setInstance(nullptr);
+        settingsFixture.reset();
+        folderFixture.reset();
+        labFixture.reset();
+        historyFixture.reset();
+        worktreeFixture.reset();
+        fixture.reset();
+        model.reset();
+        doubles.reset();
         doubles = std::make_unique<ModelDoubles>();
         model = std::make_unique<AppModel>(doubles->services());
         fixture = std::make_unique<ViewFixture>(*doubles, *model);
@@ -77,6 +89,11 @@ public:
         labFixture = std::make_unique<NotificationLabViewFixture>(*doubles, *model);
         folderFixture = std::make_unique<FolderViewFixture>(*doubles, *model);
         settingsFixture = std::make_unique<SettingsViewFixture>(*doubles, *model, *fixture);
+        AppModel::setInstance(model.get());
+    }
+
+    void registerFixtures()
+    {
         // A callback rather than an instance: each test file has an engine of its own.
         qmlRegisterSingletonType<ViewFixture>("TallowmereTesting", 1, 0, "ViewFixture",
                                               [this](QQmlEngine* engine, QJSEngine*) -> QObject* {
@@ -113,7 +130,6 @@ public:
                                                                                      QQmlEngine::CppOwnership);
                                                           return settingsFixture.get();
                                                       });
-        AppModel::setInstance(model.get());
     }
 
     RecordingDesktopServices desktop;
@@ -130,6 +146,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    const PrivateHome home;
+    if (!home.isValid())
+        return 1;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -12,10 +12,39 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace {
+
+// Keeps every thread of a pool busy until released: what is asked of the pool meanwhile waits
+// behind it, so it cannot answer before the test has looked (on a busy machine it otherwise may,
+// and then its answer arrives within the call that asked).
+class PoolHold {
+public:
+    explicit PoolHold(QThreadPool& pool) : m_threads(pool.maxThreadCount())
+    {
+        for (int thread = 0; thread < m_threads; ++thread)
+            pool.start([gate = m_gate] { gate->acquire(); });
+    }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
+    ~PoolHold() { release(); }
+
+    void release()
+    {
+        m_gate->release(m_threads);
+        m_threads = 0;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>();
+    int m_threads;
+};
 
 QStringList reviewTexts(const QVariantList& lines, const QString& key = QStringLiteral("text"))
 {
@@ -467,6 +496,7 @@ TEST_F(CleanupReviewSessionTest, ThePlanAndOptionsComeBeforeThePreflightAndThePr
         session.setCommitMessage("typed too early");
         QSignalSpy options(&session, &CleanupReviewSession::optionsChanged);
         EXPECT_EQ(session.phaseRaw(), "checking");
+        PoolHold preflightWaits(const_cast<QThreadPool&>(model.services().servicePool));
         session.begin();
         // Before the preflight answers: the plan is held and its options are set; both
         // toggles on although the settings keep no local files.
@@ -478,6 +508,7 @@ TEST_F(CleanupReviewSessionTest, ThePlanAndOptionsComeBeforeThePreflightAndThePr
         EXPECT_TRUE(session.includeUntracked());
         EXPECT_TRUE(session.includeSensitiveInVault());
         EXPECT_EQ(options.size(), 1);
+        preflightWaits.release();
 
         ASSERT_TRUE(settles(session, c.phase));
         ASSERT_TRUE(session.report());
