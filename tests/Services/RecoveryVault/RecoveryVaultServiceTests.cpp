@@ -464,6 +464,9 @@ TEST_F(RecoveryVaultTest, ARestoredLinkLeadsWhereItLed)
     ASSERT_EQ(archived->size(), 4u);
     RecoveryVaultEntry unknownOrigin = archived->at(0);
     unknownOrigin.originalWorktreePath.clear();
+    // Written before entries named a link's text: the stored copy is the link all the same.
+    RecoveryVaultEntry older = archived->at(0);
+    older.linkTarget.reset();
 
     struct Case {
         const char* name;
@@ -491,6 +494,8 @@ TEST_F(RecoveryVaultTest, ARestoredLinkLeadsWhereItLed)
         {"to a folder of the worktree that is gone now", archived->at(3), m_folder.filePath("home/user/.secrets"), secrets,
          QString(), " as a link to " + secrets + ", where it led from the worktree (its text there was config/secrets). Nothing is at "
                         + secrets + " now."},
+        {"relative, of an entry written before links' text was recorded", older, m_folder.filePath("home/older/.env"), appEnv, appEnv,
+         " as a link to " + appEnv + ", where it led from the worktree (its text there was ../app/.env)."},
         {"relative, of unknown origin", unknownOrigin, m_folder.filePath("home/user/unknown/.env"), QString(), QString(),
          " as a link to ../app/.env. Where it led before is not known, so from there it may lead somewhere else. Nothing is at "
              + m_folder.filePath("home/user/app/.env") + " now."},
@@ -499,9 +504,10 @@ TEST_F(RecoveryVaultTest, ARestoredLinkLeadsWhereItLed)
         SCOPED_TRACE(c.name);
         if (c.leadsTo.isEmpty())
             QDir(worktree() + "/config/secrets").removeRecursively();
+        const QString kept = storedLinkText(c.entry.storedPath);
         const auto restored = vault->restore(c.entry, c.to);
         ASSERT_TRUE(restored) << describe(restored.error()).toStdString();
-        const QString text = c.text.isEmpty() ? *c.entry.linkTarget : c.text;
+        const QString text = c.text.isEmpty() ? kept : c.text;
         EXPECT_EQ(storedLinkText(c.to), text);
         EXPECT_EQ(restored->linkText, text);
         if (c.leadsTo.isEmpty()) {
@@ -510,7 +516,7 @@ TEST_F(RecoveryVaultTest, ARestoredLinkLeadsWhereItLed)
             EXPECT_EQ(QFileInfo(c.to).canonicalFilePath(), QFileInfo(c.leadsTo).canonicalFilePath());
         }
         EXPECT_EQ(restored->sentence(c.entry.relativePath, c.to), c.entry.relativePath + " was restored to " + c.to + c.sentenceEnd);
-        EXPECT_EQ(storedLinkText(c.entry.storedPath), *c.entry.linkTarget) << "the vault's link stays as kept";
+        EXPECT_EQ(storedLinkText(c.entry.storedPath), kept) << "the vault's link stays as kept";
     }
     EXPECT_EQ(contents(appEnv), "TOKEN=main\n");
 
