@@ -581,7 +581,7 @@ QFuture<CleanupPreflightReport> AppModel::preflight(const Worktree& worktree) { 
 QFuture<std::optional<CleanupReceipt>> AppModel::execute(const CleanupPlan& plan) { return m_cleanup->execute(plan); }
 QFuture<void> AppModel::removeVaultEntry(const RecoveryVaultEntry& entry) { return m_cleanup->removeVaultEntry(entry); }
 
-QFuture<Result<void>> AppModel::restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to)
+QFuture<Result<RestoredCopy>> AppModel::restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to)
 {
     return m_cleanup->restoreVaultEntry(entry, to);
 }
@@ -608,10 +608,10 @@ QFuture<void> AppModel::removeVaultEntry(const QString& entryID)
 QFuture<void> AppModel::restoreVaultEntry(const QString& entryID, const QString& to)
 {
     if (const std::optional<RecoveryVaultEntry> entry = vaultEntryWithID(vaultEntries(), entryID))
-        return restoreVaultEntry(*entry, to).then([](const Result<void>&) {});
+        return restoreVaultEntry(*entry, to).then([](const Result<RestoredCopy>&) {});
     const QString error = QStringLiteral("The file could not be restored. It is no longer in the Recovery Vault.");
     qCWarning(Log::cleanup).noquote() << QStringLiteral("Restoring from the Recovery Vault failed: %1").arg(error);
-    emit vaultRestoreFinished(entryID, error);
+    emit vaultRestoreFinished(entryID, error, QString());
     return QtFuture::makeReadyFuture();
 }
 

@@ -257,7 +257,7 @@ public:
     QFuture<CleanupPreflightReport> preflight(const Worktree& worktree);
     QFuture<std::optional<CleanupReceipt>> execute(const CleanupPlan& plan);
     QFuture<void> removeVaultEntry(const RecoveryVaultEntry& entry);
-    QFuture<Result<void>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
+    QFuture<Result<RestoredCopy>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
     // The entry's identifier as text; an unknown one is passed over.
     Q_INVOKABLE QFuture<void> removeVaultEntry(const QString& entryID);
     // Copies the entry's stored file to the path `to`; the outcome arrives as `vaultRestoreFinished`,
@@ -303,8 +303,10 @@ signals:
     void gitServicesChanged();
     void isQuitPendingChanged();
     void readyToQuit();
-    // A restore from the Recovery Vault ended; `error` is empty when the copy was written.
-    void vaultRestoreFinished(const QString& entryID, const QString& error);
+    // A restore from the Recovery Vault ended; `error` is empty when the copy was written, and
+    // `restored` then is the sentence that says what was made where (a file copied, or a link and
+    // where it leads).
+    void vaultRestoreFinished(const QString& entryID, const QString& error, const QString& restored);
     // A pin change could not be stored; the row keeps its old pin.
     void pinChangeFailed(const QString& worktreeID, const QString& error);
 

@@ -34,9 +34,10 @@ struct IgnoredEntry {
     // Not ignored at all: an untracked file whose name looks sensitive. It is kept out of the
     // preservation commit as a sensitive ignored file is, and the Recovery Vault keeps it instead.
     bool isUntracked = false;
-    // For a symbolic link that leads out of the worktree, or to nothing: the link's text. The
-    // worktree holds only the link; what it points to is not the worktree's and stays when the
-    // worktree goes. Absent for anything else (a link to a file of the worktree among them).
+    // For a symbolic link, wherever it leads: the link's text. The entry is the link only; what it
+    // points to out of the worktree is not the worktree's and stays when the worktree goes, and
+    // what it points to inside is an entry (or a tracked file) of its own. Absent for anything else,
+    // and in entries of files written before links inside the worktree carried it.
     std::optional<QString> linkTarget;
 
     QString id() const { return relativePath; }

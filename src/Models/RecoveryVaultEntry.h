@@ -35,8 +35,9 @@ struct RecoveryVaultEntry {
     // The file's permission bits when it was archived (0755 for a script), which a restore gives
     // back; absent in entries made before they were recorded, which restore as 0600.
     std::optional<qint64> mode;
-    // For a symbolic link the vault keeps as a link (one that leads out of its worktree, or to
-    // nothing), the link's text; a restore makes the same link. Absent for anything else.
+    // For a symbolic link, which the vault keeps as the link, the link's text; a restore makes a
+    // link that leads where this one led. Absent for anything else, and in entries made before it
+    // was recorded (whose copy may be a link all the same, or what a link led to).
     std::optional<QString> linkTarget;
 
     // The sentence for an archived file: one for an ignored file that looks sensitive, one for an

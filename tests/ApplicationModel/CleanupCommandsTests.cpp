@@ -308,12 +308,13 @@ TEST_F(CleanupCommands, RestoreOutcomesReachTheViewOnlyOnceSettled)
         // What the view would find on disk when the outcome reaches it.
         std::optional<QByteArray> onDiskAtSignal;
         QList<QStringList> outcomes;
-        const auto connection = QObject::connect(&model, &AppModel::vaultRestoreFinished, [&](const QString& id, const QString& error) {
-            outcomes.append({id, error});
+        const auto connection = QObject::connect(&model, &AppModel::vaultRestoreFinished,
+                                                 [&](const QString& id, const QString& error, const QString& restored) {
+            outcomes.append({id, error, restored});
             QFile target(c.to);
             onDiskAtSignal = target.open(QIODevice::ReadOnly) ? target.readAll() : QByteArray();
         });
-        QFuture<Result<void>> restore = model.restoreVaultEntry(c.entry, c.to);
+        QFuture<Result<RestoredCopy>> restore = model.restoreVaultEntry(c.entry, c.to);
         ASSERT_TRUE(await(restore));
         QObject::disconnect(connection);
 
@@ -322,6 +323,7 @@ TEST_F(CleanupCommands, RestoreOutcomesReachTheViewOnlyOnceSettled)
         EXPECT_EQ(outcomes[0][0], c.entry.id.toString(QUuid::WithoutBraces));
         EXPECT_EQ(outcomes[0][1], c.error);
         EXPECT_EQ(outcomes[0][1].isEmpty(), c.error.isEmpty());
+        EXPECT_EQ(outcomes[0][2], c.error.isEmpty() ? ".env was copied to " + c.to + "." : QString());
         EXPECT_EQ(onDiskAtSignal, c.contentsAfter);
     }
     // A restore copies: the entries stay in the vault.

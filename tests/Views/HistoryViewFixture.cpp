@@ -6,6 +6,7 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/RecoveryVault/RecoveryVaultService.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -76,6 +77,30 @@ QStringList HistoryViewFixture::archive(const QString& repository, const QVarian
     const std::vector<RecoveryVaultEntry> all = m_model.services().vault->entries();
     m_model.cleanupArea().setVaultEntries(QList<RecoveryVaultEntry>(all.cbegin(), all.cend()));
     return ids;
+}
+
+QVariantMap HistoryViewFixture::archiveLink(const QString& repository, const QString& relativePath, const QString& text,
+                                            const QString& targetContents)
+{
+    const QString folder = QStringLiteral("code/worktree-%1").arg(++m_worktrees);
+    const QString worktree = m_folder.makeFolder(folder);
+    const QString link = worktree + QLatin1Char('/') + relativePath;
+    const QString target = QDir::cleanPath(QFileInfo(link).path() + QLatin1Char('/') + text);
+    TemporaryFolder::writeAt(target, targetContents.toUtf8());
+    QDir().mkpath(QFileInfo(link).path());
+    if (!QFile::link(text, link)) {
+        qWarning("Could not make the link %s", qUtf8Printable(link));
+        return {};
+    }
+    const IgnoredEntry entry{relativePath, relativePath, false, 0, std::nullopt, IgnoredEntryClass::sensitive};
+    const auto archived = m_model.services().vault->archive({entry}, worktree, repository, QUuid::createUuid(), 30);
+    if (!archived || archived->size() != 1) {
+        qWarning("Archiving the link failed");
+        return {};
+    }
+    const std::vector<RecoveryVaultEntry> all = m_model.services().vault->entries();
+    m_model.cleanupArea().setVaultEntries(QList<RecoveryVaultEntry>(all.cbegin(), all.cend()));
+    return {{QStringLiteral("id"), archived->front().id.toString(QUuid::WithoutBraces).toUpper()}, {QStringLiteral("target"), target}};
 }
 
 QString HistoryViewFixture::storedPathOf(const QString& entryID) const

@@ -27,6 +27,12 @@ public:
     // of `retentionDays`, none under one day) and lists the vault's entries. `files` maps each
     // relative path to its contents; a name starting ".env" is archived as a sensitive file. Returns the new entries' identifiers in order, empty on failure.
     Q_INVOKABLE QStringList archive(const QString& repository, const QVariantMap& files, int retentionDays);
+    // Archives the link `relativePath` with the text `text` from a worktree two folders down in a
+    // folder of the fixture's own, after writing `targetContents` where the link leads. Returns
+    // {id, target}: the new entry's identifier and the absolute path the link leads to; an empty
+    // map on failure.
+    Q_INVOKABLE QVariantMap archiveLink(const QString& repository, const QString& relativePath, const QString& text,
+                                        const QString& targetContents);
     // Where the vault keeps the entry's copy; empty for an unknown entry.
     Q_INVOKABLE QString storedPathOf(const QString& entryID) const;
     // A path in a folder of the fixture's own where nothing exists yet.

@@ -198,6 +198,26 @@ Item {
             tryVerify(() => !alert.visible)
         }
 
+        // A kept link is restored as a link: the alert says so and to what. A relative one restored
+        // into another folder leads where it led, by the whole path of that place.
+        function test_aRestoredLinkIsSaidToBeALinkAndLeadsWhereItLed() {
+            const kept = HistoryFixture.archiveLink("orbit", ".env", "../app/.env", "TOKEN=main\n")
+            verify(kept.id !== undefined)
+            const screen = makeScreen()
+            const destination = HistoryFixture.useFixtureHome() + "/.env"
+            savePanel.answer = destination
+            click(screen, kept.id, "restoreButton")
+
+            const alert = findChild(screen, "restoreAlert")
+            tryVerify(() => alert.opened)
+            compare(alert.title, "File restored")
+            compare(findChild(alert, "restoreMessage").text, ".env was restored to " + destination + " as a link to " + kept.target
+                    + ", where it led from the worktree (its text there was ../app/.env).")
+            compare(HistoryFixture.contentsOf(destination), "TOKEN=main\n")
+            alert.close()
+            tryVerify(() => !alert.visible)
+        }
+
         // Whatever a confirmed dialog gives, the restore ends with the alert: restored, or why not
         // (and a log line).
         function test_everyConfirmedChoiceEndsWithTheResultAlert_data() {

@@ -4,6 +4,7 @@
 #include "ApplicationModel/ChangeTest.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Cleanup/PlanDefaults.h"
+#include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
 #include <QPointer>
@@ -167,15 +168,16 @@ QFuture<void> CleanupModel::removeVaultEntry(const RecoveryVaultEntry& entry)
         .then(this, [this](const std::vector<RecoveryVaultEntry>& entries) { setVaultEntries(listOf(entries)); });
 }
 
-QFuture<Result<void>> CleanupModel::restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to)
+QFuture<Result<RestoredCopy>> CleanupModel::restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to)
 {
     return QtConcurrent::run(&m_services.servicePool, [vault = m_services.vault, entry, to] { return vault->restore(entry, to); })
-        .then(this, [this, id = entry.id.toString(QUuid::WithoutBraces)](const Result<void>& restored) {
+        .then(this, [this, id = entry.id.toString(QUuid::WithoutBraces), relativePath = entry.relativePath,
+                     destination = StandardizedPath::of(to)](const Result<RestoredCopy>& restored) {
             if (restored) {
-                emit vaultRestoreFinished(id, QString());
+                emit vaultRestoreFinished(id, QString(), restored->sentence(relativePath, destination));
             } else {
                 qCWarning(Log::cleanup).noquote() << QStringLiteral("Restoring from the Recovery Vault failed: %1").arg(restored.error().description());
-                emit vaultRestoreFinished(id, restored.error().description());
+                emit vaultRestoreFinished(id, restored.error().description(), QString());
             }
             return restored;
         });

@@ -62,7 +62,7 @@ public:
     QFuture<void> recoverInterruptedRuns();
     QFuture<void> removeVaultEntry(const RecoveryVaultEntry& entry);
     // Reports the outcome with `vaultRestoreFinished` too, once the copy is written or has failed.
-    QFuture<Result<void>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
+    QFuture<Result<RestoredCopy>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);
 
     bool isQuitPending() const { return m_isQuitPending; }
     // Quits at once, or once the running cleanup has ended and its receipt and notification are
@@ -76,8 +76,8 @@ signals:
     void lastReceiptChanged();
     void isQuitPendingChanged();
     void readyToQuit();
-    // `error` is empty when the copy was written.
-    void vaultRestoreFinished(const QString& entryID, const QString& error);
+    // `error` is empty when the copy was written; `restored` then says what was made where.
+    void vaultRestoreFinished(const QString& entryID, const QString& error, const QString& restored);
 
 private:
     void quitIfIdle();

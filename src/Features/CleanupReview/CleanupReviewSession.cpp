@@ -16,6 +16,8 @@ CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent)
     connect(this, &CleanupReviewSession::worktreeChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     connect(this, &CleanupReviewSession::reportChanged, this, &CleanupReviewSession::disappearingLinesChanged);
+    connect(this, &CleanupReviewSession::worktreeChanged, this, &CleanupReviewSession::sensitiveLinesChanged);
+    connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::sensitiveLinesChanged);
 }
 
 CleanupReviewSession::CleanupReviewSession(AppModel& model, const Worktree& worktree, QObject* parent)
@@ -23,6 +25,7 @@ CleanupReviewSession::CleanupReviewSession(AppModel& model, const Worktree& work
 {
     connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::disappearingLinesChanged);
     connect(this, &CleanupReviewSession::reportChanged, this, &CleanupReviewSession::disappearingLinesChanged);
+    connect(this, &CleanupReviewSession::optionsChanged, this, &CleanupReviewSession::sensitiveLinesChanged);
     connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
 }
 
@@ -224,7 +227,7 @@ QVariantList CleanupReviewSession::sensitiveLines() const
 {
     const qint64 limit = m_model && m_model->services().vault ? m_model->services().vault->maximumFileBytes()
                                                                : std::numeric_limits<qint64>::max();
-    return CleanupReviewText::sensitiveLines(m_worktree, limit);
+    return CleanupReviewText::sensitiveLines(m_worktree, limit, m_options.includeSensitiveInVault);
 }
 
 QString CleanupReviewSession::sensitiveHeading() const

@@ -65,7 +65,8 @@ class CleanupReviewSession : public QObject {
     Q_PROPERTY(QVariantList foundRows READ foundRows NOTIFY worktreeChanged)
     // The untracked files the commit takes, as the options leave them.
     Q_PROPERTY(QVariantList committedUntrackedLines READ committedUntrackedLines NOTIFY optionsChanged)
-    Q_PROPERTY(QVariantList sensitiveLines READ sensitiveLines NOTIFY worktreeChanged)
+    // As the vault toggle leaves them.
+    Q_PROPERTY(QVariantList sensitiveLines READ sensitiveLines NOTIFY sensitiveLinesChanged)
     Q_PROPERTY(QString sensitiveHeading READ sensitiveHeading NOTIFY worktreeChanged)
     // Sensitive entries join the rebuildable and unknown ones when the Recovery Vault is not chosen.
     Q_PROPERTY(QVariantList disappearingLines READ disappearingLines NOTIFY disappearingLinesChanged)
@@ -156,6 +157,7 @@ signals:
     void reportChanged();
     void optionsChanged();
     void disappearingLinesChanged();
+    void sensitiveLinesChanged();
     void canStartChanged();
     void stageRowsChanged();
     void receiptChanged();

@@ -63,16 +63,21 @@ QVariantList foundRows(const Worktree& worktree)
     };
 }
 
-QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes)
+QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes, bool sensitiveGoToVault)
 {
     QVariantList lines;
     for (const IgnoredEntry& entry : worktree.sensitiveIgnoredEntries() + worktree.sensitiveUntrackedEntries) {
         QString text = bullet + entry.name + separator + ByteFormatting::estimatedString(entry.sizeBytes);
         if (entry.isUntracked)
             text += separator + QStringLiteral("untracked, kept out of the commit");
-        if (entry.linkTarget)
-            text += separator + QStringLiteral("link to ") + *entry.linkTarget
-                  + QStringLiteral("; the vault keeps the link, not what it points to");
+        if (entry.linkTarget) {
+            text += separator + QStringLiteral("link to ") + *entry.linkTarget;
+            // Left out of the vault, an untracked link stays: git keeps the worktree for it.
+            if (sensitiveGoToVault)
+                text += QStringLiteral("; the vault keeps the link, not what it points to");
+            else if (!entry.isUntracked)
+                text += QStringLiteral("; only the link goes");
+        }
         if (entry.isDirectory && entry.fileCount)
             text += separator + QStringLiteral("folder of ") + QString::number(*entry.fileCount) + QStringLiteral(" file(s)");
         else if (entry.isDirectory)

@@ -22,8 +22,10 @@ QVariantList foundRows(const Worktree& worktree);
 
 // One line per sensitive ignored entry, then per untracked file that looks sensitive (marked as
 // such): a folder with the number of files beneath it (each is copied on its own), a file over the
-// vault's limit marked as such (it would stop the run after the push).
-QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes);
+// vault's limit marked as such (it would stop the run after the push), a link with its text and
+// what becomes of it: kept by the Recovery Vault as the link when they go there
+// (`sensitiveGoToVault`), else, for an ignored one, gone with the worktree, the link only.
+QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileBytes, bool sensitiveGoToVault = true);
 
 // Under what is committed and pushed: one line per untracked file the plan commits, by its path,
 // the first `committedUntrackedShown` of them and then how many more.

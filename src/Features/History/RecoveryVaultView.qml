@@ -119,7 +119,7 @@ Item {
 
     Connections {
         target: AppModel
-        function onVaultRestoreFinished(entryID, error) {
+        function onVaultRestoreFinished(entryID, error, restored) {
             const key = entryID.toUpperCase()
             const restore = screen.restoresUnderWay[key]
             if (restore === undefined)
@@ -130,7 +130,8 @@ Item {
                 restoreAlert.message = error
             } else {
                 restoreAlert.title = "File restored"
-                restoreAlert.message = restore.relativePath + " was copied to " + restore.path + "."
+                // What was made where: a copy, or a link and where it leads.
+                restoreAlert.message = restored
             }
             restoreAlert.open()
         }

@@ -57,7 +57,7 @@ Result<void> addFolderFiles(const QString& worktree, const QString& relativePath
         file.sizeBytes = static_cast<qint64>(status.st_size);
         file.modifiedAt = FileModificationDate::of(status);
         file.classification = folder.classification;
-        items.append({file, true});
+        items.append({file});
     }
     return {};
 }
@@ -69,7 +69,7 @@ Result<QList<ArchivedItem>> ArchivedItem::of(const QList<IgnoredEntry>& files, c
     QList<ArchivedItem> items;
     for (const IgnoredEntry& file : files) {
         if (!file.isDirectory || !isPlainRelativePath(file.relativePath)) {
-            items.append({file, false});
+            items.append({file});
             continue;
         }
         const QString relativePath = QDir::cleanPath(file.relativePath);
@@ -79,7 +79,7 @@ Result<QList<ArchivedItem>> ArchivedItem::of(const QList<IgnoredEntry>& files, c
         if (::lstat(source.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
             IgnoredEntry now = file;
             now.isDirectory = false;
-            items.append({now, false});
+            items.append({now});
             continue;
         }
         if (auto added = addFolderFiles(worktree, relativePath, file, items); !added)

@@ -7,11 +7,10 @@
 #include <QList>
 #include <QString>
 
-// One thing an archiving call copies: a file or link it was given, or one found beneath a folder
-// it was given (which is then copied as it is, never followed).
+// One thing an archiving call copies, as it is (a link as the link, never followed): a file or
+// link it was given, or one found beneath a folder it was given.
 struct ArchivedItem {
     IgnoredEntry file;
-    bool insideFolder = false;
 
     // The items of an archiving call from the worktree `worktree`: each file as given, each folder
     // as the files and links beneath it (links never followed), in name order. A folder that cannot

@@ -5,6 +5,7 @@
 #include "Services/RecoveryVault/FileItem.h"
 #include "Services/RecoveryVault/PrivateFileCopy.h"
 #include "Services/RecoveryVault/ResolvedPath.h"
+#include "Services/RecoveryVault/RestoredCopy.h"
 #include "Services/RecoveryVault/UnindexedVaultCopies.h"
 #include "Services/Storage/SystemVolumeCapacityReader.h"
 #include "Shared/Formatting/ByteFormatting.h"
@@ -62,14 +63,11 @@ Unexpected vaultFailure(const QString& message)
     return Unexpected(TallowmereError::recoveryVaultFailure(message));
 }
 
-// The permission bits of the file at `path`, as the copy read it: a link the copy followed is
-// followed, one it stored as a link has none to keep.
-std::optional<qint64> permissionBits(const QString& path, bool followLink)
+// The permission bits of the file at `path`; a link has none to keep.
+std::optional<qint64> permissionBits(const QString& path)
 {
     struct stat status {};
-    const QByteArray encoded = PathBytes::encode(path);
-    if ((followLink ? ::stat(encoded.constData(), &status) : ::lstat(encoded.constData(), &status)) != 0
-        || S_ISLNK(status.st_mode))
+    if (::lstat(PathBytes::encode(path).constData(), &status) != 0 || S_ISLNK(status.st_mode))
         return std::nullopt;
     return qint64(status.st_mode & 0777);
 }
@@ -160,7 +158,7 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
             if (file.sizeBytes > m_maximumFileBytes)
                 return vaultFailure(file.name + QStringLiteral(" is ") + ByteFormatting::string(file.sizeBytes)
                                     + QStringLiteral("; review it manually."));
-            const auto stored = archiveFile(file, item.insideFolder, worktree, callFolder, *resolvedVault);
+            const auto stored = archiveFile(file, worktree, callFolder, *resolvedVault);
             if (!stored)
                 return Unexpected(stored.error());
             if (!*stored)
@@ -180,7 +178,7 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
                 .reason = RecoveryVaultEntry::reasonFor(file.classification, file.isUntracked, linkTarget),
                 .archivedAt = m_clock->now(),
                 .expiresAt = expiresAt,
-                .mode = linkTarget ? std::nullopt : permissionBits(source, !item.insideFolder),
+                .mode = linkTarget ? std::nullopt : permissionBits(source),
                 .linkTarget = linkTarget,
             });
         }
@@ -197,9 +195,8 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
     return archived;
 }
 
-Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEntry& file, bool insideFolder,
-                                                                 const QString& worktree, const QString& callFolder,
-                                                                 const QString& resolvedVault) const
+Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEntry& file, const QString& worktree,
+                                                                 const QString& callFolder, const QString& resolvedVault) const
 {
     const QString outsideWorktree = file.name + QStringLiteral(" lies outside the worktree; review it manually.");
     if (!ArchivedItem::isPlainRelativePath(file.relativePath))
@@ -218,15 +215,12 @@ Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEn
     const auto resolvedWorktree = ResolvedPath::of(worktree);
     if (!resolvedWorktree)
         return vaultFailure(outsideWorktree);
-    // A top-level link that leads to something inside the worktree is followed, so the vault keeps
-    // the content the user reviewed. One that leads out of it (a ".env" linked from the main
-    // checkout), or to nothing, is kept as the link it is: what it points to is not the
-    // worktree's, is never read, and stays when the worktree goes. Beneath an archived folder the
-    // item itself is copied (a link as a link). Either way the copied item must lie in the worktree.
-    std::optional<QString> resolvedSource = insideFolder ? ResolvedPath::location(source) : ResolvedPath::of(source);
-    if (!insideFolder && S_ISLNK(status.st_mode)
-        && (!resolvedSource || !ResolvedPath::isStrictlyInside(*resolvedSource, *resolvedWorktree)))
-        resolvedSource = ResolvedPath::location(source);
+    // The item itself is copied, a link as the link it is, wherever it leads: what a link points
+    // to out of the worktree (a ".env" linked from the main checkout) is not the worktree's, is
+    // never read and stays when the worktree goes; what it points to inside is a file or folder of
+    // the worktree that the run handles on its own, and `git worktree remove` deletes only the link.
+    // The item must lie in the worktree, its folders resolved.
+    const std::optional<QString> resolvedSource = ResolvedPath::location(source);
     if (!resolvedSource || !ResolvedPath::isStrictlyInside(*resolvedSource, *resolvedWorktree))
         return vaultFailure(outsideWorktree);
 
@@ -267,7 +261,7 @@ Result<void> RecoveryVaultService::remove(const RecoveryVaultEntry& entry)
     return {};
 }
 
-Result<void> RecoveryVaultService::restore(const RecoveryVaultEntry& entry, const QString& to)
+Result<RestoredCopy> RecoveryVaultService::restore(const RecoveryVaultEntry& entry, const QString& to)
 {
     std::lock_guard lock(m_mutex);
     const auto notRestored = [&](const QString& reason) {
@@ -286,6 +280,16 @@ Result<void> RecoveryVaultService::restore(const RecoveryVaultEntry& entry, cons
     const QString alreadyExists = lastPathComponent(destination) + QStringLiteral(" already exists.");
     if (FileItem::exists(destination))
         return notRestored(alreadyExists);
+    // A link is made to lead where it led, whatever folder it is restored into.
+    if (const std::optional<QString> keptText = storedLinkTarget(stored)) {
+        auto made = RestoredCopy::link(entry, *keptText, destination);
+        if (!made) {
+            if (const auto* platform = made.error().platformError(); platform && platform->code == EEXIST)
+                return notRestored(alreadyExists);
+            return notRestored(made.error().description());
+        }
+        return made;
+    }
     if (auto copied = PrivateFileCopy::copy(stored, destination); !copied) {
         // Something appeared there after the check: the copy refused to replace it.
         if (const auto* platform = copied.error().platformError(); platform && platform->code == EEXIST)
@@ -293,7 +297,7 @@ Result<void> RecoveryVaultService::restore(const RecoveryVaultEntry& entry, cons
         return notRestored(copied.error().description());
     }
     // The copy was made private; it gets back the permissions the file had (an entry archived
-    // before they were recorded stays private). A link is left as it is.
+    // before they were recorded stays private).
     struct stat status {};
     const QByteArray encoded = PathBytes::encode(destination);
     if (entry.mode && ::lstat(encoded.constData(), &status) == 0 && !S_ISLNK(status.st_mode)
@@ -302,7 +306,7 @@ Result<void> RecoveryVaultService::restore(const RecoveryVaultEntry& entry, cons
         (void)FileItem::remove(destination);
         return notRestored(FileItem::failure(QStringLiteral("Could not set the permissions of"), destination, error).description());
     }
-    return {};
+    return RestoredCopy{};
 }
 
 Result<QString> RecoveryVaultService::resolvedVaultDirectory() const

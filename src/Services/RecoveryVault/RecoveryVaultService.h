@@ -16,9 +16,9 @@
 // under the limit and the free-space check like any other.
 //
 // The copies are private to the user (folders 0700, files 0600); the index records each file's own
-// size and its permission bits, which a restore gives back. A link that leads out of the worktree,
-// or to nothing, is kept as a link (the index names its target) and restored as one; one that
-// leads to something of the worktree is followed. Nothing is ever copied into, or deleted from, a
+// size and its permission bits, which a restore gives back. A link is kept as the link it is,
+// wherever it leads (the index names its text), and restored as a link that leads where it led
+// (see `restore`). Nothing is ever copied into, or deleted from, a
 // place whose resolved path lies outside the vault folder, nothing is read from outside the
 // worktree, and a restore never replaces an existing file. Every failed restore
 // is a `recoveryVaultRestoreFailed` naming the file and the reason.
@@ -40,7 +40,7 @@ public:
                                                     const QString& repositoryName, const QUuid& receiptID,
                                                     int retentionDays) override;
     Result<void> remove(const RecoveryVaultEntry& entry) override;
-    Result<void> restore(const RecoveryVaultEntry& entry, const QString& to) override;
+    Result<RestoredCopy> restore(const RecoveryVaultEntry& entry, const QString& to) override;
 
     // The largest size one archived file may have; a file of exactly this size is accepted.
     qint64 maximumFileBytes() const { return m_maximumFileBytes; }
@@ -53,11 +53,10 @@ private:
     Result<void> verifySpace(qint64 bytes) const;
     // Creates the vault folder (0700) when missing and returns where it resolves to.
     Result<QString> resolvedVaultDirectory() const;
-    // Copies one file of an archiving call; absent when there was nothing to copy. A file from
-    // `insideFolder` (an archived folder's) is copied as it is: a link as a link, never followed.
-    // A file given itself that is a link is followed only to something inside the worktree.
-    Result<std::optional<QString>> archiveFile(const IgnoredEntry& file, bool insideFolder, const QString& worktree,
-                                               const QString& callFolder, const QString& resolvedVault) const;
+    // Copies one file of an archiving call as it is, a link as the link; absent when there was
+    // nothing to copy.
+    Result<std::optional<QString>> archiveFile(const IgnoredEntry& file, const QString& worktree, const QString& callFolder,
+                                               const QString& resolvedVault) const;
 
     JsonFileStore<std::vector<RecoveryVaultEntry>> m_index;
     const QString m_applicationDirectory;

@@ -289,6 +289,45 @@ TEST(CleanupReviewTextTest, ALinkLeadingOutOfTheWorktreeIsNamedWithItsTarget)
               "• .env" + s + zero + s + "link to ../app/.env; only the link goes");
 }
 
+// The sensitive list says of each link what the vault toggle makes of it, as the list of what
+// disappears does: kept by the vault as the link, or gone, the link only; an untracked link left
+// out of the vault stays (git keeps the worktree for it).
+TEST(CleanupReviewTextTest, ASensitiveLinksLineFollowsTheVaultToggle)
+{
+    Worktree worktree;
+    worktree.ignoredEntries = {ignoredEntry(".env", IgnoredEntryClass::sensitive, 0)};
+    worktree.ignoredEntries[0].linkTarget = "../app/.env";
+    IgnoredEntry untracked = ignoredEntry(".secrets", IgnoredEntryClass::sensitive, 0);
+    untracked.isUntracked = true;
+    untracked.linkTarget = "config/secrets";
+    worktree.sensitiveUntrackedEntries = {untracked};
+    const QString s = QStringLiteral(" · ");
+    const QString zero = ByteFormatting::estimatedString(0);
+    const QString kept = "; the vault keeps the link, not what it points to";
+
+    struct Case {
+        const char* name;
+        bool toVault;
+        QStringList sensitive;
+        QStringList disappearing;
+    };
+    const QList<Case> cases{
+        {"to the vault", true,
+         {"• .env" + s + zero + s + "link to ../app/.env" + kept,
+          "• .secrets" + s + zero + s + "untracked, kept out of the commit" + s + "link to config/secrets" + kept},
+         {}},
+        {"not to the vault", false,
+         {"• .env" + s + zero + s + "link to ../app/.env; only the link goes",
+          "• .secrets" + s + zero + s + "untracked, kept out of the commit" + s + "link to config/secrets"},
+         {"• .env" + s + zero + s + "link to ../app/.env; only the link goes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024, c.toVault)), c.sensitive);
+        EXPECT_EQ(reviewTexts(CleanupReviewText::disappearingLines(worktree, c.toVault)), c.disappearing);
+    }
+}
+
 TEST(CleanupReviewTextTest, UnpushedCommitsAreThoseNoRemoteHoldsWhereThereIsNoUpstream)
 {
     const auto unpushedRow = [](const RemoteTrackingState& tracking) {
@@ -529,13 +568,21 @@ TEST_F(CleanupReviewSessionTest, TurningTheVaultOffListsTheSensitiveEntriesAmong
     Worktree worktree;
     worktree.ignoredEntries = {ignoredEntry("secrets", IgnoredEntryClass::sensitive, 512, true),
                                ignoredEntry("node_modules", IgnoredEntryClass::rebuildable, 4096, true)};
+    worktree.ignoredEntries.append(ignoredEntry(".env", IgnoredEntryClass::sensitive, 0));
+    worktree.ignoredEntries.last().linkTarget = "../app/.env";
     CleanupReviewSession session(model, worktree);
     QSignalSpy changed(&session, &CleanupReviewSession::disappearingLinesChanged);
+    QSignalSpy sensitiveChanged(&session, &CleanupReviewSession::sensitiveLinesChanged);
     EXPECT_EQ(reviewTexts(session.disappearingLines(), "id"), QStringList{"node_modules"});
+    EXPECT_TRUE(reviewTexts(session.sensitiveLines()).last().endsWith("link to ../app/.env; the vault keeps the link, not what it points to"));
 
     session.setIncludeSensitiveInVault(false);
     EXPECT_EQ(changed.size(), 1);
-    EXPECT_EQ(reviewTexts(session.disappearingLines(), "id"), (QStringList{"secrets", "node_modules"}));
+    EXPECT_EQ(reviewTexts(session.disappearingLines(), "id"), (QStringList{"secrets", "node_modules", ".env"}));
+    // The link's line follows the toggle, as what disappears does.
+    EXPECT_EQ(sensitiveChanged.size(), 1);
+    EXPECT_TRUE(reviewTexts(session.sensitiveLines()).last().endsWith("link to ../app/.env; only the link goes"));
+    EXPECT_TRUE(reviewTexts(session.disappearingLines()).last().endsWith("link to ../app/.env; only the link goes"));
 }
 
 // An untracked file that looks sensitive is listed with the ignored ones, for the Recovery Vault

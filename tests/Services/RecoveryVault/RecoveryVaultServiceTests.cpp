@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -399,28 +400,135 @@ TEST_F(RecoveryVaultTest, LinksLeadingOutOfTheWorktreeAreKeptAsLinks)
     EXPECT_FALSE(recoveryVaultEntryFromJson(older)->linkTarget.has_value());
 }
 
-TEST_F(RecoveryVaultTest, LinksInsideTheWorktreeKeepWhatTheUserReviewed)
+// A link that leads to a file or folder of the worktree is kept as the link too, never what it
+// points to (that is a file of the worktree the run handles on its own): a folder it leads to is
+// not copied whole, past the vault's limit, under the link's name.
+TEST_F(RecoveryVaultTest, LinksInsideTheWorktreeAreKeptAsLinks)
 {
     writeSource("config/.env.local", "TOKEN=1");
+    writeSource("config/secrets/db.key", QByteArray(4096, 'k'));
     writeSource("tools/run.sh", "echo hi");
     const QString outside = m_folder.write("outside/secret", "not ours");
     ASSERT_TRUE(QFile::link("config/.env.local", worktree() + "/.env"));
+    ASSERT_TRUE(QFile::link("config/secrets", worktree() + "/.secrets"));
     ASSERT_TRUE(QFile::link(outside, worktree() + "/tools/escape"));
     const QUuid receiptID = QUuid::createUuid();
-    auto vault = makeVault();
+    // The folder the link leads to holds more than the vault takes of one file.
+    auto vault = makeVault(1024);
+    IgnoredEntry tools = ignored("tools", 10);
+    tools.isDirectory = true;
 
-    const auto archived = archive(*vault, {ignored(".env", 7, IgnoredEntryClass::sensitive), ignored("tools", 10)}, receiptID);
+    const auto archived = archive(*vault, {ignored(".env", 7, IgnoredEntryClass::sensitive), ignored(".secrets", 14, IgnoredEntryClass::sensitive), tools},
+                                  receiptID);
     ASSERT_TRUE(archived) << describe(archived.error()).toStdString();
-    // A top-level link to a file of the worktree: its content is kept, as a private file.
-    const QString env = callFolder(receiptID) + "/.env";
-    EXPECT_FALSE(isLink(env));
-    EXPECT_EQ(contents(env), "TOKEN=1");
-    EXPECT_EQ(modeOf(env), 0600u);
-    // A link inside an archived folder stays a link; what it points to is never read.
-    const QString escape = callFolder(receiptID) + "/tools/escape";
-    EXPECT_TRUE(isLink(escape));
-    EXPECT_EQ(QFileInfo(escape).symLinkTarget(), outside);
+    ASSERT_EQ(archived->size(), 4u);
+    const struct { QString relativePath; QString text; } links[] = {
+        {".env", "config/.env.local"},
+        {".secrets", "config/secrets"},
+        {"tools/escape", outside},
+    };
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.relativePath.toStdString());
+        const auto entry = std::ranges::find(*archived, l.relativePath, &RecoveryVaultEntry::relativePath);
+        ASSERT_NE(entry, archived->cend());
+        EXPECT_TRUE(isLink(entry->storedPath));
+        EXPECT_EQ(storedLinkText(entry->storedPath), l.text);
+        EXPECT_EQ(entry->linkTarget, l.text);
+        EXPECT_EQ(entry->sizeBytes, 0);
+        EXPECT_FALSE(entry->mode.has_value());
+        EXPECT_TRUE(entry->reason.endsWith(" The vault keeps the link to " + l.text + ", not what it points to.")) << entry->reason.toStdString();
+    }
     EXPECT_EQ(contents(callFolder(receiptID) + "/tools/run.sh"), "echo hi");
+    // Nothing the links lead to was copied.
+    EXPECT_FALSE(QFileInfo::exists(callFolder(receiptID) + "/config"));
+    EXPECT_EQ(contents(outside), "not ours");
+}
+
+// A kept link is restored as a link that leads where it led: with its own text wherever that text
+// still leads there (its own folder, or one as deep beside it), else with the whole path of where it
+// led, which a user can move anywhere. An absolute link keeps its text; a relative one of unknown
+// origin keeps it too, and says it may lead elsewhere. Nothing there now is said as well.
+TEST_F(RecoveryVaultTest, ARestoredLinkLeadsWhereItLed)
+{
+    const QString appEnv = m_folder.write("app/.env", "TOKEN=main\n");
+    writeSource("config/secrets/db.key", "key");
+    QDir().mkpath(worktree() + "/config");
+    ASSERT_TRUE(QFile::link("../app/.env", worktree() + "/.env"));
+    ASSERT_TRUE(QFile::link("../../app/.env", worktree() + "/config/.env.local"));
+    ASSERT_TRUE(QFile::link(appEnv, worktree() + "/.env.absolute"));
+    ASSERT_TRUE(QFile::link("config/secrets", worktree() + "/.secrets"));
+    auto vault = makeVault();
+    const auto archived = archive(*vault, {ignored(".env", 0, IgnoredEntryClass::sensitive), ignored("config/.env.local", 0, IgnoredEntryClass::sensitive),
+                                           ignored(".env.absolute", 0, IgnoredEntryClass::sensitive), ignored(".secrets", 0, IgnoredEntryClass::sensitive)});
+    ASSERT_TRUE(archived) << describe(archived.error()).toStdString();
+    ASSERT_EQ(archived->size(), 4u);
+    RecoveryVaultEntry unknownOrigin = archived->at(0);
+    unknownOrigin.originalWorktreePath.clear();
+    // Written before entries named a link's text: the stored copy is the link all the same.
+    RecoveryVaultEntry older = archived->at(0);
+    older.linkTarget.reset();
+
+    struct Case {
+        const char* name;
+        RecoveryVaultEntry entry;
+        QString to;
+        // The restored link's text; empty: the kept one.
+        QString text;
+        // What it leads to once restored; empty: nothing is there.
+        QString leadsTo;
+        QString sentenceEnd;
+    };
+    const QString elsewhere = m_folder.filePath("home/user/.env");
+    const QString secrets = worktree() + "/config/secrets";
+    const QList<Case> cases{
+        {"relative, into its own folder", archived->at(0), worktree() + "/.env.restored", QString(), appEnv,
+         " as a link to ../app/.env."},
+        {"relative, into a folder as deep beside it", archived->at(0), m_folder.filePath("other/.env"), QString(), appEnv,
+         " as a link to ../app/.env."},
+        {"relative, into another folder", archived->at(0), elsewhere, appEnv, appEnv,
+         " as a link to " + appEnv + ", where it led from the worktree (its text there was ../app/.env)."},
+        {"relative from a subfolder, into another folder", archived->at(1), m_folder.filePath("home/.env.local"), appEnv, appEnv,
+         " as a link to " + appEnv + ", where it led from the worktree (its text there was ../../app/.env)."},
+        {"absolute, into another folder", archived->at(2), m_folder.filePath("home/user/.env.absolute"), QString(), appEnv,
+         " as a link to " + appEnv + "."},
+        {"to a folder of the worktree that is gone now", archived->at(3), m_folder.filePath("home/user/.secrets"), secrets,
+         QString(), " as a link to " + secrets + ", where it led from the worktree (its text there was config/secrets). Nothing is at "
+                        + secrets + " now."},
+        {"relative, of an entry written before links' text was recorded", older, m_folder.filePath("home/older/.env"), appEnv, appEnv,
+         " as a link to " + appEnv + ", where it led from the worktree (its text there was ../app/.env)."},
+        {"relative, of unknown origin", unknownOrigin, m_folder.filePath("home/user/unknown/.env"), QString(), QString(),
+         " as a link to ../app/.env. Where it led before is not known, so from there it may lead somewhere else. Nothing is at "
+             + m_folder.filePath("home/user/app/.env") + " now."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.leadsTo.isEmpty())
+            QDir(worktree() + "/config/secrets").removeRecursively();
+        const QString kept = storedLinkText(c.entry.storedPath);
+        const auto restored = vault->restore(c.entry, c.to);
+        ASSERT_TRUE(restored) << describe(restored.error()).toStdString();
+        const QString text = c.text.isEmpty() ? kept : c.text;
+        EXPECT_EQ(storedLinkText(c.to), text);
+        EXPECT_EQ(restored->linkText, text);
+        if (c.leadsTo.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.to));
+        } else {
+            EXPECT_EQ(QFileInfo(c.to).canonicalFilePath(), QFileInfo(c.leadsTo).canonicalFilePath());
+        }
+        EXPECT_EQ(restored->sentence(c.entry.relativePath, c.to), c.entry.relativePath + " was restored to " + c.to + c.sentenceEnd);
+        EXPECT_EQ(storedLinkText(c.entry.storedPath), kept) << "the vault's link stays as kept";
+    }
+    EXPECT_EQ(contents(appEnv), "TOKEN=main\n");
+
+    // A file is copied, and said so.
+    writeSource("notes.md", "draft");
+    const auto file = archive(*vault, {ignored("notes.md", 5)});
+    ASSERT_TRUE(file);
+    const QString copy = m_folder.filePath("home/notes.md");
+    const auto copied = vault->restore(file->front(), copy);
+    ASSERT_TRUE(copied);
+    EXPECT_FALSE(copied->linkText.has_value());
+    EXPECT_EQ(copied->sentence("notes.md", copy), "notes.md was copied to " + copy + ".");
 }
 
 TEST_F(RecoveryVaultTest, ALinkPlantedInTheVaultCannotRedirectACopy)

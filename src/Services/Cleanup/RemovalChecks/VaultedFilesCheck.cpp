@@ -60,8 +60,8 @@ bool sameBytes(int first, int second)
     }
 }
 
-// The file at `source` against its copy at `stored`. A link stored as a link is compared as a
-// link; a stored file against what `source` holds, a top-level link followed as the archive did.
+// The file at `source` against its copy at `stored`, a link on either side never followed: a
+// link by its text, a file by its bytes; a file that became a link differs.
 Comparison compare(const QByteArray& source, const QByteArray& stored)
 {
     struct stat copy {};
@@ -79,7 +79,7 @@ Comparison compare(const QByteArray& source, const QByteArray& stored)
         return Comparison::differs;
 
     // Non-blocking, so that a pipe put in the file's place cannot hold the run.
-    const Descriptor original(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const Descriptor original(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (original.value < 0)
         return errno == ENOENT || errno == ENOTDIR ? Comparison::gone : Comparison::differs;
     struct stat now {};

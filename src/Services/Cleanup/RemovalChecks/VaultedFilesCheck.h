@@ -14,7 +14,8 @@
 // deletes the worktree's files, so a file rewritten after its copy was made (a `.env` saved while
 // the run pushed) would survive only in the version the vault holds.
 //
-// Each archived file is compared with its copy, byte for byte (a link with its copy's target);
+// Each archived file is compared with its copy, byte for byte (a link, never followed, with its
+// copy's text);
 // each archived folder is listed again for files and links the vault has no copy of. Reads the
 // files only; changes nothing.
 namespace VaultedFilesCheck {

@@ -13,32 +13,17 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::optional<QByteArray> resolved(const QString& path)
-{
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(PathBytes::encode(path).constData(), nullptr), &std::free);
-    return real ? std::optional<QByteArray>(QByteArray(real.get())) : std::nullopt;
-}
-
-// The text of the link at `path` when it leads out of `folder` or to nothing; absent when it leads
-// to something inside, or cannot be read.
-std::optional<QString> targetOutside(const QString& folder, const QString& path)
+// The text of the link at `path`, as it holds it; absent when it cannot be read.
+std::optional<QString> linkText(const QString& path)
 {
     const auto text = LinkText::of(PathBytes::encode(path));
-    if (!text)
-        return std::nullopt;
-    const auto target = resolved(path);
-    const auto root = resolved(folder);
-    if (target && root && target->startsWith(*root + '/') && target->size() > root->size() + 1)
-        return std::nullopt;
-    return PathBytes::decode(*text);
+    return text ? std::optional<QString>(PathBytes::decode(*text)) : std::nullopt;
 }
 
 } // namespace
@@ -100,7 +85,7 @@ IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString&
         entry.isDirectory = S_ISDIR(status.st_mode);
         entry.modifiedAt = FileModificationDate::of(status);
         if (S_ISLNK(status.st_mode))
-            entry.linkTarget = targetOutside(folder, path);
+            entry.linkTarget = linkText(path);
     }
     if (entry.isDirectory && entry.classification == IgnoredEntryClass::sensitive) {
         // Its files go to the Recovery Vault one by one: the review counts them.

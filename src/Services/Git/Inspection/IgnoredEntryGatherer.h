@@ -23,9 +23,8 @@
 // decides whether a clean verdict holds; a sensitive folder keeps its file count too (its files
 // go to the Recovery Vault one by one). A folder whose size walk (or cached size) saw an entry
 // named ".git" beneath it holds a repository of its own (`holdsRepository`). A symbolic link is an
-// entry of its own, never followed; one that leads out of the worktree, or to nothing, carries its
-// text (`linkTarget`). Never fails: what cannot be read counts as a plain file of 0 bytes with no
-// date.
+// entry of its own, never followed, wherever it leads, and carries its text (`linkTarget`). Never
+// fails: what cannot be read counts as a plain file of 0 bytes with no date.
 class IgnoredEntryGatherer {
 public:
     explicit IgnoredEntryGatherer(DirectoryScanning& scanner, std::stop_token stop = {});

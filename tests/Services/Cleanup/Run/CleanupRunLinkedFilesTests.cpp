@@ -95,17 +95,15 @@ const RecoveryVaultEntry* entryOf(const std::vector<RecoveryVaultEntry>& entries
 enum class Kept {
     // The vault keeps the link itself.
     asLink,
-    // The vault keeps what the link leads to in the worktree, as a file.
-    asContent,
     // The recovery commit holds it, as git commits a link: its text.
     inCommit,
 };
 
 // A worktree whose ".env" (or other file that looks sensitive) is a link is removed, clean and
 // merged or with work to push: the link goes, its target stays as it was, the vault keeps the link
-// as a link (its text, restored as a link) and names it, and no secret reaches the remote. A link to
-// a file of the worktree keeps the content it leads to, as before; an untracked link that looks like
-// no secret is committed as its text.
+// as a link (its text, restored as a link that leads where it led) and names it, and no secret
+// reaches the remote; so does a link to a file of the worktree. An untracked link that looks like no
+// secret is committed as its text.
 TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
 {
     struct Case {
@@ -122,7 +120,7 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
         {"untracked env file linked by absolute path, with work to push", "config/.env.local", "<main>", true},
         {"ignored .env whose target is gone", ".env", "../../repo/.env.removed", false},
         {"ignored .env linked to the worktree's folder", ".env", ".", false},
-        {"ignored .env linked to a file of the worktree", ".env", "config/.env.dev", false, Kept::asContent},
+        {"ignored .env linked to a file of the worktree", ".env", "config/.env.dev", false},
         {"untracked link to the main checkout's folder", "shared", "../../repo", true, Kept::inCommit},
     };
     for (const Case& c : cases) {
@@ -135,7 +133,7 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
             f.work.remove(".env");
             f.writeWork();
         }
-        if (c.kept == Kept::asContent)
+        if (c.text == "config/.env.dev")
             f.write(c.text, "TOKEN=dev\n");
         link(f, c.link, text);
 
@@ -145,7 +143,7 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
         const auto planned = std::ranges::find(plan.filesToArchive, c.link, &IgnoredEntry::relativePath);
         ASSERT_EQ(planned != plan.filesToArchive.cend(), c.kept != Kept::inCommit);
         if (planned != plan.filesToArchive.cend()) {
-            EXPECT_EQ(planned->linkTarget, c.kept == Kept::asLink ? std::optional(text) : std::nullopt);
+            EXPECT_EQ(planned->linkTarget, text);
         }
         const CleanupReceipt receipt = f.execute(plan);
 
@@ -174,16 +172,16 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
         EXPECT_TRUE(receipt.recoveryVaultPaths.contains(entry->storedPath));
         const QString restored = f.sandbox.filePath("restored/" + QFileInfo(c.link).fileName());
         ASSERT_TRUE(f.vault->restore(*entry, restored)) << c.link.toStdString();
-        if (c.kept == Kept::asLink) {
-            EXPECT_EQ(entry->linkTarget, text);
-            EXPECT_TRUE(entry->reason.endsWith(" The vault keeps the link to " + text + ", not what it points to."))
-                << entry->reason.toStdString();
-            EXPECT_EQ(linkText(entry->storedPath), text);
-            EXPECT_EQ(linkText(restored), text);
-        } else {
-            EXPECT_FALSE(entry->linkTarget.has_value());
-            EXPECT_FALSE(QFileInfo(restored).isSymLink());
-            EXPECT_EQ(contents(restored), "TOKEN=dev\n");
+        EXPECT_EQ(entry->linkTarget, text);
+        EXPECT_TRUE(entry->reason.endsWith(" The vault keeps the link to " + text + ", not what it points to."))
+            << entry->reason.toStdString();
+        EXPECT_EQ(linkText(entry->storedPath), text);
+        // Restored into another folder, the link leads where it led: a relative one by the whole
+        // path of that place.
+        const QString ledTo = QDir::isAbsolutePath(text) ? text : QDir::cleanPath(QFileInfo(f.worktree + "/" + c.link).path() + "/" + text);
+        EXPECT_EQ(linkText(restored), ledTo);
+        if (ledTo == target) {
+            EXPECT_EQ(contents(restored), mainCheckoutSecret);
         }
         EXPECT_TRUE(FileState::of(target) == before) << "the main checkout's .env changed on restore";
     }
@@ -246,6 +244,94 @@ TEST(CleanupRunLinkedFiles, ARunThatStopsLeavesLinkAndTargetAsTheyWere)
         if (c.vaultKeptTheLink) {
             EXPECT_EQ(linkText(entries.front().storedPath), "../../repo/.env");
             EXPECT_EQ(receipt.recoveryVaultPaths, QStringList{entries.front().storedPath});
+        }
+    }
+}
+
+// A link with a secret's name that leads to a folder or file inside the worktree (".secrets ->
+// config/secrets", ignored or untracked) is kept by the vault as the link it is, at the link's own
+// size, whatever the folder holds; what it leads to is handled on its own (a tracked file is in git,
+// an untracked or ignored one that looks sensitive is copied by itself). The run completes at the
+// first try: nothing about the link stops it after its push.
+TEST(CleanupRunLinkedFiles, ALinkIntoTheWorktreeIsKeptAsTheLinkAndTheRunCompletes)
+{
+    struct Case {
+        const char* name;
+        QString link;
+        QString text;
+        // Patterns the repository ignores besides the fixture's own.
+        QByteArray ignored;
+        // The files the link leads to, written in the worktree before the run.
+        QMap<QString, QByteArray> files;
+        // Whether those files are committed on the worktree's branch (unpushed) first.
+        bool filesTracked = false;
+        bool withWork = false;
+    };
+    // Each file is under the vault's limit; together they are over it.
+    const QByteArray half(40 * 1024, 'k');
+    const QMap<QString, QByteArray> secrets{{"config/secrets/db.key", half}, {"config/secrets/api.key", half}};
+    const QList<Case> cases{
+        {"ignored link to an ignored folder of secrets", ".secrets", "config/secrets", ".secrets\nconfig/secrets/\n", secrets},
+        {"untracked link to an untracked folder of secrets, with work to push", ".secrets", "config/secrets", {}, secrets, false, true},
+        {"untracked link to a tracked folder, with work to push", ".secrets", "config/secrets", {},
+         {{"config/secrets/settings.yml", "region: eu\n"}}, true, true},
+        {"ignored link to an untracked file", ".env", "config/.env.dev", {}, {{"config/.env.dev", "TOKEN=dev\n"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f(64 * 1024);
+        if (!c.ignored.isEmpty()) {
+            QFile exclude(f.repository + "/.git/info/exclude");
+            ASSERT_TRUE(exclude.open(QIODevice::Append));
+            exclude.write(c.ignored);
+        }
+        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
+            f.write(it.key(), it.value());
+        if (c.filesTracked) {
+            f.git(f.worktree, {"add", "config"});
+            f.git(f.worktree, {"commit", "--quiet", "-m", "settings"});
+        }
+        if (c.withWork) {
+            f.work.remove(".env");
+            f.writeWork();
+        }
+        link(f, c.link, c.text);
+
+        const CleanupPlan plan = f.plan();
+        const auto planned = std::ranges::find(plan.filesToArchive, c.link, &IgnoredEntry::relativePath);
+        ASSERT_NE(planned, plan.filesToArchive.cend());
+        EXPECT_EQ(planned->linkTarget, c.text);
+        EXPECT_FALSE(planned->isDirectory);
+        const CleanupReceipt receipt = f.execute(plan);
+
+        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        EXPECT_FALSE(f.stages().contains(CleanupStage::failed));
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        EXPECT_EQ(f.remoteBranch(branch).has_value(), c.withWork || c.filesTracked);
+        if (c.filesTracked) {
+            for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
+                EXPECT_EQ(f.git(f.remote, {"cat-file", "blob", branch + ":" + it.key()}), it.value());
+        }
+
+        const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+        const RecoveryVaultEntry* kept = entryOf(entries, c.link);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(linkText(kept->storedPath), c.text);
+        EXPECT_EQ(kept->linkTarget, c.text);
+        EXPECT_EQ(kept->sizeBytes, 0);
+        // What the link leads to is kept on its own, where it is not in git: file by file, never
+        // under the link's name.
+        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) {
+            const RecoveryVaultEntry* file = entryOf(entries, it.key());
+            ASSERT_EQ(file != nullptr, !c.filesTracked) << it.key().toStdString();
+            if (file) {
+                EXPECT_EQ(contents(file->storedPath), it.value());
+            }
+        }
+        for (const RecoveryVaultEntry& entry : entries) {
+            const QFileInfo stored(entry.storedPath);
+            EXPECT_TRUE(stored.isSymLink() || stored.isFile()) << entry.relativePath.toStdString();
+            EXPECT_TRUE(receipt.recoveryVaultPaths.contains(entry.storedPath)) << entry.relativePath.toStdString();
         }
     }
 }

@@ -190,4 +190,37 @@ TEST_F(IgnoredEntries, TiesVanishedEntriesLinksAndNothingAtAll)
     EXPECT_TRUE(walkedNames().isEmpty());
 }
 
+// Every link carries its text, wherever it leads: into the worktree as well as out of it or to
+// nothing. It is measured as the link, never walked.
+TEST_F(IgnoredEntries, EveryLinkCarriesItsText)
+{
+    fixture.sandbox.writeFile(worktree, "config/secrets/db.key", QByteArray(1 << 20, 'k'));
+    fixture.sandbox.writeFile(worktree, "config/.env.dev", "TOKEN=dev\n");
+    const QString outside = fixture.sandbox.writeFile(fixture.sandbox.path(), "app/.env", "TOKEN=main\n");
+    const struct { QString link; QString text; } links[] = {
+        {".secrets", "config/secrets"},
+        {".env", "config/.env.dev"},
+        {".env.main", outside},
+        {".env.gone", "../nowhere/.env"},
+    };
+    QStringList paths;
+    for (const auto& l : links) {
+        ASSERT_TRUE(QFile::link(l.text, worktree + "/" + l.link));
+        paths.append(l.link);
+    }
+
+    const QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, paths);
+    ASSERT_EQ(entries.size(), qsizetype(std::size(links)));
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.link.toStdString());
+        const auto entry = std::ranges::find(entries, l.link, &IgnoredEntry::relativePath);
+        ASSERT_NE(entry, entries.cend());
+        EXPECT_EQ(entry->linkTarget, l.text);
+        EXPECT_EQ(entry->classification, IgnoredEntryClass::sensitive);
+        EXPECT_FALSE(entry->isDirectory);
+        EXPECT_LT(entry->sizeBytes, 1 << 20);
+    }
+    EXPECT_TRUE(walkedNames().isEmpty());
+}
+
 } // namespace
