@@ -107,6 +107,59 @@ Item {
             }
         }
 
+        // Opened at the default size and then made smaller and larger again (as snapping the
+        // window to half a screen and back does), every section lays itself out for the size it
+        // has: each control and text stays inside the window, and inside the list or pane that
+        // clips it. The worktrees with one of them shown in the detail, a draft pull request
+        // and the longest sizes and counts in the list; the overview with its longest texts.
+        function test_everySectionFitsAfterTheWindowIsResized_data() {
+            return Sections.all.map(section => ({ tag: section, section: section }))
+        }
+        function test_everySectionFitsAfterTheWindowIsResized(data) {
+            verify(WorktreeFixture.loadRepositories())
+            const agent = WorktreeFixture.idOf("agent")
+            WorktreeFixture.setPullRequest(agent, 12345, "draft", "https://github.com/o/r/pull/12345")
+            WorktreeFixture.setSafety(agent, "committedButUnpushed")
+            WorktreeFixture.setSize(agent, 999.9e9)
+            const feature = WorktreeFixture.idOf("feature")
+            WorktreeFixture.setSafety(feature, "cleanDisposable")
+            WorktreeFixture.setSize(feature, 888.8e9)
+            const week = []
+            for (let hours = 6 * 24; hours >= 0; hours -= 6)
+                week.push([hours * 60, 150e9 - (6 * 24 - hours) * 0.2e9])
+            ViewFixture.setHistory(week)
+            ViewFixture.setStorage(199.99e9, 500e9)
+            try {
+                const root = createTemporaryObject(rootComponent, host)
+                root.selection = data.section
+                const screen = findChild(root, "detail").item
+                if (data.section === "worktrees") {
+                    screen.listing.selection = feature
+                    tryVerify(() => findChild(screen, "detailRepository") !== null)
+                }
+                const list = findChild(screen, "worktreeList")
+                for (const size of [[1080, 720], [720, 480], [900, 600], [720, 480], [1080, 720]]) {
+                    host.width = size[0]
+                    host.height = size[1]
+                    // The list's rows at its top and at its end.
+                    for (const end of list ? [false, true] : [false]) {
+                        if (end)
+                            list.positionViewAtEnd()
+                        else if (list)
+                            list.positionViewAtBeginning()
+                        waitForRendering(root)
+                        compare(pastRightEdge(root, root), [], data.section + " at " + size.join("\u00d7")
+                                + (end ? ", the list at its end" : ""))
+                    }
+                }
+            } finally {
+                host.width = 1080
+                host.height = 720
+                ViewFixture.reset()
+                WorktreeFixture.restore()
+            }
+        }
+
         function test_overviewCleanupActionSelectsWorktrees() {
             const root = createTemporaryObject(rootComponent, host)
             compare(root.selection, "overview")
