@@ -113,7 +113,11 @@ Item {
         // clips it. The worktrees with one of them shown in the detail, a draft pull request
         // and the longest sizes and counts in the list; the overview with its longest texts.
         function test_everySectionFitsAfterTheWindowIsResized_data() {
-            return Sections.all.map(section => ({ tag: section, section: section }))
+            const rows = Sections.all.map(section => ({ tag: section, section: section }))
+            rows.push({ tag: "history with a receipt shown", section: "history", showsReceipt: true })
+            rows.push({ tag: "worktrees, the divider dragged", section: "worktrees", dragged: true })
+            rows.push({ tag: "history, the divider dragged", section: "history", showsReceipt: true, dragged: true })
+            return rows
         }
         function test_everySectionFitsAfterTheWindowIsResized(data) {
             verify(WorktreeFixture.loadRepositories())
@@ -129,32 +133,67 @@ Item {
                 week.push([hours * 60, 150e9 - (6 * 24 - hours) * 0.2e9])
             ViewFixture.setHistory(week)
             ViewFixture.setStorage(199.99e9, 500e9)
+            const receipts = HistoryFixture.setReceipts([{
+                repositoryName: "orbit",
+                worktreePath: "/home/dev/src/orbit-render-cache",
+                originalBranch: "render-cache",
+                recoveryBranch: "tallowmere/recovery/orbit-20261214-101500",
+                preservedCommitSHA: "0123456789abcdef0123456789abcdef01234567",
+                pullRequestURL: "https://github.com/dev/orbit/pull/12345",
+                pullRequestNumber: 12345,
+                safety: "dirtyTrackedChanges",
+                reclaimedBytes: 999.9e9,
+                finalStage: "removingWorktree",
+                outcome: "partiallyCompleted",
+                recoveryVaultPaths: ["/vault/A/.env"],
+                date: "2026-12-14T10:15:00Z",
+            }])
+            compare(HistoryFixture.archive("orbit", { ".env": "TOKEN=1\n", "config/local.json": "{}\n" }, 30).length, 2)
             try {
                 const root = createTemporaryObject(rootComponent, host)
                 root.selection = data.section
                 const screen = findChild(root, "detail").item
-                if (data.section === "worktrees") {
+                if (data.section === "worktrees")
                     screen.listing.selection = feature
-                    tryVerify(() => findChild(screen, "detailRepository") !== null)
+                if (data.showsReceipt)
+                    screen.receiptSelection.selection = receipts[0]
+                // Each wait below follows a change, so a frame comes.
+                waitForRendering(root)
+                if (data.section === "worktrees" || data.showsReceipt)
+                    verify(findChild(screen, "detailRepository") !== null)
+                compare(pastRightEdge(root, root), [], data.section + " as opened")
+                if (data.dragged) {
+                    // The divider dragged towards the detail, as far as it goes, before the resize.
+                    const split = findChild(screen, "split")
+                    const listWidth = split.contentChildren[0].width
+                    const x = listWidth + 1
+                    mouseMove(split, x, 100)
+                    mousePress(split, x, 100)
+                    for (let step = 1; step <= 10; ++step)
+                        mouseMove(split, x + step * 40, 100)
+                    mouseRelease(split, x + 400, 100)
+                    waitForRendering(root)
+                    verify(split.contentChildren[0].width > listWidth + 40, "the list " + split.contentChildren[0].width + " wide")
                 }
                 const list = findChild(screen, "worktreeList")
-                for (const size of [[1080, 720], [720, 480], [900, 600], [720, 480], [1080, 720]]) {
+                for (const size of [[720, 480], [900, 600], [720, 480], [1080, 720]]) {
+                    const at = data.section + " at " + size.join("\u00d7")
                     host.width = size[0]
                     host.height = size[1]
-                    // The list's rows at its top and at its end.
-                    for (const end of list ? [false, true] : [false]) {
-                        if (end)
-                            list.positionViewAtEnd()
-                        else if (list)
-                            list.positionViewAtBeginning()
+                    waitForRendering(root)
+                    compare(pastRightEdge(root, root), [], at)
+                    // The list's rows at its end too.
+                    if (list && list.contentHeight > list.height) {
+                        list.positionViewAtEnd()
                         waitForRendering(root)
-                        compare(pastRightEdge(root, root), [], data.section + " at " + size.join("\u00d7")
-                                + (end ? ", the list at its end" : ""))
+                        compare(pastRightEdge(root, root), [], at + ", the list at its end")
+                        list.positionViewAtBeginning()
                     }
                 }
             } finally {
                 host.width = 1080
                 host.height = 720
+                HistoryFixture.reset()
                 ViewFixture.reset()
                 WorktreeFixture.restore()
             }

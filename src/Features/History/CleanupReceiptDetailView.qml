@@ -144,9 +144,11 @@ ScrollView {
             }
         }
 
-        RowLayout {
+        // The buttons go on as many lines as a narrow pane needs.
+        Flow {
             objectName: "actions"
             spacing: 8
+            Layout.fillWidth: true
             Layout.bottomMargin: 20
             Button {
                 objectName: "copySummaryButton"
