@@ -72,6 +72,26 @@ TestCase {
         return found
     }
 
+    // The shown texts under `item` that are cut rather than whole: a label of a label and value
+    // row cut short, and a selectable value whose editor is narrower than its text (cut at its
+    // edge, where a label would end in an ellipsis); each as "<text> is cut".
+    function cutTexts(item) {
+        const found = []
+        const visit = node => {
+            if (!node || !node.visible || node.opacity === 0)
+                return
+            const cutLabel = node.objectName === "detailLabel" && node.truncated
+            const cutEditor = node.readOnly === true && node.cursorRectangle !== undefined && node.width > 0
+                && node.contentWidth > node.width + 1
+            if (cutLabel || cutEditor)
+                found.push(node.text + " is cut")
+            for (let index = 0; index < node.children.length; ++index)
+                visit(node.children[index])
+        }
+        visit(item)
+        return found
+    }
+
     // Every warning but one: Qt's animation timer reports a driver it had already stopped when a
     // test's window goes away during an animation (a scroll bar fading out), which says nothing
     // about the view under test.

@@ -162,6 +162,7 @@ Item {
                 if (data.section === "worktrees" || data.showsReceipt)
                     verify(findChild(screen, "detailRepository") !== null)
                 compare(pastRightEdge(root, root), [], data.section + " as opened")
+                compare(cutTexts(root), [], data.section + " as opened")
                 if (data.dragged) {
                     // The divider dragged towards the detail, as far as it goes, before the resize.
                     const split = findChild(screen, "split")
@@ -182,6 +183,7 @@ Item {
                     host.height = size[1]
                     waitForRendering(root)
                     compare(pastRightEdge(root, root), [], at)
+                    compare(cutTexts(root), [], at)
                     // The list's rows at its end too.
                     if (list && list.contentHeight > list.height) {
                         list.positionViewAtEnd()
