@@ -233,6 +233,18 @@ bool ShellRun::pressKeys(const QString& step)
         QQuickWindow* panel = m_openPanel && m_screenshotWindow != &m_window ? m_openPanel() : nullptr;
         return panel == m_screenshotWindow && panel->isVisible();
     }
+    // The window resized as the user (or a window manager snapping it) resizes it.
+    if (step.startsWith(QLatin1String("size="))) {
+        const QStringList size = step.section(u'=', 1).split(u'x');
+        bool wide = false;
+        bool tall = false;
+        const int width = size.size() == 2 ? size.first().toInt(&wide) : 0;
+        const int height = size.size() == 2 ? size.last().toInt(&tall) : 0;
+        if (!wide || !tall || width < 1 || height < 1 || m_screenshotWindow != &m_window)
+            return false;
+        m_window.resize(width, height);
+        return true;
+    }
     const bool forwards = step.startsWith(QLatin1String("tab-to="));
     if (forwards || step.startsWith(QLatin1String("backtab-to="))) {
         const QString name = step.section(u'=', 1);

@@ -28,8 +28,9 @@ class QmlWarningMonitor;
 //   the keyboard alone, one step after another once the model is idle: a key as a key sequence
 //   writes it ("Down", "Shift+Down", "Ctrl+A", "Space", "Return"), "<key>*<n>" for n presses, or
 //   "tab-to=<name>" ("backtab-to=<name>"), Tab (Shift+Tab) until the item of that object name has
-//   the keyboard focus, or "open-panel", which opens the tray panel again after a key closed it (exit 5
-//   when a key is unknown or the item never gets the focus); with
+//   the keyboard focus, "open-panel", which opens the tray panel again after a key closed it, or
+//   "size=<width>x<height>", which resizes the main window as the user would (exit 5 when a key is
+//   unknown or the item never gets the focus); with
 //   TALLOWMERE_SCREENSHOT_HEIGHT=<pixels> (TALLOWMERE_SCREENSHOT_WIDTH=<pixels>) the main window is
 //   made that tall (that wide) first.
 //   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the

@@ -50,21 +50,41 @@ TestCase {
     }
 
     // The shown controls and texts at or under `item` whose right edge lies past the right edge of
-    // `frame`, where no one could see or reach them, each as "<name> ends at <x>". What a view
-    // that scrolls sideways holds is within reach.
+    // `frame`, or past that of an item around them that clips what it holds (a list's column),
+    // where no one could see or reach them, each as "<name> ends at <x>". What a view that
+    // scrolls sideways holds is within reach.
     function pastRightEdge(item, frame) {
+        const found = []
+        const visit = (node, edge) => {
+            if (!node || !node.visible || node.opacity === 0)
+                return
+            const right = node.mapToItem(frame, node.width, 0).x
+            const shows = node.focusPolicy !== undefined || (typeof node.text === "string" && node.text.length > 0)
+            if (shows && node.width > 0 && right > edge + 0.5)
+                found.push((node.objectName || node.text || String(node)) + " ends at " + Math.round(right))
+            if (node.flickableDirection !== undefined && node.contentWidth > node.width + 0.5)
+                return
+            const inner = node.clip ? Math.min(edge, right) : edge
+            for (let index = 0; index < node.children.length; ++index)
+                visit(node.children[index], inner)
+        }
+        visit(item, frame.width)
+        return found
+    }
+
+    // The shown texts under `item` that are cut rather than whole: a label of a label and value
+    // row cut short, and a selectable value whose editor is narrower than its text (cut at its
+    // edge, where a label would end in an ellipsis); each as "<text> is cut".
+    function cutTexts(item) {
         const found = []
         const visit = node => {
             if (!node || !node.visible || node.opacity === 0)
                 return
-            const shows = node.focusPolicy !== undefined || (typeof node.text === "string" && node.text.length > 0)
-            if (shows && node.width > 0) {
-                const right = node.mapToItem(frame, node.width, 0).x
-                if (right > frame.width + 0.5)
-                    found.push((node.objectName || node.text || String(node)) + " ends at " + Math.round(right))
-            }
-            if (node.flickableDirection !== undefined && node.contentWidth > node.width + 0.5)
-                return
+            const cutLabel = node.objectName === "detailLabel" && node.truncated
+            const cutEditor = node.readOnly === true && node.cursorRectangle !== undefined && node.width > 0
+                && node.contentWidth > node.width + 1
+            if (cutLabel || cutEditor)
+                found.push(node.text + " is cut")
             for (let index = 0; index < node.children.length; ++index)
                 visit(node.children[index])
         }

@@ -107,6 +107,100 @@ Item {
             }
         }
 
+        // Opened at the default size and then made smaller and larger again (as snapping the
+        // window to half a screen and back does), every section lays itself out for the size it
+        // has: each control and text stays inside the window, and inside the list or pane that
+        // clips it. The worktrees with one of them shown in the detail, a draft pull request
+        // and the longest sizes and counts in the list; the overview with its longest texts.
+        function test_everySectionFitsAfterTheWindowIsResized_data() {
+            const rows = Sections.all.map(section => ({ tag: section, section: section }))
+            rows.push({ tag: "history with a receipt shown", section: "history", showsReceipt: true })
+            rows.push({ tag: "worktrees, the divider dragged", section: "worktrees", dragged: true })
+            rows.push({ tag: "history, the divider dragged", section: "history", showsReceipt: true, dragged: true })
+            return rows
+        }
+        function test_everySectionFitsAfterTheWindowIsResized(data) {
+            verify(WorktreeFixture.loadRepositories())
+            const agent = WorktreeFixture.idOf("agent")
+            WorktreeFixture.setPullRequest(agent, 12345, "draft", "https://github.com/o/r/pull/12345")
+            WorktreeFixture.setSafety(agent, "committedButUnpushed")
+            WorktreeFixture.setSize(agent, 999.9e9)
+            const feature = WorktreeFixture.idOf("feature")
+            WorktreeFixture.setSafety(feature, "cleanDisposable")
+            WorktreeFixture.setSize(feature, 888.8e9)
+            const week = []
+            for (let hours = 6 * 24; hours >= 0; hours -= 6)
+                week.push([hours * 60, 150e9 - (6 * 24 - hours) * 0.2e9])
+            ViewFixture.setHistory(week)
+            ViewFixture.setStorage(199.99e9, 500e9)
+            const receipts = HistoryFixture.setReceipts([{
+                repositoryName: "orbit",
+                worktreePath: "/home/dev/src/orbit-render-cache",
+                originalBranch: "render-cache",
+                recoveryBranch: "tallowmere/recovery/orbit-20261214-101500",
+                preservedCommitSHA: "0123456789abcdef0123456789abcdef01234567",
+                pullRequestURL: "https://github.com/dev/orbit/pull/12345",
+                pullRequestNumber: 12345,
+                safety: "dirtyTrackedChanges",
+                reclaimedBytes: 999.9e9,
+                finalStage: "removingWorktree",
+                outcome: "partiallyCompleted",
+                recoveryVaultPaths: ["/vault/A/.env"],
+                date: "2026-12-14T10:15:00Z",
+            }])
+            compare(HistoryFixture.archive("orbit", { ".env": "TOKEN=1\n", "config/local.json": "{}\n" }, 30).length, 2)
+            try {
+                const root = createTemporaryObject(rootComponent, host)
+                root.selection = data.section
+                const screen = findChild(root, "detail").item
+                if (data.section === "worktrees")
+                    screen.listing.selection = feature
+                if (data.showsReceipt)
+                    screen.receiptSelection.selection = receipts[0]
+                // Each wait below follows a change, so a frame comes.
+                waitForRendering(root)
+                if (data.section === "worktrees" || data.showsReceipt)
+                    verify(findChild(screen, "detailRepository") !== null)
+                compare(pastRightEdge(root, root), [], data.section + " as opened")
+                compare(cutTexts(root), [], data.section + " as opened")
+                if (data.dragged) {
+                    // The divider dragged towards the detail, as far as it goes, before the resize.
+                    const split = findChild(screen, "split")
+                    const listWidth = split.contentChildren[0].width
+                    const x = listWidth + 1
+                    mouseMove(split, x, 100)
+                    mousePress(split, x, 100)
+                    for (let step = 1; step <= 10; ++step)
+                        mouseMove(split, x + step * 40, 100)
+                    mouseRelease(split, x + 400, 100)
+                    waitForRendering(root)
+                    verify(split.contentChildren[0].width > listWidth + 40, "the list " + split.contentChildren[0].width + " wide")
+                }
+                const list = findChild(screen, "worktreeList")
+                for (const size of [[720, 480], [900, 600], [720, 480], [1080, 720]]) {
+                    const at = data.section + " at " + size.join("\u00d7")
+                    host.width = size[0]
+                    host.height = size[1]
+                    waitForRendering(root)
+                    compare(pastRightEdge(root, root), [], at)
+                    compare(cutTexts(root), [], at)
+                    // The list's rows at its end too.
+                    if (list && list.contentHeight > list.height) {
+                        list.positionViewAtEnd()
+                        waitForRendering(root)
+                        compare(pastRightEdge(root, root), [], at + ", the list at its end")
+                        list.positionViewAtBeginning()
+                    }
+                }
+            } finally {
+                host.width = 1080
+                host.height = 720
+                HistoryFixture.reset()
+                ViewFixture.reset()
+                WorktreeFixture.restore()
+            }
+        }
+
         function test_overviewCleanupActionSelectsWorktrees() {
             const root = createTemporaryObject(rootComponent, host)
             compare(root.selection, "overview")

@@ -46,6 +46,28 @@ Item {
             }
         }
     }
+    // A value as the detail panes set one: its whole width while there is room, cut at its end
+    // when there is not.
+    Component {
+        id: elidingRowComponent
+        DetailRow {
+            label: "Recovery branch"
+            Label {
+                id: branchValue
+                objectName: "value"
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignRight
+                Layout.preferredWidth: Math.ceil(branchMetrics.advanceWidth) + 1
+                Layout.maximumWidth: Layout.preferredWidth
+                Layout.fillWidth: true
+                TextMetrics {
+                    id: branchMetrics
+                    font: branchValue.font
+                    text: branchValue.text
+                }
+            }
+        }
+    }
 
     ViewTestCase {
         name: "StatusComponents"
@@ -111,6 +133,31 @@ Item {
             compare(icon.name, "dialog-warning")
             tryCompare(icon, "status", Image.Ready)
             compare(findChild(badge, "badgeTitle").color, Theme.orange)
+        }
+
+        // Beside its label while both fit with a few of the value's characters; beneath it in a
+        // narrower row, where the label stays whole and the value is cut only when it is wider
+        // than the row itself.
+        function test_narrowRowPutsTheValueBeneathTheLabel_data() {
+            return [
+                { tag: "wide", value: "release-notes", width: 420, beneath: false, valueWhole: true },
+                { tag: "narrow", value: "release-notes", width: 160, beneath: true, valueWhole: true },
+                { tag: "narrower than the value", value: "tallowmere/recovery/orbit-20261214", width: 200,
+                  beneath: true, valueWhole: false },
+            ]
+        }
+        function test_narrowRowPutsTheValueBeneathTheLabel(data) {
+            const row = createTemporaryObject(elidingRowComponent, host, { width: data.width })
+            const value = findChild(row, "value")
+            value.text = data.value
+            waitForRendering(row)
+            const label = findChild(row, "detailLabel")
+            verify(!label.truncated, "the label is cut")
+            compare(!value.truncated, data.valueWhole)
+            const labelBottom = label.mapToItem(row, 0, label.height).y
+            compare(value.mapToItem(row, 0, 0).y >= labelBottom, data.beneath)
+            const valueEnd = value.mapToItem(row, value.width, 0).x
+            verify(valueEnd <= row.width + 0.5, "the value ends at " + valueEnd)
         }
 
         function test_longValueKeepsItsDistanceAndAlignsRight() {

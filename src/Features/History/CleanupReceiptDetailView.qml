@@ -62,11 +62,14 @@ ScrollView {
                     text: valueRow.modelData.value
                     font: valueRow.style === "plain" || valueRow.style === "path" ? Theme.callout
                         : Theme.monospacedDigits(Theme.callout)
-                    readonly property bool selectable: valueRow.style === "selectable" || valueRow.style === "path"
+                    // A value cut short shows its ellipsis, not an editor's clipped text.
+                    readonly property bool selectable: (valueRow.style === "selectable" || valueRow.style === "path")
+                                                       && !truncated
                     color: selectable ? "transparent" : Theme.primaryText
                     wrapMode: valueRow.style === "path" ? Text.WrapAnywhere : Text.NoWrap
                     maximumLineCount: valueRow.style === "path" ? 2 : 1
-                    elide: valueRow.style === "path" ? Text.ElideRight : Text.ElideNone
+                    // A value wider than a narrow pane leaves ends in an ellipsis.
+                    elide: Text.ElideRight
                     horizontalAlignment: Text.AlignRight
                     // An elided label reports its elided width: the metrics give the whole one.
                     Layout.preferredWidth: Math.ceil(valueMetrics.advanceWidth) + 1
@@ -144,9 +147,11 @@ ScrollView {
             }
         }
 
-        RowLayout {
+        // The buttons go on as many lines as a narrow pane needs.
+        Flow {
             objectName: "actions"
             spacing: 8
+            Layout.fillWidth: true
             Layout.bottomMargin: 20
             Button {
                 objectName: "copySummaryButton"

@@ -24,6 +24,7 @@ Item {
     }
 
     SplitView {
+        id: split
         objectName: "split"
         anchors.fill: parent
         visible: AppModel.receipts.count > 0
@@ -45,7 +46,10 @@ Item {
             bottomMargin: 6
             ScrollBar.vertical: ScrollBar {}
             SplitView.minimumWidth: 300
-            SplitView.preferredWidth: 360
+            // The detail keeps its least width beside it: the split never takes width from this
+            // list to give the detail its least, which would then reach past the window's edge.
+            SplitView.preferredWidth: Math.max(300, Math.min(360, split.width - detailColumn.SplitView.minimumWidth - 8))
+            SplitView.maximumWidth: Math.max(300, split.width - detailColumn.SplitView.minimumWidth - 8)
 
             delegate: Item {
                 id: listRow
@@ -93,8 +97,12 @@ Item {
         }
 
         Item {
+            id: detailColumn
             objectName: "detailColumn"
-            SplitView.minimumWidth: 320
+            // Narrower in a small window, so the list keeps the width its rows need and the
+            // detail stays inside the window (the split gives the filling item at least its least
+            // width, past its own edge).
+            SplitView.minimumWidth: Math.max(0, Math.min(320, split.width - list.SplitView.minimumWidth - 8))
             SplitView.fillWidth: true
 
             Loader {

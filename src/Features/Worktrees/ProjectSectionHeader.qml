@@ -73,7 +73,9 @@ Item {
             }
         }
 
-        RowLayout {
+        // The counts go on as many lines as a narrow list needs.
+        Flow {
+            objectName: "headerCounts"
             spacing: 8
             Layout.fillWidth: true
             Repeater {
@@ -93,9 +95,6 @@ Item {
                     color: Theme.secondaryText
                     Accessible.ignored: true
                 }
-            }
-            Item {
-                Layout.fillWidth: true
             }
         }
     }

@@ -55,9 +55,11 @@ ScrollView {
             objectName: "value"
             textFormat: Text.PlainText
             readonly property string style: valueRow.modelData.style
+            // A value cut short shows its ellipsis, not an editor's clipped text.
+            readonly property bool drawnByEditor: style === "selectable" && !truncated
             text: valueRow.modelData.value
             font: style === "plain" ? Theme.callout : Theme.monospacedDigits(Theme.callout)
-            color: style === "selectable" ? "transparent" : Theme.primaryText
+            color: drawnByEditor ? "transparent" : Theme.primaryText
             // A value wider than the row leaves is cut, a name in the middle, never drawn on.
             elide: style === "middle" ? Text.ElideMiddle : Text.ElideRight
             maximumLineCount: 1
@@ -75,7 +77,7 @@ ScrollView {
             TextEdit {
                 textFormat: TextEdit.PlainText
                 anchors.fill: parent
-                visible: valueText.style === "selectable"
+                visible: valueText.drawnByEditor
                 text: valueText.text
                 font: valueText.font
                 color: Theme.primaryText

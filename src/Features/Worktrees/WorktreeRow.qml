@@ -35,11 +35,24 @@ ListRowItem {
         spacing: 6
         Layout.fillWidth: true
         Label {
+            id: repositoryLabel
             objectName: "rowRepository"
             textFormat: Text.PlainText
             text: row.repositoryName
             font: row.weighted(Theme.body, Font.Medium)
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            // Whole unless a long name would push the size out of a narrow list.
+            Layout.preferredWidth: Math.ceil(repositoryMetrics.advanceWidth) + 1
+            Layout.maximumWidth: Layout.preferredWidth
+            Layout.minimumWidth: Math.min(Layout.preferredWidth, 60)
+            Layout.fillWidth: true
             Accessible.ignored: true
+            TextMetrics {
+                id: repositoryMetrics
+                font: repositoryLabel.font
+                text: row.repositoryName
+            }
         }
         Label {
             objectName: "rowBranch"
@@ -88,32 +101,42 @@ ListRowItem {
     RowLayout {
         spacing: 8
         Layout.fillWidth: true
-        StatusBadge {
-            objectName: "rowBadge"
-            title: Format.dispositionTitle(row.disposition)
-            symbolName: Format.dispositionSymbol(row.disposition)
-            tint: Theme.dispositionTint(row.disposition)
-        }
-        Label {
-            objectName: "rowSource"
-            textFormat: Text.PlainText
-            visible: row.isAgent
-            text: "Claude"
-            font: Theme.caption
-            color: Theme.secondaryText
-            Accessible.ignored: true
-        }
-        Label {
-            objectName: "rowPullRequest"
-            textFormat: Text.PlainText
-            visible: row.pullRequestText.length > 0
-            text: row.pullRequestText
-            font: Theme.caption
-            color: Theme.secondaryText
-            Accessible.ignored: true
-        }
-        Item {
+        // The verdict, the agent and the pull request go on as many lines as a narrow list needs;
+        // the last activity keeps the right edge.
+        Flow {
+            objectName: "rowMarks"
+            spacing: 8
             Layout.fillWidth: true
+            Layout.minimumWidth: rowBadge.implicitWidth
+            StatusBadge {
+                id: rowBadge
+                objectName: "rowBadge"
+                title: Format.dispositionTitle(row.disposition)
+                symbolName: Format.dispositionSymbol(row.disposition)
+                tint: Theme.dispositionTint(row.disposition)
+            }
+            Label {
+                objectName: "rowSource"
+                textFormat: Text.PlainText
+                visible: row.isAgent
+                text: "Claude"
+                font: Theme.caption
+                color: Theme.secondaryText
+                height: rowBadge.height
+                verticalAlignment: Text.AlignVCenter
+                Accessible.ignored: true
+            }
+            Label {
+                objectName: "rowPullRequest"
+                textFormat: Text.PlainText
+                visible: row.pullRequestText.length > 0
+                text: row.pullRequestText
+                font: Theme.caption
+                color: Theme.secondaryText
+                height: rowBadge.height
+                verticalAlignment: Text.AlignVCenter
+                Accessible.ignored: true
+            }
         }
         Label {
             objectName: "rowActivity"
@@ -121,6 +144,9 @@ ListRowItem {
             text: row.lastActivityText
             font: Theme.caption
             color: Theme.secondaryText
+            Layout.alignment: Qt.AlignRight | Qt.AlignTop
+            Layout.preferredHeight: rowBadge.height
+            verticalAlignment: Text.AlignVCenter
             Accessible.ignored: true
         }
     }

@@ -26,11 +26,15 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        // The commands go on a line of their own when the window is too narrow for one.
+        // The commands go on a line of their own when the window is too narrow for one. Decided
+        // by the width the screen offers, not the toolbar's own: on one line the toolbar is never
+        // laid out narrower than that line, so its own width would keep the line in a window made
+        // smaller, and widen the whole screen past the window's edge.
         GridLayout {
             id: toolbar
             objectName: "toolbar"
-            columns: width >= choices.implicitWidth + commands.implicitWidth + columnSpacing ? 2 : 1
+            columns: screen.width - Layout.leftMargin - Layout.rightMargin
+                     >= choices.implicitWidth + commands.implicitWidth + columnSpacing ? 2 : 1
             columnSpacing: 10
             rowSpacing: 6
             // Spans the screen, so the commands stand at its right edge: a layout grows no wider

@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Tallowmere
 
 // A label on the left and a value on the right, read together. The value is the child item; a
-// text value that may wrap should fill the width (Layout.fillWidth) and align right.
+// text value that may wrap should fill the width (Layout.fillWidth) and align right. In a row too
+// narrow for the label and a few characters of the value beside it (a narrow pane), the value
+// goes beneath the label.
 // An item holding a control: a control reports its own accessible role, not the one set here, and
 // the inner control still hands its font to the label and the value.
 Item {
@@ -12,6 +14,11 @@ Item {
     required property string label
     default property alias value: valueSlot.data
     property alias font: frame.font
+
+    // Decided by the width the row is given, the label's least width and the value's whole one,
+    // none of which follows from the decision.
+    readonly property bool stacked: width > 0
+        && width < labelText.Layout.minimumWidth + 12 + Math.min(valueSlot.implicitWidth, 120)
 
     implicitWidth: frame.implicitWidth
     implicitHeight: frame.implicitHeight
@@ -29,8 +36,10 @@ Item {
         font: Theme.callout
         Accessible.ignored: true
 
-        contentItem: RowLayout {
-            spacing: 0
+        contentItem: GridLayout {
+            columns: row.stacked ? 1 : 3
+            columnSpacing: 0
+            rowSpacing: 2
             // Drawn whole beside any value, which gives way first. Only a label longer than any
             // this program writes (a remote's or a project's name) gives way too, down to that
             // length, and is cut at its end. The widths come from metrics: an elided label reports
@@ -61,6 +70,7 @@ Item {
             }
             Item {
                 objectName: "detailGap"
+                visible: !row.stacked
                 Layout.minimumWidth: 12
                 Layout.fillWidth: true
                 Layout.preferredWidth: 12
