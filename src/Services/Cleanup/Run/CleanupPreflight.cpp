@@ -188,8 +188,13 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(noRemoteText);
 
     // "--exit-code" makes a remote without any branch fail too: nothing could be verified there.
-    if (!m_git.succeeds({QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"), *remote},
-                        worktree.path, remoteCheckTimeout))
+    // The name comes from the repository and is never read as an option; asked as the push asks,
+    // with no prompt and no password dialog.
+    const auto answered =
+        m_git.run({QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"),
+                   QStringLiteral("--"), *remote},
+                  worktree.path, remoteCheckTimeout, /*usesNetwork=*/true);
+    if (!answered || answered->exitCode != 0)
         return failed(unreachableRemoteText(*remote));
 
     std::optional<QString> base = worktree.tracking.defaultBranch;
