@@ -419,8 +419,9 @@ TEST(CleanupPreflight, AsksTheRemoteByItsNameWithoutPromptsOrPasswordDialogs)
         t.git(t.fixture.repository, {"config", "core.sshCommand", ssh});
         t.git(t.fixture.repository,
               {"config", "remote." + c.remote + ".url", c.url.isEmpty() ? t.fixture.remote : c.url});
+        t.git(t.fixture.repository, {"config", "remote.pushDefault", c.remote});
         auto [worktree, requiresRemote] = linked(t, true);
-        worktree.tracking.remoteName = c.remote;
+        ASSERT_EQ(worktree.tracking.pushRemoteName, c.remote);
 
         const auto report = t.preflight(worktree, requiresRemote);
         EXPECT_EQ(report.passed, c.answers) << describe(report);
