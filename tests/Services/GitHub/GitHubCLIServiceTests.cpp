@@ -454,6 +454,29 @@ TEST_F(GitHubCLI, CreatesDraftThroughABodyFileAndReadsItBack)
     EXPECT_FALSE(QFile::exists(bodyPath));
 }
 
+// A branch of a fork: gh is told the fork's owner with the branch and the project's repository,
+// and looks the request up there by the branch alone (gh lists pull requests by branch name).
+TEST_F(GitHubCLI, ABranchOfAForkIsProposedToTheNamedRepository)
+{
+    answerList({}, 1);
+    gh.answer("pr-create", {"https://github.com/octo/project/pull/43\n"});
+    answerList({FakeGitHubCLI::pullRequestItem(43, "OPEN", true, "recovery/x")}, 2);
+
+    const auto created = service.createDraftPullRequest("main", "dev:recovery/x", "t", "b", repository.path(),
+                                                        std::nullopt, QString("octo/project"));
+    ASSERT_TRUE(created.has_value()) << created.error().description().toStdString();
+    EXPECT_EQ(created->number, 43);
+    ASSERT_EQ(gh.commands(), (QStringList{"pr-list", "pr-create", "pr-list"}));
+    for (const qsizetype call : {0, 2}) {
+        const QStringList list = gh.calls().at(call).arguments;
+        EXPECT_EQ(list.mid(0, 4), (QStringList{"pr", "list", "--head", "recovery/x"}));
+        EXPECT_EQ(list.mid(list.size() - 2), (QStringList{"--repo", "octo/project"}));
+    }
+    const QStringList create = gh.calls().at(1).arguments;
+    EXPECT_EQ(create.mid(0, 7), (QStringList{"pr", "create", "--draft", "--base", "main", "--head", "dev:recovery/x"}));
+    EXPECT_EQ(create.mid(create.size() - 2), (QStringList{"--repo", "octo/project"}));
+}
+
 TEST_F(GitHubCLI, AnOpenPullRequestIsReusedWithoutCreating)
 {
     answerList({FakeGitHubCLI::pullRequestItem(5, "OPEN", false, "feature")});

@@ -51,10 +51,8 @@ std::optional<QString> PushRemoteSettings::remoteFor(const std::optional<QString
     // The first that is set decides, as git's own push takes it.
     for (const QByteArray& name : names) {
         const auto value = m_values.constFind(name);
-        if (value == m_values.cend() || value->isEmpty())
+        if (value == m_values.cend() || value->isEmpty() || *value == QLatin1String("."))
             continue;
-        if (*value == QLatin1String("."))
-            break;
         return *value;
     }
     return fallback;

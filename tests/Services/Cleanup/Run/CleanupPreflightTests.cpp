@@ -200,6 +200,7 @@ const Blocker blockers[] = {
          auto [worktree, remote] = linked(t, true);
          worktree.remotes.clear();
          worktree.tracking.remoteName.reset();
+         worktree.tracking.pushRemoteName.reset();
          return std::pair{worktree, remote};
      },
      "This repository has no remote to preserve work to."},
@@ -213,9 +214,8 @@ const Blocker blockers[] = {
      [](PreflightTest& t) {
          const QString empty = t.fixture.sandbox.makeBareRepository("empty.git");
          t.git(t.fixture.repository, {"remote", "add", "empty", empty});
-         auto [worktree, remote] = linked(t, true);
-         worktree.tracking.remoteName = QString("empty");
-         return std::pair{worktree, remote};
+         t.git(t.fixture.repository, {"config", "remote.pushDefault", "empty"});
+         return linked(t, true);
      },
      "The remote empty could not be reached."},
 };
