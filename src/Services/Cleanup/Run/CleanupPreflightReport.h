@@ -32,6 +32,9 @@ struct CleanupPreflightReport {
     // confirm its commits: the remote-tracking refs, as of the last fetch, are all that place them
     // there, and the branch keeps them in the repository. The review and the receipt say so.
     bool remoteCopyAsOfLastFetch = false;
+    // Why the run opens no draft pull request for a plan that pushes, whatever the review's option
+    // says (`PullRequestTarget::withheldReason`); the warnings say it too.
+    std::optional<QString> pullRequestWithheld;
 
     static CleanupPreflightReport failed(const QString& message)
     {
