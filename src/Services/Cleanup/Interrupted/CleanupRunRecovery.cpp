@@ -1,13 +1,12 @@
 // Interrupted runs: per record, waits or puts the worktree back, then stores the receipt.
 #include "Services/Cleanup/Interrupted/CleanupRunRecovery.h"
 
-#include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/Interrupted/CleanupRunJournal.h"
 #include "Services/Cleanup/Interrupted/GitAtWork.h"
 #include "Services/Cleanup/Interrupted/GoneRepository.h"
 #include "Services/Cleanup/Interrupted/InterruptedCommit.h"
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
-#include "Services/Cleanup/Interrupted/RecordedCommits.h"
+#include "Services/Cleanup/Interrupted/InterruptedReceipt.h"
 #include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"
 #include "Services/Cleanup/PutBack/IndexAsLeft.h"
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
@@ -15,8 +14,6 @@
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
 #include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
-#include "Shared/Formatting/Sentences.h"
-#include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
 #include <QFileInfo>
@@ -29,54 +26,6 @@ constexpr Seconds queryTimeout = 20s;
 constexpr Seconds remoteTimeout = 45s;
 // How long the recovery waits for a git process still at work on a worktree.
 constexpr auto gitPatience = 3s;
-
-bool reachedRemoval(CleanupStage stage)
-{
-    return stage == CleanupStage::removingWorktree || stage == CleanupStage::verifyingDeletion;
-}
-
-QString shortCommit(const QString& sha)
-{
-    return sha.left(12);
-}
-
-// Where the work of the run is, apart from the worktree itself.
-QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists, CleanupRunRecovery::Push push)
-{
-    using Push = CleanupRunRecovery::Push;
-    const bool pushed = push == Push::reached;
-    QStringList sentences;
-    // A run that commits nothing pushes the commit it started from.
-    const std::optional<QString> held = record.preservedCommitSHA ? record.preservedCommitSHA
-                                                                  : push != Push::none ? record.originalHeadSHA : std::nullopt;
-    if (held && record.recoveryBranch) {
-        const QString& branch = *record.recoveryBranch;
-        const QString commit = shortCommit(*held);
-        const QString remote = record.remoteName.value_or(QStringLiteral("origin"));
-        // "The work", unless the run committed only the index as staged.
-        const QString work = RecordedCommits::subject(record);
-        if (push == Push::unknown && recoveryBranchExists)
-            sentences << QStringLiteral("%1 is committed on the local recovery branch %2 (commit %3); whether its push "
-                                        "reached the remote %4 could not be checked.")
-                             .arg(work, branch, commit, remote);
-        else if (push == Push::unknown)
-            sentences << QStringLiteral("%1 was committed as %2, on a recovery branch that is gone here; whether its "
-                                        "push reached the remote %3 could not be checked.")
-                             .arg(work, commit, remote);
-        else if (pushed)
-            sentences << QStringLiteral("%1 is on the remote branch %2/%3 (commit %4).").arg(work, remote, branch, commit);
-        else if (recoveryBranchExists)
-            sentences << QStringLiteral("%1 is committed on the local recovery branch %2 (commit %3); it was not pushed.")
-                             .arg(work, branch, commit);
-        else
-            sentences << QStringLiteral("%1 was committed as %2, on a recovery branch that is gone.").arg(work, commit);
-        if (const QString other = RecordedCommits::otherCommit(record); !other.isEmpty())
-            sentences << other;
-    }
-    if (!record.recoveryVaultPaths.isEmpty())
-        sentences << QStringLiteral("%1 local-only file(s) were copied to the Recovery Vault.").arg(record.recoveryVaultPaths.size());
-    return Sentences::joined(sentences);
-}
 
 // The branches whose locks git holds while it works on the worktree for the run.
 QStringList runBranches(const CleanupRunRecord& record)
@@ -152,7 +101,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     const RecordedWorktreePresence presence =
         recordedWorktreePresence(m_services.git, record.repositoryRoot, record.worktreePath, record.worktreeDevice);
     if (presence == RecordedWorktreePresence::outOfReach && GoneRepository::isGone(record))
-        return store(record, repositoryGoneReceipt(record));
+        return store(record, InterruptedReceipt::repositoryGone(record));
     if (presence == RecordedWorktreePresence::here && record.recoveryBranch && !record.removalStarted) {
         // Every git query in the worktree fails: that tells nothing of where it stands.
         if (GoneRepository::unreachableFromWorktree(record))
@@ -177,17 +126,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     }
     if (record.indexPath)
         SpaceReserve::release(*record.indexPath);
-    return store(record, receiptOf(record, *worktreeNote, recoveryBranchExists(record), push, worktreeGone));
-}
-
-CleanupReceipt CleanupRunRecovery::repositoryGoneReceipt(const CleanupRunRecord& record)
-{
-    CleanupRunRecord unchecked = record;
-    unchecked.recoveryBranch.reset();
-    unchecked.recoveryVaultPaths.clear();
-    CleanupReceipt receipt = receiptOf(unchecked, GoneRepository::note(record), false, Push::none, false);
-    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
-    return receipt;
+    return store(record, InterruptedReceipt::of(record, *worktreeNote, recoveryBranchExists(record), push, worktreeGone));
 }
 
 bool CleanupRunRecovery::recoveryBranchExists(const CleanupRunRecord& record) const
@@ -206,19 +145,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRec
                                                  .arg(record.worktreePath, lock);
         return std::nullopt;
     }
-    const QString note =
-        QStringLiteral("The worktree could not be put back yet: %1 was left by a git that stopped with the machine (it is "
-                       "older than the machine's last start), and git does nothing in the worktree while it is there. When "
-                       "no git is at work in the repository, delete it, and the next start of Tallowmere puts the worktree "
-                       "back.")
-            .arg(lock);
-    CleanupReceipt receipt = receiptOf(record, note, recoveryBranchExists(record), pushOf(record), false);
-    // Last, and with no full stop: one would be typed with it.
-    receipt.errorSummary = receipt.errorSummary.text().value_or(QString()) + QStringLiteral(" To delete it, run: rm -f -- ")
-                         + AdvisedCommand::quoted(lock);
-    // A notice of its own: the record stays until the worktree is put back, and its receipt then
-    // carries its id.
-    receipt.id = QUuid::createUuid();
+    const CleanupReceipt receipt = InterruptedReceipt::leftOverLock(record, lock, recoveryBranchExists(record), pushOf(record));
     if (!m_services.receipts.append(receipt))
         return std::nullopt;
     record.toldLeftOverLock = lock;
@@ -249,17 +176,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::tellRepositoryMissing(CleanupR
         return std::nullopt;
     }
     // Nothing about the branch as it stands can be asked: all is said of when the run stopped.
-    CleanupRunRecord unchecked = record;
-    unchecked.recoveryBranch.reset();
-    unchecked.recoveryVaultPaths.clear();
-    CleanupReceipt receipt = receiptOf(unchecked, GoneRepository::unreachableNote(record), false, Push::none, false);
-    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
-    // Last, and with no full stop: one would be typed with it.
-    receipt.errorSummary = receipt.errorSummary.text().value_or(QString())
-                         + QStringLiteral(" In the repository's new folder, run: ") + GoneRepository::repairCommand(record);
-    // A notice of its own: the record stays until the worktree is put back, and its receipt then
-    // carries its id.
-    receipt.id = QUuid::createUuid();
+    const CleanupReceipt receipt = InterruptedReceipt::repositoryMissing(record);
     if (!m_services.receipts.append(receipt))
         return std::nullopt;
     record.toldRepositoryMissing = true;
@@ -286,8 +203,8 @@ std::optional<CleanupReceipt> CleanupRunRecovery::store(const CleanupRunRecord& 
 std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed)
 {
     if (worktreeGone)
-        return reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
-                                            : QStringLiteral("The worktree is no longer at its path.");
+        return InterruptedReceipt::reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
+                                                                : QStringLiteral("The worktree is no longer at its path.");
     if (record.removalStarted)
         return removalNote(record);
     if (!record.recoveryBranch || record.recoveryBranch == record.originalBranch)
@@ -430,44 +347,4 @@ QString CleanupRunRecovery::removalNote(const CleanupRunRecord& record) const
     if (record.recoveryBranch && headRef == QStringLiteral("refs/heads/") + *record.recoveryBranch)
         text += QStringLiteral(" It is still a worktree, on the recovery branch %1.").arg(*record.recoveryBranch);
     return text;
-}
-
-CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,
-                                             bool recoveryBranchExists, bool pushed, bool worktreeGone)
-{
-    return receiptOf(record, worktreeNote, recoveryBranchExists, pushed ? Push::reached : Push::none, worktreeGone);
-}
-
-CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,
-                                             bool recoveryBranchExists, Push push, bool worktreeGone)
-{
-    CleanupReceipt receipt;
-    receipt.schemaVersion = 1;
-    receipt.id = record.id;
-    receipt.date = record.date;
-    receipt.repositoryName = record.repositoryName;
-    receipt.repositoryRoot = record.repositoryRoot;
-    receipt.worktreePath = record.worktreePath;
-    receipt.originalBranch = record.originalBranch;
-    receipt.originalHeadSHA = record.originalHeadSHA;
-    receipt.safety = record.safety;
-    receipt.sizeBeforeBytes = record.sizeBeforeBytes;
-    if (recoveryBranchExists)
-        receipt.recoveryBranch = record.recoveryBranch;
-    receipt.preservedCommitSHA = record.preservedCommitSHA;
-    receipt.stagedCommitSHA = record.stagedCommitSHA;
-    receipt.remoteHost = record.remoteHost;
-    receipt.pullRequestURL = record.pullRequestURL;
-    receipt.pullRequestNumber = record.pullRequestNumber;
-    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
-    receipt.removalSucceeded = worktreeGone && reachedRemoval(record.stage);
-    receipt.reclaimedBytes = receipt.removalSucceeded ? record.sizeBeforeBytes : 0;
-    QStringList summary{QStringLiteral("Tallowmere stopped before this cleanup finished, during \u201c%1\u201d.").arg(title(record.stage))};
-    if (const QString work = whereTheWorkIs(record, recoveryBranchExists, push); !work.isEmpty())
-        summary << work;
-    summary << worktreeNote;
-    receipt.errorSummary = Sentences::joined(summary);
-    receipt.finalStage = record.stage;
-    receipt.outcome = CleanupOutcome::interrupted;
-    return receipt;
 }

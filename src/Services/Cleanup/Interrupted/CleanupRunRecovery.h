@@ -5,6 +5,7 @@
 #include "Services/Cleanup/ActiveRepositories.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
 #include "Services/Cleanup/Interrupted/CleanupRunRecordStore.h"
+#include "Services/Cleanup/Interrupted/InterruptedReceipt.h"
 #include "Services/Cleanup/PutBack/IndexSnapshot.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Shared/Foundation/Clock.h"
@@ -45,21 +46,13 @@ public:
         PutBack putBack;
     };
 
-    // Whether the run's push reached the remote: the record or the remote-tracking branch says so,
-    // or, for a run cut short while pushing, the remote itself; `unknown` when it could not be asked.
-    enum class Push { none, reached, unknown };
+    using Push = InterruptedReceipt::Push;
 
     explicit CleanupRunRecovery(Services services);
 
     // The receipts made, in the order of the records. Each receipt is stored before its record is
     // dropped; a record whose receipt could not be stored stays for the next start.
     std::vector<CleanupReceipt> recover();
-
-    // The receipt a record becomes, given what became of its worktree.
-    static CleanupReceipt receiptOf(const CleanupRunRecord& record, const QString& worktreeNote, bool recoveryBranchExists,
-                                    bool pushed, bool worktreeGone);
-    static CleanupReceipt receiptOf(const CleanupRunRecord& record, const QString& worktreeNote, bool recoveryBranchExists,
-                                    Push push, bool worktreeGone);
 
 private:
     std::optional<CleanupReceipt> recover(const CleanupRunRecord& record);
@@ -85,7 +78,6 @@ private:
     std::optional<CleanupReceipt> tellRepositoryMissing(CleanupRunRecord& record);
     // A worktree git was removing is never put back: what is left of it.
     QString removalNote(const CleanupRunRecord& record) const;
-    static CleanupReceipt repositoryGoneReceipt(const CleanupRunRecord& record);
     // What a put-back said, unless it says the worktree was left as it was: that holds only while
     // its files compare equal to how the run found them; otherwise the files that changed.
     QString comparedWithStart(const CleanupRunRecord& record, const QString& putBack) const;
