@@ -109,32 +109,44 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
         if (const auto lock = GitAtWork::leftOverLock(m_services.git, record.worktreePath, runBranches(record)))
             return tellLeftOverLock(record, *lock);
     }
-    if (const auto wait = reasonToWait(m_services.git, record, presence)) {
-        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: %2")
-                                                 .arg(record.worktreePath, *wait);
-        return std::nullopt;
-    }
+    if (const auto wait = reasonToWait(m_services.git, record, presence))
+        return waitFor(record, *wait);
     const bool worktreeGone = presence == RecordedWorktreePresence::gone;
-    const Push push = pushOf(record);
+    // Only git's answers decide, asked before anything is put back: a query that failed tells nothing.
+    const std::optional<Push> push = pushOf(record);
+    if (!push || !recoveryBranchExists(record))
+        return waitFor(record, QStringLiteral("git could not say where the run's branches stand"));
     // A push that may have reached the remote keeps its local branch.
-    const std::optional<QString> worktreeNote = putBackIfUntouched(record, worktreeGone, push != Push::none);
-    if (!worktreeNote) {
-        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: git could "
-                                                            "not say where its worktree stands")
-                                                 .arg(record.worktreePath);
-        return std::nullopt;
-    }
+    const std::optional<QString> worktreeNote = putBackIfUntouched(record, worktreeGone, *push != Push::none);
+    if (!worktreeNote)
+        return waitFor(record, QStringLiteral("git could not say where its worktree stands"));
+    // Asked again: the put-back deletes a recovery branch that holds nothing of the run's.
+    const std::optional<bool> branchThere = recoveryBranchExists(record);
+    if (!branchThere)
+        return waitFor(record, QStringLiteral("git could not say whether its recovery branch is there"));
     if (record.indexPath)
         SpaceReserve::release(*record.indexPath);
-    return store(record, InterruptedReceipt::of(record, *worktreeNote, recoveryBranchExists(record), push, worktreeGone));
+    return store(record, InterruptedReceipt::of(record, *worktreeNote, *branchThere, *push, worktreeGone));
 }
 
-bool CleanupRunRecovery::recoveryBranchExists(const CleanupRunRecord& record) const
+std::optional<CleanupReceipt> CleanupRunRecovery::waitFor(const CleanupRunRecord& record, const QString& reason) const
 {
-    return record.recoveryBranch
-        && m_services.git.succeeds({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                                    QStringLiteral("refs/heads/") + *record.recoveryBranch},
-                                   record.repositoryRoot, queryTimeout);
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: %2")
+                                             .arg(record.worktreePath, reason);
+    return std::nullopt;
+}
+
+std::optional<bool> CleanupRunRecovery::recoveryBranchExists(const CleanupRunRecord& record) const
+{
+    if (!record.recoveryBranch)
+        return false;
+    // `rev-parse --verify --quiet` exits 1 where the ref is not there: git's own "no".
+    const auto verified = m_services.git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                              QStringLiteral("refs/heads/") + *record.recoveryBranch},
+                                             record.repositoryRoot, queryTimeout);
+    if (!verified || (verified->exitCode != 0 && verified->exitCode != 1))
+        return std::nullopt;
+    return verified->exitCode == 0;
 }
 
 std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRecord& record, const QString& lock)
@@ -145,7 +157,11 @@ std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRec
                                                  .arg(record.worktreePath, lock);
         return std::nullopt;
     }
-    const CleanupReceipt receipt = InterruptedReceipt::leftOverLock(record, lock, recoveryBranchExists(record), pushOf(record));
+    const std::optional<bool> branchThere = recoveryBranchExists(record);
+    const std::optional<Push> push = pushOf(record);
+    if (!branchThere || !push)
+        return waitFor(record, QStringLiteral("git could not say where the run's branches stand"));
+    const CleanupReceipt receipt = InterruptedReceipt::leftOverLock(record, lock, *branchThere, *push);
     if (!m_services.receipts.append(receipt))
         return std::nullopt;
     record.toldLeftOverLock = lock;
@@ -212,38 +228,28 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
 
     const QString& branch = *record.recoveryBranch;
     const QString& path = record.worktreePath;
-    // A query that failed tells nothing: only git's answers decide (`symbolic-ref` exits 1 on a
-    // detached HEAD, `rev-parse --verify` 1 where HEAD names no commit).
-    const auto headRefAnswer = m_services.git.run({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")},
-                                                  path, queryTimeout);
-    if (!headRefAnswer || (headRefAnswer->exitCode != 0 && headRefAnswer->exitCode != 1))
+    const auto head = InterruptedPutBack::head(m_services.git, path);
+    if (!head)
         return std::nullopt;
-    const QString headRef = QString::fromUtf8(headRefAnswer->standardOutput).trimmed();
-    if (headRef != QStringLiteral("refs/heads/") + branch) {
-        if (record.putBackIndexDigest && InterruptedPutBack::headIsBack(m_services.git, record))
+    if (head->ref != QStringLiteral("refs/heads/") + branch) {
+        if (record.putBackIndexDigest && InterruptedPutBack::headIsBack(record, *head))
             return finishPutBack(record, pushed);
         return QStringLiteral("The worktree was left as it is: it is no longer on the recovery branch %1.").arg(branch);
     }
     // Only at the commit the record knows: anything else was made after the run, by hand.
-    const auto headAnswer = m_services.git.run(
-        {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD^{commit}")}, path,
-        queryTimeout);
-    if (!headAnswer || (headAnswer->exitCode != 0 && headAnswer->exitCode != 1))
-        return std::nullopt;
-    const std::optional<QString> head = headAnswer->exitCode == 0
-        ? std::optional<QString>(QString::fromUtf8(headAnswer->standardOutput).trimmed())
-        : std::nullopt;
     std::optional<QString> known = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
-    if (head && head != known) {
-        if (const auto holding = InterruptedCommit::of(m_services.git, record, *head);
-            holding != InterruptedCommit::Holding::notTheRuns) {
-            record.preservedCommitSHA = head;
+    if (head->commit && head->commit != known) {
+        const auto holding = InterruptedCommit::of(m_services.git, record, *head->commit);
+        if (holding == InterruptedCommit::Holding::unanswered)
+            return std::nullopt;
+        if (holding != InterruptedCommit::Holding::notTheRuns) {
+            record.preservedCommitSHA = head->commit;
             if (holding == InterruptedCommit::Holding::stagedVersions)
-                record.stagedCommitSHA = head;
-            known = head;
+                record.stagedCommitSHA = head->commit;
+            known = head->commit;
         }
     }
-    if (!head || head != known)
+    if (!head->commit || head->commit != known)
         return QStringLiteral("The worktree was left on the recovery branch %1: it is at a commit the cleanup did not record.")
             .arg(branch);
 
@@ -256,7 +262,11 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     // The index as the run left it, or as a put-back that stopped noted it: what is there now may
     // be what the user staged since.
     const std::optional<QString> asLeft = record.putBackIndexDigest ? record.putBackIndexDigest : record.indexLeftDigest;
-    if (asLeft && *snapshot && !IndexAsLeft::holds(m_services.git, path, asLeft, **snapshot)) {
+    const std::optional<bool> indexAsLeft = asLeft && *snapshot ? IndexAsLeft::holds(m_services.git, path, asLeft, **snapshot)
+                                                                 : std::optional(true);
+    if (!indexAsLeft)
+        return std::nullopt;
+    if (!*indexAsLeft) {
         QString text = QStringLiteral("The worktree was left on the recovery branch %1 as it is: its index was changed after "
                                       "the cleanup last wrote it, so what was staged before the cleanup was not written over it.")
                            .arg(branch);
@@ -266,6 +276,8 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     }
     // Noted first, so that a start cut short after HEAD went back is finished by the next.
     record.putBackIndexDigest = asLeft ? *asLeft : IndexAsLeft::digest(m_services.git, path);
+    if (record.putBackIndexDigest->isEmpty())
+        return std::nullopt;
     if (auto saved = m_services.records.save(record); !saved)
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the put-back of %1: %2")
                                                  .arg(path, saved.error().description());
@@ -276,14 +288,17 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     return comparedWithStart(record, *putBack);
 }
 
-QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool pushed)
+std::optional<QString> CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool pushed)
 {
     const auto snapshot = m_services.records.indexSnapshot(record);
     if (!snapshot)
         return QStringLiteral("The worktree is back on %1, but its index as it was could not be read back (%2), so its "
                               "changes may show as staged.")
             .arg(startName(record), snapshot.error().description());
-    if (!InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot))
+    const std::optional<bool> indexAsLeft = InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot);
+    if (!indexAsLeft)
+        return std::nullopt;
+    if (!*indexAsLeft)
         return QStringLiteral("The worktree is back on %1; its index was written after the cleanup stopped, so it was left "
                               "as it is.")
             .arg(startName(record));
@@ -304,7 +319,7 @@ QString CleanupRunRecovery::comparedWithStart(const CleanupRunRecord& record, co
                            PutBackNote::LastStop::fullStop);
 }
 
-CleanupRunRecovery::Push CleanupRunRecovery::pushOf(const CleanupRunRecord& record) const
+std::optional<CleanupRunRecovery::Push> CleanupRunRecovery::pushOf(const CleanupRunRecord& record) const
 {
     if (!record.recoveryBranch)
         return Push::none;
@@ -315,11 +330,14 @@ CleanupRunRecovery::Push CleanupRunRecovery::pushOf(const CleanupRunRecord& reco
     const std::optional<QString> pushedCommit = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
     // Cut short between the push and its record: git notes a successful push in the remote-tracking
     // branch.
-    const auto tracked = m_services.git.optionalString(
+    // `rev-parse --verify --quiet` exits 1 where the ref is not there.
+    const auto tracked = m_services.git.run(
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
          QStringLiteral("refs/remotes/%1/%2^{commit}").arg(*record.remoteName, *record.recoveryBranch)},
         record.repositoryRoot, queryTimeout);
-    if (tracked && tracked == pushedCommit)
+    if (!tracked || (tracked->exitCode != 0 && tracked->exitCode != 1))
+        return std::nullopt;
+    if (tracked->exitCode == 0 && pushedCommit && tracked->trimmedOutput() == *pushedCommit)
         return Push::reached;
     if (record.stage != CleanupStage::pushing)
         return Push::none;

@@ -61,10 +61,14 @@ private:
     // Absent when git could not be asked where the worktree stands: the record waits for a later
     // start.
     std::optional<QString> putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed);
-    // Finishes a put-back that was cut short after HEAD went back.
-    QString finishPutBack(const CleanupRunRecord& record, bool pushed);
-    Push pushOf(const CleanupRunRecord& record) const;
-    bool recoveryBranchExists(const CleanupRunRecord& record) const;
+    // Finishes a put-back that was cut short after HEAD went back; absent when git could not list
+    // the index entries.
+    std::optional<QString> finishPutBack(const CleanupRunRecord& record, bool pushed);
+    // Absent, as is whether the branch is there, when git gave no answer: the record waits.
+    std::optional<Push> pushOf(const CleanupRunRecord& record) const;
+    std::optional<bool> recoveryBranchExists(const CleanupRunRecord& record) const;
+    // Logs why the record is left for a later start; nothing is stored.
+    std::optional<CleanupReceipt> waitFor(const CleanupRunRecord& record, const QString& reason) const;
     // Stores the receipt, then drops the record.
     std::optional<CleanupReceipt> store(const CleanupRunRecord& record, CleanupReceipt receipt);
     // A receipt of its own, once per lock, saying what keeps the worktree from being put back and

@@ -337,6 +337,9 @@ struct Interruption {
     std::optional<KillPoint> startKilledAt;
     // At a first start the worktree is out of reach (its drive away), and back for the next.
     bool outOfReachAtFirstStart = false;
+    // At a first start git gives no answer (it runs out of time) to the query whose arguments hold
+    // this; it answers at the next.
+    const char* noAnswerAtFirstStart = nullptr;
 };
 
 void PrintTo(const Interruption& value, std::ostream* out)
@@ -363,7 +366,39 @@ const Interruption interruptions[] = {
      WorkAt::localRecoveryBranch, false, headMovedBack},
     {"DuringThePushThenOutOfReachAtTheNextStart", beforeThePush, ByHand::nothing, CleanupStage::pushing,
      WorkAt::localRecoveryBranch, false, std::nullopt, true},
+    {"DuringThePushThenGitCannotSayWhetherTheRecoveryBranchIsThere", beforeThePush, ByHand::nothing, CleanupStage::pushing,
+     WorkAt::localRecoveryBranch, false, std::nullopt, false, "rev-parse --verify --quiet refs/heads/"},
+    {"DuringThePushThenGitCannotSayWhereTheRemoteTrackingBranchIs", beforeThePush, ByHand::nothing, CleanupStage::pushing,
+     WorkAt::localRecoveryBranch, false, std::nullopt, false, "rev-parse --verify --quiet refs/remotes/"},
+    {"DuringThePushThenDuringThePutBackThenGitCannotSayWhichCommitHeadIsAt", beforeThePush, ByHand::nothing,
+     CleanupStage::pushing, WorkAt::localRecoveryBranch, false, headMovedBack, false, "HEAD^{commit}"},
+    {"DuringThePushThenDuringThePutBackThenGitCannotListTheIndex", beforeThePush, ByHand::nothing, CleanupStage::pushing,
+     WorkAt::localRecoveryBranch, false, headMovedBack, false, "ls-files --stage"},
 };
+
+// A start at which git gives no answer (it runs out of time) to the query whose arguments hold
+// `question`: nothing is said or changed, and the record waits with its index snapshot.
+void startWithoutAnAnswerTo(CleanupRunFixture& f, const QString& question)
+{
+    const auto records = f.runRecords->records();
+    const QByteArray status = f.git(f.worktree, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"});
+    const QByteArray index = f.git(f.worktree, {"ls-files", "--stage", "--debug"});
+    f.runner->setInterceptor([question](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+        if (!invocation.arguments.join(' ').contains(question))
+            return std::nullopt;
+        return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), 20)));
+    });
+    LogCapture log("com.tallowmere.app.cleanup");
+    EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+    f.runner->setInterceptor({});
+    EXPECT_TRUE(f.receipts->all().empty());
+    EXPECT_EQ(f.runRecords->records(), records);
+    EXPECT_EQ(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"}), status);
+    EXPECT_EQ(f.git(f.worktree, {"ls-files", "--stage", "--debug"}), index);
+    EXPECT_TRUE(log.messages().join('\n').contains("is left for a later start: git could not say"))
+        << log.messages().join('\n').toStdString();
+}
 
 using InterruptedRun = KilledRunTest<Interruption>;
 
@@ -405,6 +440,8 @@ TEST_P(InterruptedRun, BecomesAnInterruptedReceiptAndTheWorktreeIsPutBackAtTheNe
         EXPECT_TRUE(logged(log, "is left for a later start: its worktree cannot be reached")) << log.messages().join('\n').toStdString();
         ASSERT_TRUE(QDir().rename(drive + "-away", drive));
     }
+    if (interruption.noAnswerAtFirstStart)
+        startWithoutAnAnswerTo(f, interruption.noAnswerAtFirstStart);
 
     if (interruption.byHand == ByHand::switchesBack)
         f.git(f.worktree, {"switch", "--quiet", "feature"});
@@ -530,6 +567,10 @@ TEST_P(GitOutlivingTheRun, IsWaitedForAndItsCommitStaysOnTheRecoveryBranchWhileT
     ASSERT_NE(commit, start);
     EXPECT_EQ(f.currentBranch(), recoveryBranch);
     EXPECT_EQ(f.head(f.worktree), commit);
+
+    // Whose the commit is, git cannot show at a start: that tells nothing.
+    startWithoutAnAnswerTo(f, "cat-file commit");
+    EXPECT_EQ(f.currentBranch(), recoveryBranch);
 
     const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
     ASSERT_EQ(recovered.size(), 1u);
@@ -682,22 +723,7 @@ void backOnTheBranch(CleanupRunFixture& f, const QString& start)
 // nothing and keeps the record with its snapshot: a failed query is no answer.
 std::function<void(CleanupRunFixture&)> noAnswerFromGitTo(const QString& question)
 {
-    return [question](CleanupRunFixture& f) {
-        const auto records = f.runRecords->records();
-        f.runner->setInterceptor([question](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
-            if (!invocation.arguments.join(' ').contains(question))
-                return std::nullopt;
-            return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), 20)));
-        });
-        LogCapture log("com.tallowmere.app.cleanup");
-        EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
-        f.runner->setInterceptor({});
-        EXPECT_TRUE(f.receipts->all().empty());
-        EXPECT_EQ(f.runRecords->records(), records);
-        EXPECT_EQ(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files).size(), 1);
-        EXPECT_TRUE(log.messages().join('\n').contains("is left for a later start: git could not say where its worktree stands"))
-            << log.messages().join('\n').toStdString();
-    };
+    return [question](CleanupRunFixture& f) { startWithoutAnAnswerTo(f, question); };
 }
 
 // Once git answers, the worktree is put back as at any start.
