@@ -8,6 +8,7 @@
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
 #include "Services/Cleanup/Interrupted/InterruptedReceipt.h"
 #include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"
+#include "Services/Cleanup/Interrupted/UntouchedByRemoval.h"
 #include "Services/Cleanup/PutBack/IndexAsLeft.h"
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
 #include "Services/Cleanup/PutBack/PutBackAdvice.h"
@@ -102,6 +103,12 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
         recordedWorktreePresence(m_services.git, record.repositoryRoot, record.worktreePath, record.worktreeDevice);
     if (presence == RecordedWorktreePresence::outOfReach && GoneRepository::isGone(record))
         return store(record, InterruptedReceipt::repositoryGone(record));
+    // Handed to git's removal, and found whole with no git at work on it: git never began, and it
+    // is put back as for a run stopped one step earlier.
+    if (presence == RecordedWorktreePresence::here && record.removalStarted
+        && !GitAtWork::afterWaiting(m_services.git, record.worktreePath, runBranches(record), std::chrono::milliseconds(0))
+        && UntouchedByRemoval::holds(record))
+        record.removalStarted = false;
     if (presence == RecordedWorktreePresence::here && record.recoveryBranch && !record.removalStarted) {
         // Every git query in the worktree fails: that tells nothing of where it stands.
         if (GoneRepository::unreachableFromWorktree(record))
