@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -121,9 +120,7 @@ void setObjectFolderModes(const CleanupRunFixture& f, mode_t mode)
 // compares equal to how the user had it, and whether anything reached the remote.
 int reportUnwritableObjectFolders(const QStringList& arguments)
 {
-    const QString home = arguments.at(0);
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"})
-        ::setenv(variable, QFile::encodeName(home).constData(), 1);
+    UnprivilegedChild::useHome(arguments.at(0));
     ::unsetenv("SSH_AUTH_SOCK");
     int argc = 1;
     char name[] = "child";
@@ -167,9 +164,7 @@ TEST(CleanupRunUserHabits, ACommitGitCannotWriteIsNamedForTheObjectFolderNotForS
     if (!SshSigningKey::available())
         GTEST_SKIP() << "the machine has no ssh-keygen";
     TemporaryFolder home;
-    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                           | QFile::WriteOther | QFile::ExeOther);
-    UnprivilegedChild::openWayTo("/", home.filePath("x"));
+    UnprivilegedChild::openAsHome(home.path());
 
     const auto outcome = UnprivilegedChild::run("cleanup-unwritable-object-folders", {home.path()});
 
