@@ -23,7 +23,8 @@ std::optional<QString> CommitWriteFailure::text(const QString& errorOutput)
 {
     const QString lowered = errorOutput.toLower();
     const auto says = [&](const char* words) { return lowered.contains(QLatin1String(words)); };
-    if (says("no space left on device") || says("disk quota exceeded"))
+    // Git's own words for a write that found no room: "Out of diskspace" (an index or lock file).
+    if (says("no space left on device") || says("out of diskspace") || says("disk quota exceeded"))
         return Sentences::joined({QStringLiteral("The disk that holds the repository is full (or this user's quota on it is "
                                                  "used up), so git could not write the preservation commit"),
                                   gitSaid(errorOutput), QStringLiteral("Free some space on it, then clean again")});

@@ -403,6 +403,7 @@ TEST_F(CleanupGitStepsTest, ACommitGitCouldNotWriteIsNamedForWhatStoppedItNotFor
                                         "write commit object", diskFull},
         {"no room for its bytes", "error: file write error: No space left on device\nfatal: unable to write loose object file",
          diskFull},
+        {"no room for the index", "fatal: sha1 file '/r/.git/worktrees/w/index.lock' write error. Out of diskspace", diskFull},
         {"the quota used up", "error: unable to create temporary file: Disk quota exceeded\nfatal: failed to write commit object",
          diskFull},
         {"an object folder owned by root",
