@@ -21,7 +21,8 @@ QString gitSaid(const QString& errorOutput)
 
 std::optional<QString> CommitWriteFailure::text(const QString& errorOutput)
 {
-    const QString lowered = errorOutput.toLower();
+    // Each line from its start.
+    const QString lowered = QLatin1Char('\n') + errorOutput.toLower();
     const auto says = [&](const char* words) { return lowered.contains(QLatin1String(words)); };
     // Git's own words for a write that found no room: "Out of diskspace" (an index or lock file).
     if (says("no space left on device") || says("out of diskspace") || says("disk quota exceeded"))
@@ -37,7 +38,9 @@ std::optional<QString> CommitWriteFailure::text(const QString& errorOutput)
                                   gitSaid(errorOutput),
                                   QStringLiteral("Make the folders of the repository's .git/objects owned by and writable "
                                                  "for your user, then clean again")});
-    if (says("unable to create") || says("permission denied"))
+    // Git's own line ("fatal: Unable to create '<file>.lock': File exists.", "error: unable to create
+    // temporary file: ..."), not a hook's words.
+    if (says("\nerror: unable to create") || says("\nfatal: unable to create"))
         return Sentences::joined({QStringLiteral("Git could not create a file it needs in the repository, so the "
                                                  "preservation commit was not made"),
                                   gitSaid(errorOutput)});

@@ -393,8 +393,9 @@ TEST_F(CleanupGitStepsTest, ACommitGitCouldNotWriteIsNamedForWhatStoppedItNotFor
     struct Case {
         const char* name;
         QString gitSays;
-        // The start of the failure's text; empty: a signing failure.
+        // The start of the failure's text; empty: a signing failure, or with `hook` a hook's.
         QString named;
+        bool hook = false;
     };
     const QString diskFull = "The disk that holds the repository is full (or this user's quota on it is used up), so git "
                              "could not write the preservation commit.";
@@ -414,6 +415,7 @@ TEST_F(CleanupGitStepsTest, ACommitGitCouldNotWriteIsNamedForWhatStoppedItNotFor
         {"a file git could not create", "fatal: Unable to create '/r/.git/index.lock': File exists.",
          "Git could not create a file it needs in the repository, so the preservation commit was not made."},
         {"gpg that could not sign", "error: gpg failed to sign the data\nfatal: failed to write commit object", ""},
+        {"a hook's own words", "lint: unable to create its cache", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,6 +427,11 @@ TEST_F(CleanupGitStepsTest, ACommitGitCouldNotWriteIsNamedForWhatStoppedItNotFor
         const auto committed = steps.commit(plan);
         fixture.runner->setInterceptor({});
         ASSERT_FALSE(committed.has_value());
+        if (c.hook) {
+            EXPECT_NE(committed.error().as<TallowmereError::CommitHookFailed>(), nullptr)
+                << committed.error().description().toStdString();
+            continue;
+        }
         if (c.named.isEmpty()) {
             EXPECT_NE(committed.error().as<TallowmereError::CommitSigningFailed>(), nullptr)
                 << committed.error().description().toStdString();
