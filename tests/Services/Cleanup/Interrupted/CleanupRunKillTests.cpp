@@ -703,8 +703,9 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
         record.entriesBeforeRemoval.reset();
         ASSERT_TRUE(f.runRecords->save(record));
     }
-    if (step.leftAsItIs == LeftAsItIs::gitDeletedAFile)
+    if (step.leftAsItIs == LeftAsItIs::gitDeletedAFile) {
         ASSERT_TRUE(QFile::remove(f.worktree + "/README.md"));
+    }
 
     const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
     ASSERT_EQ(recovered.size(), 1u);
