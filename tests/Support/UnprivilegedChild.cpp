@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <unistd.h>
 
@@ -75,6 +76,19 @@ Outcome run(const QString& name, const QStringList& arguments)
     outcome.output = QString::fromUtf8(child.readAllStandardOutput());
     outcome.errorOutput = QString::fromUtf8(child.readAllStandardError());
     return outcome;
+}
+
+void openAsHome(const QString& folder)
+{
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::WriteOther
+                                      | QFile::ExeOther);
+    openWayTo(QStringLiteral("/"), QDir(folder).filePath(QStringLiteral("x")));
+}
+
+void useHome(const QString& home)
+{
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"})
+        ::setenv(variable, QFile::encodeName(home).constData(), 1);
 }
 
 void openWayTo(const QString& root, const QString& path)

@@ -34,4 +34,9 @@ Outcome run(const QString& name, const QStringList& arguments);
 // down to `path`'s parent searchable by others.
 void openWayTo(const QString& root, const QString& path);
 
+// In the test: lets nobody write in `folder` and reach it, to serve as a child's home.
+void openAsHome(const QString& folder);
+// In the child: makes `home` its home, its XDG folders and its temporary folder.
+void useHome(const QString& home);
+
 } // namespace UnprivilegedChild

@@ -40,6 +40,7 @@ QJsonObject toJson(const CleanupRunRecord& record)
     Json::insertIfPresent(object, QStringLiteral("pullRequestNumber"), record.pullRequestNumber);
     if (record.removalStarted)
         object.insert(QStringLiteral("removalStarted"), true);
+    Json::insertIfPresent(object, QStringLiteral("entriesBeforeRemoval"), record.entriesBeforeRemoval);
     Json::insertIfPresent(object, QStringLiteral("toldLeftOverLock"), record.toldLeftOverLock);
     if (record.toldRepositoryMissing)
         object.insert(QStringLiteral("toldRepositoryMissing"), true);
@@ -84,6 +85,7 @@ std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObj
         .indexLeftDigest = reader.optionalString(QStringLiteral("indexLeftDigest")),
         .putBackIndexDigest = reader.optionalString(QStringLiteral("putBackIndexDigest")),
         .removalStarted = reader.optionalBoolean(QStringLiteral("removalStarted")).value_or(false),
+        .entriesBeforeRemoval = reader.optionalString(QStringLiteral("entriesBeforeRemoval")),
         .toldLeftOverLock = reader.optionalString(QStringLiteral("toldLeftOverLock")),
         .toldRepositoryMissing = reader.optionalBoolean(QStringLiteral("toldRepositoryMissing")).value_or(false),
     };

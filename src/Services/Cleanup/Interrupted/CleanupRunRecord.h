@@ -89,6 +89,11 @@ struct CleanupRunRecord {
     // it is never put back. Cleared when git refused and left the worktree whole. Absent (false)
     // in older records.
     bool removalStarted = false;
+    // The worktree's entries (every name beneath its folder, with its type) as the run left them
+    // just before `removalStarted` was set (`WorktreeEntries::digest`); absent in older records.
+    // A worktree found with these entries and its admin folder was never touched by git's
+    // removal, and is put back.
+    std::optional<QString> entriesBeforeRemoval;
     // A lock file left from before the machine last started that keeps the worktree from being put
     // back, once the user was told about it in a receipt of its own; the record waits for it to go.
     std::optional<QString> toldLeftOverLock;

@@ -1,22 +1,20 @@
 // Interrupted runs: per record, waits or puts the worktree back, then stores the receipt.
 #include "Services/Cleanup/Interrupted/CleanupRunRecovery.h"
 
-#include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/Interrupted/CleanupRunJournal.h"
 #include "Services/Cleanup/Interrupted/GitAtWork.h"
 #include "Services/Cleanup/Interrupted/GoneRepository.h"
 #include "Services/Cleanup/Interrupted/InterruptedCommit.h"
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
-#include "Services/Cleanup/Interrupted/RecordedCommits.h"
+#include "Services/Cleanup/Interrupted/InterruptedReceipt.h"
 #include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"
+#include "Services/Cleanup/Interrupted/UntouchedByRemoval.h"
 #include "Services/Cleanup/PutBack/IndexAsLeft.h"
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
 #include "Services/Cleanup/PutBack/PutBackAdvice.h"
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
 #include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
-#include "Shared/Formatting/Sentences.h"
-#include "Shared/Foundation/Json.h"
 #include "Shared/Logging/Log.h"
 
 #include <QFileInfo>
@@ -29,54 +27,6 @@ constexpr Seconds queryTimeout = 20s;
 constexpr Seconds remoteTimeout = 45s;
 // How long the recovery waits for a git process still at work on a worktree.
 constexpr auto gitPatience = 3s;
-
-bool reachedRemoval(CleanupStage stage)
-{
-    return stage == CleanupStage::removingWorktree || stage == CleanupStage::verifyingDeletion;
-}
-
-QString shortCommit(const QString& sha)
-{
-    return sha.left(12);
-}
-
-// Where the work of the run is, apart from the worktree itself.
-QString whereTheWorkIs(const CleanupRunRecord& record, bool recoveryBranchExists, CleanupRunRecovery::Push push)
-{
-    using Push = CleanupRunRecovery::Push;
-    const bool pushed = push == Push::reached;
-    QStringList sentences;
-    // A run that commits nothing pushes the commit it started from.
-    const std::optional<QString> held = record.preservedCommitSHA ? record.preservedCommitSHA
-                                                                  : push != Push::none ? record.originalHeadSHA : std::nullopt;
-    if (held && record.recoveryBranch) {
-        const QString& branch = *record.recoveryBranch;
-        const QString commit = shortCommit(*held);
-        const QString remote = record.remoteName.value_or(QStringLiteral("origin"));
-        // "The work", unless the run committed only the index as staged.
-        const QString work = RecordedCommits::subject(record);
-        if (push == Push::unknown && recoveryBranchExists)
-            sentences << QStringLiteral("%1 is committed on the local recovery branch %2 (commit %3); whether its push "
-                                        "reached the remote %4 could not be checked.")
-                             .arg(work, branch, commit, remote);
-        else if (push == Push::unknown)
-            sentences << QStringLiteral("%1 was committed as %2, on a recovery branch that is gone here; whether its "
-                                        "push reached the remote %3 could not be checked.")
-                             .arg(work, commit, remote);
-        else if (pushed)
-            sentences << QStringLiteral("%1 is on the remote branch %2/%3 (commit %4).").arg(work, remote, branch, commit);
-        else if (recoveryBranchExists)
-            sentences << QStringLiteral("%1 is committed on the local recovery branch %2 (commit %3); it was not pushed.")
-                             .arg(work, branch, commit);
-        else
-            sentences << QStringLiteral("%1 was committed as %2, on a recovery branch that is gone.").arg(work, commit);
-        if (const QString other = RecordedCommits::otherCommit(record); !other.isEmpty())
-            sentences << other;
-    }
-    if (!record.recoveryVaultPaths.isEmpty())
-        sentences << QStringLiteral("%1 local-only file(s) were copied to the Recovery Vault.").arg(record.recoveryVaultPaths.size());
-    return Sentences::joined(sentences);
-}
 
 // The branches whose locks git holds while it works on the worktree for the run.
 QStringList runBranches(const CleanupRunRecord& record)
@@ -152,7 +102,13 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     const RecordedWorktreePresence presence =
         recordedWorktreePresence(m_services.git, record.repositoryRoot, record.worktreePath, record.worktreeDevice);
     if (presence == RecordedWorktreePresence::outOfReach && GoneRepository::isGone(record))
-        return store(record, repositoryGoneReceipt(record));
+        return store(record, InterruptedReceipt::repositoryGone(record));
+    // Handed to git's removal, and found whole with no git at work on it: git never began, and it
+    // is put back as for a run stopped one step earlier.
+    if (presence == RecordedWorktreePresence::here && record.removalStarted
+        && !GitAtWork::afterWaiting(m_services.git, record.worktreePath, runBranches(record), std::chrono::milliseconds(0))
+        && UntouchedByRemoval::holds(record))
+        record.removalStarted = false;
     if (presence == RecordedWorktreePresence::here && record.recoveryBranch && !record.removalStarted) {
         // Every git query in the worktree fails: that tells nothing of where it stands.
         if (GoneRepository::unreachableFromWorktree(record))
@@ -160,42 +116,44 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
         if (const auto lock = GitAtWork::leftOverLock(m_services.git, record.worktreePath, runBranches(record)))
             return tellLeftOverLock(record, *lock);
     }
-    if (const auto wait = reasonToWait(m_services.git, record, presence)) {
-        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: %2")
-                                                 .arg(record.worktreePath, *wait);
-        return std::nullopt;
-    }
+    if (const auto wait = reasonToWait(m_services.git, record, presence))
+        return waitFor(record, *wait);
     const bool worktreeGone = presence == RecordedWorktreePresence::gone;
-    const Push push = pushOf(record);
+    // Only git's answers decide, asked before anything is put back: a query that failed tells nothing.
+    const std::optional<Push> push = pushOf(record);
+    if (!push || !recoveryBranchExists(record))
+        return waitFor(record, QStringLiteral("git could not say where the run's branches stand"));
     // A push that may have reached the remote keeps its local branch.
-    const std::optional<QString> worktreeNote = putBackIfUntouched(record, worktreeGone, push != Push::none);
-    if (!worktreeNote) {
-        qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: git could "
-                                                            "not say where its worktree stands")
-                                                 .arg(record.worktreePath);
-        return std::nullopt;
-    }
+    const std::optional<QString> worktreeNote = putBackIfUntouched(record, worktreeGone, *push != Push::none);
+    if (!worktreeNote)
+        return waitFor(record, QStringLiteral("git could not say where its worktree stands"));
+    // Asked again: the put-back deletes a recovery branch that holds nothing of the run's.
+    const std::optional<bool> branchThere = recoveryBranchExists(record);
+    if (!branchThere)
+        return waitFor(record, QStringLiteral("git could not say whether its recovery branch is there"));
     if (record.indexPath)
         SpaceReserve::release(*record.indexPath);
-    return store(record, receiptOf(record, *worktreeNote, recoveryBranchExists(record), push, worktreeGone));
+    return store(record, InterruptedReceipt::of(record, *worktreeNote, *branchThere, *push, worktreeGone));
 }
 
-CleanupReceipt CleanupRunRecovery::repositoryGoneReceipt(const CleanupRunRecord& record)
+std::optional<CleanupReceipt> CleanupRunRecovery::waitFor(const CleanupRunRecord& record, const QString& reason) const
 {
-    CleanupRunRecord unchecked = record;
-    unchecked.recoveryBranch.reset();
-    unchecked.recoveryVaultPaths.clear();
-    CleanupReceipt receipt = receiptOf(unchecked, GoneRepository::note(record), false, Push::none, false);
-    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
-    return receipt;
+    qCWarning(Log::cleanup).noquote() << QStringLiteral("The interrupted cleanup of %1 is left for a later start: %2")
+                                             .arg(record.worktreePath, reason);
+    return std::nullopt;
 }
 
-bool CleanupRunRecovery::recoveryBranchExists(const CleanupRunRecord& record) const
+std::optional<bool> CleanupRunRecovery::recoveryBranchExists(const CleanupRunRecord& record) const
 {
-    return record.recoveryBranch
-        && m_services.git.succeeds({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                                    QStringLiteral("refs/heads/") + *record.recoveryBranch},
-                                   record.repositoryRoot, queryTimeout);
+    if (!record.recoveryBranch)
+        return false;
+    // `rev-parse --verify --quiet` exits 1 where the ref is not there: git's own "no".
+    const auto verified = m_services.git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                              QStringLiteral("refs/heads/") + *record.recoveryBranch},
+                                             record.repositoryRoot, queryTimeout);
+    if (!verified || (verified->exitCode != 0 && verified->exitCode != 1))
+        return std::nullopt;
+    return verified->exitCode == 0;
 }
 
 std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRecord& record, const QString& lock)
@@ -206,19 +164,11 @@ std::optional<CleanupReceipt> CleanupRunRecovery::tellLeftOverLock(CleanupRunRec
                                                  .arg(record.worktreePath, lock);
         return std::nullopt;
     }
-    const QString note =
-        QStringLiteral("The worktree could not be put back yet: %1 was left by a git that stopped with the machine (it is "
-                       "older than the machine's last start), and git does nothing in the worktree while it is there. When "
-                       "no git is at work in the repository, delete it, and the next start of Tallowmere puts the worktree "
-                       "back.")
-            .arg(lock);
-    CleanupReceipt receipt = receiptOf(record, note, recoveryBranchExists(record), pushOf(record), false);
-    // Last, and with no full stop: one would be typed with it.
-    receipt.errorSummary = receipt.errorSummary.text().value_or(QString()) + QStringLiteral(" To delete it, run: rm -f -- ")
-                         + AdvisedCommand::quoted(lock);
-    // A notice of its own: the record stays until the worktree is put back, and its receipt then
-    // carries its id.
-    receipt.id = QUuid::createUuid();
+    const std::optional<bool> branchThere = recoveryBranchExists(record);
+    const std::optional<Push> push = pushOf(record);
+    if (!branchThere || !push)
+        return waitFor(record, QStringLiteral("git could not say where the run's branches stand"));
+    const CleanupReceipt receipt = InterruptedReceipt::leftOverLock(record, lock, *branchThere, *push);
     if (!m_services.receipts.append(receipt))
         return std::nullopt;
     record.toldLeftOverLock = lock;
@@ -249,17 +199,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::tellRepositoryMissing(CleanupR
         return std::nullopt;
     }
     // Nothing about the branch as it stands can be asked: all is said of when the run stopped.
-    CleanupRunRecord unchecked = record;
-    unchecked.recoveryBranch.reset();
-    unchecked.recoveryVaultPaths.clear();
-    CleanupReceipt receipt = receiptOf(unchecked, GoneRepository::unreachableNote(record), false, Push::none, false);
-    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
-    // Last, and with no full stop: one would be typed with it.
-    receipt.errorSummary = receipt.errorSummary.text().value_or(QString())
-                         + QStringLiteral(" In the repository's new folder, run: ") + GoneRepository::repairCommand(record);
-    // A notice of its own: the record stays until the worktree is put back, and its receipt then
-    // carries its id.
-    receipt.id = QUuid::createUuid();
+    const CleanupReceipt receipt = InterruptedReceipt::repositoryMissing(record);
     if (!m_services.receipts.append(receipt))
         return std::nullopt;
     record.toldRepositoryMissing = true;
@@ -286,8 +226,8 @@ std::optional<CleanupReceipt> CleanupRunRecovery::store(const CleanupRunRecord& 
 std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed)
 {
     if (worktreeGone)
-        return reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
-                                            : QStringLiteral("The worktree is no longer at its path.");
+        return InterruptedReceipt::reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
+                                                                : QStringLiteral("The worktree is no longer at its path.");
     if (record.removalStarted)
         return removalNote(record);
     if (!record.recoveryBranch || record.recoveryBranch == record.originalBranch)
@@ -295,38 +235,28 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
 
     const QString& branch = *record.recoveryBranch;
     const QString& path = record.worktreePath;
-    // A query that failed tells nothing: only git's answers decide (`symbolic-ref` exits 1 on a
-    // detached HEAD, `rev-parse --verify` 1 where HEAD names no commit).
-    const auto headRefAnswer = m_services.git.run({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")},
-                                                  path, queryTimeout);
-    if (!headRefAnswer || (headRefAnswer->exitCode != 0 && headRefAnswer->exitCode != 1))
+    const auto head = InterruptedPutBack::head(m_services.git, path);
+    if (!head)
         return std::nullopt;
-    const QString headRef = QString::fromUtf8(headRefAnswer->standardOutput).trimmed();
-    if (headRef != QStringLiteral("refs/heads/") + branch) {
-        if (record.putBackIndexDigest && InterruptedPutBack::headIsBack(m_services.git, record))
+    if (head->ref != QStringLiteral("refs/heads/") + branch) {
+        if (record.putBackIndexDigest && InterruptedPutBack::headIsBack(record, *head))
             return finishPutBack(record, pushed);
         return QStringLiteral("The worktree was left as it is: it is no longer on the recovery branch %1.").arg(branch);
     }
     // Only at the commit the record knows: anything else was made after the run, by hand.
-    const auto headAnswer = m_services.git.run(
-        {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD^{commit}")}, path,
-        queryTimeout);
-    if (!headAnswer || (headAnswer->exitCode != 0 && headAnswer->exitCode != 1))
-        return std::nullopt;
-    const std::optional<QString> head = headAnswer->exitCode == 0
-        ? std::optional<QString>(QString::fromUtf8(headAnswer->standardOutput).trimmed())
-        : std::nullopt;
     std::optional<QString> known = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
-    if (head && head != known) {
-        if (const auto holding = InterruptedCommit::of(m_services.git, record, *head);
-            holding != InterruptedCommit::Holding::notTheRuns) {
-            record.preservedCommitSHA = head;
+    if (head->commit && head->commit != known) {
+        const auto holding = InterruptedCommit::of(m_services.git, record, *head->commit);
+        if (holding == InterruptedCommit::Holding::unanswered)
+            return std::nullopt;
+        if (holding != InterruptedCommit::Holding::notTheRuns) {
+            record.preservedCommitSHA = head->commit;
             if (holding == InterruptedCommit::Holding::stagedVersions)
-                record.stagedCommitSHA = head;
-            known = head;
+                record.stagedCommitSHA = head->commit;
+            known = head->commit;
         }
     }
-    if (!head || head != known)
+    if (!head->commit || head->commit != known)
         return QStringLiteral("The worktree was left on the recovery branch %1: it is at a commit the cleanup did not record.")
             .arg(branch);
 
@@ -339,7 +269,11 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     // The index as the run left it, or as a put-back that stopped noted it: what is there now may
     // be what the user staged since.
     const std::optional<QString> asLeft = record.putBackIndexDigest ? record.putBackIndexDigest : record.indexLeftDigest;
-    if (asLeft && *snapshot && !IndexAsLeft::holds(m_services.git, path, asLeft, **snapshot)) {
+    const std::optional<bool> indexAsLeft = asLeft && *snapshot ? IndexAsLeft::holds(m_services.git, path, asLeft, **snapshot)
+                                                                 : std::optional(true);
+    if (!indexAsLeft)
+        return std::nullopt;
+    if (!*indexAsLeft) {
         QString text = QStringLiteral("The worktree was left on the recovery branch %1 as it is: its index was changed after "
                                       "the cleanup last wrote it, so what was staged before the cleanup was not written over it.")
                            .arg(branch);
@@ -349,6 +283,8 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     }
     // Noted first, so that a start cut short after HEAD went back is finished by the next.
     record.putBackIndexDigest = asLeft ? *asLeft : IndexAsLeft::digest(m_services.git, path);
+    if (record.putBackIndexDigest->isEmpty())
+        return std::nullopt;
     if (auto saved = m_services.records.save(record); !saved)
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the put-back of %1: %2")
                                                  .arg(path, saved.error().description());
@@ -359,14 +295,17 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     return comparedWithStart(record, *putBack);
 }
 
-QString CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool pushed)
+std::optional<QString> CleanupRunRecovery::finishPutBack(const CleanupRunRecord& record, bool pushed)
 {
     const auto snapshot = m_services.records.indexSnapshot(record);
     if (!snapshot)
         return QStringLiteral("The worktree is back on %1, but its index as it was could not be read back (%2), so its "
                               "changes may show as staged.")
             .arg(startName(record), snapshot.error().description());
-    if (!InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot))
+    const std::optional<bool> indexAsLeft = InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot);
+    if (!indexAsLeft)
+        return std::nullopt;
+    if (!*indexAsLeft)
         return QStringLiteral("The worktree is back on %1; its index was written after the cleanup stopped, so it was left "
                               "as it is.")
             .arg(startName(record));
@@ -387,7 +326,7 @@ QString CleanupRunRecovery::comparedWithStart(const CleanupRunRecord& record, co
                            PutBackNote::LastStop::fullStop);
 }
 
-CleanupRunRecovery::Push CleanupRunRecovery::pushOf(const CleanupRunRecord& record) const
+std::optional<CleanupRunRecovery::Push> CleanupRunRecovery::pushOf(const CleanupRunRecord& record) const
 {
     if (!record.recoveryBranch)
         return Push::none;
@@ -398,11 +337,14 @@ CleanupRunRecovery::Push CleanupRunRecovery::pushOf(const CleanupRunRecord& reco
     const std::optional<QString> pushedCommit = record.preservedCommitSHA ? record.preservedCommitSHA : record.originalHeadSHA;
     // Cut short between the push and its record: git notes a successful push in the remote-tracking
     // branch.
-    const auto tracked = m_services.git.optionalString(
+    // `rev-parse --verify --quiet` exits 1 where the ref is not there.
+    const auto tracked = m_services.git.run(
         {QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
          QStringLiteral("refs/remotes/%1/%2^{commit}").arg(*record.remoteName, *record.recoveryBranch)},
         record.repositoryRoot, queryTimeout);
-    if (tracked && tracked == pushedCommit)
+    if (!tracked || (tracked->exitCode != 0 && tracked->exitCode != 1))
+        return std::nullopt;
+    if (tracked->exitCode == 0 && pushedCommit && tracked->trimmedOutput() == *pushedCommit)
         return Push::reached;
     if (record.stage != CleanupStage::pushing)
         return Push::none;
@@ -430,44 +372,4 @@ QString CleanupRunRecovery::removalNote(const CleanupRunRecord& record) const
     if (record.recoveryBranch && headRef == QStringLiteral("refs/heads/") + *record.recoveryBranch)
         text += QStringLiteral(" It is still a worktree, on the recovery branch %1.").arg(*record.recoveryBranch);
     return text;
-}
-
-CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,
-                                             bool recoveryBranchExists, bool pushed, bool worktreeGone)
-{
-    return receiptOf(record, worktreeNote, recoveryBranchExists, pushed ? Push::reached : Push::none, worktreeGone);
-}
-
-CleanupReceipt CleanupRunRecovery::receiptOf(const CleanupRunRecord& record, const QString& worktreeNote,
-                                             bool recoveryBranchExists, Push push, bool worktreeGone)
-{
-    CleanupReceipt receipt;
-    receipt.schemaVersion = 1;
-    receipt.id = record.id;
-    receipt.date = record.date;
-    receipt.repositoryName = record.repositoryName;
-    receipt.repositoryRoot = record.repositoryRoot;
-    receipt.worktreePath = record.worktreePath;
-    receipt.originalBranch = record.originalBranch;
-    receipt.originalHeadSHA = record.originalHeadSHA;
-    receipt.safety = record.safety;
-    receipt.sizeBeforeBytes = record.sizeBeforeBytes;
-    if (recoveryBranchExists)
-        receipt.recoveryBranch = record.recoveryBranch;
-    receipt.preservedCommitSHA = record.preservedCommitSHA;
-    receipt.stagedCommitSHA = record.stagedCommitSHA;
-    receipt.remoteHost = record.remoteHost;
-    receipt.pullRequestURL = record.pullRequestURL;
-    receipt.pullRequestNumber = record.pullRequestNumber;
-    receipt.recoveryVaultPaths = record.recoveryVaultPaths;
-    receipt.removalSucceeded = worktreeGone && reachedRemoval(record.stage);
-    receipt.reclaimedBytes = receipt.removalSucceeded ? record.sizeBeforeBytes : 0;
-    QStringList summary{QStringLiteral("Tallowmere stopped before this cleanup finished, during \u201c%1\u201d.").arg(title(record.stage))};
-    if (const QString work = whereTheWorkIs(record, recoveryBranchExists, push); !work.isEmpty())
-        summary << work;
-    summary << worktreeNote;
-    receipt.errorSummary = Sentences::joined(summary);
-    receipt.finalStage = record.stage;
-    receipt.outcome = CleanupOutcome::interrupted;
-    return receipt;
 }

@@ -5,6 +5,7 @@
 #include "Services/Cleanup/ActiveRepositories.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
 #include "Services/Cleanup/Interrupted/CleanupRunRecordStore.h"
+#include "Services/Cleanup/Interrupted/InterruptedReceipt.h"
 #include "Services/Cleanup/PutBack/IndexSnapshot.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Shared/Foundation/Clock.h"
@@ -19,7 +20,8 @@
 // worktree back where the run found it when it still stands exactly where the run left it: on the
 // run's recovery branch at the commit the record knows (or at the run's own commit that git
 // finished after the program ended), or back on its branch from a put-back cut short. A worktree
-// that is gone, or that the user has since moved on, is left alone, and so is one git was removing.
+// that is gone, or that the user has since moved on, is left alone, and so is one git began to
+// delete (one found whole, with git not at work on it, is put back).
 // Records of this process's own runs, and of repositories with a run in progress, are not touched;
 // a record whose receipt was stored only loses its record. A record whose worktree cannot be
 // reached now (its drive away), or on which git is still at work, waits for a later start; one
@@ -45,21 +47,13 @@ public:
         PutBack putBack;
     };
 
-    // Whether the run's push reached the remote: the record or the remote-tracking branch says so,
-    // or, for a run cut short while pushing, the remote itself; `unknown` when it could not be asked.
-    enum class Push { none, reached, unknown };
+    using Push = InterruptedReceipt::Push;
 
     explicit CleanupRunRecovery(Services services);
 
     // The receipts made, in the order of the records. Each receipt is stored before its record is
     // dropped; a record whose receipt could not be stored stays for the next start.
     std::vector<CleanupReceipt> recover();
-
-    // The receipt a record becomes, given what became of its worktree.
-    static CleanupReceipt receiptOf(const CleanupRunRecord& record, const QString& worktreeNote, bool recoveryBranchExists,
-                                    bool pushed, bool worktreeGone);
-    static CleanupReceipt receiptOf(const CleanupRunRecord& record, const QString& worktreeNote, bool recoveryBranchExists,
-                                    Push push, bool worktreeGone);
 
 private:
     std::optional<CleanupReceipt> recover(const CleanupRunRecord& record);
@@ -68,10 +62,14 @@ private:
     // Absent when git could not be asked where the worktree stands: the record waits for a later
     // start.
     std::optional<QString> putBackIfUntouched(CleanupRunRecord& record, bool worktreeGone, bool pushed);
-    // Finishes a put-back that was cut short after HEAD went back.
-    QString finishPutBack(const CleanupRunRecord& record, bool pushed);
-    Push pushOf(const CleanupRunRecord& record) const;
-    bool recoveryBranchExists(const CleanupRunRecord& record) const;
+    // Finishes a put-back that was cut short after HEAD went back; absent when git could not list
+    // the index entries.
+    std::optional<QString> finishPutBack(const CleanupRunRecord& record, bool pushed);
+    // Absent, as is whether the branch is there, when git gave no answer: the record waits.
+    std::optional<Push> pushOf(const CleanupRunRecord& record) const;
+    std::optional<bool> recoveryBranchExists(const CleanupRunRecord& record) const;
+    // Logs why the record is left for a later start; nothing is stored.
+    std::optional<CleanupReceipt> waitFor(const CleanupRunRecord& record, const QString& reason) const;
     // Stores the receipt, then drops the record.
     std::optional<CleanupReceipt> store(const CleanupRunRecord& record, CleanupReceipt receipt);
     // A receipt of its own, once per lock, saying what keeps the worktree from being put back and
@@ -83,9 +81,8 @@ private:
     // A receipt of its own, once, saying that git cannot reach the repository from the worktree and
     // how to reconnect them; the record waits until it can.
     std::optional<CleanupReceipt> tellRepositoryMissing(CleanupRunRecord& record);
-    // A worktree git was removing is never put back: what is left of it.
+    // A worktree git began to delete is never put back: what is left of it.
     QString removalNote(const CleanupRunRecord& record) const;
-    static CleanupReceipt repositoryGoneReceipt(const CleanupRunRecord& record);
     // What a put-back said, unless it says the worktree was left as it was: that holds only while
     // its files compare equal to how the run found them; otherwise the files that changed.
     QString comparedWithStart(const CleanupRunRecord& record, const QString& putBack) const;

@@ -20,13 +20,14 @@ QString InterruptedCommit::tidied(const QString& message)
 
 namespace {
 
-// The commit's one parent is `parent` and its message is `message`, perhaps with trailers after it.
-bool madeOn(const GitCommandRunner& git, const CleanupRunRecord& record, const QString& commit, const QString& parent,
+// The commit's one parent is `parent` and its message is `message`, perhaps with trailers after it;
+// absent when git could not show the commit.
+std::optional<bool> madeOn(const GitCommandRunner& git, const CleanupRunRecord& record, const QString& commit, const QString& parent,
             const QString& message)
 {
     const auto shown = git.run({QStringLiteral("cat-file"), QStringLiteral("commit"), commit}, record.worktreePath, 20s);
     if (!shown || shown->exitCode != 0)
-        return false;
+        return std::nullopt;
     const QString text = QString::fromUtf8(shown->standardOutput);
     const qsizetype headerEnd = text.indexOf(QStringLiteral("\n\n"));
     if (headerEnd < 0)
@@ -49,16 +50,18 @@ InterruptedCommit::Holding InterruptedCommit::of(const GitCommandRunner& git, co
 {
     if (record.stage != CleanupStage::committing || !record.originalHeadSHA)
         return Holding::notTheRuns;
+    const auto holding = [](std::optional<bool> made, Holding what) {
+        return !made ? Holding::unanswered : *made ? what : Holding::notTheRuns;
+    };
     // The commit of the index as staged comes first, on the start commit.
     if (record.stagedCommitMessage && !record.stagedCommitSHA) {
-        return !record.preservedCommitSHA && madeOn(git, record, commit, *record.originalHeadSHA, *record.stagedCommitMessage)
-                   ? Holding::stagedVersions
-                   : Holding::notTheRuns;
+        if (record.preservedCommitSHA)
+            return Holding::notTheRuns;
+        return holding(madeOn(git, record, commit, *record.originalHeadSHA, *record.stagedCommitMessage), Holding::stagedVersions);
     }
     // The files are committed on top of it, or of the start commit; not twice.
     if (record.preservedCommitSHA != record.stagedCommitSHA || !record.commitMessage)
         return Holding::notTheRuns;
-    return madeOn(git, record, commit, record.stagedCommitSHA.value_or(*record.originalHeadSHA), *record.commitMessage)
-               ? Holding::files
-               : Holding::notTheRuns;
+    return holding(madeOn(git, record, commit, record.stagedCommitSHA.value_or(*record.originalHeadSHA), *record.commitMessage),
+                   Holding::files);
 }

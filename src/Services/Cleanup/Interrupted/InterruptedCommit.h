@@ -15,8 +15,9 @@
 // files makes two such commits, one after the other.
 namespace InterruptedCommit {
 
-// What a commit of the run holds.
-enum class Holding { notTheRuns, stagedVersions, files };
+// What a commit of the run holds; `unanswered` when git could not show the commit (a failed
+// query, which tells nothing).
+enum class Holding { notTheRuns, stagedVersions, files, unanswered };
 
 Holding of(const GitCommandRunner& git, const CleanupRunRecord& record, const QString& commit);
 

@@ -15,11 +15,25 @@
 // nobody wrote the index since.
 namespace InterruptedPutBack {
 
+// Where HEAD stands, as git answers: the ref it names (absent on a detached HEAD) and its commit
+// (absent where it names none).
+struct Head {
+    std::optional<QString> ref;
+    std::optional<QString> commit;
+};
+
+// Asks git where HEAD stands; absent when a query failed or ran out of time (no answer): only
+// git's own "no" (`symbolic-ref` exits 1 on a detached HEAD, `rev-parse --verify` 1 where HEAD
+// names no commit) reads as one.
+std::optional<Head> head(const GitCommandRunner& git, const QString& worktree);
+
 // HEAD names the start again (the start branch at the start commit, or that commit detached).
-bool headIsBack(const GitCommandRunner& git, const CleanupRunRecord& record);
+bool headIsBack(const CleanupRunRecord& record, const Head& head);
 
 // The kept index may be written back over the one there: it holds the kept bytes already, or the
-// entries the record noted before HEAD moved (`IndexAsLeft::holds`).
-bool indexAsLeft(const GitCommandRunner& git, const CleanupRunRecord& record, const std::optional<IndexSnapshot>& snapshot);
+// entries the record noted before HEAD moved (`IndexAsLeft::holds`); absent when git could not
+// list the entries there.
+std::optional<bool> indexAsLeft(const GitCommandRunner& git, const CleanupRunRecord& record,
+                                const std::optional<IndexSnapshot>& snapshot);
 
 } // namespace InterruptedPutBack

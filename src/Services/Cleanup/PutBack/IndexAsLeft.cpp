@@ -10,18 +10,23 @@ namespace {
 
 constexpr Seconds queryTimeout = 20s;
 
+std::optional<QString> listedDigest(const GitCommandRunner& git, const QString& worktree)
+{
+    const auto listed = git.run({QStringLiteral("ls-files"), QStringLiteral("--stage"), QStringLiteral("-z")}, worktree, queryTimeout);
+    if (!listed || listed->exitCode != 0)
+        return std::nullopt;
+    return QString::fromLatin1(QCryptographicHash::hash(listed->standardOutput, QCryptographicHash::Sha256).toHex());
+}
+
 } // namespace
 
 QString IndexAsLeft::digest(const GitCommandRunner& git, const QString& worktree)
 {
-    const auto listed = git.run({QStringLiteral("ls-files"), QStringLiteral("--stage"), QStringLiteral("-z")}, worktree, queryTimeout);
-    if (!listed || listed->exitCode != 0)
-        return {};
-    return QString::fromLatin1(QCryptographicHash::hash(listed->standardOutput, QCryptographicHash::Sha256).toHex());
+    return listedDigest(git, worktree).value_or(QString());
 }
 
-bool IndexAsLeft::holds(const GitCommandRunner& git, const QString& worktree, const std::optional<QString>& digest,
-                        const IndexSnapshot& snapshot)
+std::optional<bool> IndexAsLeft::holds(const GitCommandRunner& git, const QString& worktree, const std::optional<QString>& digest,
+                                       const IndexSnapshot& snapshot)
 {
     QFile index(snapshot.path());
     const bool present = index.exists();
@@ -29,5 +34,8 @@ bool IndexAsLeft::holds(const GitCommandRunner& git, const QString& worktree, co
         return true;
     if (!digest || digest->isEmpty())
         return false;
-    return IndexAsLeft::digest(git, worktree) == *digest;
+    const auto now = listedDigest(git, worktree);
+    if (!now)
+        return std::nullopt;
+    return *now == *digest;
 }

@@ -127,7 +127,7 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
     if (outcome.headReturned) {
         outcome.indexReturned = true;
         if (index) {
-            if (start.indexLeftDigest && !IndexAsLeft::holds(git, path, start.indexLeftDigest, *index)) {
+            if (start.indexLeftDigest && IndexAsLeft::holds(git, path, start.indexLeftDigest, *index) != true) {
                 // What someone staged or switched to meanwhile is theirs: the kept versions stay in git.
                 outcome.indexReturned = false;
                 outcome.standing = PutBackAdvice::indexChangedMeanwhile(

@@ -1,58 +1,14 @@
 // Removal checks: counts the files left in the folder and words the failed removal's summary.
 #include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
 
+#include "Services/Cleanup/RemovalChecks/WorktreeEntries.h"
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Services/Git/WorktreeIdentity.h"
-#include "Shared/Foundation/DirectoryNames.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <QByteArray>
 
-#include <memory>
-
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// Each level open holds a descriptor.
-constexpr int DepthLimit = 256;
-
-// Counts the files beneath the folder open at `folder` (taken over); reached by descriptors, so a
-// path longer than one call can name is counted too.
-void count(int folder, const QByteArray& relative, int depth, PartialRemoval::Leftover& leftover)
-{
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(folder), ::closedir);
-    if (!listing) {
-        ::close(folder);
-        return;
-    }
-    const auto names = DirectoryNames::sorted(listing.get());
-    if (!names)
-        return;
-    const int fd = ::dirfd(listing.get());
-    for (const QByteArray& name : *names) {
-        const QByteArray path = relative.isEmpty() ? name : relative + '/' + name;
-        struct stat status {};
-        if (::fstatat(fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(status.st_mode)) {
-            if (depth >= DepthLimit)
-                continue;
-            const int child = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0)
-                count(child, path, depth + 1, leftover);
-            continue;
-        }
-        ++leftover.fileCount;
-        if (leftover.firstFiles.size() < PartialRemoval::namedFiles)
-            leftover.firstFiles.append(WorktreeSurvey::shortened(PathBytes::decode(path)));
-    }
-}
-
-} // namespace
 
 QString PartialRemoval::remainingText(const Leftover& leftover)
 {
@@ -90,9 +46,13 @@ QString workText(const PartialRemoval::WhereTheWorkIs& where)
 PartialRemoval::Leftover PartialRemoval::filesBeneath(const QString& folder)
 {
     Leftover leftover;
-    const int fd = ::open(PathBytes::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-        count(fd, {}, 0, leftover);
+    WorktreeEntries::walk(folder, [&](const QByteArray& path, const struct stat& status) {
+        if (S_ISDIR(status.st_mode))
+            return;
+        ++leftover.fileCount;
+        if (leftover.firstFiles.size() < namedFiles)
+            leftover.firstFiles.append(WorktreeSurvey::shortened(PathBytes::decode(path)));
+    });
     return leftover;
 }
 

@@ -4,6 +4,7 @@
 #include "Services/Cleanup/RemovalChecks/RemovalExcludes.h"
 #include "Services/Cleanup/Run/CommitIdentity.h"
 #include "Services/Cleanup/Run/CommitSigning.h"
+#include "Services/Cleanup/Run/CommitWriteFailure.h"
 
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -138,6 +139,9 @@ Result<void> CleanupGitSteps::commit(const CleanupPlan& plan, const std::optiona
         return std::unexpected(Failure(TallowmereError::commandFailed(QStringLiteral("git commit"), result->exitCode, *missing)));
     if (lowered.contains(QLatin1String("nothing to commit")))
         return std::unexpected(Failure(TallowmereError::nothingToCommit()));
+    // Git also says "failed to write commit object" when it could not write it: that names no signing.
+    if (const auto unwritable = CommitWriteFailure::text(error))
+        return std::unexpected(Failure(TallowmereError::commandFailed(QStringLiteral("git commit"), result->exitCode, *unwritable)));
     if (const auto signing = CommitSigning::failureText(m_git, plan.worktree.path, error))
         return std::unexpected(Failure(TallowmereError::commitSigningFailed(*signing)));
     // git explains a commit it found nothing for on its standard output ("no changes added to

@@ -53,7 +53,8 @@ std::optional<QString> failureText(const GitCommandRunner& git, const QString& w
     const QString lowered = errorOutput.toLower();
     const bool namesSigning = lowered.contains(QLatin1String("gpg")) || lowered.contains(QLatin1String("signing"));
     // Git writes the commit object after the hooks ran, and signs it just before: with signing on,
-    // a commit object git failed to write is one it could not sign.
+    // a commit object git failed to write is one it could not sign, unless git's words name a
+    // write that failed (`CommitWriteFailure`, which the commit asks first).
     if (!namesSigning && !lowered.contains(QLatin1String("failed to write commit object")))
         return std::nullopt;
     const bool signs =

@@ -88,6 +88,6 @@ Result<void> UncheckedOutIndex::markHead(const GitCommandRunner& git) const
 
 void UncheckedOutIndex::remove(const GitCommandRunner& git) const
 {
-    if (IndexAsLeft::holds(git, m_worktree, m_digest, m_absent))
+    if (IndexAsLeft::holds(git, m_worktree, m_digest, m_absent) == true)
         (void)m_absent.restore();
 }

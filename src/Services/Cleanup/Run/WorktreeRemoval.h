@@ -22,8 +22,9 @@
 // copied (`VaultedFilesCheck`), `git worktree remove` (of a worktree git never checked out, once it
 // has an index: `UncheckedOutIndex`, removed again when git refuses), and the check that the
 // worktree is gone. The
-// run's record notes that the removal started before git begins: a later start never puts back a
-// worktree git was removing. Used by one run only.
+// run's record notes that the removal started, with the worktree's entries, before git begins: a
+// later start never puts back a worktree git began to delete (`UntouchedByRemoval`). Used by one
+// run only.
 class WorktreeRemoval {
 public:
     // The run's services; all outlive the removal.

@@ -337,6 +337,9 @@ struct Interruption {
     std::optional<KillPoint> startKilledAt;
     // At a first start the worktree is out of reach (its drive away), and back for the next.
     bool outOfReachAtFirstStart = false;
+    // At a first start git gives no answer (it runs out of time) to the query whose arguments hold
+    // this; it answers at the next.
+    const char* noAnswerAtFirstStart = nullptr;
 };
 
 void PrintTo(const Interruption& value, std::ostream* out)
@@ -363,7 +366,39 @@ const Interruption interruptions[] = {
      WorkAt::localRecoveryBranch, false, headMovedBack},
     {"DuringThePushThenOutOfReachAtTheNextStart", beforeThePush, ByHand::nothing, CleanupStage::pushing,
      WorkAt::localRecoveryBranch, false, std::nullopt, true},
+    {"DuringThePushThenGitCannotSayWhetherTheRecoveryBranchIsThere", beforeThePush, ByHand::nothing, CleanupStage::pushing,
+     WorkAt::localRecoveryBranch, false, std::nullopt, false, "rev-parse --verify --quiet refs/heads/"},
+    {"DuringThePushThenGitCannotSayWhereTheRemoteTrackingBranchIs", beforeThePush, ByHand::nothing, CleanupStage::pushing,
+     WorkAt::localRecoveryBranch, false, std::nullopt, false, "rev-parse --verify --quiet refs/remotes/"},
+    {"DuringThePushThenDuringThePutBackThenGitCannotSayWhichCommitHeadIsAt", beforeThePush, ByHand::nothing,
+     CleanupStage::pushing, WorkAt::localRecoveryBranch, false, headMovedBack, false, "HEAD^{commit}"},
+    {"DuringThePushThenDuringThePutBackThenGitCannotListTheIndex", beforeThePush, ByHand::nothing, CleanupStage::pushing,
+     WorkAt::localRecoveryBranch, false, headMovedBack, false, "ls-files --stage"},
 };
+
+// A start at which git gives no answer (it runs out of time) to the query whose arguments hold
+// `question`: nothing is said or changed, and the record waits with its index snapshot.
+void startWithoutAnAnswerTo(CleanupRunFixture& f, const QString& question)
+{
+    const auto records = f.runRecords->records();
+    const QByteArray status = f.git(f.worktree, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"});
+    const QByteArray index = f.git(f.worktree, {"ls-files", "--stage", "--debug"});
+    f.runner->setInterceptor([question](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+        if (!invocation.arguments.join(' ').contains(question))
+            return std::nullopt;
+        return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), 20)));
+    });
+    LogCapture log("com.tallowmere.app.cleanup");
+    EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+    f.runner->setInterceptor({});
+    EXPECT_TRUE(f.receipts->all().empty());
+    EXPECT_EQ(f.runRecords->records(), records);
+    EXPECT_EQ(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"}), status);
+    EXPECT_EQ(f.git(f.worktree, {"ls-files", "--stage", "--debug"}), index);
+    EXPECT_TRUE(log.messages().join('\n').contains("is left for a later start: git could not say"))
+        << log.messages().join('\n').toStdString();
+}
 
 using InterruptedRun = KilledRunTest<Interruption>;
 
@@ -405,6 +440,8 @@ TEST_P(InterruptedRun, BecomesAnInterruptedReceiptAndTheWorktreeIsPutBackAtTheNe
         EXPECT_TRUE(logged(log, "is left for a later start: its worktree cannot be reached")) << log.messages().join('\n').toStdString();
         ASSERT_TRUE(QDir().rename(drive + "-away", drive));
     }
+    if (interruption.noAnswerAtFirstStart)
+        startWithoutAnAnswerTo(f, interruption.noAnswerAtFirstStart);
 
     if (interruption.byHand == ByHand::switchesBack)
         f.git(f.worktree, {"switch", "--quiet", "feature"});
@@ -531,6 +568,10 @@ TEST_P(GitOutlivingTheRun, IsWaitedForAndItsCommitStaysOnTheRecoveryBranchWhileT
     EXPECT_EQ(f.currentBranch(), recoveryBranch);
     EXPECT_EQ(f.head(f.worktree), commit);
 
+    // Whose the commit is, git cannot show at a start: that tells nothing.
+    startWithoutAnAnswerTo(f, "cat-file commit");
+    EXPECT_EQ(f.currentBranch(), recoveryBranch);
+
     const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
     ASSERT_EQ(recovered.size(), 1u);
     const CleanupReceipt& receipt = recovered.front();
@@ -615,6 +656,95 @@ TEST_P(RemovalCutShort, IsWaitedForAndNeverPutBack)
 INSTANTIATE_TEST_SUITE_P(CleanupRun, RemovalCutShort, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "AndGitStopsPartWay" : "AndGitFinishes"); });
 
+// The run killed at each of its last steps: just before its last look at the worktree, as it hands
+// the worktree to `git worktree remove` (git not yet started), and once git removed it. Where git
+// never began, the next start puts the worktree back as the user had it; a second start finds
+// nothing more to do. A worktree git began to delete (a file gone, its ".git" still there), or whose
+// record was written before the worktree's entries were kept, is left as it is.
+enum class LeftAsItIs { no, gitDeletedAFile, olderRecord };
+
+struct LastStep {
+    const char* name;
+    KillPoint point;
+    // Git removed the worktree before the kill.
+    bool removed = false;
+    LeftAsItIs leftAsItIs = LeftAsItIs::no;
+};
+
+void PrintTo(const LastStep& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const KillPoint handedToGitsRemoval{"worktree remove", "*worktree remove *", 0, "removingWorktree"};
+
+const LastStep lastSteps[] = {
+    {"BeforeItsLastLook", {"status", "status --porcelain=v2 -z --untracked-files=all --ignored=no", 0, "removingWorktree"}},
+    {"AsGitIsHandedTheRemoval", handedToGitsRemoval},
+    {"AsGitIsHandedTheRemovalThenGitDeletesAFile", handedToGitsRemoval, false, LeftAsItIs::gitDeletedAFile},
+    {"AsGitIsHandedTheRemovalWithAnOlderRecord", handedToGitsRemoval, false, LeftAsItIs::olderRecord},
+    {"OnceGitRemovedIt", {"worktree remove", "*worktree remove *", 0, "removingWorktree", true}, true},
+};
+
+using KilledAtALastStep = KilledRunTest<LastStep>;
+
+TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothingMore)
+{
+    const LastStep& step = GetParam();
+    prepareUserWork();
+    const UserState before = userState();
+    std::unique_ptr<QProcess> run(startRun(&step.point));
+    ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
+    ASSERT_TRUE(stageLines(*run).constLast().startsWith(step.point.lastStage)) << stageLines(*run).join(" / ").toStdString();
+    ASSERT_EQ(f.runRecords->records().size(), 1u);
+    CleanupRunRecord record = f.runRecords->records().front();
+    const QString recoveryBranch = record.recoveryBranch.value_or("");
+    if (step.leftAsItIs == LeftAsItIs::olderRecord) {
+        record.entriesBeforeRemoval.reset();
+        ASSERT_TRUE(f.runRecords->save(record));
+    }
+    if (step.leftAsItIs == LeftAsItIs::gitDeletedAFile) {
+        ASSERT_TRUE(QFile::remove(f.worktree + "/README.md"));
+    }
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    const CleanupReceipt& receipt = recovered.front();
+    const QString summary = receipt.errorSummary.text().value_or("");
+    EXPECT_TRUE(workIsOnTheRemote());
+    EXPECT_TRUE(summary.contains("The work is on the remote branch origin/" + recoveryBranch)) << summary.toStdString();
+    EXPECT_TRUE(f.runRecords->records().empty());
+    if (step.removed) {
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        EXPECT_TRUE(summary.endsWith("The worktree was removed.")) << summary.toStdString();
+        EXPECT_TRUE(receipt.removalSucceeded);
+    } else if (step.leftAsItIs != LeftAsItIs::no) {
+        EXPECT_TRUE(summary.contains("Git was removing the worktree when Tallowmere stopped, so it was not put back"))
+            << summary.toStdString();
+        EXPECT_TRUE(summary.endsWith("It is still a worktree, on the recovery branch " + recoveryBranch + "."))
+            << summary.toStdString();
+        EXPECT_EQ(f.currentBranch(), recoveryBranch);
+        EXPECT_TRUE(f.workIsInWorktree());
+    } else {
+        EXPECT_EQ(userState(), before);
+        EXPECT_TRUE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
+        EXPECT_FALSE(summary.contains("Git was removing")) << summary.toStdString();
+        EXPECT_FALSE(receipt.removalSucceeded);
+    }
+
+    const UserState afterTheFirst = step.removed ? UserState{} : userState();
+    LogCapture log("com.tallowmere.app.cleanup");
+    EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join('\n').toStdString();
+    EXPECT_EQ(f.receipts->all().size(), 1u);
+    if (!step.removed) {
+        EXPECT_EQ(userState(), afterTheFirst);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, KilledAtALastStep, ::testing::ValuesIn(lastSteps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The user changes the repository between the kill and the next start in a way that leaves no
 // sound way back, or the run had already pushed: the next start says truly where the work is and
 // advises no command that would do harm.
@@ -682,22 +812,7 @@ void backOnTheBranch(CleanupRunFixture& f, const QString& start)
 // nothing and keeps the record with its snapshot: a failed query is no answer.
 std::function<void(CleanupRunFixture&)> noAnswerFromGitTo(const QString& question)
 {
-    return [question](CleanupRunFixture& f) {
-        const auto records = f.runRecords->records();
-        f.runner->setInterceptor([question](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
-            if (!invocation.arguments.join(' ').contains(question))
-                return std::nullopt;
-            return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), 20)));
-        });
-        LogCapture log("com.tallowmere.app.cleanup");
-        EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
-        f.runner->setInterceptor({});
-        EXPECT_TRUE(f.receipts->all().empty());
-        EXPECT_EQ(f.runRecords->records(), records);
-        EXPECT_EQ(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files).size(), 1);
-        EXPECT_TRUE(log.messages().join('\n').contains("is left for a later start: git could not say where its worktree stands"))
-            << log.messages().join('\n').toStdString();
-    };
+    return [question](CleanupRunFixture& f) { startWithoutAnAnswerTo(f, question); };
 }
 
 // Once git answers, the worktree is put back as at any start.

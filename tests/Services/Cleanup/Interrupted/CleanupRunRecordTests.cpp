@@ -1,6 +1,7 @@
 #include "Services/Cleanup/Interrupted/CleanupRunJournal.h"
 #include "Services/Cleanup/Interrupted/CleanupRunRecordStore.h"
 #include "Services/Cleanup/Interrupted/CleanupRunRecovery.h"
+#include "Services/Cleanup/Interrupted/InterruptedReceipt.h"
 #include "Services/Cleanup/Interrupted/RecordedWorktreePresence.h"
 #include "Shared/Foundation/Json.h"
 #include "Support/CleanupRunFixture.h"
@@ -263,7 +264,7 @@ TEST(CleanupRunRecovery, LeavesRecordsThatAreNotAnEarlierProcesssCutShortRuns)
 
     CleanupRunRecord ended = sampleRecord();
     ended.repositoryRoot = f.repository;
-    CleanupReceipt endedReceipt = CleanupRunRecovery::receiptOf(ended, "done", false, false, false);
+    CleanupReceipt endedReceipt = InterruptedReceipt::of(ended, "done", false, InterruptedReceipt::Push::none, false);
     endedReceipt.outcome = CleanupOutcome::partiallyCompleted;
     ASSERT_TRUE(f.receipts->append(endedReceipt));
 

@@ -385,6 +385,68 @@ TEST_F(CleanupGitStepsTest, ACommitGitCannotSignIsNamedAsSigningWithTheSettingAn
     }
 }
 
+// With signing on, git ends a commit it could not write with "failed to write commit object" too:
+// only git's words that point to signing name it.
+TEST_F(CleanupGitStepsTest, ACommitGitCouldNotWriteIsNamedForWhatStoppedItNotForSigning)
+{
+    fixture.sandbox.git(fixture.repository, {"config", "commit.gpgsign", "true"});
+    struct Case {
+        const char* name;
+        QString gitSays;
+        // The start of the failure's text; empty: a signing failure, or with `hook` a hook's.
+        QString named;
+        bool hook = false;
+    };
+    const QString diskFull = "The disk that holds the repository is full (or this user's quota on it is used up), so git "
+                             "could not write the preservation commit.";
+    const QList<Case> cases{
+        {"no room for the object file", "error: unable to create temporary file: No space left on device\nfatal: failed to "
+                                        "write commit object", diskFull},
+        {"no room for its bytes", "error: file write error: No space left on device\nfatal: unable to write loose object file",
+         diskFull},
+        {"no room for the index", "fatal: sha1 file '/r/.git/worktrees/w/index.lock' write error. Out of diskspace", diskFull},
+        {"the quota used up", "error: unable to create temporary file: Disk quota exceeded\nfatal: failed to write commit object",
+         diskFull},
+        {"an object folder owned by root",
+         "error: insufficient permission for adding an object to repository database .git/objects\nfatal: failed to write "
+         "commit object",
+         "Git could not write to the repository's object folder: this user lacks write permission on it or on a folder in "
+         "it"},
+        {"a file git could not create", "fatal: Unable to create '/r/.git/index.lock': File exists.",
+         "Git could not create a file it needs in the repository, so the preservation commit was not made."},
+        {"gpg that could not sign", "error: gpg failed to sign the data\nfatal: failed to write commit object", ""},
+        {"a hook's own words", "lint: unable to create its cache", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.runner->setInterceptor([&c](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+            if (invocation.arguments.value(0) != "commit")
+                return std::nullopt;
+            return CommandResult{.exitCode = 128, .standardOutput = {}, .standardError = c.gitSays};
+        });
+        const auto committed = steps.commit(plan);
+        fixture.runner->setInterceptor({});
+        ASSERT_FALSE(committed.has_value());
+        if (c.hook) {
+            EXPECT_NE(committed.error().as<TallowmereError::CommitHookFailed>(), nullptr)
+                << committed.error().description().toStdString();
+            continue;
+        }
+        if (c.named.isEmpty()) {
+            EXPECT_NE(committed.error().as<TallowmereError::CommitSigningFailed>(), nullptr)
+                << committed.error().description().toStdString();
+            continue;
+        }
+        const auto* failed = committed.error().as<TallowmereError::CommandFailed>();
+        ASSERT_NE(failed, nullptr) << committed.error().description().toStdString();
+        EXPECT_EQ(failed->command, "git commit");
+        EXPECT_EQ(failed->exitCode, 128);
+        EXPECT_TRUE(failed->message.startsWith(c.named)) << failed->message.toStdString();
+        EXPECT_TRUE(failed->message.contains("Git said: " + QString(c.gitSays).replace('\n', ' '))) << failed->message.toStdString();
+        EXPECT_FALSE(failed->message.contains("sign", Qt::CaseInsensitive)) << failed->message.toStdString();
+    }
+}
+
 // A commit that hangs (a passphrase prompt nobody answers) or cannot start is named as the step, not
 // by the message it was given.
 TEST_F(CleanupGitStepsTest, ACommitThatTimesOutOrCannotStartIsNamedWithoutItsMessage)

@@ -8,6 +8,7 @@
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"
 #include "Support/SmallDisk.h"
+#include "Support/SshSigningKey.h"
 #include "Support/WorktreeUserState.h"
 
 #include <QFileInfo>
@@ -79,6 +80,9 @@ struct FillingPoint {
     // The run committed the index as the user had staged it (the hand-staged file was edited
     // since): that commit stays on the recovery branch.
     bool stagedCommitKept;
+    // Every commit is signed (with an SSH key that can sign): git then ends with "failed to write
+    // commit object", which names no signing.
+    bool signs = false;
 };
 
 void PrintTo(const FillingPoint& value, std::ostream* out)
@@ -92,6 +96,9 @@ const FillingPoint fillingPoints[] = {
     {"BeforeStaging", "add", 0, staging, true},
     // The index holds the staged work, which must be written over again with the user's own.
     {"BeforeTheCommit", "commit", 1, committing, true},
+    // The tree of the staged index is written with its snapshot: git signs, then cannot write the
+    // commit object.
+    {"BeforeTheSignedCommitOfTheStagedIndex", "commit", 0, committing, false, true},
 };
 
 class DiskFillsDuringTheRun : public ::testing::TestWithParam<FillingPoint> {};
@@ -105,6 +112,15 @@ TEST_P(DiskFillsDuringTheRun, TheWorktreeIsLeftExactlyAsItWas)
     if (!disk.mounted())
         GTEST_SKIP() << disk.problem().toStdString();
     CleanupRunFixture f;
+    if (point.signs) {
+        if (!SshSigningKey::available())
+            GTEST_SKIP() << "the machine has no ssh-keygen";
+        const QString key = f.sandbox.folder().makeFolder("keys") + "/id_ed25519";
+        ASSERT_TRUE(SshSigningKey::make(key));
+        f.git(f.repository, {"config", "commit.gpgsign", "true"});
+        f.git(f.repository, {"config", "gpg.format", "ssh"});
+        f.git(f.repository, {"config", "user.signingkey", key});
+    }
     addHandStagedWork(f);
     const QByteArray before = worktreeUserState(f);
     const CleanupPlan plan = f.plan();
@@ -126,6 +142,12 @@ TEST_P(DiskFillsDuringTheRun, TheWorktreeIsLeftExactlyAsItWas)
     ASSERT_EQ(f.stages().value(f.stages().size() - 2), point.failingStage) << summary;
     EXPECT_EQ(receipt.outcome, point.stagedCommitKept ? CleanupOutcome::partiallyCompleted : CleanupOutcome::failed);
     EXPECT_TRUE(receipt.errorSummary.text().value_or("").endsWith(" " + PreserveAndCleanRun::leftAsItWasText)) << summary;
+    // Named for what it is: a full disk, not a hook nor signing.
+    if (point.failingStage == committing) {
+        EXPECT_TRUE(receipt.errorSummary.text().value_or("").startsWith("git commit failed with exit code 128. The disk that "
+                                                                        "holds the repository is full"))
+            << summary;
+    }
     EXPECT_EQ(worktreeUserState(f), before);
     if (point.stagedCommitKept) {
         EXPECT_EQ(receipt.recoveryBranch, branch);

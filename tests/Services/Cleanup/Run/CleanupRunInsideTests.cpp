@@ -440,9 +440,7 @@ TEST(CleanupRunWhatGitCannotDelete, APathTooLongToNameIsRefusedNamingIt)
 // whether the recovery branch reached the remote, and whether the cache is whole.
 int reportReadOnlyCache(const QStringList& arguments)
 {
-    const QString home = arguments.at(0);
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "TMPDIR"})
-        ::setenv(variable, QFile::encodeName(home).constData(), 1);
+    UnprivilegedChild::useHome(arguments.at(0));
     int argc = 1;
     char name[] = "child";
     char* argv[] = {name, nullptr};
@@ -478,9 +476,7 @@ const bool readOnlyCacheRegistered = UnprivilegedChild::add(QStringLiteral("clea
 TEST(CleanupRunWhatGitCannotDelete, AFolderTheUserCannotEmptyIsRefusedNamingIt)
 {
     TemporaryFolder home;
-    QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                           | QFile::WriteOther | QFile::ExeOther);
-    UnprivilegedChild::openWayTo("/", home.filePath("x"));
+    UnprivilegedChild::openAsHome(home.path());
 
     const auto outcome = UnprivilegedChild::run("cleanup-read-only-cache", {home.path()});
 

@@ -9,12 +9,20 @@
 #include "Support/RecoveryBranch.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/SshSigningKey.h"
+#include "Support/TemporaryFolder.h"
+#include "Support/UnprivilegedChild.h"
 #include "Support/WorktreeUserState.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <sys/stat.h>
 
 namespace CleanupRunUserHabits {
 
@@ -90,6 +98,89 @@ TEST(CleanupRunUserHabits, ACommitGitCannotSignIsNamedAsSigningAndTheWorktreeIsP
     ASSERT_EQ(again.outcome, CleanupOutcome::succeeded) << summaryOf(again).toStdString();
     ASSERT_TRUE(again.preservedCommitSHA.has_value());
     EXPECT_TRUE(f.git(f.repository, {"cat-file", "commit", *again.preservedCommitSHA}).contains("-----BEGIN SSH SIGNATURE-----"));
+}
+
+// Every folder of the repository's object store given `mode`.
+void setObjectFolderModes(const CleanupRunFixture& f, mode_t mode)
+{
+    const QString objects = f.repository + "/.git/objects";
+    QStringList folders{objects};
+    QDirIterator beneath(objects, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (beneath.hasNext())
+        folders << beneath.next();
+    // Deepest first, so that each is still reachable when it is changed.
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
+        ::chmod(QFile::encodeName(*folder).constData(), mode);
+}
+
+// Run as nobody over a fixture of its own: commits are signed with an SSH key that can sign, and
+// the object folders of the repository are not writable for this user, as a `git` run with sudo
+// leaves them. The user staged the work and git wrote its trees already (as a stash does), so git
+// fails only as it writes the commit object. Prints the outcome, the summary, whether the worktree
+// compares equal to how the user had it, and whether anything reached the remote.
+int reportUnwritableObjectFolders(const QStringList& arguments)
+{
+    UnprivilegedChild::useHome(arguments.at(0));
+    ::unsetenv("SSH_AUTH_SOCK");
+    int argc = 1;
+    char name[] = "child";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    int status = 0;
+    {
+        CleanupRunFixture f;
+        const QString key = f.sandbox.folder().makeFolder("keys") + "/id_ed25519";
+        if (!SshSigningKey::make(key))
+            return 2;
+        f.git(f.repository, {"config", "commit.gpgsign", "true"});
+        f.git(f.repository, {"config", "gpg.format", "ssh"});
+        f.git(f.repository, {"config", "user.signingkey", key});
+        f.writeWork();
+        f.git(f.worktree, {"add", "--all"});
+        f.git(f.worktree, {"write-tree"});
+        const QByteArray before = worktreeUserState(f);
+        CleanupPlan plan = f.plan();
+        plan.createPullRequest = false;
+        setObjectFolderModes(f, 0555);
+
+        const CleanupReceipt receipt = f.execute(plan);
+
+        setObjectFolderModes(f, 0755);
+        std::printf("%s\n%s\n", qUtf8Printable(toRaw(receipt.outcome)), qUtf8Printable(summaryOf(receipt)));
+        std::printf("equal %d\n", worktreeUserState(f) == before);
+        std::printf("pushed %d\n", f.remoteBranch(branch).has_value());
+        status = ::testing::Test::HasFailure() ? 1 : 0;
+    }
+    return status;
+}
+
+const bool unwritableObjectFoldersRegistered =
+    UnprivilegedChild::add(QStringLiteral("cleanup-unwritable-object-folders"), reportUnwritableObjectFolders);
+
+// With signing on, git ends with "failed to write commit object" whatever stopped it: the summary
+// names the folder git could not write, never the signing, and the worktree is put back.
+TEST(CleanupRunUserHabits, ACommitGitCannotWriteIsNamedForTheObjectFolderNotForSigning)
+{
+    if (!SshSigningKey::available())
+        GTEST_SKIP() << "the machine has no ssh-keygen";
+    TemporaryFolder home;
+    UnprivilegedChild::openAsHome(home.path());
+
+    const auto outcome = UnprivilegedChild::run("cleanup-unwritable-object-folders", {home.path()});
+
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output.toStdString() << outcome.errorOutput.toStdString();
+    const QStringList lines = outcome.output.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << outcome.output.toStdString();
+    EXPECT_EQ(lines[0], "failed");
+    const QString& summary = lines[1];
+    EXPECT_TRUE(summary.startsWith("git commit failed with exit code 128. Git could not write to the repository's object "
+                                   "folder: this user lacks write permission on it or on a folder in it"))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Git said: error: insufficient permission for adding an object to repository database "))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains("sign", Qt::CaseInsensitive)) << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(PreserveAndCleanRun::leftAsItWasText)) << summary.toStdString();
+    EXPECT_EQ(lines.mid(2), (QStringList{"equal 1", "pushed 0"}));
 }
 
 // As husky's `npm install` on checkout: longer than the switch may take. The repository's other
