@@ -188,7 +188,8 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
     // and `push.recurseSubmodules` / `submodule.recurse` (which would push submodules' commits).
     const QString ref = QStringLiteral("refs/heads/") + branch;
     const auto pushed = m_git.run({QStringLiteral("push"), QStringLiteral("--no-follow-tags"),
-                                   QStringLiteral("--recurse-submodules=no"), QStringLiteral("--set-upstream"), remote,
+                                   QStringLiteral("--recurse-submodules=no"), QStringLiteral("--set-upstream"),
+                                   QStringLiteral("--"), remote,
                                    ref + QLatin1Char(':') + ref},
                                   worktree, pushTimeout, /*usesNetwork=*/true);
     if (!pushed)
@@ -227,12 +228,12 @@ QList<std::optional<QString>> CleanupGitSteps::remoteCommits(const CleanupPlan& 
     QList<std::optional<QString>> commits;
     for (const QString& target : pushTargets(remote, directory)) {
         std::optional<QString> commit;
-        // A URL that reads as an option would be taken for one.
-        const auto output = target.startsWith(QLatin1Char('-'))
-                                ? std::nullopt
-                                : m_git.optionalString({QStringLiteral("ls-remote"), QStringLiteral("--heads"), target, branch},
-                                                       directory, remoteQueryTimeout);
-        for (const QString& line : output.value_or(QString()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // Asked as the push went: never an option, no prompt, no password dialog.
+        const auto listed = m_git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"),
+                                       target, branch},
+                                      directory, remoteQueryTimeout, /*usesNetwork=*/true);
+        const QString output = listed && listed->exitCode == 0 ? listed->outputString().trimmed() : QString();
+        for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList pieces = line.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
             if (pieces.size() == 2 && pieces[1] == wanted) {
                 commit = pieces[0];

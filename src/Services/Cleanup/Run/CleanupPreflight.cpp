@@ -193,6 +193,8 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(noRemoteText);
 
     // "--exit-code" makes a remote without any branch fail too: nothing could be verified there.
+    // The name comes from the repository and is never read as an option; asked as the push asks,
+    // with no prompt and no password dialog.
     const RemoteAnswer answer = askRemote(*remote,
                                           {QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"),
                                            QStringLiteral("--"), *remote},

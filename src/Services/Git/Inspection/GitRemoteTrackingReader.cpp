@@ -41,9 +41,9 @@ QList<GitRemote> GitRemoteTrackingReader::remotes(const QString& folder) const
     for (const QString& name : names->split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         GitRemote remote;
         remote.name = name;
-        remote.fetchURL = query({QStringLiteral("remote"), QStringLiteral("get-url"), name}, folder).value_or(QString());
+        remote.fetchURL = query({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--"), name}, folder).value_or(QString());
         remote.pushURL =
-            query({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), name}, folder)
+            query({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), QStringLiteral("--"), name}, folder)
                 .value_or(remote.fetchURL);
         remotes.append(remote);
     }
@@ -129,9 +129,9 @@ QList<GitRemote> GitRemoteTrackingReader::listedRemotes(const QString& folder) c
         remote.name = name;
         if (found.withoutURL || !found.fetchURL || !found.pushURL) {
             remote.fetchURL =
-                query({QStringLiteral("remote"), QStringLiteral("get-url"), name}, folder).value_or(QString());
+                query({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--"), name}, folder).value_or(QString());
             remote.pushURL =
-                query({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), name}, folder)
+                query({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), QStringLiteral("--"), name}, folder)
                     .value_or(remote.fetchURL);
         } else {
             remote.fetchURL = *found.fetchURL;

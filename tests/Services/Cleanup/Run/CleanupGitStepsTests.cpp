@@ -465,14 +465,18 @@ TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvi
     EXPECT_EQ(invocations[0].arguments, args({"rev-parse", "HEAD"}));
     EXPECT_EQ(invocations[1].arguments, args({"remote", "get-url", "--all", "--", "origin"}));
     EXPECT_EQ(invocations[2].arguments, args({"remote", "get-url", "--push", "--all", "--", "origin"}));
-    EXPECT_EQ(invocations[3].arguments, args({"ls-remote", "--heads", "origin"}) << branch);
-    EXPECT_EQ(invocations[4].arguments, args({"push", "--no-follow-tags", "--recurse-submodules=no", "--set-upstream", "origin"})
-                                            << "refs/heads/" + branch + ":refs/heads/" + branch);
+    EXPECT_EQ(invocations[3].arguments, args({"ls-remote", "--heads", "--", "origin"}) << branch);
+    EXPECT_EQ(invocations[4].arguments,
+              args({"push", "--no-follow-tags", "--recurse-submodules=no", "--set-upstream", "--", "origin"})
+                  << "refs/heads/" + branch + ":refs/heads/" + branch);
     EXPECT_EQ(invocations[3].timeout, 60s);
     EXPECT_EQ(invocations[4].timeout, 180s);
-    EXPECT_FALSE(invocations[3].environment.contains("GIT_ASKPASS"));
-    EXPECT_EQ(invocations[4].environment.value("GIT_ASKPASS"), "/usr/bin/false");
-    EXPECT_EQ(invocations[4].environment.value("SSH_ASKPASS"), "/usr/bin/false");
+    // Both reach the remote: no prompt, and a password dialog never appears.
+    for (const CommandInvocation& invocation : {invocations[3], invocations[4]}) {
+        EXPECT_EQ(invocation.environment.value("GIT_ASKPASS"), "/usr/bin/false");
+        EXPECT_EQ(invocation.environment.value("SSH_ASKPASS"), "/usr/bin/false");
+        EXPECT_EQ(invocation.environment.value("GIT_TERMINAL_PROMPT"), "0");
+    }
 }
 
 // Every ref of the bare repository `gitFolder`, one "<name> <commit>" line each, sorted.

@@ -2,11 +2,15 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/Inspection/FileSystemActivityDetector.h"
 #include "Services/Git/Inspection/GitWorktreeInspector.h"
+#include "Support/FakeProgram.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/RecordingGitHubService.h"
 #include "Support/RecordingProcessRunner.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TemporaryFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -339,7 +343,7 @@ TEST(CleanupPreflight, WithPushingAKnownDefaultBranchNeverAsksGitHub)
         return i.arguments.value(0) == "ls-remote";
     });
     ASSERT_NE(remoteCheck, invocations.cend());
-    EXPECT_EQ(remoteCheck->arguments, (QStringList{"ls-remote", "--exit-code", "--heads", "origin"}));
+    EXPECT_EQ(remoteCheck->arguments, (QStringList{"ls-remote", "--exit-code", "--heads", "--", "origin"}));
     EXPECT_EQ(remoteCheck->currentDirectory, worktree.path);
     EXPECT_EQ(remoteCheck->timeout, Seconds(45));
 }
@@ -380,6 +384,65 @@ TEST(CleanupPreflight, WithPushingAnUnknownBaseBranchOnlyLeavesThePullRequestOut
         EXPECT_EQ(report.resolvedBaseBranch, std::nullopt);
         EXPECT_EQ(report.warnings, QStringList{CleanupPreflight::baseBranchUnknownWarning});
         EXPECT_EQ(t.github->defaultBranchQuestions().size(), *pushURL ? 1 : 0);
+    }
+}
+
+// The remote's name and transport come from the repository. A name that reads as an option is
+// still only a name, and the question runs as the push does: a desktop's password dialog
+// (SSH_ASKPASS, which ssh starts when it has no terminal) never appears for it.
+TEST(CleanupPreflight, AsksTheRemoteByItsNameWithoutPromptsOrPasswordDialogs)
+{
+    TemporaryFolder programs;
+    const QString dialog = writeFakeProgram(programs, "askpass", 0, "secret");
+    const QString ssh = programs.write("ssh", "#!/bin/sh\n"
+                                              "\"$SSH_ASKPASS\" 'git@example.invalid password:' </dev/null >/dev/null 2>&1\n"
+                                              "echo 'Permission denied (publickey).' >&2\n"
+                                              "exit 255\n");
+    QFile::setPermissions(ssh, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const ScopedEnvironmentVariable desktopDialog("SSH_ASKPASS", dialog.toUtf8());
+    const ScopedEnvironmentVariable gitDialog("GIT_ASKPASS", dialog.toUtf8());
+
+    struct Case {
+        const char* name;
+        QString remote;
+        // The remote's URL; empty for the fixture's origin.
+        QString url;
+        bool answers;
+    };
+    const Case cases[]{
+        {"a name that reads as an option", "--upload-pack=touch PWNED;:", "", true},
+        {"an ssh remote whose key is refused", "company", "ssh://git@example.invalid/project.git", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreflightTest t;
+        t.git(t.fixture.repository, {"config", "core.sshCommand", ssh});
+        t.git(t.fixture.repository,
+              {"config", "remote." + c.remote + ".url", c.url.isEmpty() ? t.fixture.remote : c.url});
+        auto [worktree, requiresRemote] = linked(t, true);
+        worktree.tracking.remoteName = c.remote;
+
+        const auto report = t.preflight(worktree, requiresRemote);
+        EXPECT_EQ(report.passed, c.answers) << describe(report);
+        if (!c.answers) {
+            EXPECT_EQ(report.failures,
+                      QStringList{"The remote company refused the SSH key. Check that your SSH key is loaded in your SSH "
+                                  "agent and added to your account on the server, then try again. Git said: Permission "
+                                  "denied (publickey)."});
+        }
+        EXPECT_FALSE(QDirIterator(t.fixture.sandbox.path(), {"PWNED*"}, QDir::AllEntries | QDir::Hidden,
+                                  QDirIterator::Subdirectories)
+                         .hasNext());
+        EXPECT_FALSE(QFile::exists(dialog + ".args"));
+
+        const auto invocations = t.runner->invocations();
+        const auto remoteCheck = std::find_if(invocations.cbegin(), invocations.cend(), [](const CommandInvocation& i) {
+            return i.arguments.value(0) == "ls-remote";
+        });
+        ASSERT_NE(remoteCheck, invocations.cend());
+        EXPECT_EQ(remoteCheck->arguments, (QStringList{"ls-remote", "--exit-code", "--heads", "--", c.remote}));
+        EXPECT_EQ(remoteCheck->environment.value("GIT_ASKPASS"), "/usr/bin/false");
+        EXPECT_EQ(remoteCheck->environment.value("SSH_ASKPASS"), "/usr/bin/false");
     }
 }
 

@@ -83,10 +83,10 @@ TEST_F(RemoteTrackingWithGit, RemotesInGitsOrderWithTheirURLs)
     EXPECT_EQ(remotes[1], (GitRemote{"origin", fixture.remote, fixture.remote}));
     // One listing, then the fetch URL before the push URL of each remote.
     EXPECT_EQ(runner->argumentLists(), (QList<QStringList>{{"remote"},
-                                                           {"remote", "get-url", "fork"},
-                                                           {"remote", "get-url", "--push", "fork"},
-                                                           {"remote", "get-url", "origin"},
-                                                           {"remote", "get-url", "--push", "origin"}}));
+                                                           {"remote", "get-url", "--", "fork"},
+                                                           {"remote", "get-url", "--push", "--", "fork"},
+                                                           {"remote", "get-url", "--", "origin"},
+                                                           {"remote", "get-url", "--push", "--", "origin"}}));
     for (const CommandInvocation& invocation : runner->invocations()) {
         EXPECT_EQ(invocation.currentDirectory, repo);
         EXPECT_EQ(invocation.timeout, Seconds(20));
@@ -97,10 +97,10 @@ TEST(RemoteTracking, URLQueriesThatFail)
 {
     auto fake = std::make_shared<FakeProcessRunner>();
     fake->stub({"remote"}, "a\n\nb\n");
-    fake->stub({"remote", "get-url", "a"}, "https://a.example/x.git\n");
-    fake->stub({"remote", "get-url", "--push", "a"}, {}, "error", 2);
-    fake->stub({"remote", "get-url", "b"}, {}, "error", 2);
-    fake->stub({"remote", "get-url", "--push", "b"}, "   \n");
+    fake->stub({"remote", "get-url", "--", "a"}, "https://a.example/x.git\n");
+    fake->stub({"remote", "get-url", "--push", "--", "a"}, {}, "error", 2);
+    fake->stub({"remote", "get-url", "--", "b"}, {}, "error", 2);
+    fake->stub({"remote", "get-url", "--push", "--", "b"}, "   \n");
     const Reader reader(GitCommandRunner(fake, "/usr/bin/git"));
     EXPECT_EQ(reader.remotes("/repo"), (QList<GitRemote>{{"a", "https://a.example/x.git", "https://a.example/x.git"},
                                                          {"b", "", ""}}));
