@@ -21,12 +21,13 @@ bool saysAnyOf(const QString& text, std::initializer_list<const char*> phrases)
     return false;
 }
 
-// Git's hint after every failed connection, the same whatever went wrong: it would make every
-// failure read as a question of access rights.
+// Git's hint after every failed connection, the same whatever went wrong, which would make every
+// failure read as a question of access rights; and git's note that the password dialog, which the
+// network environment turns off, gave nothing.
 bool isGenericHint(const QString& line)
 {
     return saysAnyOf(line, {"Could not read from remote repository", "Please make sure you have the correct access rights",
-                            "and the repository exists"});
+                            "and the repository exists", "unable to read askpass response"});
 }
 
 QString wordsOf(const QString& errorOutput)
@@ -79,8 +80,9 @@ RemoteFailure::Kind RemoteFailure::classified(const QString& errorOutput)
                                 "Temporary failure in name resolution", "No address associated with hostname",
                                 "nodename nor servname provided"}))
         return Kind::hostNotFound;
-    // curl's "Failed to connect … after 15000 ms: Timeout was reached" is a time-out, not a refusal.
-    if (saysAnyOf(errorOutput, {"timed out", "Timeout was reached"}))
+    // curl's "Failed to connect … after 15000 ms: Timeout was reached" is a time-out, not a refusal;
+    // "Operation too slow" is the low-speed limit ending a transfer that stalled.
+    if (saysAnyOf(errorOutput, {"timed out", "Timeout was reached", "Operation too slow"}))
         return Kind::noAnswer;
     if (saysAnyOf(errorOutput, {"Connection refused", "Network is unreachable", "No route to host",
                                 "Couldn't connect to server", "Failed to connect to"}))

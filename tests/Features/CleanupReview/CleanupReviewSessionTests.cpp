@@ -676,8 +676,10 @@ TEST_F(CleanupReviewSessionTest, ARemoteOutOfReachIsSaidToHaveBeenCheckedAtTheLa
     session.begin();
     ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
     EXPECT_FALSE(session.requiresPreservation());
-    const QString said = "The remote could not be reached, so the commits were checked against the last fetch: "
-                         "the local branch pushed keeps them.";
+    const QString said = "The remote origin has no repository at its address that can be read, so the commits were "
+                         "checked against the last fetch: the local branch pushed keeps them. Check the remote's "
+                         "address and that you may read the repository there, then try again. Git said: fatal: '"
+                         + fixture.sandbox.filePath("gone.git") + "' does not appear to be a git repository.";
     EXPECT_EQ(session.remoteCopyText(), said);
 
     session.start();

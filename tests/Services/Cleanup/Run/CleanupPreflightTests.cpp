@@ -203,12 +203,14 @@ const Blocker blockers[] = {
          return std::pair{worktree, remote};
      },
      "This repository has no remote to preserve work to."},
-    {"RemoteUnreachable",
+    {"RemoteWithoutARepository",
      [](PreflightTest& t) {
-         t.git(t.fixture.repository, {"remote", "set-url", "origin", t.fixture.sandbox.filePath("gone.git")});
+         t.git(t.fixture.repository, {"remote", "set-url", "origin", "/nonexistent/gone.git"});
          return linked(t, true);
      },
-     "The remote origin could not be reached."},
+     "The remote origin has no repository at its address that can be read. Check the remote's address and that you "
+     "may read the repository there, then try again. Git said: fatal: '/nonexistent/gone.git' does not appear to be a "
+     "git repository."},
     {"RemoteWithoutBranches",
      [](PreflightTest& t) {
          const QString empty = t.fixture.sandbox.makeBareRepository("empty.git");
@@ -217,7 +219,8 @@ const Blocker blockers[] = {
          worktree.tracking.remoteName = QString("empty");
          return std::pair{worktree, remote};
      },
-     "The remote empty could not be reached."},
+     "The remote empty answered, but it has no branches. Work is preserved only to a remote that holds the project's "
+     "branches: push one there first, then try again."},
 };
 
 class EveryBlocker : public ::testing::TestWithParam<Blocker> {};
