@@ -62,3 +62,30 @@ std::optional<QString> GitRemoteURL::host(const QString& url)
     }
     return std::nullopt;
 }
+
+std::optional<QString> GitRemoteURL::ownerAndName(const QString& url)
+{
+    const QString text = url.trimmed();
+    if (!host(text))
+        return std::nullopt;
+    QString path;
+    if (hostOfAbsoluteURL(text)) {
+        path = QUrl(text, QUrl::StrictMode).path();
+    } else {
+        // scp-like: the path follows the colon after the host.
+        const qsizetype at = text.indexOf(QLatin1Char('@'));
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), at >= 0 ? at : 0);
+        path = text.mid(colon + 1);
+    }
+    QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return std::nullopt;
+    if (parts[1].endsWith(QStringLiteral(".git")))
+        parts[1].chop(4);
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.\\-]+$"));
+    for (const QString& part : parts) {
+        if (!plainName.match(part).hasMatch())
+            return std::nullopt;
+    }
+    return parts.join(QLatin1Char('/'));
+}

@@ -16,4 +16,8 @@ inline const QString defaultGitHubHost = QStringLiteral("github.com");
 // empty texts and texts with no recognisable host. Works on the raw URL, credentials included.
 std::optional<QString> host(const QString& url);
 
+// "<owner>/<name>" of a URL with a host whose path is exactly those two parts (a trailing ".git"
+// and slashes dropped), as GitHub names a repository; absent for anything else.
+std::optional<QString> ownerAndName(const QString& url);
+
 } // namespace GitRemoteURL

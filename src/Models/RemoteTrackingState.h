@@ -6,8 +6,11 @@
 
 // How a worktree's HEAD stands against its remotes. A default-made value carries the defaults.
 struct RemoteTrackingState {
-    // The remote the facts refer to.
+    // The remote the facts refer to: origin, else the first remote.
     std::optional<QString> remoteName;
+    // The remote a plain `git push` of HEAD's branch goes to (`PushRemoteSettings`): a fork where
+    // the user's settings say so, else `remoteName`. Absent without remotes.
+    std::optional<QString> pushRemoteName;
     // The upstream of the current branch: remote name, "/", branch.
     std::optional<QString> upstreamBranch;
     // Commits on HEAD that the upstream lacks.

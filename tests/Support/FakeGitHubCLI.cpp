@@ -15,10 +15,10 @@ command=""
 if [ $# -eq 1 ] && [ "$1" = "--version" ]; then command=version
 elif [ $# -eq 2 ] && [ "$1 $2" = "auth status" ]; then command=auth-status
 elif [ $# -eq 4 ] && [ "$1 $2 $3 $4" = "repo view --json defaultBranchRef" ]; then command=repo-view
-elif [ $# -eq 10 ] && [ "$1 $2 $3" = "pr list --head" ] && [ "$5 $6 $7 $8 $9" = "--state all --limit 20 --json" ] \
-     && [ "${10}" = "$fields" ]; then command=pr-list
-elif [ $# -eq 11 ] && [ "$1 $2 $3 $4" = "pr create --draft --base" ] && [ "$6" = "--head" ] && [ "$8" = "--title" ] \
-     && [ "${10}" = "--body-file" ]; then command=pr-create
+elif { [ $# -eq 10 ] || { [ $# -eq 12 ] && [ "${11}" = "--repo" ]; }; } && [ "$1 $2 $3" = "pr list --head" ] \
+     && [ "$5 $6 $7 $8 $9" = "--state all --limit 20 --json" ] && [ "${10}" = "$fields" ]; then command=pr-list
+elif { [ $# -eq 11 ] || { [ $# -eq 13 ] && [ "${12}" = "--repo" ]; }; } && [ "$1 $2 $3 $4" = "pr create --draft --base" ] \
+     && [ "$6" = "--head" ] && [ "$8" = "--title" ] && [ "${10}" = "--body-file" ]; then command=pr-create
 else
   echo "unknown command: $*" >&2
   exit 64

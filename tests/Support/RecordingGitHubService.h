@@ -21,6 +21,7 @@ public:
         QString body;
         QString folder;
         std::optional<QString> host;
+        std::optional<QString> repository;
     };
 
     void setDefaultBranch(std::optional<QString> branch)
@@ -49,10 +50,11 @@ public:
     }
     Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
                                                    const QString& body, const QString& folder,
-                                                   const std::optional<QString>& host, std::stop_token = {}) override
+                                                   const std::optional<QString>& host,
+                                                   const std::optional<QString>& repository, std::stop_token = {}) override
     {
         std::lock_guard lock(m_mutex);
-        m_pullRequestRequests.append({base, head, title, body, folder, host});
+        m_pullRequestRequests.append({base, head, title, body, folder, host, repository});
         return m_pullRequest;
     }
 

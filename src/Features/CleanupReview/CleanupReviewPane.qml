@@ -116,12 +116,12 @@ ScrollView {
                     font: Theme.callout
                     Layout.fillWidth: true
                 }
-                // Without a base branch the run opens none (the warnings say so).
+                // Without a base branch, or where one is withheld, the run opens none (the warnings say why).
                 Switch {
                     objectName: "pullRequestToggle"
                     text: "Open a draft pull request"
-                    enabled: AppModel.githubStatus.isAuthenticated && pane.session.resolvedBaseBranch.length > 0
-                    checked: pane.session.createPullRequest && pane.session.resolvedBaseBranch.length > 0
+                    enabled: AppModel.githubStatus.isAuthenticated && pane.session.pullRequestOffered
+                    checked: pane.session.createPullRequest && pane.session.pullRequestOffered
                     onToggled: pane.session.createPullRequest = checked
                 }
                 Label {

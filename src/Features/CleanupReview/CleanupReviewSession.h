@@ -48,6 +48,9 @@ class CleanupReviewSession : public QObject {
     Q_PROPERTY(QStringList warnings READ warnings NOTIFY reportChanged)
     // Empty when the preflight resolved none.
     Q_PROPERTY(QString resolvedBaseBranch READ resolvedBaseBranch NOTIFY reportChanged)
+    // A draft pull request can be opened: a base branch is known and nothing withholds one (a
+    // merged pull request of the branch, a fork whose owner is unknown; the warnings say which).
+    Q_PROPERTY(bool pullRequestOffered READ pullRequestOffered NOTIFY reportChanged)
     // The plan preserves nothing, yet the run pushes the worktree's commit (see CleanupPreflightReport).
     Q_PROPERTY(bool pushesUnconfirmedCommit READ pushesUnconfirmedCommit NOTIFY reportChanged)
     // What a plan that preserves nothing keeps on the remote (see CleanupReviewText::remoteCopyLine).
@@ -124,6 +127,10 @@ public:
     QString remoteName() const;
     QStringList warnings() const;
     QString resolvedBaseBranch() const;
+    bool pullRequestOffered() const
+    {
+        return m_report && m_report->resolvedBaseBranch && !m_report->pullRequestWithheld;
+    }
     bool pushesUnconfirmedCommit() const { return m_report && m_report->pushesUnconfirmedCommit; }
     QString remoteCopyText() const;
     bool includeUntracked() const { return m_options.includeUntracked; }

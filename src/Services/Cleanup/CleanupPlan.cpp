@@ -23,13 +23,21 @@ CleanupPlan CleanupPlan::makeDefault(const Worktree& worktree, const PlanDefault
     plan.commitMessage = defaultCommitMessage;
     plan.recoveryBranch = RecoveryBranchNaming::branchName(settings.recoveryBranchPrefix, worktree.repositoryName, settings.now);
     plan.baseBranch = worktree.tracking.defaultBranch;
-    if (worktree.tracking.remoteName)
-        plan.remoteName = worktree.tracking.remoteName;
-    else if (!worktree.remotes.isEmpty())
-        plan.remoteName = worktree.remotes.first().name;
+    plan.remoteName = pushRemote(worktree);
     plan.createPullRequest = settings.createDraftPullRequests;
     plan.retentionDays = settings.retentionDays;
     return plan;
+}
+
+std::optional<QString> CleanupPlan::pushRemote(const Worktree& worktree)
+{
+    if (worktree.tracking.pushRemoteName)
+        return worktree.tracking.pushRemoteName;
+    if (worktree.tracking.remoteName)
+        return worktree.tracking.remoteName;
+    if (!worktree.remotes.isEmpty())
+        return worktree.remotes.first().name;
+    return std::nullopt;
 }
 
 bool CleanupPlan::requiresPreservation() const

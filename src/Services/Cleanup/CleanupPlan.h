@@ -38,6 +38,9 @@ struct CleanupPlan {
     static inline const QString defaultCommitMessage = QStringLiteral("chore(tallowmere): preserve worktree before cleanup");
 
     static CleanupPlan makeDefault(const Worktree& worktree, const PlanDefaults& settings);
+    // Where the recovery branch goes: where the user's own `git push` of the worktree's branch goes
+    // (a fork, when the settings say so), else the remote the facts refer to, else the first one.
+    static std::optional<QString> pushRemote(const Worktree& worktree);
 
     // Tracked paths, then untracked ones.
     QStringList pathsToCommit() const { return trackedPathsToCommit + untrackedPathsToCommit; }

@@ -248,21 +248,22 @@ Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const Q
                                                                          const std::optional<QString>& host,
                                                                          std::stop_token stop)
 {
-    return findPullRequest(headBranch, folder, host, hostAccess(host, stop), stop);
+    return findPullRequest(headBranch, folder, host, std::nullopt, hostAccess(host, stop), stop);
 }
 
 Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
                                                                          const QString& folder,
                                                                          const std::optional<QString>& host,
+                                                                         const std::optional<QString>& repository,
                                                                          const HostAccess& access,
                                                                          std::stop_token stop) const
 {
-    const auto result = m_runner->run(
-        invocation({QStringLiteral("pr"), QStringLiteral("list"), QStringLiteral("--head"), headBranch,
-                    QStringLiteral("--state"), QStringLiteral("all"), QStringLiteral("--limit"), QStringLiteral("20"),
-                    QStringLiteral("--json"), PullRequestFields},
-                   folder, access, PullRequestListTimeout),
-        std::move(stop));
+    QStringList arguments{QStringLiteral("pr"),     QStringLiteral("list"), QStringLiteral("--head"), headBranch,
+                          QStringLiteral("--state"), QStringLiteral("all"), QStringLiteral("--limit"), QStringLiteral("20"),
+                          QStringLiteral("--json"), PullRequestFields};
+    if (repository)
+        arguments << QStringLiteral("--repo") << *repository;
+    const auto result = m_runner->run(invocation(arguments, folder, access, PullRequestListTimeout), std::move(stop));
     if (!result)
         return std::unexpected(result.error());
     if (result->exitCode != 0) {
@@ -291,10 +292,13 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
                                                                  const QString& title, const QString& body,
                                                                  const QString& folder,
                                                                  const std::optional<QString>& host,
+                                                                 const std::optional<QString>& repository,
                                                                  std::stop_token stop)
 {
     const HostAccess access = hostAccess(host, stop);
-    const auto existing = findPullRequest(head, folder, host, access, stop);
+    // gh lists a pull request by its branch alone, whichever fork the branch is in.
+    const QString headBranch = head.mid(head.lastIndexOf(QLatin1Char(':')) + 1);
+    const auto existing = findPullRequest(headBranch, folder, host, repository, access, stop);
     if (!existing)
         return std::unexpected(existing.error());
     if (*existing && isOpenOrDraft(**existing))
@@ -304,12 +308,13 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
     if (!bodyFile)
         return std::unexpected(bodyFile.error());
 
-    const auto created = m_runner->run(
-        invocation({QStringLiteral("pr"), QStringLiteral("create"), QStringLiteral("--draft"), QStringLiteral("--base"),
-                    base, QStringLiteral("--head"), head, QStringLiteral("--title"), title,
-                    QStringLiteral("--body-file"), bodyFile->path()},
-                   folder, access, PullRequestCreateTimeout),
-        stop);
+    QStringList arguments{QStringLiteral("pr"),    QStringLiteral("create"), QStringLiteral("--draft"),
+                          QStringLiteral("--base"), base,                     QStringLiteral("--head"),
+                          head,                    QStringLiteral("--title"), title,
+                          QStringLiteral("--body-file"), bodyFile->path()};
+    if (repository)
+        arguments << QStringLiteral("--repo") << *repository;
+    const auto created = m_runner->run(invocation(arguments, folder, access, PullRequestCreateTimeout), stop);
     if (!created)
         return std::unexpected(created.error());
     if (created->exitCode != 0)
@@ -318,7 +323,7 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
     // The pull request exists now. Reading it back gives its full record; when that fails, what
     // `pr create` printed still names it, and reporting a failure would hide a pull request that
     // was opened.
-    const auto requery = findPullRequest(head, folder, host, access, stop);
+    const auto requery = findPullRequest(headBranch, folder, host, repository, access, stop);
     if (requery && *requery)
         return **requery;
 
@@ -329,7 +334,7 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
     made.title = title;
     made.state = PullRequestState::draft;
     made.isDraft = true;
-    made.headRefName = head;
+    made.headRefName = headBranch;
     made.baseRefName = base;
     return made;
 }

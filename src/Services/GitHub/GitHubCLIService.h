@@ -34,6 +34,7 @@ public:
     Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
                                                    const QString& body, const QString& folder,
                                                    const std::optional<QString>& host,
+                                                   const std::optional<QString>& repository,
                                                    std::stop_token stop = {}) override;
 
     // The hosts named after "logged in to" in `gh auth status` output, in order, without repeats.
@@ -58,6 +59,7 @@ private:
                                  Seconds timeout) const;
     Result<std::optional<PullRequestInfo>> findPullRequest(const QString& headBranch, const QString& folder,
                                                            const std::optional<QString>& host,
+                                                           const std::optional<QString>& repository,
                                                            const HostAccess& access, std::stop_token stop) const;
 
     std::shared_ptr<ProcessRunning> m_runner;

@@ -26,8 +26,11 @@ public:
                                                                    std::stop_token stop = {}) = 0;
     // Opens a draft pull request, or returns the open one of `head`. Fails as the lookup does, with
     // the file system's error when the body cannot be written, or with pullRequestCreationFailed.
+    // `head` is a branch, or "<owner>:<branch>" for a branch of a fork; `repository` ("<owner>/<name>")
+    // names the repository the request is opened in, absent: the one gh takes for the folder.
     virtual Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
                                                            const QString& body, const QString& folder,
                                                            const std::optional<QString>& host,
+                                                           const std::optional<QString>& repository,
                                                            std::stop_token stop = {}) = 0;
 };

@@ -22,7 +22,7 @@ public:
     }
     Result<PullRequestInfo> createDraftPullRequest(const QString&, const QString&, const QString&, const QString&,
                                                    const QString&, const std::optional<QString>&,
-                                                   std::stop_token = {}) override
+                                                   const std::optional<QString>&, std::stop_token = {}) override
     {
         return std::unexpected(Failure(m_reason));
     }

@@ -609,6 +609,53 @@ TEST_F(CleanupReviewSessionTest, EachUntrackedFileIsListedUnderWhereItGoes)
     EXPECT_TRUE(session.committedUntrackedLines().isEmpty());
 }
 
+// The Remote row names where the user's own push of the branch goes (their fork), and where no
+// draft pull request can be opened (a fork whose owner its address does not tell, the branch's own
+// pull request merged), the warnings say why and the option is not offered.
+TEST_F(CleanupReviewSessionTest, TheReviewNamesThePushesRemoteAndWhyNoPullRequestIsOpened)
+{
+    const QString fork = fixture.sandbox.makeBareRepository("fork.git");
+    fixture.sandbox.git(fixture.repository, {"push", "--quiet", fork, "main"});
+    fixture.sandbox.git(fixture.repository, {"remote", "add", "fork", fork});
+    const QString forked = dirtyWorktree("forked");
+    fixture.sandbox.git(fixture.repository, {"config", "branch.forked.pushRemote", "fork"});
+    const QString merged = dirtyWorktree("merged");
+    const QString plain = dirtyWorktree("plain");
+    AppModel& model = listedModel();
+
+    struct Case {
+        const char* name;
+        QString path;
+        std::optional<PullRequestState> ownPullRequest;
+        QString remote;
+        std::optional<QString> withheld;
+    };
+    const Case cases[]{
+        {"pushed to a fork at a local path", forked, std::nullopt, "fork",
+         "No draft pull request is opened: the recovery branch goes to the fork fork, and its owner on the host of "
+         "origin cannot be told from the remotes' addresses. The work is still pushed to the recovery branch."},
+        {"the branch's pull request was merged", merged, PullRequestState::merged, "origin",
+         "No draft pull request is opened: this branch's pull request #9 was merged, and a draft would propose the "
+         "merged work again. The work is still pushed to the recovery branch."},
+        {"the branch's pull request is open", plain, PullRequestState::open, "origin", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Worktree> worktree = listed(model, c.path);
+        ASSERT_TRUE(worktree);
+        if (c.ownPullRequest)
+            worktree->pullRequest = PullRequestInfo{.number = 9, .state = *c.ownPullRequest};
+        CleanupReviewSession session(model, *worktree);
+        session.begin();
+        ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+        EXPECT_EQ(session.remoteName(), c.remote);
+        EXPECT_EQ(session.resolvedBaseBranch(), "main");
+        EXPECT_EQ(session.pullRequestOffered(), !c.withheld);
+        EXPECT_EQ(session.warnings().contains(c.withheld.value_or("")), c.withheld.has_value())
+            << session.warnings().join(" | ").toStdString();
+    }
+}
+
 TEST_F(CleanupReviewSessionTest, StartingHandsTheChangedCopyToTheRunAndFinishesWithItsReceipt)
 {
     const QString path = dirtyWorktree("dirty");

@@ -61,15 +61,20 @@ TEST(CleanupPlan, DefaultPlanFollowsTheWorktreeAndSettings)
     EXPECT_EQ(withoutArchive.excludedSensitiveFiles.size(), 4);
 }
 
-TEST(CleanupPlan, RemoteIsTheTrackingOneElseTheFirst)
+TEST(CleanupPlan, RemoteIsWhereTheBranchIsPushedElseTheTrackingOneElseTheFirst)
 {
     Worktree worktree;
-    worktree.remotes = {GitRemote{"origin", "u1", "u1"}, GitRemote{"upstream", "u2", "u2"}};
+    worktree.remotes = {GitRemote{"origin", "u1", "u1"}, GitRemote{"upstream", "u2", "u2"}, GitRemote{"fork", "u3", "u3"}};
     worktree.tracking.remoteName = QString("upstream");
+    worktree.tracking.pushRemoteName = QString("fork");
     worktree.tracking.defaultBranch = QString("main");
     auto plan = CleanupPlan::makeDefault(worktree, defaults());
-    EXPECT_EQ(plan.remoteName, QString("upstream"));
+    EXPECT_EQ(plan.remoteName, QString("fork"));
+    // The base is still the one of the remote the facts refer to.
     EXPECT_EQ(plan.baseBranch, QString("main"));
+
+    worktree.tracking.pushRemoteName.reset();
+    EXPECT_EQ(CleanupPlan::makeDefault(worktree, defaults()).remoteName, QString("upstream"));
 
     worktree.tracking.remoteName.reset();
     EXPECT_EQ(CleanupPlan::makeDefault(worktree, defaults()).remoteName, QString("origin"));

@@ -413,7 +413,7 @@ TEST_F(GitHubCLI, TokensReachOnlySignedInHosts)
     EXPECT_FALSE(gh.calls().constLast().environment.contains("GH_ENTERPRISE_TOKEN"));
     gh.answer("pr-create", {"https://github.evil.example/o/r/pull/3\n"});
     const qsizetype before = gh.calls().size();
-    ASSERT_TRUE(service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), "github.evil.example"));
+    ASSERT_TRUE(service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), "github.evil.example", std::nullopt));
     const auto creation = gh.calls().mid(before);
     ASSERT_EQ(creation.size(), 4);
     EXPECT_EQ(creation[0].command, "auth-status");
@@ -431,7 +431,7 @@ TEST_F(GitHubCLI, CreatesDraftThroughABodyFileAndReadsItBack)
     answerList({FakeGitHubCLI::pullRequestItem(42, "OPEN", true, "feature")}, 2);
 
     const auto created = service.createDraftPullRequest("main", "feature", "Preserve -- work", "Body\nwith ünïcode\n",
-                                                        repository.path(), std::nullopt);
+                                                        repository.path(), std::nullopt, std::nullopt);
     ASSERT_TRUE(created.has_value()) << created.error().description().toStdString();
     EXPECT_EQ(created->number, 42);
     EXPECT_EQ(created->title, "Change 42");
@@ -454,17 +454,40 @@ TEST_F(GitHubCLI, CreatesDraftThroughABodyFileAndReadsItBack)
     EXPECT_FALSE(QFile::exists(bodyPath));
 }
 
+// A branch of a fork: gh is told the fork's owner with the branch and the project's repository,
+// and looks the request up there by the branch alone (gh lists pull requests by branch name).
+TEST_F(GitHubCLI, ABranchOfAForkIsProposedToTheNamedRepository)
+{
+    answerList({}, 1);
+    gh.answer("pr-create", {"https://github.com/octo/project/pull/43\n"});
+    answerList({FakeGitHubCLI::pullRequestItem(43, "OPEN", true, "recovery/x")}, 2);
+
+    const auto created = service.createDraftPullRequest("main", "dev:recovery/x", "t", "b", repository.path(),
+                                                        std::nullopt, QString("octo/project"));
+    ASSERT_TRUE(created.has_value()) << created.error().description().toStdString();
+    EXPECT_EQ(created->number, 43);
+    ASSERT_EQ(gh.commands(), (QStringList{"pr-list", "pr-create", "pr-list"}));
+    for (const qsizetype call : {0, 2}) {
+        const QStringList list = gh.calls().at(call).arguments;
+        EXPECT_EQ(list.mid(0, 4), (QStringList{"pr", "list", "--head", "recovery/x"}));
+        EXPECT_EQ(list.mid(list.size() - 2), (QStringList{"--repo", "octo/project"}));
+    }
+    const QStringList create = gh.calls().at(1).arguments;
+    EXPECT_EQ(create.mid(0, 7), (QStringList{"pr", "create", "--draft", "--base", "main", "--head", "dev:recovery/x"}));
+    EXPECT_EQ(create.mid(create.size() - 2), (QStringList{"--repo", "octo/project"}));
+}
+
 TEST_F(GitHubCLI, AnOpenPullRequestIsReusedWithoutCreating)
 {
     answerList({FakeGitHubCLI::pullRequestItem(5, "OPEN", false, "feature")});
-    const auto reused = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+    const auto reused = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt, std::nullopt);
     ASSERT_TRUE(reused.has_value());
     EXPECT_EQ(reused->number, 5);
     EXPECT_EQ(gh.commands(), QStringList{"pr-list"});
 
     // A lookup that fails stops before anything is written or created.
     gh.answer("pr-list", {{}, "HTTP 401: authentication required", 1});
-    const auto failed = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+    const auto failed = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt, std::nullopt);
     ASSERT_FALSE(failed.has_value());
     EXPECT_TRUE(failed.error().is<TallowmereError::GitHubCLINotAuthenticated>());
     EXPECT_EQ(gh.commands(), (QStringList{"pr-list", "pr-list"}));
@@ -496,7 +519,7 @@ TEST_F(GitHubCLI, CreationStandsWhenTheReQueryFails)
         fake.answer("pr-create", {testCase.createOutput});
         fake.answer("pr-list", testCase.requery, 2);
         const auto created = GitHubCLIService(runner, fake.executablePath())
-                                 .createDraftPullRequest("main", "feature", "Keep work", "b", repository.path(), {});
+                                 .createDraftPullRequest("main", "feature", "Keep work", "b", repository.path(), {}, {});
         ASSERT_TRUE(created.has_value()) << testCase.name << ": " << created.error().description().toStdString();
         PullRequestInfo expected;
         expected.number = testCase.number;
@@ -516,7 +539,7 @@ TEST_F(GitHubCLI, BodyFileIsRemovedWhenCreationFails)
 {
     answerList({});
     gh.answer("pr-create", {{}, "pull request create failed: GraphQL: No commits between main and feature\n", 1});
-    const auto refused = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+    const auto refused = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt, std::nullopt);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), Failure(TallowmereError::pullRequestCreationFailed(
                                    "pull request create failed: GraphQL: No commits between main and feature")));
@@ -529,7 +552,7 @@ TEST_F(GitHubCLI, BodyFileIsRemovedWhenCreationFails)
     bool existedDuringRun = false;
     failing->observe = [&](const CommandInvocation& invocation) { existedDuringRun = QFile::exists(invocation.arguments.constLast()); };
     const auto timedOut = GitHubCLIService(failing, gh.executablePath())
-                              .createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+                              .createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt, std::nullopt);
     ASSERT_FALSE(timedOut.has_value());
     EXPECT_TRUE(timedOut.error().is<TallowmereError::CommandTimedOut>());
     EXPECT_TRUE(existedDuringRun);
@@ -547,7 +570,7 @@ TEST_F(GitHubCLI, CancelledCreationRemovesTheBodyFile)
         stop.request_stop();
     });
     const auto cancelled = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt,
-                                                          stop.get_token());
+                                                          std::nullopt, stop.get_token());
     ASSERT_FALSE(cancelled.has_value());
     EXPECT_TRUE(cancelled.error().isCancellation());
     EXPECT_TRUE(bodyFiles().isEmpty());
@@ -560,7 +583,7 @@ TEST_F(GitHubCLI, UnwritableBodyFileFailsBeforeCreating)
     for (const QString& temporaryFolder : {repository.filePath("missing"), repository.write("file", "x")}) {
         ScopedEnvironment environment;
         environment.set("TMPDIR", QFile::encodeName(temporaryFolder));
-        const auto failed = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt);
+        const auto failed = service.createDraftPullRequest("main", "feature", "t", "b", repository.path(), std::nullopt, std::nullopt);
         ASSERT_FALSE(failed.has_value());
         ASSERT_NE(failed.error().platformError(), nullptr) << failed.error().description().toStdString();
         EXPECT_EQ(failed.error().platformError()->domain, PlatformError::Domain::FileSystem);
@@ -578,10 +601,10 @@ TEST(UnavailableGitHub, LooksNothingUpAndCannotCreate)
     const auto found = service.findPullRequest("b", "/tmp", std::nullopt);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, std::nullopt);
-    EXPECT_EQ(service.createDraftPullRequest("main", "b", "t", "x", "/tmp", std::nullopt).error(),
+    EXPECT_EQ(service.createDraftPullRequest("main", "b", "t", "x", "/tmp", std::nullopt, std::nullopt).error(),
               Failure(TallowmereError::gitHubCLINotInstalled()));
     UnavailableGitHubService offline(TallowmereError::offline());
-    EXPECT_EQ(offline.createDraftPullRequest("main", "b", "t", "x", "/tmp", std::nullopt).error(),
+    EXPECT_EQ(offline.createDraftPullRequest("main", "b", "t", "x", "/tmp", std::nullopt, std::nullopt).error(),
               Failure(TallowmereError::offline()));
 }
 

@@ -19,8 +19,8 @@ DraftPullRequestOpener::CreateDraftPullRequest pullRequestsThrough(const std::sh
     if (!github)
         return {};
     return [github](const QString& base, const QString& head, const QString& title, const QString& body,
-                    const QString& folder, const std::optional<QString>& host) {
-        return github->createDraftPullRequest(base, head, title, body, folder, host);
+                    const QString& folder, const std::optional<QString>& host, const std::optional<QString>& repository) {
+        return github->createDraftPullRequest(base, head, title, body, folder, host, repository);
     };
 }
 

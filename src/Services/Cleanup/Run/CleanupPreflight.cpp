@@ -3,9 +3,11 @@
 
 #include "Models/GitRemoteURL.h"
 #include "Services/Cleanup/AdvisedCommand.h"
+#include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Services/Cleanup/Run/PreservationPrerequisites.h"
+#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
 #include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Shared/Foundation/PathBytes.h"
@@ -186,9 +188,8 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return {std::move(report), std::move(inspected)};
     }
 
-    std::optional<QString> remote = worktree.tracking.remoteName;
-    if (!remote && !worktree.remotes.isEmpty())
-        remote = worktree.remotes.first().name;
+    // Where the plan made of this worktree pushes.
+    const std::optional<QString> remote = CleanupPlan::pushRemote(worktree);
     if (!remote)
         return failed(noRemoteText);
 
@@ -215,6 +216,13 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         // The base serves the pull request alone: the work is pushed without one.
         if (!base && requiresRemote)
             report.warnings.append(baseBranchUnknownWarning);
+    }
+
+    // The pull request the review offers, unless the plan's branch must not get one.
+    if (base && requiresRemote) {
+        report.pullRequestWithheld = PullRequestTarget::withheldReason(worktree);
+        if (report.pullRequestWithheld)
+            report.warnings.append(*report.pullRequestWithheld);
     }
 
     report.remoteIsWritable = true;

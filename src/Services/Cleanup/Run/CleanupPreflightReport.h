@@ -33,6 +33,9 @@ struct CleanupPreflightReport {
     // there, and the branch keeps them in the repository. The words the review and the receipt
     // say of it: what the remote did, what to do and git's own words.
     std::optional<QString> remoteCopyAsOfLastFetch;
+    // Why the run opens no draft pull request for a plan that pushes, whatever the review's option
+    // says (`PullRequestTarget::withheldReason`); the warnings say it too.
+    std::optional<QString> pullRequestWithheld;
 
     static CleanupPreflightReport failed(const QString& message)
     {

@@ -1,7 +1,9 @@
 // Cleanup run: hands the request's texts to the GitHub service and logs what fails.
 #include "Services/Cleanup/Run/DraftPullRequestOpener.h"
 
+#include "Services/Cleanup/PutBack/WorktreePutBack.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Shared/Logging/Log.h"
 
 DraftPullRequestOpener::DraftPullRequestOpener(CreateDraftPullRequest create, std::shared_ptr<Clock> clock)
@@ -12,14 +14,26 @@ DraftPullRequestOpener::DraftPullRequestOpener(CreateDraftPullRequest create, st
 Result<PullRequestInfo> DraftPullRequestOpener::openPullRequest(const CleanupPlan& plan, const QString& base,
                                                                 const std::optional<QString>& preservedSHA) const
 {
+    const auto target = PullRequestTarget::of(plan);
+    if (!target)
+        return std::unexpected(Failure(TallowmereError::pullRequestCreationFailed(target.error())));
     const auto host = DraftPullRequestText::pullRequestHost(plan);
     const QString body = DraftPullRequestText::pullRequestBody(plan, base, preservedSHA, m_clock->now());
     const QString title = DraftPullRequestText::pullRequestTitle(plan);
 
     // Without a GitHub service the answer is the one an unavailable service gives.
-    auto created = m_create ? m_create(base, plan.recoveryBranch, title, body, plan.worktree.path, host)
+    auto created = m_create ? m_create(base, target->head, title, body, plan.worktree.path, host, target->repository)
                             : Result<PullRequestInfo>(std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled())));
     if (!created && created.error().tallowmereError())
         qCCritical(Log::github).noquote() << QStringLiteral("Pull request creation failed: ") + created.error().description();
     return created;
+}
+
+std::optional<QString> DraftPullRequestOpener::baseToOpen(const CleanupPlan& plan, const CleanupPreflightReport& preflight)
+{
+    if (!plan.createPullRequest || !plan.requiresPreservation() || !preflight.resolvedBaseBranch
+        || preflight.pullRequestWithheld || WorktreePutBack::startCommit(plan.worktree.headSHA).isEmpty()
+        || !PullRequestTarget::of(plan))
+        return std::nullopt;
+    return preflight.resolvedBaseBranch;
 }

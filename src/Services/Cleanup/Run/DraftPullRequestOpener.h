@@ -3,6 +3,7 @@
 
 #include "Models/PullRequestInfo.h"
 #include "Services/Cleanup/CleanupPlan.h"
+#include "Services/Cleanup/Run/CleanupPreflightReport.h"
 #include "Shared/Errors/Failure.h"
 #include "Shared/Foundation/Clock.h"
 
@@ -19,10 +20,11 @@
 class DraftPullRequestOpener {
 public:
     // The GitHub service's draft pull request call: base, head, title, body, the folder in which
-    // `gh` runs, and the host (absent: the default GitHub host).
+    // `gh` runs, the host (absent: the default GitHub host) and the repository it is opened in
+    // (absent: the one gh takes for the folder).
     using CreateDraftPullRequest = std::function<Result<PullRequestInfo>(
         const QString& base, const QString& head, const QString& title, const QString& body,
-        const QString& directory, const std::optional<QString>& host)>;
+        const QString& directory, const std::optional<QString>& host, const std::optional<QString>& repository)>;
 
     DraftPullRequestOpener(CreateDraftPullRequest create, std::shared_ptr<Clock> clock);
 
@@ -31,6 +33,13 @@ public:
     // cancellation) passes on unlogged.
     Result<PullRequestInfo> openPullRequest(const CleanupPlan& plan, const QString& base,
                                             const std::optional<QString>& preservedSHA) const;
+
+    // The base a run opens the plan's draft pull request against, after its preflight; absent when
+    // it opens none: not asked for, no base branch, withheld (`PullRequestTarget`), or nothing of
+    // the plan's own to propose (a commit pushed only because the remote did not confirm it, which
+    // the review showed as already there; a branch that had no commit and shares no history with
+    // the base).
+    static std::optional<QString> baseToOpen(const CleanupPlan& plan, const CleanupPreflightReport& preflight);
 
 private:
     CreateDraftPullRequest m_create;

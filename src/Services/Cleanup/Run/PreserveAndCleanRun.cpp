@@ -243,14 +243,9 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         return verified;
     m_preservedCommit = head;
 
-    // Not for a commit pushed only because the remote did not confirm it: the review offered no
-    // pull request for work it showed as already there. Nor for a branch that had no commit: it
-    // shares no history with the base.
-    if (m_plan.createPullRequest && m_plan.requiresPreservation() && preflight.resolvedBaseBranch
-        && !WorktreePutBack::startCommit(m_plan.worktree.headSHA).isEmpty()) {
-        const QString& base = *preflight.resolvedBaseBranch;
-        report(CleanupStage::creatingPullRequest, base);
-        auto opened = m_services.pullRequests.openPullRequest(m_plan, base, m_preservedCommit);
+    if (const auto base = DraftPullRequestOpener::baseToOpen(m_plan, preflight)) {
+        report(CleanupStage::creatingPullRequest, *base);
+        auto opened = m_services.pullRequests.openPullRequest(m_plan, *base, m_preservedCommit);
         if (!opened)
             return std::unexpected(opened.error());
         m_pullRequest = *opened;

@@ -6,6 +6,7 @@
 #include "Services/Git/Index/HiddenIndexChanges.h"
 #include "Services/Git/Index/WorktreeIndexEntries.h"
 #include "Services/Git/Inspection/GitRemoteTrackingReader.h"
+#include "Services/Git/Inspection/PushRemoteSettings.h"
 #include "Services/Git/Inspection/IgnoredEntryGatherer.h"
 #include "Services/Git/Inspection/NestedRepositoryHoldings.h"
 #include "Services/Git/Inspection/ReadOnlyGitQueries.h"
@@ -224,10 +225,14 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     if (member) {
         worktree.remotes = shared->remotes();
         worktree.tracking = shared->tracking(folder, worktree, member->headRef, stop);
+        worktree.tracking.pushRemoteName = shared->pushRemote(worktree.branch, worktree.tracking.remoteName);
     } else {
         const GitRemoteTrackingReader remotes(*git, stop);
         worktree.remotes = remotes.listedRemotes(folder);
         worktree.tracking = remotes.listedTracking(folder, worktree, headRef);
+        if (!worktree.remotes.isEmpty())
+            worktree.tracking.pushRemoteName =
+                PushRemoteSettings::remoteFor(*git, folder, worktree.branch, worktree.tracking.remoteName, stop);
     }
 
     if (options.includeIgnoredEntries)

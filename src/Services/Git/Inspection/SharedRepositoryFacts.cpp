@@ -120,6 +120,12 @@ std::shared_ptr<const SharedRepositoryFacts> SharedRepositoryFacts::ask(const Gi
 
     const GitRemoteTrackingReader reader(facts->m_git, stop);
     facts->m_remotes = reader.listedRemotes(home);
+    if (!facts->m_remotes.isEmpty()) {
+        auto pushSettings = PushRemoteSettings::read(facts->m_git, home, stop);
+        if (!pushSettings)
+            return nullptr;
+        facts->m_pushSettings = std::move(*pushSettings);
+    }
     facts->m_localBase = facts->firstListed(LocalBranches);
     if (const GitRemote* chosen = GitRemoteTrackingReader::chooseRemote(facts->m_remotes)) {
         facts->m_chosenRemote = *chosen;
@@ -237,6 +243,12 @@ void SharedRepositoryFacts::countUniqueCommits(const QString& folder, const QSet
     // the base lacks are those reached from it through such commits only.
     if (const auto parents = walkedParents(walk->outputString()))
         m_uniqueCommits = reachedCounts(*parents, heads);
+}
+
+std::optional<QString> SharedRepositoryFacts::pushRemote(const std::optional<QString>& branch,
+                                                         const std::optional<QString>& fallback) const
+{
+    return m_remotes.isEmpty() ? std::nullopt : m_pushSettings.remoteFor(branch, fallback);
 }
 
 RemoteTrackingState SharedRepositoryFacts::tracking(const QString& folder, const Worktree& worktree, const QString& headRef,

@@ -6,6 +6,7 @@
 #include "Models/RemoteTrackingState.h"
 #include "Models/Worktree.h"
 #include "Services/Git/GitCommandRunner.h"
+#include "Services/Git/Inspection/PushRemoteSettings.h"
 #include "Services/Git/WorktreeRevParse.h"
 
 #include <QHash>
@@ -18,7 +19,8 @@
 #include <stop_token>
 
 // What the worktrees of one repository share, asked of git once for all of them: the settings
-// (the filter drivers switched off for read-only queries, the remotes, the branches' upstreams),
+// (the filter drivers switched off for read-only queries, the remotes, the branches' upstreams
+// and where each branch is pushed),
 // the branches and remote-tracking refs, and for every listed HEAD whether a remote-tracking
 // branch contains it and how many of its commits the base lacks (two `rev-list` runs for all
 // HEADs together). Only HEAD, the index and the work tree differ between worktrees, so a
@@ -57,6 +59,8 @@ public:
     // carries the shared remotes and the member's HEAD.
     RemoteTrackingState tracking(const QString& folder, const Worktree& worktree, const QString& headRef,
                                  std::stop_token stop = {}) const;
+    // As `PushRemoteSettings::remoteFor` tells it in any member.
+    std::optional<QString> pushRemote(const std::optional<QString>& branch, const std::optional<QString>& fallback) const;
 
 private:
     struct Ref {
@@ -76,6 +80,7 @@ private:
     GitCommandRunner m_git;
     QHash<QString, WorktreeRevParse> m_members; // by listed path
     QList<GitRemote> m_remotes;
+    PushRemoteSettings m_pushSettings;
     QHash<QString, Ref> m_refs; // branches and remote-tracking refs by full name
     QSet<QString> m_remoteTips;
     std::optional<GitRemote> m_chosenRemote;

@@ -200,6 +200,7 @@ const Blocker blockers[] = {
          auto [worktree, remote] = linked(t, true);
          worktree.remotes.clear();
          worktree.tracking.remoteName.reset();
+         worktree.tracking.pushRemoteName.reset();
          return std::pair{worktree, remote};
      },
      "This repository has no remote to preserve work to."},
@@ -215,9 +216,8 @@ const Blocker blockers[] = {
      [](PreflightTest& t) {
          const QString empty = t.fixture.sandbox.makeBareRepository("empty.git");
          t.git(t.fixture.repository, {"remote", "add", "empty", empty});
-         auto [worktree, remote] = linked(t, true);
-         worktree.tracking.remoteName = QString("empty");
-         return std::pair{worktree, remote};
+         t.git(t.fixture.repository, {"config", "remote.pushDefault", "empty"});
+         return linked(t, true);
      },
      "The remote empty answered, but it has no branches. Work is preserved only to a remote that holds the project's "
      "branches: push one there first, then try again."},
@@ -422,8 +422,9 @@ TEST(CleanupPreflight, AsksTheRemoteByItsNameWithoutPromptsOrPasswordDialogs)
         t.git(t.fixture.repository, {"config", "core.sshCommand", ssh});
         t.git(t.fixture.repository,
               {"config", "remote." + c.remote + ".url", c.url.isEmpty() ? t.fixture.remote : c.url});
+        t.git(t.fixture.repository, {"config", "remote.pushDefault", c.remote});
         auto [worktree, requiresRemote] = linked(t, true);
-        worktree.tracking.remoteName = c.remote;
+        ASSERT_EQ(worktree.tracking.pushRemoteName, c.remote);
 
         const auto report = t.preflight(worktree, requiresRemote);
         EXPECT_EQ(report.passed, c.answers) << describe(report);

@@ -1,4 +1,5 @@
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
+#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"
 
@@ -31,10 +32,10 @@ TEST(CleanupRunPushRemote, ARemoteNamedLikeAnOptionRunsNothingAndReceivesTheWork
     CleanupRunFixture f;
     const QString remoteName = "--exec=touch PWNED;:";
     f.git(f.repository, {"config", "remote." + remoteName + ".url", f.remote});
+    f.git(f.repository, {"config", "remote.pushDefault", remoteName});
     f.writeWork();
-    CleanupPlan plan = f.plan();
-    plan.remoteName = remoteName;
-    plan.worktree.tracking.remoteName = remoteName;
+    const CleanupPlan plan = f.plan();
+    ASSERT_EQ(plan.remoteName, remoteName);
 
     const CleanupReceipt receipt = f.execute(plan);
 
@@ -45,6 +46,122 @@ TEST(CleanupRunPushRemote, ARemoteNamedLikeAnOptionRunsNothingAndReceivesTheWork
     EXPECT_TRUE(f.workIsInCommit(*receipt.preservedCommitSHA));
     EXPECT_FALSE(QFileInfo::exists(f.worktree));
     EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, remoteName}));
+}
+
+// Every ref of the bare repository `gitFolder`, one "<name> <commit>" line each.
+QByteArray refsOf(const CleanupRunFixture& f, const QString& gitFolder)
+{
+    return f.git(gitFolder, {"for-each-ref", "--format=%(refname) %(objectname)"});
+}
+
+// The remote each command that reached a remote named (the name after "--").
+QStringList remotesAsked(const CleanupRunFixture& f)
+{
+    QStringList named;
+    for (const QStringList& arguments : f.runner->argumentLists()) {
+        if (arguments.value(0) == "ls-remote" || arguments.value(0) == "push")
+            named.append(arguments.value(arguments.indexOf("--") + 1));
+    }
+    return named;
+}
+
+// The project cloned as origin, which refuses every push of this contributor, and their fork added
+// as "fork", where their own `git push` goes by their settings. A worktree with a commit, an edit
+// and an untracked notes.txt: the recovery branch, notes included, goes to the fork alone, and the
+// review's plan, the progress and every question to a remote name the fork.
+TEST(CleanupRunPushRemote, TheRecoveryBranchGoesWhereTheUsersOwnPushOfTheBranchGoes)
+{
+    const std::pair<const char*, QStringList> settings[]{
+        {"remote.pushDefault", {"config", "remote.pushDefault", "fork"}},
+        {"branch.<name>.pushRemote", {"config", "branch.feature.pushRemote", "fork"}},
+        // The branch's own remote, with origin still the remote the facts refer to.
+        {"branch.<name>.remote", {"config", "branch.feature.remote", "fork"}},
+    };
+    for (const auto& [name, setting] : settings) {
+        SCOPED_TRACE(name);
+        CleanupRunFixture f;
+        f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'Permission to org/repo denied' >&2\nexit 1\n");
+        const QString fork = f.sandbox.makeBareRepository("fork.git");
+        // A fork holds the project's branches.
+        f.git(f.repository, {"push", "--quiet", fork, "main"});
+        f.git(f.repository, {"remote", "add", "fork", fork});
+        f.git(f.repository, {"fetch", "--quiet", "fork"});
+        f.git(f.repository, setting);
+        f.write("work.txt", "committed\n");
+        f.git(f.worktree, {"add", "work.txt"});
+        f.git(f.worktree, {"commit", "--quiet", "-m", "work"});
+        f.work = {{"src/app.txt", "app, edited\n"}, {"notes.txt", "notes\n"}};
+        f.writeWork();
+        const QByteArray projectRefs = refsOf(f, f.remote);
+
+        const CleanupPlan plan = f.plan();
+        EXPECT_EQ(plan.remoteName, QString("fork"));
+        f.runner->clear();
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+        EXPECT_EQ(f.git(fork, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA->toUtf8());
+        EXPECT_EQ(f.git(fork, {"show", *receipt.preservedCommitSHA + ":notes.txt"}), "notes\n");
+        EXPECT_EQ(refsOf(f, f.remote), projectRefs);
+        EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, QString("fork")}));
+        // The preflight's question, the look before the push, the push and both checks after it.
+        const QStringList asked = remotesAsked(f);
+        EXPECT_GE(asked.size(), 5);
+        EXPECT_EQ(asked.count("fork"), asked.size()) << asked.join(", ").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    }
+}
+
+// Through a fork, the draft pull request goes from the fork's branch to the project's base, in the
+// project's repository; with the branch's own pull request merged, none is opened and the review's
+// warnings say why. The recovery branch is pushed either way.
+TEST(CleanupRunPushRemote, ADraftPullRequestGoesFromTheForkToTheProjectUnlessTheBranchsOwnWasMerged)
+{
+    struct Case {
+        const char* name;
+        std::optional<PullRequestState> ownPullRequest;
+        bool opens;
+    };
+    const Case cases[]{{"no pull request of the branch", std::nullopt, true},
+                       {"the branch's pull request is open", PullRequestState::open, true},
+                       {"the branch's pull request was merged", PullRequestState::merged, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        const QString fork = f.sandbox.makeBareRepository("fork.git");
+        f.git(f.repository, {"push", "--quiet", fork, "main"});
+        f.git(f.repository, {"remote", "add", "fork", fork});
+        f.git(f.repository, {"config", "remote.pushDefault", "fork"});
+        f.writeWork();
+        CleanupPlan plan = f.plan();
+        ASSERT_EQ(plan.remoteName, QString("fork"));
+        ASSERT_TRUE(plan.createPullRequest);
+        // The addresses as GitHub names them; git itself pushes by the remote's name.
+        plan.worktree.remotes = {GitRemote{"fork", "git@github.com:dev/repo.git", "git@github.com:dev/repo.git"},
+                                 GitRemote{"origin", "https://github.com/org/repo.git", "https://github.com/org/repo.git"}};
+        if (c.ownPullRequest)
+            plan.worktree.pullRequest = PullRequestInfo{.number = 3, .state = *c.ownPullRequest, .headRefName = "feature"};
+
+        const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, plan.requiresPreservation());
+        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+        EXPECT_EQ(review.warnings.contains(PullRequestTarget::mergedText(3)), !c.opens);
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        EXPECT_EQ(f.git(fork, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA.value_or("").toUtf8());
+        const auto requests = f.github->pullRequestRequests();
+        EXPECT_EQ(f.stages().contains(CleanupStage::creatingPullRequest), c.opens);
+        ASSERT_EQ(requests.size(), c.opens ? 1 : 0);
+        if (c.opens) {
+            EXPECT_EQ(requests[0].base, "main");
+            EXPECT_EQ(requests[0].head, "dev:" + branch);
+            EXPECT_EQ(requests[0].repository, QString("org/repo"));
+            EXPECT_EQ(receipt.pullRequestNumber, 12);
+        } else {
+            EXPECT_FALSE(receipt.pullRequestURL.has_value());
+        }
+    }
 }
 
 } // namespace CleanupRunPushRemote

@@ -1,5 +1,6 @@
 #include "Services/Cleanup/Run/DraftPullRequestOpener.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Shared/Formatting/DateFormatting.h"
 #include "Support/LogCapture.h"
 
@@ -105,6 +106,7 @@ TEST(DraftPullRequestText, HostIsThatOfTheFirstRemoteNamedLikeThePlansRemote)
 struct CreateCall {
     QString base, head, title, body, directory;
     std::optional<QString> host;
+    std::optional<QString> repository;
 };
 
 TEST(DraftPullRequestOpener, HandsTheTextsToTheGitHubServiceAndReturnsItsPullRequest)
@@ -117,8 +119,9 @@ TEST(DraftPullRequestOpener, HandsTheTextsToTheGitHubServiceAndReturnsItsPullReq
     info.isDraft = true;
     const DraftPullRequestOpener opener(
         [&](const QString& base, const QString& head, const QString& title, const QString& body,
-            const QString& directory, const std::optional<QString>& host) -> Result<PullRequestInfo> {
-            calls << CreateCall{base, head, title, body, directory, host};
+            const QString& directory, const std::optional<QString>& host,
+            const std::optional<QString>& repository) -> Result<PullRequestInfo> {
+            calls << CreateCall{base, head, title, body, directory, host, repository};
             return info;
         },
         clock);
@@ -137,6 +140,61 @@ TEST(DraftPullRequestOpener, HandsTheTextsToTheGitHubServiceAndReturnsItsPullReq
               DraftPullRequestText::pullRequestBody(plan, "develop", QString("abc1234"), moment.addSecs(300)));
     EXPECT_EQ(calls[0].directory, "/home/dev/src/app-worktrees/login");
     EXPECT_EQ(calls[0].host, QString("github.com"));
+    // Pushed where the base comes from: no repository is named, gh takes the folder's.
+    EXPECT_EQ(calls[0].repository, std::nullopt);
+}
+
+// A recovery branch pushed to the user's fork is proposed from the fork to the project's base, both
+// read from the remotes' addresses; where they cannot be, or where the branch's own pull request
+// was merged, none is opened and the text says why.
+TEST(PullRequestTarget, FromTheForkToTheProjectOrWithheldWithTheReason)
+{
+    const auto forkPlan = [](const QString& forkURL, const QString& projectURL) {
+        CleanupPlan plan = samplePlan();
+        plan.worktree.remotes = {GitRemote{"fork", forkURL, forkURL}, GitRemote{"origin", projectURL, projectURL}};
+        plan.worktree.tracking.remoteName = QString("origin");
+        plan.worktree.tracking.pushRemoteName = QString("fork");
+        plan.remoteName = QString("fork");
+        return plan;
+    };
+    const QString branch = samplePlan().recoveryBranch;
+    struct Case {
+        const char* name;
+        CleanupPlan plan;
+        // The head and repository gh is given; absent when none is opened.
+        std::optional<std::pair<QString, std::optional<QString>>> target;
+        std::optional<QString> withheld;
+    };
+    CleanupPlan merged = samplePlan();
+    merged.worktree.pullRequest = PullRequestInfo{.number = 7, .state = PullRequestState::merged};
+    CleanupPlan open = samplePlan();
+    open.worktree.pullRequest = PullRequestInfo{.number = 7, .state = PullRequestState::open};
+    const Case cases[]{
+        {"pushed to the project", samplePlan(), std::pair{branch, std::optional<QString>()}, std::nullopt},
+        {"a fork over ssh, the project over https",
+         forkPlan("git@github.com:dev/app.git", "https://github.com/team/app.git"),
+         std::pair{"dev:" + branch, std::optional<QString>("team/app")}, std::nullopt},
+        {"a fork on another host", forkPlan("git@gitlab.example.com:dev/app.git", "https://github.com/team/app.git"),
+         std::nullopt, PullRequestTarget::unnamedForkText("fork", "origin")},
+        {"a fork at a local path", forkPlan("/srv/forks/app.git", "https://github.com/team/app.git"), std::nullopt,
+         PullRequestTarget::unnamedForkText("fork", "origin")},
+        {"a merged pull request of the branch", merged, std::pair{branch, std::optional<QString>()},
+         PullRequestTarget::mergedText(7)},
+        {"an open pull request of the branch", open, std::pair{branch, std::optional<QString>()}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto target = PullRequestTarget::of(c.plan);
+        ASSERT_EQ(target.has_value(), c.target.has_value());
+        if (target) {
+            EXPECT_EQ(target->head, c.target->first);
+            EXPECT_EQ(target->repository, c.target->second);
+        }
+        EXPECT_EQ(PullRequestTarget::withheldReason(c.plan.worktree), c.withheld);
+    }
+    EXPECT_EQ(PullRequestTarget::mergedText(7),
+              "No draft pull request is opened: this branch's pull request #7 was merged, and a draft would propose "
+              "the merged work again. The work is still pushed to the recovery branch.");
 }
 
 TEST(DraftPullRequestOpener, OurFailuresAreLoggedOnceAndPassedOn)
@@ -146,7 +204,7 @@ TEST(DraftPullRequestOpener, OurFailuresAreLoggedOnceAndPassedOn)
     int calls = 0;
     const DraftPullRequestOpener opener(
         [&](const QString&, const QString&, const QString&, const QString&, const QString&,
-            const std::optional<QString>&) -> Result<PullRequestInfo> {
+            const std::optional<QString>&, const std::optional<QString>&) -> Result<PullRequestInfo> {
             ++calls;
             return std::unexpected(refused);
         },
@@ -166,7 +224,7 @@ TEST(DraftPullRequestOpener, CancellationPassesOnUnloggedAndAMissingServiceAnswe
 {
     LogCapture log("com.tallowmere.app.github");
     const DraftPullRequestOpener cancelled(
-        [](const QString&, const QString&, const QString&, const QString&, const QString&,
+        [](const QString&, const QString&, const QString&, const QString&, const QString&, const std::optional<QString>&,
            const std::optional<QString>&) -> Result<PullRequestInfo> { return std::unexpected(Failure::cancellation()); },
         std::make_shared<ManualClock>(moment));
     const auto first = cancelled.openPullRequest(samplePlan(), "main", std::nullopt);

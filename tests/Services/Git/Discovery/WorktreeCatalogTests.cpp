@@ -283,7 +283,8 @@ public:
         return answers.value(branch, std::optional<PullRequestInfo>{});
     }
     Result<PullRequestInfo> createDraftPullRequest(const QString&, const QString&, const QString&, const QString&,
-                                                   const QString&, const std::optional<QString>&, std::stop_token = {}) override
+                                                   const QString&, const std::optional<QString>&,
+                                                   const std::optional<QString>&, std::stop_token = {}) override
     {
         return std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
     }

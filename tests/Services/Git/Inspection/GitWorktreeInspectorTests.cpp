@@ -84,6 +84,7 @@ TEST_F(WorktreeInspection, PushedLinkedWorktreeInFull)
     expected.headSHA = fixture.sandbox.revision(path);
     expected.remotes = {{"origin", fixture.remote, fixture.remote}};
     expected.tracking.remoteName = "origin";
+    expected.tracking.pushRemoteName = "origin";
     expected.tracking.upstreamBranch = "origin/pushed";
     expected.tracking.headIsRemotelyPreserved = true;
     expected.tracking.defaultBranch = "main";

@@ -461,4 +461,50 @@ TEST_F(SharedInspection, RefNamesReadByTheirExactBytes)
     EXPECT_EQ(onPushed.safety, remotelyPreserved);
 }
 
+// Where a plain `git push` of each worktree's branch goes, told the same way with and without the
+// shared answers: the branch's push remote, else remote.pushDefault, else the branch's remote ("."
+// names the repository itself and counts as none), else origin; a detached HEAD goes by
+// remote.pushDefault alone.
+TEST_F(SharedInspection, EachWorktreeIsPushedWhereGitPushesItsBranch)
+{
+    const QString fork = sandbox.makeBareRepository("fork.git");
+    sandbox.git(fixture.repository, {"remote", "add", "fork", fork});
+    const QString plain = fixture.addWorktree("plain");
+    const QString pushes = fixture.addWorktree("pushes");
+    sandbox.git(fixture.repository, {"config", "branch.pushes.pushRemote", "fork"});
+    const QString tracks = fixture.addWorktree("tracks");
+    sandbox.git(fixture.repository, {"config", "branch.tracks.remote", "fork"});
+    const QString local = fixture.addWorktree("local");
+    sandbox.git(fixture.repository, {"config", "branch.local.remote", "."});
+    sandbox.git(fixture.repository, {"config", "branch.local.pushRemote", "."});
+    const QString detached = fixture.addDetachedWorktree("detached");
+
+    struct Expected {
+        QString path;
+        QString withoutDefault;
+        QString withDefault;
+    };
+    const Expected expected[]{{plain, "origin", "fork"}, {pushes, "fork", "fork"},     {tracks, "fork", "fork"},
+                              {local, "origin", "fork"}, {detached, "origin", "fork"}};
+    for (const bool pushDefault : {false, true}) {
+        SCOPED_TRACE(pushDefault ? "remote.pushDefault origin, then fork" : "no remote.pushDefault");
+        if (pushDefault) {
+            // The last value counts, as in git.
+            sandbox.git(fixture.repository, {"config", "remote.pushDefault", "origin"});
+            sandbox.git(fixture.repository, {"config", "--add", "remote.pushDefault", "fork"});
+            // The branch's own remote comes after remote.pushDefault.
+            sandbox.git(fixture.repository, {"config", "branch.tracks.remote", "origin"});
+        }
+        const auto [shared, members] = expectSameRecords(fixture.repository, "push remotes");
+        ASSERT_NE(shared, nullptr);
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(e.path.toStdString());
+            EXPECT_TRUE(members.contains(e.path));
+            const Worktree worktree = inspector.inspect(fixture.entry(e.path), fixture.repository, {});
+            EXPECT_EQ(worktree.tracking.remoteName, "origin");
+            EXPECT_EQ(worktree.tracking.pushRemoteName, pushDefault ? e.withDefault : e.withoutDefault);
+        }
+    }
+}
+
 } // namespace

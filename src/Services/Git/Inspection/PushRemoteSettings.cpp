@@ -1,0 +1,67 @@
+// Git inspection: reads `branch.*.pushRemote`, `remote.pushDefault` and `branch.*.remote` at once.
+#include "Services/Git/Inspection/PushRemoteSettings.h"
+
+#include "Shared/Foundation/PathBytes.h"
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto ConfigTimeout = 20s;
+
+} // namespace
+
+std::optional<PushRemoteSettings> PushRemoteSettings::read(const GitCommandRunner& git, const QString& folder,
+                                                           std::stop_token stop)
+{
+    // git prints the section and the setting in lower case, a branch's name as it is.
+    const QStringList arguments{QStringLiteral("config"), QStringLiteral("--null"), QStringLiteral("--get-regexp"),
+                                QStringLiteral("^(remote\\.pushdefault|branch\\..*\\.(pushremote|remote))$")};
+    const auto result = git.run(arguments, folder, ConfigTimeout, false, std::move(stop));
+    if (!result)
+        return std::nullopt;
+    PushRemoteSettings settings;
+    // git config exits 1 when nothing matches.
+    if (result->exitCode == 1 && result->standardOutput.isEmpty())
+        return settings;
+    if (result->exitCode != 0)
+        return std::nullopt;
+    // "<name>\n<value>\0" each; a setting written without "=" has no value and names nothing.
+    for (const QByteArray& entry : result->standardOutput.split('\0')) {
+        const qsizetype newline = entry.indexOf('\n');
+        if (newline <= 0)
+            continue;
+        settings.m_values.insert(entry.left(newline), PathBytes::decode(entry.mid(newline + 1)));
+    }
+    return settings;
+}
+
+std::optional<QString> PushRemoteSettings::remoteFor(const std::optional<QString>& branch,
+                                                     const std::optional<QString>& fallback) const
+{
+    const QByteArray section = branch ? "branch." + PathBytes::encode(*branch) + '.' : QByteArray();
+    QList<QByteArray> names;
+    if (branch)
+        names.append(section + "pushremote");
+    names.append("remote.pushdefault");
+    if (branch)
+        names.append(section + "remote");
+    // The first that is set decides, as git's own push takes it.
+    for (const QByteArray& name : names) {
+        const auto value = m_values.constFind(name);
+        if (value == m_values.cend() || value->isEmpty() || *value == QLatin1String("."))
+            continue;
+        return *value;
+    }
+    return fallback;
+}
+
+std::optional<QString> PushRemoteSettings::remoteFor(const GitCommandRunner& git, const QString& folder,
+                                                     const std::optional<QString>& branch,
+                                                     const std::optional<QString>& fallback, std::stop_token stop)
+{
+    const auto settings = read(git, folder, std::move(stop));
+    return settings ? settings->remoteFor(branch, fallback) : fallback;
+}

@@ -1,0 +1,41 @@
+// Git inspection: the settings that tell where a plain `git push` sends a branch.
+#pragma once
+
+#include "Services/Git/GitCommandRunner.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <stop_token>
+
+// Where git pushes a branch when the user types `git push`: `branch.<name>.pushRemote`, else
+// `remote.pushDefault`, else `branch.<name>.remote`; with none of them set (or a HEAD on no branch
+// without `remote.pushDefault`), the remote git falls back to, which the caller names (the only
+// remote, else origin). A fork's contributor sets the first two so that their pushes reach the
+// fork while the project stays the branch's upstream.
+//
+// Read in one `git config` query, which reads files only: no program the configuration names runs.
+// A value of "." (the repository itself, as a local branch's upstream names it) is no remote and
+// counts as not set. A plain value; usable from any thread.
+class PushRemoteSettings {
+public:
+    // The settings in effect in `folder`; absent when git cannot tell them.
+    static std::optional<PushRemoteSettings> read(const GitCommandRunner& git, const QString& folder,
+                                                  std::stop_token stop = {});
+
+    // The remote a plain push of `branch` (absent: a HEAD on no branch) goes to, or `fallback` when
+    // no setting names one.
+    std::optional<QString> remoteFor(const std::optional<QString>& branch, const std::optional<QString>& fallback) const;
+
+    // As `read` and `remoteFor` together; `fallback` also where git cannot tell the settings.
+    static std::optional<QString> remoteFor(const GitCommandRunner& git, const QString& folder,
+                                            const std::optional<QString>& branch, const std::optional<QString>& fallback,
+                                            std::stop_token stop = {});
+
+private:
+    // Each setting's last value, as git takes it, by the setting's name as git prints it (the
+    // branch's name in its own bytes).
+    QHash<QByteArray, QString> m_values;
+};
