@@ -189,6 +189,8 @@ TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
                               "refs/remotes/origin/master", "refs/heads/main", "refs/heads/master"},
                              {"for-each-ref", "--count=1", "--format=%(refname)", "--contains", head, "refs/remotes/"},
                              {"rev-list", "--count", "refs/remotes/origin/main..HEAD"},
+                             // Where a push of the branch goes.
+                             {"config", "--null", "--get-regexp", "^(remote\\.pushdefault|branch\\..*\\.(pushremote|remote))$"},
                          }));
 }
 
