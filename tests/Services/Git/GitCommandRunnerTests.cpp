@@ -235,6 +235,7 @@ TEST(GitCommandRunnerQueries, ADriverNameThatIsNotTextStopsEveryQuery)
 
 TEST(GitCommandRunner, BuildsTheInvocationAndPicksTheEnvironment)
 {
+    const ScopedEnvironmentVariable usersSsh("GIT_SSH_COMMAND", std::nullopt);
     auto fake = std::make_shared<FakeProcessRunner>();
     fake->stub([](const CommandInvocation&) { return true; }, "out\n");
     const GitCommandRunner git{fake, "/opt/tools/git"};

@@ -449,6 +449,8 @@ TEST_F(CleanupGitStepsTest, ACommitWithNothingToCommitSaysWhyFromGitsStandardOut
 
 TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvironment)
 {
+    const ScopedEnvironmentVariable usersSshCommand("GIT_SSH_COMMAND", std::nullopt);
+    const ScopedEnvironmentVariable usersSsh("GIT_SSH", std::nullopt);
     ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
     fixture.commitInWorktree("work.txt", "work\n");
     const QString head = fixture.head(fixture.worktree);
