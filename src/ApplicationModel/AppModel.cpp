@@ -577,7 +577,11 @@ QFuture<void> AppModel::togglePin(const QString& worktreeID) { return m_worktree
 // Cleanup.
 
 CleanupPlan AppModel::makePlan(const Worktree& worktree) const { return m_cleanup->makePlan(worktree); }
-QFuture<CleanupPreflightReport> AppModel::preflight(const Worktree& worktree) { return m_cleanup->preflight(worktree); }
+QFuture<CleanupPreflightReport> AppModel::preflight(const Worktree& worktree, std::function<void(const QString&)> waitingFor,
+                                                   std::stop_token stop)
+{
+    return m_cleanup->preflight(worktree, std::move(waitingFor), std::move(stop));
+}
 QFuture<std::optional<CleanupReceipt>> AppModel::execute(const CleanupPlan& plan) { return m_cleanup->execute(plan); }
 QFuture<void> AppModel::removeVaultEntry(const RecoveryVaultEntry& entry) { return m_cleanup->removeVaultEntry(entry); }
 

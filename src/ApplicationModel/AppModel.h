@@ -35,8 +35,10 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 class CleanupModel;
@@ -254,7 +256,9 @@ public:
     Q_INVOKABLE QFuture<void> togglePin(const QString& worktreeID);
 
     CleanupPlan makePlan(const Worktree& worktree) const;
-    QFuture<CleanupPreflightReport> preflight(const Worktree& worktree);
+    // See CleanupModel::preflight.
+    QFuture<CleanupPreflightReport> preflight(const Worktree& worktree, std::function<void(const QString&)> waitingFor = {},
+                                              std::stop_token stop = {});
     QFuture<std::optional<CleanupReceipt>> execute(const CleanupPlan& plan);
     QFuture<void> removeVaultEntry(const RecoveryVaultEntry& entry);
     QFuture<Result<RestoredCopy>> restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to);

@@ -26,7 +26,8 @@ CleanupRunFixture::CleanupRunFixture(qint64 vaultMaximumFileBytes)
     worktree = sandbox.filePath("worktrees/feature");
     git(repository, {"worktree", "add", "--quiet", "-b", "feature", worktree});
 
-    const GitCommandRunner gitRunner(runner, GitSandbox::gitPath());
+    const GitCommandRunner gitRunner =
+        GitCommandRunner(runner, GitSandbox::gitPath()).withRemoteConnectionLimit(remoteConnectionLimit);
     inspector = std::make_shared<GitWorktreeInspector>(gitRunner, std::make_shared<DirectorySizeScanner>(2, 600s, clock),
                                                        std::make_shared<FileSystemActivityDetector>(clock));
     const JsonFileStoreOptions storeOptions{applicationFolder.path(), clock};
@@ -96,8 +97,11 @@ QList<CleanupProgress> CleanupRunFixture::progress() const
 QList<CleanupStage> CleanupRunFixture::stages() const
 {
     QList<CleanupStage> stages;
-    for (const CleanupProgress& progress : progress())
-        stages.append(progress.stage);
+    for (const CleanupProgress& progress : progress()) {
+        // A stage told again with new words (the preflight naming the remote it asks) is one stage.
+        if (stages.isEmpty() || stages.last() != progress.stage)
+            stages.append(progress.stage);
+    }
     return stages;
 }
 

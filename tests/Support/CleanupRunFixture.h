@@ -31,9 +31,12 @@
 // command or answer it itself.
 //
 // The inspector's clock stands an hour ahead, so the files a test just wrote do not make the
-// worktree look in use.
+// worktree look in use. A remote's host that does not answer is given up on after
+// `remoteConnectionLimit`, so that a test of one takes seconds.
 class CleanupRunFixture {
 public:
+    static constexpr Seconds remoteConnectionLimit{3};
+
     explicit CleanupRunFixture(qint64 vaultMaximumFileBytes = 8 * 1024 * 1024);
 
     GitSandbox sandbox;
@@ -65,6 +68,7 @@ public:
     // Runs the plan, recording every progress report.
     CleanupReceipt execute(const CleanupPlan& plan);
     QList<CleanupProgress> progress() const;
+    // The stages of `progress`, a stage reported again at once counted once.
     QList<CleanupStage> stages() const;
     // Called on the run's thread with each report, before it is recorded.
     std::function<void(const CleanupProgress&)> onProgress;

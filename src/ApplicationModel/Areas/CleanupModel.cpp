@@ -75,14 +75,24 @@ CleanupPlan CleanupModel::makePlan(const Worktree& worktree) const
     return CleanupPlan::makeDefault(worktree, defaults);
 }
 
-QFuture<CleanupPreflightReport> CleanupModel::preflight(const Worktree& worktree)
+QFuture<CleanupPreflightReport> CleanupModel::preflight(const Worktree& worktree,
+                                                       std::function<void(const QString&)> waitingFor,
+                                                       std::stop_token stop)
 {
     const std::shared_ptr<CleanupCoordinator> coordinator = m_services.coordinator;
     if (!coordinator)
         return QtFuture::makeReadyFuture(CleanupPreflightReport::failed(m_hooks.gitStatus().value_or(QStringLiteral("Git is unavailable."))));
     const bool requiresRemote = makePlan(worktree).requiresPreservation();
-    return QtConcurrent::run(&m_services.servicePool,
-                             [coordinator, worktree, requiresRemote] { return coordinator->preflight(worktree, requiresRemote); });
+    CleanupPreflight::Asking asking{.stop = std::move(stop)};
+    if (waitingFor) {
+        QPointer<CleanupModel> self(this);
+        asking.waitingFor = [self, waitingFor](const QString& words) {
+            QMetaObject::invokeMethod(self, [waitingFor, words] { waitingFor(words); }, Qt::QueuedConnection);
+        };
+    }
+    return QtConcurrent::run(&m_services.servicePool, [coordinator, worktree, requiresRemote, asking] {
+        return coordinator->preflight(worktree, requiresRemote, asking);
+    });
 }
 
 QFuture<std::optional<CleanupReceipt>> CleanupModel::execute(const CleanupPlan& plan)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stop_token>
 
 // The cleanup area of the model: the receipts and the Recovery Vault's entries, the stage of the
 // running preserve-and-clean and the receipt of the last one. Runs go to the cleanup pool, so a
@@ -53,7 +54,11 @@ public:
 
     // The default plan under the settings as they are now.
     CleanupPlan makePlan(const Worktree& worktree) const;
-    QFuture<CleanupPreflightReport> preflight(const Worktree& worktree);
+    // The preflight on the service pool. `waitingFor` is told on this thread which remote the
+    // preflight waits on and what it asks; `stop` ends the wait, with nothing changed.
+    QFuture<CleanupPreflightReport> preflight(const Worktree& worktree,
+                                              std::function<void(const QString&)> waitingFor = {},
+                                              std::stop_token stop = {});
     // Runs the preserve-and-clean on the cleanup pool; nothing without git.
     QFuture<std::optional<CleanupReceipt>> execute(const CleanupPlan& plan);
     // Once per process, when git is there and this instance may: makes the receipts of the runs an

@@ -29,6 +29,11 @@ CleanupReviewSession::CleanupReviewSession(AppModel& model, const Worktree& work
     connect(m_model, &AppModel::activeCleanupChanged, this, &CleanupReviewSession::followActiveCleanup);
 }
 
+CleanupReviewSession::~CleanupReviewSession()
+{
+    m_stop.request_stop();
+}
+
 void CleanupReviewSession::setModel(AppModel* model)
 {
     if (m_begun || m_model == model)
@@ -62,7 +67,12 @@ void CleanupReviewSession::begin()
     emit planChanged();
     setOptions(options);
 
-    m_model->preflight(m_worktree).then(this, [this](const CleanupPreflightReport& report) {
+    QPointer<CleanupReviewSession> self(this);
+    const auto waitingFor = [self](const QString& words) {
+        if (self)
+            assignIfChanged(self->m_checkingText, words, self.data(), &CleanupReviewSession::checkingTextChanged);
+    };
+    m_model->preflight(m_worktree, waitingFor, m_stop.get_token()).then(this, [this](const CleanupPreflightReport& report) {
         m_report = report;
         emit reportChanged();
         if (report.passed)
@@ -151,9 +161,8 @@ QString CleanupReviewSession::resolvedBaseBranch() const
 
 QString CleanupReviewSession::remoteCopyText() const
 {
-    const bool asOfLastFetch = m_report && m_report->remoteCopyAsOfLastFetch;
     return CleanupReviewText::remoteCopyLine(pushesUnconfirmedCommit(), recoveryBranch(), remoteName(),
-                                             asOfLastFetch ? m_worktree.branch : std::nullopt);
+                                             m_report ? m_report->remoteCopyAsOfLastFetch : std::nullopt);
 }
 
 QString CleanupReviewSession::remoteCopyNote() const

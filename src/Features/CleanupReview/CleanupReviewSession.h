@@ -15,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <stop_token>
 
 class AppModel;
 
@@ -33,6 +34,9 @@ class CleanupReviewSession : public QObject {
     Q_PROPERTY(WorktreeValue worktree READ worktreeValue WRITE setWorktreeValue NOTIFY worktreeChanged)
     // "checking", "blocked", "review", "running" or "finished".
     Q_PROPERTY(QString phase READ phaseRaw NOTIFY phaseChanged)
+    // What the check waits for while checking: "Checking the worktree…", then which remote it
+    // asks and what.
+    Q_PROPERTY(QString checkingText READ checkingText NOTIFY checkingTextChanged)
     // Why the preflight stopped the cleanup; empty unless blocked.
     Q_PROPERTY(QString blockedMessage READ blockedMessage NOTIFY phaseChanged)
 
@@ -94,6 +98,8 @@ public:
     // For QML, which sets the model.
     explicit CleanupReviewSession(QObject* parent = nullptr);
     CleanupReviewSession(AppModel& model, const Worktree& worktree, QObject* parent = nullptr);
+    // Ends the preflight's wait on a remote, if it still waits: nothing is changed.
+    ~CleanupReviewSession() override;
 
     // Makes the default plan and takes the options from it, then asks for the preflight; only
     // the first call, while checking, does anything.
@@ -115,6 +121,7 @@ public:
     void setWorktreeValue(const WorktreeValue& value);
     QString phaseRaw() const;
     QString blockedMessage() const { return m_blockedMessage; }
+    QString checkingText() const { return m_checkingText; }
     bool hasPlan() const { return m_plan.has_value(); }
     bool requiresPreservation() const { return m_plan && m_plan->requiresPreservation(); }
     QString recoveryBranch() const;
@@ -158,6 +165,7 @@ public:
 
 signals:
     void modelChanged();
+    void checkingTextChanged();
     void worktreeChanged();
     void phaseChanged();
     void planChanged();
@@ -178,6 +186,9 @@ private:
     Worktree m_worktree;
     Phase m_phase = Phase::checking;
     QString m_blockedMessage;
+    QString m_checkingText = QStringLiteral("Checking the worktree\u2026");
+    // Stops the preflight when the session goes.
+    std::stop_source m_stop;
     bool m_begun = false;
     std::optional<CleanupPlan> m_plan;
     std::optional<CleanupPreflightReport> m_report;

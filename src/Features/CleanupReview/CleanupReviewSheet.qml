@@ -98,10 +98,14 @@ Popup {
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {
+                    objectName: "checkingText"
                     textFormat: Text.PlainText
-                    text: "Checking the worktree…"
+                    text: session.checkingText
                     font: Theme.callout
                     color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    Layout.maximumWidth: sheet.width - 40
                     Layout.alignment: Qt.AlignHCenter
                 }
             }

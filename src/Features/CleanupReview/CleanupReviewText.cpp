@@ -1,7 +1,6 @@
 #include "Features/CleanupReview/CleanupReviewText.h"
 
 #include "Models/SafetyDisposition.h"
-#include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
@@ -166,10 +165,10 @@ QString partialNote(const CleanupReceipt& receipt, bool pushed)
 }
 
 QString remoteCopyLine(bool pushesUnconfirmedCommit, const QString& recoveryBranch, const QString& remote,
-                       const std::optional<QString>& checkedAgainstLastFetchOn)
+                       const std::optional<QString>& checkedAgainstLastFetch)
 {
-    if (checkedAgainstLastFetchOn)
-        return RemoteCommitCheck::checkedAgainstLastFetchText(*checkedAgainstLastFetchOn);
+    if (checkedAgainstLastFetch)
+        return *checkedAgainstLastFetch;
     if (!pushesUnconfirmedCommit)
         return QStringLiteral("Every commit here already exists on the remote.");
     return QStringLiteral("This worktree's commit is pushed to ") + recoveryBranch

@@ -51,11 +51,11 @@ QString partialNote(const CleanupReceipt& receipt, bool pushed);
 
 // "2 · What is preserved" of a plan that preserves nothing: every commit is on the remote, or,
 // where the remote did not confirm the worktree's commit (`pushesUnconfirmedCommit`), the branch
-// and remote the run pushes it to, or, where the remote could not be reached for a worktree on a
-// branch (`checkedAgainstLastFetchOn`, that branch), that the last fetch told and the branch keeps
-// the commits.
+// and remote the run pushes it to, or, where the remote did not answer for a worktree on a branch,
+// the preflight's words on it (`checkedAgainstLastFetch`: what the remote did, that the last fetch
+// told, which branch keeps the commits).
 QString remoteCopyLine(bool pushesUnconfirmedCommit, const QString& recoveryBranch, const QString& remote,
-                       const std::optional<QString>& checkedAgainstLastFetchOn = std::nullopt);
+                       const std::optional<QString>& checkedAgainstLastFetch = std::nullopt);
 
 // Beside the commit message while a blank one keeps "Preserve & Clean" disabled.
 QString commitMessageHint();

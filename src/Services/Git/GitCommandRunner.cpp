@@ -2,11 +2,12 @@
 #include "Services/Git/GitCommandRunner.h"
 
 #include "Services/Git/FolderCaseSensitivity.h"
+#include "Services/Git/RemoteConnection.h"
 #include "Services/Process/CommandEnvironment.h"
 #include "Shared/Foundation/PathBytes.h"
 
 GitCommandRunner::GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QString gitPath)
-    : m_runner(std::move(runner)), m_gitPath(std::move(gitPath))
+    : m_runner(std::move(runner)), m_gitPath(std::move(gitPath)), m_remoteConnectionLimit(RemoteConnection::standardLimit)
 {
 }
 
@@ -23,6 +24,18 @@ Result<CommandResult> GitCommandRunner::execute(const QStringList& arguments, co
     invocation.environment = usesNetwork ? CommandEnvironment::network() : CommandEnvironment::noninteractive();
     if (!m_configEntries.isEmpty())
         CommandEnvironment::appendGitConfig(invocation.environment, m_configEntries);
+    if (usesNetwork) {
+        // The ssh command the repository's settings name, as git would read it (reading runs nothing).
+        std::optional<QString> sshCommand;
+        if (!invocation.environment.contains(QStringLiteral("GIT_SSH_COMMAND"))) {
+            const auto configured = execute({QStringLiteral("config"), QStringLiteral("--get"), QStringLiteral("core.sshCommand")},
+                                            directory, Seconds(20), false, std::nullopt, stop);
+            if (configured && configured->exitCode == 0)
+                sshCommand = configured->trimmedOutput();
+        }
+        RemoteConnection::limit(invocation.environment, sshCommand, m_remoteConnectionLimit,
+                                arguments.value(0) == QStringLiteral("ls-remote"));
+    }
     invocation.timeout = timeout;
     invocation.standardInput = std::move(input);
     return m_runner->run(invocation, std::move(stop));
@@ -104,6 +117,13 @@ GitCommandRunner GitCommandRunner::withConfigEntries(const GitConfigEntries& ent
 {
     GitCommandRunner copy = *this;
     copy.m_configEntries.append(entries);
+    return copy;
+}
+
+GitCommandRunner GitCommandRunner::withRemoteConnectionLimit(Seconds limit) const
+{
+    GitCommandRunner copy = *this;
+    copy.m_remoteConnectionLimit = limit;
     return copy;
 }
 

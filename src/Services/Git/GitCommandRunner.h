@@ -35,7 +35,9 @@ public:
 
     // The result of any exit status. Fails only as the process runner does: git cannot be
     // started (commandFailed, exit code -1), runs out of time, or `stop` is requested.
-    // `usesNetwork` gives the child the environment for commands that reach a remote.
+    // `usesNetwork` gives the child the environment for commands that reach a remote, with the
+    // remote connection limit (`RemoteConnection`): git's ssh gives up on a host that does not
+    // answer within it, as does an http(s) query that stalls.
     Result<CommandResult> run(const QStringList& arguments, const QString& directory, Seconds timeout,
                               bool usesNetwork = false, std::stop_token stop = {}) const;
 
@@ -71,6 +73,11 @@ public:
     // A copy whose commands carry `entries` in their command scope as well, after this runner's own.
     GitCommandRunner withConfigEntries(const GitConfigEntries& entries) const;
 
+    // A copy whose commands that reach a remote wait at most `limit` for its host to answer
+    // (`RemoteConnection::standardLimit` unless set).
+    GitCommandRunner withRemoteConnectionLimit(Seconds limit) const;
+    Seconds remoteConnectionLimit() const { return m_remoteConnectionLimit; }
+
     // A copy that starts nothing: every command of it, and of any copy made from it, fails with
     // `reason`.
     GitCommandRunner refusing(Failure reason) const;
@@ -91,6 +98,7 @@ private:
     QString m_gitPath;
     // Added to git's command-scope settings of every command.
     GitConfigEntries m_configEntries{{QStringLiteral("status.showUntrackedFiles"), QStringLiteral("normal")}};
+    Seconds m_remoteConnectionLimit;
     // Why this copy runs nothing.
     std::optional<Failure> m_refusal;
 };

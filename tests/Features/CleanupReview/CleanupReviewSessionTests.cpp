@@ -8,6 +8,7 @@
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/IgnoredEntries.h"
+#include "Support/StandInSsh.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -770,8 +771,10 @@ TEST_F(CleanupReviewSessionTest, ARemoteOutOfReachIsSaidToHaveBeenCheckedAtTheLa
     session.begin();
     ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
     EXPECT_FALSE(session.requiresPreservation());
-    const QString said = "The remote could not be reached, so the commits were checked against the last fetch: "
-                         "the local branch pushed keeps them.";
+    const QString said = "The remote origin has no repository at its address that can be read, so the commits were "
+                         "checked against the last fetch: the local branch pushed keeps them. Check the remote's "
+                         "address and that you may read the repository there, then try again. Git said: fatal: '"
+                         + fixture.sandbox.filePath("gone.git") + "' does not appear to be a git repository.";
     EXPECT_EQ(session.remoteCopyText(), said);
 
     session.start();
@@ -780,6 +783,45 @@ TEST_F(CleanupReviewSessionTest, ARemoteOutOfReachIsSaidToHaveBeenCheckedAtTheLa
     EXPECT_EQ(session.receipt()->outcome, CleanupOutcome::succeeded);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(session.remoteCopyNote(), said);
+}
+
+// A remote whose host does not answer: the check says within a second which remote it waits on and
+// what it asks, and closing the review ends the wait with nothing changed.
+TEST_F(CleanupReviewSessionTest, TheCheckNamesTheRemoteItWaitsOnAndClosingEndsTheWait)
+{
+    const QString path = fixture.addTrackingWorktree("pushed");
+    const StandInSsh ssh = StandInSsh::silentHost(30, false);
+    fixture.sandbox.git(fixture.repository, {"remote", "set-url", "origin", "ssh://host/repo"});
+    fixture.sandbox.git(fixture.repository, {"config", "core.sshCommand", ssh.path()});
+    AppModel& model = listedModel();
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree && worktree->headSHA);
+    const QByteArray before = fixture.sandbox.git(path, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"})
+                              + fixture.sandbox.git(fixture.repository, {"for-each-ref", "--format=%(refname) %(objectname)"});
+    auto session = std::make_unique<CleanupReviewSession>(model, *worktree);
+    EXPECT_EQ(session->checkingText(), "Checking the worktree\u2026");
+
+    session->begin();
+    const QString asking = "Asking the remote origin (ssh://host/repo) whether it still holds commit "
+                           + worktree->headSHA->left(12) + "\u2026";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->checkingText() == asking; }, 20000)) << session->checkingText().toStdString();
+    const QDateTime told = QDateTime::currentDateTimeUtc();
+    EXPECT_EQ(session->phase(), CleanupReviewSession::Phase::checking);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ssh.calls().isEmpty(); }, 10000));
+    EXPECT_LT(ssh.calls()[0].started.msecsTo(told), 1000);
+
+    session.reset();
+
+    const QString process = QStringLiteral("/proc/%1/stat").arg(ssh.lastProcess());
+    const auto ended = [&] {
+        QFile status(process);
+        return !status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z ");
+    };
+    EXPECT_TRUE(QTest::qWaitFor(ended, 5000)) << "the stand-in for ssh still runs";
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(fixture.sandbox.git(path, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"})
+                  + fixture.sandbox.git(fixture.repository, {"for-each-ref", "--format=%(refname) %(objectname)"}),
+              before);
 }
 
 TEST_F(CleanupReviewSessionTest, TheChecklistFollowsTheRunAndClosingDropsOnlyTheResult)

@@ -235,6 +235,7 @@ TEST(GitCommandRunnerQueries, ADriverNameThatIsNotTextStopsEveryQuery)
 
 TEST(GitCommandRunner, BuildsTheInvocationAndPicksTheEnvironment)
 {
+    const ScopedEnvironmentVariable usersSsh("GIT_SSH_COMMAND", std::nullopt);
     auto fake = std::make_shared<FakeProcessRunner>();
     fake->stub([](const CommandInvocation&) { return true; }, "out\n");
     const GitCommandRunner git{fake, "/opt/tools/git"};
@@ -246,8 +247,13 @@ TEST(GitCommandRunner, BuildsTheInvocationAndPicksTheEnvironment)
     EXPECT_TRUE(git.succeeds({"rev-parse"}, "/work/repo", 20s));
 
     const auto invocations = fake->invocations();
-    ASSERT_EQ(invocations.size(), 4u);
-    const CommandInvocation& network = invocations[0];
+    ASSERT_EQ(invocations.size(), 5u);
+    // Before a command that reaches a remote, the ssh command the settings name is read, in the
+    // same folder, to add the connection limit to it ("out" is no ssh: left alone).
+    EXPECT_EQ(invocations[0].arguments, (QStringList{"config", "--get", "core.sshCommand"}));
+    EXPECT_EQ(invocations[0].currentDirectory, "/work/repo");
+    const CommandInvocation& network = invocations[1];
+    EXPECT_FALSE(network.environment.contains("GIT_SSH_COMMAND"));
     EXPECT_EQ(network.executablePath, "/opt/tools/git");
     EXPECT_EQ(network.arguments, arguments);
     EXPECT_EQ(network.currentDirectory, "/work/repo");
@@ -255,7 +261,9 @@ TEST(GitCommandRunner, BuildsTheInvocationAndPicksTheEnvironment)
     EXPECT_FALSE(network.standardInput.has_value());
     EXPECT_EQ(network.environment.value("GIT_ASKPASS"), "/usr/bin/false");
     EXPECT_EQ(network.environment.value("SSH_ASKPASS"), "/usr/bin/false");
-    for (size_t index = 1; index < invocations.size(); ++index) {
+    for (size_t index = 0; index < invocations.size(); ++index) {
+        if (index == 1)
+            continue;
         EXPECT_FALSE(invocations[index].environment.contains("GIT_ASKPASS"));
         EXPECT_FALSE(invocations[index].environment.contains("SSH_ASKPASS"));
         EXPECT_EQ(invocations[index].environment.value("GIT_TERMINAL_PROMPT"), "0");

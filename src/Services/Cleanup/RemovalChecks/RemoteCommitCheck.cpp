@@ -1,6 +1,8 @@
 // Removal checks: finds the local refs that contain the commit and asks remotes by `ls-remote`.
 #include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 
+#include "Shared/Formatting/Sentences.h"
+
 #include <QByteArrayList>
 #include <QSet>
 #include <QStringList>
@@ -10,7 +12,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr Seconds localRefsTimeout = 60s;
-constexpr Seconds remoteQueryTimeout = 60s;
 
 // The commits this repository's refs point at that contain `commit` (the commit itself among
 // them), and the remotes whose remote-tracking refs are among those refs.
@@ -48,17 +49,18 @@ std::optional<ContainingRefs> containingRefs(const GitCommandRunner& git, const 
     return found;
 }
 
-// Whether the remote's branches and tags, as it lists them now, point at one of `tips`; absent
-// when it did not answer.
-std::optional<bool> remoteHoldsOneOf(const GitCommandRunner& git, const QString& directory, const QString& remote,
-                                     const QSet<QByteArray>& tips)
+// Whether the remote's branches and tags, as it lists them now, point at one of `tips`; or why it
+// did not answer.
+std::expected<bool, RemoteFailure> remoteHoldsOneOf(const RemoteCommitCheck::AskRemote& askRemote, const QString& remote,
+                                                    const QString& commit, const QSet<QByteArray>& tips)
 {
-    const auto listed = git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--tags"),
-                                 QStringLiteral("--"), remote},
-                                directory, remoteQueryTimeout, /*usesNetwork=*/true);
-    if (!listed || listed->exitCode != 0)
-        return std::nullopt;
-    for (const QByteArray& line : listed->standardOutput.split('\n')) {
+    const RemoteAnswer listed = askRemote(remote,
+                                          {QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--tags"),
+                                           QStringLiteral("--"), remote},
+                                          QStringLiteral("whether it still holds commit ") + commit.left(12));
+    if (!listed)
+        return std::unexpected(listed.error());
+    for (const QByteArray& line : listed->split('\n')) {
         // "<object>\t<ref>"; a peeled tag's line ("refs/tags/v1^{}") names the commit it tags.
         const qsizetype tab = line.indexOf('\t');
         if (tab > 0 && tips.contains(line.left(tab)))
@@ -80,11 +82,12 @@ bool RemoteCommitCheck::isNeeded(const GitCommandRunner& git, const Worktree& wo
     return !listed || listed->exitCode != 0 || listed->standardOutput.trimmed().isEmpty();
 }
 
-RemoteCommitCheck::Answer RemoteCommitCheck::ask(const GitCommandRunner& git, const Worktree& worktree, const QString& commit)
+RemoteCommitCheck::Outcome RemoteCommitCheck::ask(const GitCommandRunner& git, const Worktree& worktree,
+                                                  const QString& commit, const AskRemote& askRemote)
 {
     const auto containing = containingRefs(git, worktree, commit);
     if (!containing)
-        return Answer::doesNotConfirm;
+        return {};
     QStringList remotes = containing->remotes;
     // Remote-tracking refs kept under another name than their remote's say nothing of which
     // remote holds the commit: every remote is asked.
@@ -95,18 +98,27 @@ RemoteCommitCheck::Answer RemoteCommitCheck::ask(const GitCommandRunner& git, co
     if (const auto& preferred = worktree.tracking.remoteName; preferred && remotes.removeAll(*preferred) > 0)
         remotes.prepend(*preferred);
     bool answered = false;
+    Outcome outcome;
     for (const QString& remote : remotes) {
-        const auto holds = remoteHoldsOneOf(git, worktree.path, remote, containing->tips);
-        if (holds == true)
-            return Answer::holds;
+        const auto holds = remoteHoldsOneOf(askRemote, remote, commit, containing->tips);
+        if (holds && *holds)
+            return {Answer::holds, {}, std::nullopt};
         answered = answered || holds.has_value();
+        if (!holds && !outcome.silence) {
+            outcome.silentRemote = remote;
+            outcome.silence = holds.error();
+        }
     }
-    return answered ? Answer::doesNotConfirm : Answer::unanswered;
+    outcome.answer = answered ? Answer::doesNotConfirm : Answer::unanswered;
+    return outcome;
 }
 
-QString RemoteCommitCheck::checkedAgainstLastFetchText(const QString& branch)
+QString RemoteCommitCheck::checkedAgainstLastFetchText(const QString& branch, const QString& remote,
+                                                       const RemoteFailure& silence)
 {
-    return QStringLiteral("The remote could not be reached, so the commits were checked against the last fetch: "
-                          "the local branch ")
-        + branch + QStringLiteral(" keeps them.");
+    QString what = silence.clause(remote);
+    what[0] = what[0].toUpper();
+    return Sentences::joined({what + QStringLiteral(", so the commits were checked against the last fetch: the local branch ")
+                                  + branch + QStringLiteral(" keeps them"),
+                              silence.advice(), silence.gitsWords()});
 }

@@ -3,8 +3,13 @@
 
 #include "Models/Worktree.h"
 #include "Services/Git/GitCommandRunner.h"
+#include "Services/Git/RemoteFailure.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
 
 // Whether a remote holds a worktree's commit now, asked of the remote itself. The remote-tracking
 // refs tell only what a remote held at the last fetch: a branch deleted there since (its
@@ -34,13 +39,25 @@ enum class Answer {
 // gone, nothing else would keep it); true when the local refs cannot be read. Reads local refs only.
 bool isNeeded(const GitCommandRunner& git, const Worktree& worktree, const QString& commit);
 
-// Asks the remotes whose remote-tracking refs contain `commit` (the worktree's tracking remote
-// first; every remote of the worktree when no such ref maps to one) with a read-only
-// `git ls-remote` each, until one confirms. Run in the worktree's folder; reaches the network.
-Answer ask(const GitCommandRunner& git, const Worktree& worktree, const QString& commit);
+// Asks `remote` the read-only question `arguments` (a `git ls-remote`, run in the worktree's folder
+// where it reaches the network); `what` says what is asked, for the words shown meanwhile.
+using AskRemote = std::function<RemoteAnswer(const QString& remote, const QStringList& arguments, const QString& what)>;
 
-// "The remote could not be reached, …": the review's and the receipt's words for a worktree on
-// `branch` cleaned on what the last fetch told.
-QString checkedAgainstLastFetchText(const QString& branch);
+// What the remotes said, and why the first one asked did not answer, where none did.
+struct Outcome {
+    Answer answer = Answer::doesNotConfirm;
+    QString silentRemote;
+    std::optional<RemoteFailure> silence;
+};
+
+// Asks the remotes whose remote-tracking refs contain `commit` (the worktree's tracking remote
+// first; every remote of the worktree when no such ref maps to one) through `askRemote`, one
+// after another, until one confirms.
+Outcome ask(const GitCommandRunner& git, const Worktree& worktree, const QString& commit, const AskRemote& askRemote);
+
+// The review's and the receipt's words for a worktree on `branch` cleaned on what the last fetch
+// told, because `remote` did not answer (`silence`): what it did, that the last fetch told, which
+// branch keeps the commits, what to do and git's words.
+QString checkedAgainstLastFetchText(const QString& branch, const QString& remote, const RemoteFailure& silence);
 
 } // namespace RemoteCommitCheck

@@ -59,15 +59,16 @@ CleanupCoordinator::CleanupCoordinator(GitCommandRunner git, std::shared_ptr<Git
       m_activeRepositories(activeRepositories ? std::move(activeRepositories) : ActiveRepositories::shared()),
       m_clock(clock ? std::move(clock) : SystemClock::shared()),
       m_runRecords(std::move(runRecords)),
-      m_preflight(m_git, m_github, m_inspector),
+      m_preflight(m_git, m_github, m_inspector, m_clock),
       m_preRemovalCheck(m_git, m_inspector),
       m_pullRequests(pullRequestsThrough(m_github), m_clock)
 {
 }
 
-CleanupPreflightReport CleanupCoordinator::preflight(const Worktree& worktree, bool requiresRemote) const
+CleanupPreflightReport CleanupCoordinator::preflight(const Worktree& worktree, bool requiresRemote,
+                                                     const CleanupPreflight::Asking& asking) const
 {
-    return m_preflight.run(worktree, requiresRemote);
+    return m_preflight.run(worktree, requiresRemote, asking);
 }
 
 CleanupReceipt CleanupCoordinator::execute(const CleanupPlan& plan, const ProgressHandler& progress) const

@@ -43,8 +43,10 @@ public:
 
     // Whether `worktree` may be cleaned now, from Git's current facts. `requiresRemote` (the plan
     // has work to push) adds the remote and base-branch checks. Never fails: every problem becomes
-    // the report's one failure text.
-    CleanupPreflightReport preflight(const Worktree& worktree, bool requiresRemote) const;
+    // the report's one failure text. `asking`: the words said while a remote is waited on, and a
+    // stop that ends the wait.
+    CleanupPreflightReport preflight(const Worktree& worktree, bool requiresRemote,
+                                     const CleanupPreflight::Asking& asking = {}) const;
 
     // Preserves the plan's work and removes its worktree, stage by stage, stopping at the first
     // failure with the worktree and its files in place. Never fails: every ending is a receipt.

@@ -12,6 +12,7 @@
 #include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Shared/Formatting/CredentialMasking.h"
 
 #include <QFileInfo>
 
@@ -44,8 +45,11 @@ CleanupPreflight::Verdict failed(const QString& message)
 } // namespace
 
 CleanupPreflight::CleanupPreflight(GitCommandRunner git, std::shared_ptr<GitHubServicing> github,
-                                   std::shared_ptr<WorktreeInspecting> inspector)
-    : m_git(std::move(git)), m_github(std::move(github)), m_inspector(std::move(inspector))
+                                   std::shared_ptr<WorktreeInspecting> inspector, std::shared_ptr<Clock> clock)
+    : m_git(std::move(git)),
+      m_github(std::move(github)),
+      m_inspector(std::move(inspector)),
+      m_silences(std::make_shared<RemoteSilences>(clock ? std::move(clock) : SystemClock::shared()))
 {
 }
 
@@ -76,17 +80,12 @@ QString CleanupPreflight::submodulesText(const Worktree& worktree)
                                                         QStringLiteral("--force"), worktree.path});
 }
 
-QString CleanupPreflight::unreachableRemoteText(const QString& remote)
+CleanupPreflightReport CleanupPreflight::run(const Worktree& worktree, bool requiresRemote, const Asking& asking) const
 {
-    return QStringLiteral("The remote ") + remote + QStringLiteral(" could not be reached.");
+    return evaluate(worktree, requiresRemote, asking).report;
 }
 
-CleanupPreflightReport CleanupPreflight::run(const Worktree& worktree, bool requiresRemote) const
-{
-    return evaluate(worktree, requiresRemote).report;
-}
-
-CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, bool requiresRemote) const
+CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, bool requiresRemote, const Asking& asking) const
 {
     // Every step names the worktree to Qt's file calls or to git's command line somewhere.
     if (!PathBytes::namedExactlyByQt(worktree.path) || !PathBytes::namedExactlyByQt(worktree.repositoryRoot))
@@ -154,6 +153,10 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     if (!inspected.sensitiveIgnoredEntries().isEmpty())
         report.warnings.append(sensitiveFilesWarning);
 
+    // Taken before any remote is asked: a remote that did not answer is remembered with it.
+    report.fingerprint = fingerprint(inspected);
+    const RemoteCommitCheck::AskRemote askRemote = asker(worktree, inspected, *report.fingerprint, asking);
+
     // Where the work goes comes from the reviewed worktree, as the plan was made from it; what the
     // worktree holds now comes from the fresh inspection. A commit that only the remote-tracking
     // refs place on a remote is confirmed by the remote before the plan may leave it unpushed: the
@@ -163,11 +166,14 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     if (!requiresRemote && worktree.tracking.headIsRemotelyPreserved && inspected.tracking.headIsRemotelyPreserved
         && inspected.headSHA && RemoteCommitCheck::isNeeded(m_git, inspected, *inspected.headSHA)) {
         using enum RemoteCommitCheck::Answer;
-        const RemoteCommitCheck::Answer answer = RemoteCommitCheck::ask(m_git, inspected, *inspected.headSHA);
+        const RemoteCommitCheck::Outcome asked = RemoteCommitCheck::ask(m_git, inspected, *inspected.headSHA, askRemote);
+        if (asking.stop.stop_requested())
+            return failed(cancelledText);
         // Offline, a branch's commits stay in the repository with it; a detached HEAD's would not.
-        if (answer == unanswered && inspected.branch) {
-            report.remoteCopyAsOfLastFetch = true;
-        } else if (answer != holds) {
+        if (asked.answer == unanswered && inspected.branch && asked.silence) {
+            report.remoteCopyAsOfLastFetch =
+                RemoteCommitCheck::checkedAgainstLastFetchText(*inspected.branch, asked.silentRemote, *asked.silence);
+        } else if (asked.answer != holds) {
             pushesUnconfirmedCommit = true;
             report.warnings.append(unconfirmedRemoteCopyWarning);
             // The run then leaves the branch for the recovery branch, as a plan that pushes does.
@@ -178,7 +184,6 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         }
     }
     if (!requiresRemote && !pushesUnconfirmedCommit) {
-        report.fingerprint = fingerprint(inspected);
         report.resolvedBaseBranch = worktree.tracking.defaultBranch;
         return {std::move(report), std::move(inspected)};
     }
@@ -191,12 +196,14 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     // "--exit-code" makes a remote without any branch fail too: nothing could be verified there.
     // The name comes from the repository and is never read as an option; asked as the push asks,
     // with no prompt and no password dialog.
-    const auto answered =
-        m_git.run({QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"),
-                   QStringLiteral("--"), *remote},
-                  worktree.path, remoteCheckTimeout, /*usesNetwork=*/true);
-    if (!answered || answered->exitCode != 0)
-        return failed(unreachableRemoteText(*remote));
+    const RemoteAnswer answer = askRemote(*remote,
+                                          {QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"),
+                                           QStringLiteral("--"), *remote},
+                                          QStringLiteral("for its branches, before the work is pushed there"));
+    if (asking.stop.stop_requested())
+        return failed(cancelledText);
+    if (!answer)
+        return failed(answer.error().described(*remote));
 
     std::optional<QString> base = worktree.tracking.defaultBranch;
     if (!base) {
@@ -218,10 +225,50 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
             report.warnings.append(*report.pullRequestWithheld);
     }
 
-    report.fingerprint = fingerprint(inspected);
     report.remoteIsWritable = true;
     report.resolvedBaseBranch = base;
     return {std::move(report), std::move(inspected)};
+}
+
+RemoteCommitCheck::AskRemote CleanupPreflight::asker(const Worktree& worktree, const Worktree& inspected,
+                                                     const WorktreeFingerprint& state, const Asking& asking) const
+{
+    // The remotes that did not answer this preflight: asked once, whatever else it asks them.
+    auto silentNow = std::make_shared<QHash<QString, RemoteFailure>>();
+    return [this, path = worktree.path, remotes = inspected.remotes, state, asking,
+            silentNow](const QString& remote, const QStringList& arguments, const QString& what) -> RemoteAnswer {
+        if (const auto known = silentNow->constFind(remote); known != silentNow->cend())
+            return std::unexpected(*known);
+        // The run does not wait again on a remote that did not answer the review of this state.
+        if (asking.followsReview) {
+            if (auto silence = m_silences->recent(path, remote, state)) {
+                silentNow->insert(remote, *silence);
+                return std::unexpected(*silence);
+            }
+        }
+        if (asking.waitingFor)
+            asking.waitingFor(waitingText(remote, remotes, what));
+        const auto outcome = m_git.run(arguments, path, remoteCheckTimeout, /*usesNetwork=*/true, asking.stop);
+        if (asking.stop.stop_requested())
+            return std::unexpected(RemoteFailure{RemoteFailure::Kind::other, Failure::cancellation().description()});
+        const auto failure = RemoteFailure::of(outcome, arguments.contains(QStringLiteral("--exit-code")));
+        m_silences->note(path, remote, state, failure);
+        if (!failure)
+            return outcome->standardOutput;
+        if (failure->kind == RemoteFailure::Kind::noAnswer)
+            silentNow->insert(remote, *failure);
+        return std::unexpected(*failure);
+    };
+}
+
+QString CleanupPreflight::waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what)
+{
+    const auto match = std::find_if(remotes.cbegin(), remotes.cend(),
+                                    [&remote](const GitRemote& candidate) { return candidate.name == remote; });
+    QString named = QStringLiteral("the remote ") + remote;
+    if (match != remotes.cend() && !match->fetchURL.isEmpty())
+        named += QStringLiteral(" (") + CredentialMasking::masked(match->fetchURL) + QLatin1Char(')');
+    return QStringLiteral("Asking ") + named + QLatin1Char(' ') + what + QChar(0x2026);
 }
 
 WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const

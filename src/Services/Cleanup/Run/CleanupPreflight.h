@@ -2,14 +2,31 @@
 #pragma once
 
 #include "Models/Worktree.h"
+#include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Cleanup/Run/CleanupPreflightReport.h"
+#include "Services/Cleanup/Run/RemoteSilences.h"
 #include "Services/Cleanup/Run/WorktreeFingerprint.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Services/Git/Inspection/WorktreeInspecting.h"
 #include "Services/GitHub/GitHubServicing.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
+
+// How a preflight asks a remote, which it may wait on: git gives up on a host that does not
+// answer within the runner's remote connection limit.
+struct PreflightAsking {
+    // Told, before each question to a remote, which remote is asked and what.
+    std::function<void(const QString&)> waitingFor;
+    // Ends the wait: the preflight then fails with `CleanupPreflight::cancelledText`, having
+    // changed nothing.
+    std::stop_token stop;
+    // The run's own preflight: a remote that did not answer the review of the worktree in the
+    // same state, a short while ago, is not asked again (`RemoteSilences`).
+    bool followsReview = false;
+};
 
 // Tells whether a worktree may be cleaned now, from Git's current facts rather than the caller's
 // copy of the worktree, which may be minutes or hours old: it lists the repository's worktrees
@@ -18,8 +35,9 @@
 // pushed, makes sure the remote answers and a base branch is known. The first blocking condition
 // ends it with exactly that one text.
 //
-// Changes nothing, keeps no state between calls and takes no lock, so it may run while a run of
-// the same repository is in progress. Safe from any thread.
+// Changes nothing and takes no lock, so it may run while a run of the same repository is in
+// progress. Keeps between calls only the remotes that did not answer a review (RemoteSilences).
+// Safe from any thread.
 class CleanupPreflight {
 public:
     // The report and, when it passed, the freshly inspected worktree it judged.
@@ -28,8 +46,10 @@ public:
         std::optional<Worktree> inspected;
     };
 
+    using Asking = PreflightAsking;
+
     CleanupPreflight(GitCommandRunner git, std::shared_ptr<GitHubServicing> github,
-                     std::shared_ptr<WorktreeInspecting> inspector);
+                     std::shared_ptr<WorktreeInspecting> inspector, std::shared_ptr<Clock> clock = nullptr);
 
     // Never fails: every problem becomes the report's one failure text. `requiresRemote` (the plan
     // has work to push) adds the remote check; a base branch is looked for, and without one the
@@ -37,10 +57,11 @@ public:
     // branch, or for a detached HEAD that no local branch or tag holds, whose commit is said to be
     // on a remote, has the remote asked whether it holds that commit (see RemoteCommitCheck); where
     // it does not confirm, the checks of a plan that pushes apply, except that a branch whose
-    // remote cannot be reached passes (`remoteCopyAsOfLastFetch`). Any other plan that pushes
-    // nothing runs offline.
-    CleanupPreflightReport run(const Worktree& worktree, bool requiresRemote) const;
-    Verdict evaluate(const Worktree& worktree, bool requiresRemote) const;
+    // remote does not answer passes (`remoteCopyAsOfLastFetch`). Any other plan that pushes
+    // nothing runs offline. A remote is asked at most once per preflight; what a remote that did
+    // not answer said (`RemoteFailure`) is what the texts say.
+    CleanupPreflightReport run(const Worktree& worktree, bool requiresRemote, const Asking& asking = {}) const;
+    Verdict evaluate(const Worktree& worktree, bool requiresRemote, const Asking& asking = {}) const;
 
     // The identity of the worktree's reviewable state now: git status of every file (untracked and
     // ignored ones listed) taken now, with the HEAD, branch and ignored entries of the given
@@ -84,11 +105,17 @@ public:
     // Git does not remove a worktree whose submodules were ever initialised, unless forced; says
     // what the user can do, ending with the forced removal to type.
     static QString submodulesText(const Worktree& worktree);
-    // "The remote <name> could not be reached."
-    static QString unreachableRemoteText(const QString& remote);
+    static inline const QString cancelledText = QStringLiteral("The check was cancelled. Nothing was changed.");
+    // "Asking the remote <name> (<its address>) <what>…": the words shown while a remote is waited on.
+    static QString waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what);
 
 private:
+    // Asks a remote for this preflight: once, with words first, remembering a silence.
+    RemoteCommitCheck::AskRemote asker(const Worktree& worktree, const Worktree& inspected, const WorktreeFingerprint& state,
+                                       const Asking& asking) const;
+
     GitCommandRunner m_git;
     std::shared_ptr<GitHubServicing> m_github;
     std::shared_ptr<WorktreeInspecting> m_inspector;
+    std::shared_ptr<RemoteSilences> m_silences;
 };

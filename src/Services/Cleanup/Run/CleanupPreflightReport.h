@@ -28,10 +28,11 @@ struct CleanupPreflightReport {
     // branch first. The report then carries the warning that says so and passed the remote and
     // base-branch checks.
     bool pushesUnconfirmedCommit = false;
-    // The plan pushes nothing for a worktree on a branch, and the remote could not be reached to
+    // The plan pushes nothing for a worktree on a branch, and the remote did not answer to
     // confirm its commits: the remote-tracking refs, as of the last fetch, are all that place them
-    // there, and the branch keeps them in the repository. The review and the receipt say so.
-    bool remoteCopyAsOfLastFetch = false;
+    // there, and the branch keeps them in the repository. The words the review and the receipt
+    // say of it: what the remote did, what to do and git's own words.
+    std::optional<QString> remoteCopyAsOfLastFetch;
     // Why the run opens no draft pull request for a plan that pushes, whatever the review's option
     // says (`PullRequestTarget::withheldReason`); the warnings say it too.
     std::optional<QString> pullRequestWithheld;

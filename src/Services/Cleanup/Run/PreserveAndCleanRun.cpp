@@ -6,7 +6,6 @@
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
 #include "Services/Cleanup/RemovalChecks/GainedWorkCheck.h"
-#include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Services/Cleanup/Run/RunReceipt.h"
 #include "Services/Cleanup/Run/StagedChanges.h"
@@ -61,7 +60,9 @@ PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& p
 CleanupReceipt PreserveAndCleanRun::run()
 {
     report(CleanupStage::preflight);
-    const CleanupPreflight::Verdict verdict = m_services.preflight.evaluate(m_plan.worktree, m_plan.requiresPreservation());
+    const CleanupPreflight::Verdict verdict = m_services.preflight.evaluate(
+        m_plan.worktree, m_plan.requiresPreservation(),
+        {.waitingFor = [this](const QString& words) { report(CleanupStage::preflight, words); }, .followsReview = true});
     const CleanupPreflightReport& preflight = verdict.report;
     // A commit the remote did not confirm is pushed like unpushed work.
     m_preserves = m_plan.requiresPreservation() || preflight.pushesUnconfirmedCommit;
@@ -76,8 +77,7 @@ CleanupReceipt PreserveAndCleanRun::run()
             return receipt(CleanupStage::failed, CleanupOutcome::failed, *stop);
     }
 
-    if (preflight.remoteCopyAsOfLastFetch && m_plan.worktree.branch)
-        m_remoteCopyNote = RemoteCommitCheck::checkedAgainstLastFetchText(*m_plan.worktree.branch);
+    m_remoteCopyNote = preflight.remoteCopyAsOfLastFetch;
     m_ignoredAtStart = verdict.inspected ? verdict.inspected->ignoredEntries : m_plan.worktree.ignoredEntries;
     const auto done = preserveArchiveAndRemove(preflight);
     if (done)

@@ -511,6 +511,8 @@ TEST_F(CleanupGitStepsTest, ACommitWithNothingToCommitSaysWhyFromGitsStandardOut
 
 TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvironment)
 {
+    const ScopedEnvironmentVariable usersSshCommand("GIT_SSH_COMMAND", std::nullopt);
+    const ScopedEnvironmentVariable usersSsh("GIT_SSH", std::nullopt);
     ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
     fixture.commitInWorktree("work.txt", "work\n");
     const QString head = fixture.head(fixture.worktree);
@@ -522,7 +524,14 @@ TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvi
     EXPECT_EQ(fixture.git({"config", "branch." + branch + ".remote"}), "origin\n");
 
     // Where the push goes is asked first: a remote pushed to where it is fetched from is asked by name.
-    const auto invocations = fixture.runner->invocations();
+    // Before each command that reaches the remote, the ssh command the settings name is read,
+    // to add the connection limit to it.
+    QList<CommandInvocation> invocations;
+    for (const CommandInvocation& invocation : fixture.runner->invocations()) {
+        if (invocation.arguments != args({"config", "--get", "core.sshCommand"}))
+            invocations.append(invocation);
+    }
+    ASSERT_EQ(fixture.runner->invocations().size(), 7u);
     ASSERT_EQ(invocations.size(), 5u);
     EXPECT_EQ(invocations[0].arguments, args({"rev-parse", "HEAD"}));
     EXPECT_EQ(invocations[1].arguments, args({"remote", "get-url", "--all", "--", "origin"}));
@@ -538,6 +547,7 @@ TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvi
         EXPECT_EQ(invocation.environment.value("GIT_ASKPASS"), "/usr/bin/false");
         EXPECT_EQ(invocation.environment.value("SSH_ASKPASS"), "/usr/bin/false");
         EXPECT_EQ(invocation.environment.value("GIT_TERMINAL_PROMPT"), "0");
+        EXPECT_EQ(invocation.environment.value("GIT_SSH_COMMAND"), "ssh -o ConnectTimeout=15");
     }
 }
 

@@ -204,12 +204,14 @@ const Blocker blockers[] = {
          return std::pair{worktree, remote};
      },
      "This repository has no remote to preserve work to."},
-    {"RemoteUnreachable",
+    {"RemoteWithoutARepository",
      [](PreflightTest& t) {
-         t.git(t.fixture.repository, {"remote", "set-url", "origin", t.fixture.sandbox.filePath("gone.git")});
+         t.git(t.fixture.repository, {"remote", "set-url", "origin", "/nonexistent/gone.git"});
          return linked(t, true);
      },
-     "The remote origin could not be reached."},
+     "The remote origin has no repository at its address that can be read. Check the remote's address and that you "
+     "may read the repository there, then try again. Git said: fatal: '/nonexistent/gone.git' does not appear to be a "
+     "git repository."},
     {"RemoteWithoutBranches",
      [](PreflightTest& t) {
          const QString empty = t.fixture.sandbox.makeBareRepository("empty.git");
@@ -217,7 +219,8 @@ const Blocker blockers[] = {
          t.git(t.fixture.repository, {"config", "remote.pushDefault", "empty"});
          return linked(t, true);
      },
-     "The remote empty could not be reached."},
+     "The remote empty answered, but it has no branches. Work is preserved only to a remote that holds the project's "
+     "branches: push one there first, then try again."},
 };
 
 class EveryBlocker : public ::testing::TestWithParam<Blocker> {};
@@ -426,7 +429,10 @@ TEST(CleanupPreflight, AsksTheRemoteByItsNameWithoutPromptsOrPasswordDialogs)
         const auto report = t.preflight(worktree, requiresRemote);
         EXPECT_EQ(report.passed, c.answers) << describe(report);
         if (!c.answers) {
-            EXPECT_EQ(report.failures, QStringList{CleanupPreflight::unreachableRemoteText(c.remote)});
+            EXPECT_EQ(report.failures,
+                      QStringList{"The remote company refused the SSH key. Check that your SSH key is loaded in your SSH "
+                                  "agent and added to your account on the server, then try again. Git said: Permission "
+                                  "denied (publickey)."});
         }
         EXPECT_FALSE(QDirIterator(t.fixture.sandbox.path(), {"PWNED*"}, QDir::AllEntries | QDir::Hidden,
                                   QDirIterator::Subdirectories)

@@ -170,7 +170,10 @@ TEST(CleanupRunRemoteCopy, ARemoteThatCannotBeAskedRefusesTheRemovalBeforeAnythi
     const CleanupReceipt receipt = f.execute(plan);
 
     EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
-    EXPECT_EQ(summary(receipt), CleanupPreflight::unreachableRemoteText("origin").toStdString());
+    EXPECT_EQ(summary(receipt), "The remote origin has no repository at its address that can be read. Check the remote's "
+                                "address and that you may read the repository there, then try again. Git said: fatal: '"
+                                    + f.sandbox.filePath("gone.git").toStdString()
+                                    + "' does not appear to be a git repository.");
     EXPECT_EQ(state(), before);
     EXPECT_EQ(ByteNamedFiles::beneath(f.worktree), files);
     EXPECT_TRUE(f.vault->entries().empty());
@@ -235,13 +238,15 @@ TEST(CleanupRunRemoteCopy, ABranchWhoseRemoteCannotBeReachedIsCleanedOnTheLastFe
     const CleanupPlan plan = f.plan();
     ASSERT_TRUE(plan.worktree.tracking.headIsRemotelyPreserved);
     ASSERT_FALSE(plan.requiresPreservation());
-    const QString said = "The remote could not be reached, so the commits were checked against the last fetch: "
-                         "the local branch feature keeps them.";
-    EXPECT_EQ(RemoteCommitCheck::checkedAgainstLastFetchText("feature"), said);
+    // What git said of the remote, not merely that it could not be reached.
+    const QString said = "The remote origin has no repository at its address that can be read, so the commits were "
+                         "checked against the last fetch: the local branch feature keeps them. Check the remote's "
+                         "address and that you may read the repository there, then try again. Git said: fatal: '"
+                         + f.sandbox.filePath("gone.git") + "' does not appear to be a git repository.";
 
     const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, false);
     ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
-    EXPECT_TRUE(review.remoteCopyAsOfLastFetch);
+    EXPECT_EQ(review.remoteCopyAsOfLastFetch, said);
     EXPECT_FALSE(review.pushesUnconfirmedCommit);
 
     const CleanupReceipt receipt = f.execute(plan);

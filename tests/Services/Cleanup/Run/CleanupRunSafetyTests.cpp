@@ -205,7 +205,10 @@ TEST_P(SensitiveFolderTheVaultCannotTake, StopsTheRunWithTheReasonBeforeAnything
     ASSERT_EQ(plan.filesToArchive.size(), 1);
 
     QList<CleanupStage> stages;
-    const CleanupReceipt receipt = coordinator.execute(plan, [&](const CleanupProgress& p) { stages.append(p.stage); });
+    const CleanupReceipt receipt = coordinator.execute(plan, [&](const CleanupProgress& p) {
+        if (stages.isEmpty() || stages.last() != p.stage)
+            stages.append(p.stage);
+    });
 
     EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
     EXPECT_EQ(receipt.errorSummary.text(), refusal.summary);

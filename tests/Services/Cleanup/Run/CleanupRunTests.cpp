@@ -59,6 +59,9 @@ TEST(CleanupRun, PreservesCommitsPushesOpensAPullRequestArchivesAndRemoves)
 
     EXPECT_EQ(f.progress(), (QList<CleanupProgress>{
                                 {preflight, std::nullopt},
+                                // Named before the remote is waited on.
+                                {preflight, "Asking the remote origin (" + f.remote
+                                                + ") for its branches, before the work is pushed there\u2026"},
                                 {creatingRecoveryBranch, branch},
                                 {staging, QString("3 file(s)")},
                                 {committing, std::nullopt},

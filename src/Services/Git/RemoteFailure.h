@@ -1,0 +1,63 @@
+// Git: what a remote answered when git could not use it, told from git's own words.
+#pragma once
+
+#include "Services/Process/CommandResult.h"
+#include "Shared/Errors/Failure.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+// Why git could not use a remote, told from its error output (or the program's own time-out): a
+// remote that refused the sign-in is not one that could not be reached, and each wants something
+// else of the user. Keeps git's own words to show with the explanation.
+struct RemoteFailure {
+    enum class Kind {
+        // The saved password or token was refused ("Authentication failed").
+        signInRefused,
+        // The remote asks for a sign-in and none was given ("could not read Username").
+        signInNeeded,
+        // The ssh server refused every key ("Permission denied (publickey)").
+        keyRefused,
+        // The remote's host name does not resolve.
+        hostNotFound,
+        // The host did not answer within the time allowed.
+        noAnswer,
+        // The host refused the connection or no route leads to it.
+        unreachable,
+        // The host answered, but there is no repository at that address (or none this user may read).
+        noRepository,
+        // The remote answered with no branches at all.
+        noBranches,
+        // Anything else: git's words say what.
+        other,
+    };
+
+    Kind kind = Kind::other;
+    // Git's own words, trimmed to the lines that say what happened, credentials masked; empty
+    // when git said nothing (the program's own time-out ended it).
+    QString gitSaid;
+
+    // Of the outcome of a command that asked a remote: nothing when it exited 0. `noBranchesExit`:
+    // the command ran with "--exit-code", whose exit code 2 says that no ref matched.
+    static std::optional<RemoteFailure> of(const Result<CommandResult>& outcome, bool noBranchesExit = false);
+    // The kind that git's error output tells.
+    static Kind classified(const QString& errorOutput);
+
+    // What happened, as a clause naming the remote ("the remote origin refused the sign-in"),
+    // without a full stop, for a sentence of the caller's.
+    QString clause(const QString& remote) const;
+    // What the user can do about it; empty where git's words are all there is to go by.
+    QString advice() const;
+    // "Git said: …", or empty.
+    QString gitsWords() const;
+    // The clause as a sentence, then the advice and git's words.
+    QString described(const QString& remote) const;
+
+    bool operator==(const RemoteFailure&) const = default;
+};
+
+// What a remote answered: its output, or why git could not use it.
+using RemoteAnswer = std::expected<QByteArray, RemoteFailure>;

@@ -1,0 +1,389 @@
+#include "Services/Cleanup/Run/CleanupPreflight.h"
+#include "Support/ByteNamedFiles.h"
+#include "Support/CleanupRunFixture.h"
+#include "Support/StandInSsh.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+// A remote whose host does not answer (an ssh host whose packets are dropped) or refuses: the
+// review says which remote it waits on and what it asks before it waits, waits a short while once
+// for review and run together, can be stopped, and says what the remote did in git's own words.
+namespace CleanupRunSilentRemote {
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+std::string summaryOf(const CleanupReceipt& receipt)
+{
+    return receipt.errorSummary.text().value_or("").toStdString();
+}
+
+// The worktree's branch, merged and clean: pushed and at its remote-tracking ref. The remote then
+// lives at an ssh:// address that `ssh` serves (the repository's own core.sshCommand). Returns the
+// branch's commit.
+QString pushedBranchBehind(CleanupRunFixture& f, const StandInSsh& ssh)
+{
+    f.write("pushed.txt", "pushed\n");
+    f.git(f.worktree, {"add", "pushed.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "pushed"});
+    f.git(f.worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
+    f.git(f.repository, {"remote", "set-url", "origin", "ssh://host/repo"});
+    f.git(f.repository, {"config", "core.sshCommand", ssh.path()});
+    return f.head(f.worktree);
+}
+
+// What the review was told while it waited, with when.
+class HeardWords {
+public:
+    CleanupPreflight::Asking asking(std::stop_token stop = {})
+    {
+        return {.waitingFor =
+                    [this](const QString& words) {
+                        std::lock_guard lock(m_mutex);
+                        m_words.append({QDateTime::currentDateTimeUtc(), words});
+                    },
+                .stop = std::move(stop)};
+    }
+    QList<std::pair<QDateTime, QString>> words() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_words;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<std::pair<QDateTime, QString>> m_words;
+};
+
+// Everything git and the folder would show of a change.
+QByteArray stateOf(const CleanupRunFixture& f)
+{
+    return f.git(f.worktree, {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all", "--ignored=matching"})
+           + f.git(f.worktree, {"ls-files", "--stage", "-z"})
+           + f.git(f.repository, {"for-each-ref", "--format=%(refname) %(objectname)"});
+}
+
+TEST(CleanupRunSilentRemote, ReviewAndRunWaitOnceBrieflyAndSayWhatTheyWaitFor)
+{
+    CleanupRunFixture f;
+    const StandInSsh ssh = StandInSsh::silentHost();
+    const QString commit = pushedBranchBehind(f, ssh);
+    const CleanupPlan plan = f.plan();
+    ASSERT_FALSE(plan.requiresPreservation());
+    HeardWords heard;
+    const Steady::time_point started = Steady::now();
+
+    const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, false, heard.asking());
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    const CleanupReceipt receipt = f.execute(plan);
+
+    const auto took = Steady::now() - started;
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    EXPECT_LT(took, 30s);
+    // One wait for both, cut short by ssh itself.
+    const auto calls = ssh.calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].arguments.startsWith("-o ConnectTimeout=3 ")) << calls[0].arguments.toStdString();
+    // The review named the remote, its address and its question before it began to wait.
+    const auto words = heard.words();
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_EQ(words[0].second, "Asking the remote origin (ssh://host/repo) whether it still holds commit " + commit.left(12) + "\u2026");
+    EXPECT_LE(words[0].first, calls[0].started);
+    // What git said, in the review and the receipt alike.
+    const QString said = "The remote origin did not answer in time, so the commits were checked against the last fetch: "
+                         "the local branch feature keeps them. Connect to the remote's network (a VPN, say) and try "
+                         "again. Git said: ssh: connect to host host port 22: Connection timed out.";
+    EXPECT_EQ(review.remoteCopyAsOfLastFetch, said);
+    EXPECT_EQ(receipt.remoteCopyNote, said);
+    EXPECT_EQ(f.git(f.repository, {"rev-parse", "refs/heads/feature"}).trimmed(), commit.toLatin1());
+}
+
+// The run goes by the review's silence only while the worktree is as reviewed: once it changed,
+// the remote is asked again, and the run says so while it waits.
+TEST(CleanupRunSilentRemote, AWorktreeChangedSinceTheReviewAsksTheRemoteAgain)
+{
+    CleanupRunFixture f;
+    const StandInSsh ssh = StandInSsh::silentHost();
+    pushedBranchBehind(f, ssh);
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(f.coordinator->preflight(plan.worktree, false).passed);
+    ASSERT_EQ(ssh.calls().size(), 1);
+    // Rebuildable output: no work to keep, yet another state.
+    f.write("node_modules/left-pad/index.js", "module.exports = 1;\n");
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_EQ(ssh.calls().size(), 2);
+    const QList<CleanupProgress> progress = f.progress();
+    ASSERT_GE(progress.size(), 2);
+    EXPECT_EQ(progress[1].stage, CleanupStage::preflight);
+    EXPECT_TRUE(progress[1].detail.value_or("").startsWith("Asking the remote origin (ssh://host/repo) whether it still holds commit "))
+        << progress[1].detail.value_or("").toStdString();
+}
+
+// Stopped while it waits, the review ends at once, its ssh with it, and nothing has changed.
+TEST(CleanupRunSilentRemote, AStoppedWaitEndsAtOnceWithNothingChanged)
+{
+    CleanupRunFixture f;
+    // Waits on past the limit: only the stop can end it within the test.
+    const StandInSsh ssh = StandInSsh::silentHost(30, false);
+    f.git(f.repository, {"remote", "set-url", "origin", "ssh://host/repo"});
+    f.git(f.repository, {"config", "core.sshCommand", ssh.path()});
+    f.writeWork();
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.requiresPreservation());
+    const QByteArray before = stateOf(f);
+    const auto files = ByteNamedFiles::beneath(f.worktree);
+
+    std::stop_source stop;
+    HeardWords heard;
+    CleanupPreflightReport review;
+    std::thread asking([&] { review = f.coordinator->preflight(plan.worktree, true, heard.asking(stop.get_token())); });
+    for (int waited = 0; waited < 200 && ssh.calls().isEmpty(); ++waited)
+        QThread::msleep(50);
+    ASSERT_FALSE(ssh.calls().isEmpty());
+    const Steady::time_point stopped = Steady::now();
+    stop.request_stop();
+    asking.join();
+
+    EXPECT_LT(Steady::now() - stopped, 5s);
+    EXPECT_EQ(review, CleanupPreflightReport::failed(CleanupPreflight::cancelledText));
+    ASSERT_EQ(heard.words().size(), 1);
+    EXPECT_EQ(heard.words()[0].second, "Asking the remote origin (ssh://host/repo) for its branches, before the work is pushed there\u2026");
+    // The ssh stand-in ended with git: gone, or a zombie no one has collected yet.
+    QFile status(QStringLiteral("/proc/%1/stat").arg(ssh.lastProcess()));
+    if (status.open(QIODevice::ReadOnly)) {
+        EXPECT_TRUE(status.readAll().contains(") Z ")) << "the stand-in for ssh still runs";
+    }
+    EXPECT_EQ(stateOf(f), before);
+    EXPECT_EQ(ByteNamedFiles::beneath(f.worktree), files);
+}
+
+// ---- What the remote said ----
+
+struct Answer {
+    const char* name;
+    // Makes ssh say what such a host says.
+    std::function<StandInSsh()> ssh;
+    // What the texts say of the remote, what to do, and git's words.
+    QString clause;
+    QString advice;
+    QString gitSaid;
+};
+
+void PrintTo(const Answer& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const Answer answers[] = {
+    {"AKeyTheServerRefuses", [] { return StandInSsh::saying("git@host: Permission denied (publickey)."); },
+     "The remote origin refused the SSH key",
+     "Check that your SSH key is loaded in your SSH agent and added to your account on the server, then try again.",
+     "git@host: Permission denied (publickey)."},
+    {"AHostNameThatDoesNotResolve",
+     [] { return StandInSsh::saying("ssh: Could not resolve hostname host: Name or service not known"); },
+     "The host of the remote origin was not found",
+     "Check the remote's address and your network connection (a company host may need its VPN), then try again.",
+     "ssh: Could not resolve hostname host: Name or service not known."},
+    {"AHostThatRefusesTheConnection",
+     [] { return StandInSsh::saying("ssh: connect to host host port 22: Connection refused"); },
+     "The remote origin could not be reached", "Check your network connection and the remote's address, then try again.",
+     "ssh: connect to host host port 22: Connection refused."},
+    {"AHostThatDoesNotAnswer", [] { return StandInSsh::silentHost(); }, "The remote origin did not answer in time",
+     "Connect to the remote's network (a VPN, say) and try again.",
+     "ssh: connect to host host port 22: Connection timed out."},
+};
+
+class WhatTheRemoteSaid : public ::testing::TestWithParam<Answer> {};
+
+// The review of a merged branch, and the refusal of a worktree whose work must be pushed, each say
+// what git said of the remote.
+TEST_P(WhatTheRemoteSaid, IsWhatTheReviewAndTheRefusalSay)
+{
+    const Answer& answer = GetParam();
+    const QString gitSaid = QStringLiteral("Git said: ") + answer.gitSaid;
+    {
+        CleanupRunFixture f;
+        const StandInSsh ssh = answer.ssh();
+        pushedBranchBehind(f, ssh);
+        const CleanupPlan plan = f.plan();
+        const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, false);
+        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+        EXPECT_EQ(review.remoteCopyAsOfLastFetch, answer.clause
+                                                      + ", so the commits were checked against the last fetch: the local "
+                                                        "branch feature keeps them. "
+                                                      + answer.advice + " " + gitSaid);
+    }
+    {
+        CleanupRunFixture f;
+        const StandInSsh ssh = answer.ssh();
+        f.git(f.repository, {"remote", "set-url", "origin", "ssh://host/repo"});
+        f.git(f.repository, {"config", "core.sshCommand", ssh.path()});
+        f.writeWork();
+        const CleanupPlan plan = f.plan();
+        ASSERT_TRUE(plan.requiresPreservation());
+        const QByteArray before = stateOf(f);
+
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+        EXPECT_EQ(summaryOf(receipt), (answer.clause + ". " + answer.advice + " " + gitSaid).toStdString());
+        EXPECT_EQ(stateOf(f), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, WhatTheRemoteSaid, ::testing::ValuesIn(answers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What an http(s) remote said of the sign-in ----
+
+// A web server on the loopback address that refuses every request for want of a sign-in, as a
+// forge does with an expired token; counts the requests that came with one.
+class SignInRefusingServer {
+public:
+    SignInRefusingServer()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_socket, 8) != 0
+            || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no loopback socket";
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~SignInRefusingServer()
+    {
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        m_thread.join();
+    }
+    SignInRefusingServer(const SignInRefusingServer&) = delete;
+    SignInRefusingServer& operator=(const SignInRefusingServer&) = delete;
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/project.git").arg(m_port); }
+    int signIns() const { return m_signIns; }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int client = ::accept(m_socket, nullptr, nullptr);
+            if (client < 0)
+                return;
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t read = ::read(client, buffer, sizeof buffer);
+                if (read <= 0)
+                    break;
+                request.append(buffer, static_cast<size_t>(read));
+            }
+            if (request.find("\nAuthorization: ") != std::string::npos)
+                ++m_signIns;
+            static constexpr char refusal[] = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"forge\"\r\n"
+                                              "Content-Length: 0\r\nConnection: close\r\n\r\n";
+            [[maybe_unused]] const ssize_t written = ::write(client, refusal, sizeof refusal - 1);
+            ::close(client);
+        }
+    }
+
+    int m_socket = -1;
+    quint16 m_port = 0;
+    std::atomic<int> m_signIns = 0;
+    std::thread m_thread;
+};
+
+struct SignIn {
+    const char* name;
+    // The credential helper git asks (a shell function, as users configure one).
+    const char* helper;
+    bool signsIn;
+    QString clause;
+    QString advice;
+    // Git's words, with "<url>" for the remote's address.
+    QString gitSaid;
+};
+
+void PrintTo(const SignIn& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const SignIn signIns[] = {
+    {"AnExpiredToken", "!f() { echo username=me; echo password=expired-token; }; f", true,
+     "The remote origin refused the sign-in",
+     "The saved password or token may have expired: sign in to the remote again, then try again.",
+     "fatal: Authentication failed for '<url>/'."},
+    {"AHelperThatFails", "!f() { exit 1; }; f", false, "The remote origin asked for a sign-in, and none was saved for it",
+     "Sign in to the remote so that your credential helper keeps the sign-in, then try again.",
+     "fatal: could not read Username for 'http://127.0.0.1:<port>': terminal prompts disabled."},
+};
+
+class WhatTheRemoteSaidOfTheSignIn : public ::testing::TestWithParam<SignIn> {};
+
+TEST_P(WhatTheRemoteSaidOfTheSignIn, IsWhatTheReviewAndTheRefusalSay)
+{
+    const SignIn& signIn = GetParam();
+    SignInRefusingServer server;
+    const QString port = server.url().section(QLatin1Char(':'), 2).section(QLatin1Char('/'), 0, 0);
+    const QString gitSaid = QStringLiteral("Git said: ")
+                            + QString(signIn.gitSaid).replace("<url>", server.url()).replace("<port>", port);
+    const auto servedOverHttp = [&](CleanupRunFixture& f) {
+        f.git(f.repository, {"remote", "set-url", "origin", server.url()});
+        f.git(f.repository, {"config", "credential.helper", signIn.helper});
+    };
+    {
+        CleanupRunFixture f;
+        f.write("pushed.txt", "pushed\n");
+        f.git(f.worktree, {"add", "pushed.txt"});
+        f.git(f.worktree, {"commit", "--quiet", "-m", "pushed"});
+        f.git(f.worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
+        servedOverHttp(f);
+        const CleanupPreflightReport review = f.coordinator->preflight(f.plan().worktree, false);
+        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+        EXPECT_EQ(review.remoteCopyAsOfLastFetch, signIn.clause
+                                                      + ", so the commits were checked against the last fetch: the local "
+                                                        "branch feature keeps them. "
+                                                      + signIn.advice + " " + gitSaid);
+    }
+    {
+        CleanupRunFixture f;
+        servedOverHttp(f);
+        f.writeWork();
+        const CleanupPlan plan = f.plan();
+        ASSERT_TRUE(plan.requiresPreservation());
+
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+        EXPECT_EQ(summaryOf(receipt), (signIn.clause + ". " + signIn.advice + " " + gitSaid).toStdString());
+    }
+    EXPECT_EQ(server.signIns() > 0, signIn.signsIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, WhatTheRemoteSaidOfTheSignIn, ::testing::ValuesIn(signIns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace CleanupRunSilentRemote

@@ -1,0 +1,108 @@
+#include "Services/Git/GitCommandRunner.h"
+#include "Services/Git/RemoteConnection.h"
+#include "Services/Process/SystemProcessRunner.h"
+#include "Support/GitSandbox.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/StandInSsh.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SshSetting {
+    const char* name;
+    EnvironmentMap environment;
+    std::optional<QString> configured;
+    // The command git then runs; absent where it is left as it was.
+    std::optional<QString> limited;
+};
+
+void PrintTo(const SshSetting& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const SshSetting sshSettings[] = {
+    {"NothingSet", {}, std::nullopt, "ssh -o ConnectTimeout=15"},
+    {"TheUsersOwnCommand", {{"GIT_SSH_COMMAND", "ssh -i ~/.ssh/work -o ConnectTimeout=40"}}, "ssh -F /dev/null",
+     "ssh -i ~/.ssh/work -o ConnectTimeout=40 -o ConnectTimeout=15"},
+    {"TheRepositorysCommand", {}, "/usr/bin/ssh -i '/home/me/my key'", "/usr/bin/ssh -i '/home/me/my key' -o ConnectTimeout=15"},
+    {"TheConfiguredCommandOutranksGitSsh", {{"GIT_SSH", "/opt/bin/plink"}}, "ssh -4", "ssh -4 -o ConnectTimeout=15"},
+    {"AProgramOfTheUsers", {{"GIT_SSH", "/opt/open ssh/ssh"}}, std::nullopt, "'/opt/open ssh/ssh' -o ConnectTimeout=15"},
+    {"PlinkIsLeftAlone", {{"GIT_SSH", "/usr/bin/plink"}}, std::nullopt, std::nullopt},
+    {"AWrapperIsLeftAlone", {{"GIT_SSH_COMMAND", "gcloud compute ssh --tunnel-through-iap"}}, std::nullopt, std::nullopt},
+    {"AQuotedSsh", {{"GIT_SSH_COMMAND", "\"/Program Files/ssh\" -v"}}, std::nullopt, "\"/Program Files/ssh\" -v -o ConnectTimeout=15"},
+};
+
+class LimitedSshCommand : public ::testing::TestWithParam<SshSetting> {};
+
+TEST_P(LimitedSshCommand, AddsOnlyTheTimeLimitToTheUsersCommand)
+{
+    const SshSetting& setting = GetParam();
+    EXPECT_EQ(RemoteConnection::limitedSshCommand(setting.environment, setting.configured, RemoteConnection::standardLimit),
+              setting.limited);
+}
+
+INSTANTIATE_TEST_SUITE_P(RemoteConnection, LimitedSshCommand, ::testing::ValuesIn(sshSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RemoteConnection, TheStandardLimitIsAboutFifteenSeconds)
+{
+    EXPECT_EQ(RemoteConnection::standardLimit, 15s);
+    const GitCommandRunner git(std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath());
+    EXPECT_EQ(git.remoteConnectionLimit(), 15s);
+    EXPECT_EQ(git.withRemoteConnectionLimit(2s).remoteConnectionLimit(), 2s);
+    // Whole seconds, never none.
+    EXPECT_EQ(RemoteConnection::limitedSshCommand({}, std::nullopt, 0.2s), "ssh -o ConnectTimeout=1");
+}
+
+TEST(RemoteConnection, HttpQueriesGiveUpOnAStalledTransferUnlessTheUserSaysOtherwise)
+{
+    EnvironmentMap query;
+    RemoteConnection::limit(query, std::nullopt, 15s, true);
+    EXPECT_EQ(query.value("GIT_HTTP_LOW_SPEED_LIMIT"), "1");
+    EXPECT_EQ(query.value("GIT_HTTP_LOW_SPEED_TIME"), "15");
+
+    // A push may wait on the server's hooks with nothing sent.
+    EnvironmentMap push;
+    RemoteConnection::limit(push, std::nullopt, 15s, false);
+    EXPECT_FALSE(push.contains("GIT_HTTP_LOW_SPEED_LIMIT"));
+    EXPECT_EQ(push.value("GIT_SSH_COMMAND"), "ssh -o ConnectTimeout=15");
+
+    EnvironmentMap users{{"GIT_HTTP_LOW_SPEED_TIME", "120"}};
+    RemoteConnection::limit(users, std::nullopt, 15s, true);
+    EXPECT_EQ(users.value("GIT_HTTP_LOW_SPEED_TIME"), "120");
+    EXPECT_FALSE(users.contains("GIT_HTTP_LOW_SPEED_LIMIT"));
+}
+
+// Through git itself: the ssh git starts for a remote gets the limit after the options the
+// repository's settings or the user's environment give it.
+TEST(RemoteConnection, GitsSshGetsTheLimitAfterTheUsersOwnOptions)
+{
+    GitSandbox sandbox;
+    const QString repository = sandbox.makeRepository("repo");
+    const StandInSsh ssh = StandInSsh::saying("git@host: Permission denied (publickey).");
+    sandbox.git(repository, {"remote", "add", "origin", "ssh://host/project.git"});
+    sandbox.git(repository, {"config", "core.sshCommand", ssh.path() + " -i /keys/work"});
+    const GitCommandRunner git(std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath());
+
+    const auto asked = git.run({"ls-remote", "--heads", "--", "origin"}, repository, 20s, true);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->exitCode, 128);
+    ASSERT_EQ(ssh.calls().size(), 1);
+    EXPECT_TRUE(ssh.calls()[0].arguments.startsWith("-i /keys/work -o ConnectTimeout=15 ")) << ssh.calls()[0].arguments.toStdString();
+
+    {
+        const ScopedEnvironmentVariable users("GIT_SSH_COMMAND", (ssh.path() + " -p 2222").toUtf8());
+        ASSERT_TRUE(git.withRemoteConnectionLimit(4s).run({"ls-remote", "--heads", "--", "origin"}, repository, 20s, true));
+    }
+    ASSERT_EQ(ssh.calls().size(), 2);
+    EXPECT_TRUE(ssh.calls()[1].arguments.startsWith("-p 2222 -o ConnectTimeout=4 ")) << ssh.calls()[1].arguments.toStdString();
+
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Support/TemporaryFolder.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A stand-in for OpenSSH's ssh, for remotes at ssh:// addresses: a script named "ssh" (so that git
+// and the program take it for ssh), to be set as core.sshCommand or GIT_SSH_COMMAND. Each call
+// appends a line to "ssh.calls": the time it started (milliseconds since the epoch), then its
+// arguments; and writes its process id to "ssh.pid". Then it either waits as ssh does for a host
+// whose packets are dropped, until "-o ConnectTimeout=<n>" runs out (or `waitWithoutLimit`
+// seconds without one), and says that the connection timed out; or says `said` at once. Both
+// end with 255, as ssh does when it cannot connect.
+class StandInSsh {
+public:
+    // `honoursLimit` false: waits `waitWithoutLimit` whatever it is given, as a command the limit
+    // cannot reach would (for a test that ends the wait itself).
+    static StandInSsh silentHost(int waitWithoutLimit = 20, bool honoursLimit = true)
+    {
+        const QByteArray readsLimit = "previous=\n"
+                                      "for argument in \"$@\"; do\n"
+                                      "  case \"$previous $argument\" in\n"
+                                      "    '-o ConnectTimeout='*) limit=${argument#ConnectTimeout=} ;;\n"
+                                      "  esac\n"
+                                      "  previous=$argument\n"
+                                      "done\n";
+        return StandInSsh("limit=" + QByteArray::number(waitWithoutLimit) + "\n" + (honoursLimit ? readsLimit : QByteArray())
+                          + "sleep \"$limit\"\n"
+                            "echo \"ssh: connect to host host port 22: Connection timed out\" >&2\n");
+    }
+
+    static StandInSsh saying(const QByteArray& said)
+    {
+        return StandInSsh("cat >&2 <<'SAID'\n" + said + "\nSAID\n");
+    }
+
+    QString path() const { return m_path; }
+
+    struct Call {
+        QDateTime started;
+        QString arguments;
+    };
+    QList<Call> calls() const
+    {
+        QFile file(m_path + ".calls");
+        QList<Call> calls;
+        if (!file.open(QIODevice::ReadOnly))
+            return calls;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const qsizetype space = line.indexOf(' ');
+            if (space > 0)
+                calls.append({QDateTime::fromMSecsSinceEpoch(line.left(space).toLongLong()), QString::fromUtf8(line.mid(space + 1))});
+        }
+        return calls;
+    }
+
+    // The process id of the last call.
+    qint64 lastProcess() const
+    {
+        QFile file(m_path + ".pid");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    }
+
+private:
+    explicit StandInSsh(const QByteArray& behaviour)
+        : m_path(m_folder.write("bin/ssh", "#!/bin/sh\n"
+                                           "echo $$ > \"$0.pid\"\n"
+                                           "printf '%s %s\\n' \"$(($(date +%s%N) / 1000000))\" \"$*\" >> \"$0.calls\"\n"
+                                           + behaviour + "exit 255\n"))
+    {
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    TemporaryFolder m_folder;
+    QString m_path;
+};
