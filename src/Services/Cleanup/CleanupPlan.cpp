@@ -2,6 +2,7 @@
 #include "Services/Cleanup/CleanupPlan.h"
 
 #include "Services/Cleanup/RecoveryBranchNaming.h"
+#include "Services/Git/Inspection/PushRemoteSettings.h"
 
 CleanupPlan CleanupPlan::makeDefault(const Worktree& worktree, const PlanDefaults& settings)
 {
@@ -33,11 +34,9 @@ std::optional<QString> CleanupPlan::pushRemote(const Worktree& worktree)
 {
     if (worktree.tracking.pushRemoteName)
         return worktree.tracking.pushRemoteName;
-    if (worktree.tracking.remoteName)
-        return worktree.tracking.remoteName;
-    if (!worktree.remotes.isEmpty())
-        return worktree.remotes.first().name;
-    return std::nullopt;
+    // Where a plain push has no destination, the run has none either: the first remote listed may
+    // be a project the user never pushes to.
+    return PushRemoteSettings::defaultRemote(worktree.remotes);
 }
 
 bool CleanupPlan::requiresPreservation() const

@@ -39,7 +39,8 @@ struct CleanupPlan {
 
     static CleanupPlan makeDefault(const Worktree& worktree, const PlanDefaults& settings);
     // Where the recovery branch goes: where the user's own `git push` of the worktree's branch goes
-    // (a fork, when the settings say so), else the remote the facts refer to, else the first one.
+    // (a fork, when the settings say so), else the only remote, else origin; none where a plain
+    // push has no destination either.
     static std::optional<QString> pushRemote(const Worktree& worktree);
 
     // Tracked paths, then untracked ones.

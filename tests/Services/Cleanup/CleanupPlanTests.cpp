@@ -61,10 +61,10 @@ TEST(CleanupPlan, DefaultPlanFollowsTheWorktreeAndSettings)
     EXPECT_EQ(withoutArchive.excludedSensitiveFiles.size(), 4);
 }
 
-TEST(CleanupPlan, RemoteIsWhereTheBranchIsPushedElseTheTrackingOneElseTheFirst)
+TEST(CleanupPlan, RemoteIsWhereTheBranchIsPushedElseTheOnlyOneElseOrigin)
 {
     Worktree worktree;
-    worktree.remotes = {GitRemote{"origin", "u1", "u1"}, GitRemote{"upstream", "u2", "u2"}, GitRemote{"fork", "u3", "u3"}};
+    worktree.remotes = {GitRemote{"upstream", "u2", "u2"}, GitRemote{"origin", "u1", "u1"}, GitRemote{"fork", "u3", "u3"}};
     worktree.tracking.remoteName = QString("upstream");
     worktree.tracking.pushRemoteName = QString("fork");
     worktree.tracking.defaultBranch = QString("main");
@@ -73,11 +73,14 @@ TEST(CleanupPlan, RemoteIsWhereTheBranchIsPushedElseTheTrackingOneElseTheFirst)
     // The base is still the one of the remote the facts refer to.
     EXPECT_EQ(plan.baseBranch, QString("main"));
 
+    // Where no setting names one, a plain push goes to origin, whichever remote the facts refer to.
     worktree.tracking.pushRemoteName.reset();
-    EXPECT_EQ(CleanupPlan::makeDefault(worktree, defaults()).remoteName, QString("upstream"));
-
-    worktree.tracking.remoteName.reset();
     EXPECT_EQ(CleanupPlan::makeDefault(worktree, defaults()).remoteName, QString("origin"));
+    // Several remotes and none called origin: a plain push has no destination, and neither has the run.
+    worktree.remotes.removeAt(1);
+    EXPECT_EQ(CleanupPlan::makeDefault(worktree, defaults()).remoteName, std::nullopt);
+    worktree.remotes.removeAt(0);
+    EXPECT_EQ(CleanupPlan::makeDefault(worktree, defaults()).remoteName, QString("fork"));
     worktree.remotes.clear();
     EXPECT_EQ(CleanupPlan::makeDefault(worktree, defaults()).remoteName, std::nullopt);
 }

@@ -225,14 +225,15 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
     if (member) {
         worktree.remotes = shared->remotes();
         worktree.tracking = shared->tracking(folder, worktree, member->headRef, stop);
-        worktree.tracking.pushRemoteName = shared->pushRemote(worktree.branch, worktree.tracking.remoteName);
+        worktree.tracking.pushRemoteName = shared->pushRemote(worktree.branch, PushRemoteSettings::defaultRemote(worktree.remotes));
     } else {
         const GitRemoteTrackingReader remotes(*git, stop);
         worktree.remotes = remotes.listedRemotes(folder);
         worktree.tracking = remotes.listedTracking(folder, worktree, headRef);
         if (!worktree.remotes.isEmpty())
             worktree.tracking.pushRemoteName =
-                PushRemoteSettings::remoteFor(*git, folder, worktree.branch, worktree.tracking.remoteName, stop);
+                PushRemoteSettings::remoteFor(*git, folder, worktree.branch,
+                                                PushRemoteSettings::defaultRemote(worktree.remotes), stop);
     }
 
     if (options.includeIgnoredEntries)

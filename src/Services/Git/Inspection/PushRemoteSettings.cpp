@@ -58,6 +58,16 @@ std::optional<QString> PushRemoteSettings::remoteFor(const std::optional<QString
     return fallback;
 }
 
+std::optional<QString> PushRemoteSettings::defaultRemote(const QList<GitRemote>& remotes)
+{
+    if (remotes.size() == 1)
+        return remotes.first().name;
+    for (const GitRemote& remote : remotes)
+        if (remote.name == QLatin1String("origin"))
+            return remote.name;
+    return std::nullopt;
+}
+
 std::optional<QString> PushRemoteSettings::remoteFor(const GitCommandRunner& git, const QString& folder,
                                                      const std::optional<QString>& branch,
                                                      const std::optional<QString>& fallback, std::stop_token stop)

@@ -1,10 +1,12 @@
 // Git inspection: the settings that tell where a plain `git push` sends a branch.
 #pragma once
 
+#include "Models/GitRemote.h"
 #include "Services/Git/GitCommandRunner.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -12,8 +14,8 @@
 
 // Where git pushes a branch when the user types `git push`: `branch.<name>.pushRemote`, else
 // `remote.pushDefault`, else `branch.<name>.remote`; with none of them set (or a HEAD on no branch
-// without `remote.pushDefault`), the remote git falls back to, which the caller names (the only
-// remote, else origin). A fork's contributor sets the first two so that their pushes reach the
+// without `remote.pushDefault`), the remote git falls back to: the only remote, else origin (with
+// several remotes and none called origin, a plain push has no destination). A fork's contributor sets the first two so that their pushes reach the
 // fork while the project stays the branch's upstream.
 //
 // Read in one `git config` query, which reads files only: no program the configuration names runs.
@@ -28,6 +30,10 @@ public:
     // The remote a plain push of `branch` (absent: a HEAD on no branch) goes to, or `fallback` when
     // no setting names one.
     std::optional<QString> remoteFor(const std::optional<QString>& branch, const std::optional<QString>& fallback) const;
+
+    // The remote a push goes to when no setting names one, as git takes it: the only remote, else
+    // origin where there is one.
+    static std::optional<QString> defaultRemote(const QList<GitRemote>& remotes);
 
     // As `read` and `remoteFor` together; `fallback` also where git cannot tell the settings.
     static std::optional<QString> remoteFor(const GitCommandRunner& git, const QString& folder,

@@ -1,5 +1,6 @@
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
 #include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Support/AdvisedCommandShell.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"
 
@@ -111,6 +112,48 @@ TEST(CleanupRunPushRemote, TheRecoveryBranchGoesWhereTheUsersOwnPushOfTheBranchG
         EXPECT_EQ(asked.count("fork"), asked.size()) << asked.join(", ").toStdString();
         EXPECT_FALSE(QFileInfo::exists(f.worktree));
     }
+}
+
+// The project and a fork as "upstream" and "fork", none called origin, and no setting that says
+// where the branch is pushed: the user's own `git push` has no destination, so the run pushes to
+// neither and says how to name one; once the advised command has named the fork, the work goes there.
+TEST(CleanupRunPushRemote, WithoutADestinationForAPlainPushNothingIsPushedUntilTheUserNamesOne)
+{
+    CleanupRunFixture f;
+    const QString fork = f.sandbox.makeBareRepository("fork.git");
+    f.git(f.repository, {"push", "--quiet", fork, "main"});
+    f.git(f.repository, {"remote", "rename", "origin", "upstream"});
+    f.git(f.repository, {"remote", "add", "fork", fork});
+    f.git(f.repository, {"fetch", "--quiet", "fork"});
+    f.writeWork();
+    const QByteArray projectRefs = refsOf(f, f.remote);
+    const QByteArray forkRefs = refsOf(f, fork);
+    // The user's own push: "No configured push destination".
+    f.git(f.worktree, {"push", "--dry-run"}, 128);
+    const QByteArray statusBefore = f.git(f.worktree, {"status", "--porcelain=v1", "--untracked-files=all"});
+
+    const CleanupPlan plan = f.plan();
+    EXPECT_EQ(plan.remoteName, std::nullopt);
+    const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, plan.requiresPreservation());
+    ASSERT_FALSE(review.passed);
+    const QString refusal = review.failures.value(0);
+    EXPECT_EQ(refusal, CleanupPreflight::noPushDestinationText(plan.worktree));
+    EXPECT_TRUE(refusal.contains("the remotes fork, upstream, none called origin")) << refusal.toStdString();
+    EXPECT_EQ(f.currentBranch(), QString("feature"));
+    EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain=v1", "--untracked-files=all"}), statusBefore);
+    EXPECT_TRUE(f.workIsInWorktree());
+    EXPECT_EQ(refsOf(f, f.remote), projectRefs);
+    EXPECT_EQ(refsOf(f, fork), forkRefs);
+
+    const std::optional<QString> command = AdvisedCommandShell::advised(refusal);
+    ASSERT_TRUE(command.has_value());
+    ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
+    const CleanupPlan named = f.plan();
+    ASSERT_EQ(named.remoteName, QString("fork"));
+    const CleanupReceipt receipt = f.execute(named);
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_EQ(f.git(fork, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA.value_or("").toUtf8());
+    EXPECT_EQ(refsOf(f, f.remote), projectRefs);
 }
 
 // Through a fork, the draft pull request goes from the fork's branch to the project's base, in the
