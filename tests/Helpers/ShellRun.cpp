@@ -364,6 +364,10 @@ void ShellRun::advanceReview()
             : nullptr;
         if (flickable)
             flickable->setProperty("contentY", std::max(0.0, flickable->property("contentHeight").toDouble() - flickable->height()));
+    } else if (m_reviewStep == QLatin1String("review-waiting")) {
+        // While the check waits on a remote, once it says which one.
+        ready = phase == QLatin1String("checking")
+            && session->property("checkingText").toString().startsWith(QLatin1String("Asking"));
     } else if (phase == QLatin1String("review") && !m_reviewStarted) {
         m_reviewStarted = true;
         QMetaObject::invokeMethod(session, "start");
