@@ -4,6 +4,8 @@
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"
 #include "Shared/Formatting/ByteFormatting.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
@@ -13,6 +15,23 @@
 namespace CleanupReviewText {
 
 namespace {
+
+// Whether the link `entry` leads into the worktree by its text (a link met on the way is not
+// followed): what it leads to there goes with the worktree too, so more than the link goes.
+bool leadsIntoTheWorktree(const Worktree& worktree, const IgnoredEntry& entry)
+{
+    const QString& text = *entry.linkTarget;
+    if (text.startsWith(QLatin1Char('/')))
+        return !worktree.path.isEmpty() && QDir::cleanPath(text).startsWith(QDir::cleanPath(worktree.path) + QLatin1Char('/'));
+    const QString led = QDir::cleanPath(QFileInfo(entry.relativePath).path() + QLatin1Char('/') + text);
+    return led != QStringLiteral("..") && !led.startsWith(QStringLiteral("../"));
+}
+
+// "; only the link goes" for a link that leads out of the worktree.
+QString onlyTheLinkGoes(const Worktree& worktree, const IgnoredEntry& entry)
+{
+    return leadsIntoTheWorktree(worktree, entry) ? QString() : QStringLiteral("; only the link goes");
+}
 
 const QString separator = QStringLiteral(" · ");
 const QString bullet = QStringLiteral("• ");
@@ -75,7 +94,7 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
             if (sensitiveGoToVault)
                 text += QStringLiteral("; the vault keeps the link, not what it points to");
             else if (!entry.isUntracked)
-                text += QStringLiteral("; only the link goes");
+                text += onlyTheLinkGoes(worktree, entry);
         }
         if (entry.isDirectory && entry.fileCount)
             text += separator + QStringLiteral("folder of ") + QString::number(*entry.fileCount) + QStringLiteral(" file(s)");
@@ -110,7 +129,7 @@ QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault
         QString text = bullet + entry.name + separator
                      + (entry.sizeIsMeasured ? ByteFormatting::estimatedString(entry.sizeBytes) : QStringLiteral("size not measured yet"));
         if (entry.linkTarget)
-            text += separator + QStringLiteral("link to ") + *entry.linkTarget + QStringLiteral("; only the link goes");
+            text += separator + QStringLiteral("link to ") + *entry.linkTarget + onlyTheLinkGoes(worktree, entry);
         else if (entry.classification == IgnoredEntryClass::rebuildable) {
             if (const std::optional<QString> hint = IgnoredFileClassifier::rebuildHint(entry.name))
                 text += QStringLiteral(" · rebuilt by ") + *hint;

@@ -290,6 +290,41 @@ TEST(CleanupReviewTextTest, ALinkLeadingOutOfTheWorktreeIsNamedWithItsTarget)
               "• .env" + s + zero + s + "link to ../app/.env; only the link goes");
 }
 
+// A link that leads into the worktree is never said to go alone: what it leads to goes with the
+// worktree too (and is listed on its own where git ignores it).
+TEST(CleanupReviewTextTest, OnlyALinkLeadingOutOfTheWorktreeGoesAlone)
+{
+    struct Case {
+        const char* name;
+        QString relativePath;
+        QString target;
+        bool alone;
+    };
+    const QList<Case> cases{
+        {"a folder beside it", ".secrets", "config/secrets", false},
+        {"a file beneath a folder of its own", "config/.env", "../local/.env", false},
+        {"the worktree's own path", "dist", "/work/wt/feature/build/dist", false},
+        {"the main checkout", ".env", "../app/.env", true},
+        {"out of its folder and the worktree", "config/.env", "../../app/.env", true},
+        {"a folder of the machine", "node_modules", "/srv/shared/node_modules", true},
+        {"a folder whose path begins like the worktree's", "cache", "/work/wt/feature-cache", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Worktree worktree;
+        worktree.path = "/work/wt/feature";
+        worktree.ignoredEntries = {ignoredEntry(c.relativePath, IgnoredEntryClass::sensitive, 0)};
+        worktree.ignoredEntries[0].linkTarget = c.target;
+        const QString said = "link to " + c.target + (c.alone ? "; only the link goes" : "");
+        const QStringList sensitive = reviewTexts(CleanupReviewText::sensitiveLines(worktree, 1024, false));
+        const QStringList disappearing = reviewTexts(CleanupReviewText::disappearingLines(worktree, false));
+        ASSERT_EQ(sensitive.size(), 1);
+        ASSERT_EQ(disappearing.size(), 1);
+        EXPECT_TRUE(sensitive.first().endsWith(said)) << sensitive.first().toStdString();
+        EXPECT_TRUE(disappearing.first().endsWith(said)) << disappearing.first().toStdString();
+    }
+}
+
 // The sensitive list says of each link what the vault toggle makes of it, as the list of what
 // disappears does: kept by the vault as the link, or gone, the link only; an untracked link left
 // out of the vault stays (git keeps the worktree for it).

@@ -106,6 +106,17 @@ QString PutBackAdvice::indexChangedMeanwhile(const WorktreePutBack::Start& start
     return text;
 }
 
+QString PutBackAdvice::indexUnread(const WorktreePutBack::Start& start)
+{
+    QString text = QStringLiteral("The worktree is back on %1, but what was staged before the cleanup was not put back: git "
+                                  "could not list the index to tell whether it changed while the cleanup ran, so its changes "
+                                  "may show as staged.")
+                       .arg(startName(start));
+    if (start.keptVersionsRef)
+        text += QLatin1Char(' ') + keptVersions(*start.keptVersionsRef);
+    return text;
+}
+
 QString PutBackAdvice::keptVersions(const QString& keptVersionsRef)
 {
     return QStringLiteral("The versions staged before the cleanup are kept in the repository under %1 (for example git "

@@ -43,6 +43,8 @@ public:
     // index was not written over it. Names (some of) `changedPaths`, whose entries differ from
     // the kept index, and the ref that keeps its versions.
     static QString indexChangedMeanwhile(const WorktreePutBack::Start& start, const QStringList& changedPaths);
+    // As above where git could not list the index: whether someone changed it is not known.
+    static QString indexUnread(const WorktreePutBack::Start& start);
     // Where the versions staged before the cleanup are, once the kept index is not written back:
     // the ref that keeps them, named in a sentence.
     static QString keptVersions(const QString& keptVersionsRef);

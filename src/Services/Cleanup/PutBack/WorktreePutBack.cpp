@@ -127,12 +127,17 @@ WorktreePutBack::Outcome WorktreePutBack::putBack(const GitCommandRunner& git, c
     if (outcome.headReturned) {
         outcome.indexReturned = true;
         if (index) {
-            if (start.indexLeftDigest && IndexAsLeft::holds(git, path, start.indexLeftDigest, *index) != true) {
-                // What someone staged or switched to meanwhile is theirs: the kept versions stay in git.
+            const std::optional<bool> asLeft =
+                start.indexLeftDigest ? IndexAsLeft::holds(git, path, start.indexLeftDigest, *index) : std::optional(true);
+            if (asLeft != true) {
+                // What someone staged or switched to meanwhile is theirs, and an index git could not
+                // list may be theirs too: the kept versions stay in git.
                 outcome.indexReturned = false;
-                outcome.standing = PutBackAdvice::indexChangedMeanwhile(
-                    start, start.keptVersionsRef ? KeptIndexVersions::pathsChangedSince(git, path, *start.keptVersionsRef)
-                                                 : QStringList());
+                outcome.standing = asLeft ? PutBackAdvice::indexChangedMeanwhile(
+                                                start, start.keptVersionsRef
+                                                           ? KeptIndexVersions::pathsChangedSince(git, path, *start.keptVersionsRef)
+                                                           : QStringList())
+                                          : PutBackAdvice::indexUnread(start);
                 outcome.keptVersionsNamed = start.keptVersionsRef.has_value();
             } else if (const auto missing = KeptIndexVersions::missingObject(git, path, *index); !missing || *missing) {
                 outcome.indexReturned = false;

@@ -24,6 +24,12 @@ std::optional<QString> CommitWriteFailure::text(const QString& errorOutput)
     // Each line from its start.
     const QString lowered = QLatin1Char('\n') + errorOutput.toLower();
     const auto says = [&](const char* words) { return lowered.contains(QLatin1String(words)); };
+    // Git's own words for a write it gave up on. A hook that refused the commit is followed by none
+    // of them, whatever it printed of a full disk or a denied permission of its own.
+    if (!says("failed to write commit object") && !says("unable to write") && !says("error building trees")
+        && !says("out of diskspace") && !says("insufficient permission for adding an object")
+        && !says("unable to create temporary") && !says("\nerror: unable to create") && !says("\nfatal: unable to create"))
+        return std::nullopt;
     // Git's own words for a write that found no room: "Out of diskspace" (an index or lock file).
     if (says("no space left on device") || says("out of diskspace") || says("disk quota exceeded"))
         return Sentences::joined({QStringLiteral("The disk that holds the repository is full (or this user's quota on it is "

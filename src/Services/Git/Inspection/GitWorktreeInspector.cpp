@@ -230,10 +230,17 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         const GitRemoteTrackingReader remotes(*git, stop);
         worktree.remotes = remotes.listedRemotes(folder);
         worktree.tracking = remotes.listedTracking(folder, worktree, headRef);
-        if (!worktree.remotes.isEmpty())
+        if (!worktree.remotes.isEmpty()) {
+            // Without git's answer the fallback could be a project the user never pushes to.
+            const auto settings = PushRemoteSettings::read(*git, folder, stop);
+            if (!settings) {
+                worktree.inspectionError = settings.error().description();
+                worktree.safety = WorktreeSafety::inaccessible;
+                return worktree;
+            }
             worktree.tracking.pushRemoteName =
-                PushRemoteSettings::remoteFor(*git, folder, worktree.branch,
-                                                PushRemoteSettings::defaultRemote(worktree.remotes), stop);
+                settings->remoteFor(worktree.branch, PushRemoteSettings::defaultRemote(worktree.remotes));
+        }
     }
 
     if (options.includeIgnoredEntries)

@@ -13,21 +13,20 @@ constexpr auto ConfigTimeout = 20s;
 
 } // namespace
 
-std::optional<PushRemoteSettings> PushRemoteSettings::read(const GitCommandRunner& git, const QString& folder,
-                                                           std::stop_token stop)
+Result<PushRemoteSettings> PushRemoteSettings::read(const GitCommandRunner& git, const QString& folder,
+                                                    std::stop_token stop)
 {
     // git prints the section and the setting in lower case, a branch's name as it is.
     const QStringList arguments{QStringLiteral("config"), QStringLiteral("--null"), QStringLiteral("--get-regexp"),
                                 QStringLiteral("^(remote\\.pushdefault|branch\\..*\\.(pushremote|remote))$")};
-    const auto result = git.run(arguments, folder, ConfigTimeout, false, std::move(stop));
-    if (!result)
-        return std::nullopt;
+    auto result = git.run(arguments, folder, ConfigTimeout, false, std::move(stop));
     PushRemoteSettings settings;
     // git config exits 1 when nothing matches.
-    if (result->exitCode == 1 && result->standardOutput.isEmpty())
+    if (result && result->exitCode == 1 && result->standardOutput.isEmpty())
         return settings;
-    if (result->exitCode != 0)
-        return std::nullopt;
+    result = GitCommandRunner::checked(arguments, std::move(result));
+    if (!result)
+        return std::unexpected(result.error());
     // "<name>\n<value>\0" each; a setting written without "=" has no value and names nothing.
     for (const QByteArray& entry : result->standardOutput.split('\0')) {
         const qsizetype newline = entry.indexOf('\n');
@@ -66,12 +65,4 @@ std::optional<QString> PushRemoteSettings::defaultRemote(const QList<GitRemote>&
         if (remote.name == QLatin1String("origin"))
             return remote.name;
     return std::nullopt;
-}
-
-std::optional<QString> PushRemoteSettings::remoteFor(const GitCommandRunner& git, const QString& folder,
-                                                     const std::optional<QString>& branch,
-                                                     const std::optional<QString>& fallback, std::stop_token stop)
-{
-    const auto settings = read(git, folder, std::move(stop));
-    return settings ? settings->remoteFor(branch, fallback) : fallback;
 }

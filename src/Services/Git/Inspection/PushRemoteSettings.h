@@ -23,8 +23,8 @@
 // counts as not set. A plain value; usable from any thread.
 class PushRemoteSettings {
 public:
-    // The settings in effect in `folder`; absent when git cannot tell them.
-    static std::optional<PushRemoteSettings> read(const GitCommandRunner& git, const QString& folder,
+    // The settings in effect in `folder`; fails when git cannot tell them.
+    static Result<PushRemoteSettings> read(const GitCommandRunner& git, const QString& folder,
                                                   std::stop_token stop = {});
 
     // The remote a plain push of `branch` (absent: a HEAD on no branch) goes to, or `fallback` when
@@ -34,11 +34,6 @@ public:
     // The remote a push goes to when no setting names one, as git takes it: the only remote, else
     // origin where there is one.
     static std::optional<QString> defaultRemote(const QList<GitRemote>& remotes);
-
-    // As `read` and `remoteFor` together; `fallback` also where git cannot tell the settings.
-    static std::optional<QString> remoteFor(const GitCommandRunner& git, const QString& folder,
-                                            const std::optional<QString>& branch, const std::optional<QString>& fallback,
-                                            std::stop_token stop = {});
 
 private:
     // Each setting's last value, as git takes it, by the setting's name as git prints it (the

@@ -271,6 +271,10 @@ TEST_F(CleanupGitStepsTest, FailedCommitsMapByTheirErrorOutputAndCommitNothing)
         {"GPG agent is not running", TallowmereError::commitSigningFailed("GPG agent is not running")},
         {"refused by the Signing policy", TallowmereError::commitSigningFailed("refused by the Signing policy")},
         {"Nothing To Commit, says the hook", TallowmereError::nothingToCommit()},
+        // A hook's own full disk or denied permission: git wrote nothing it could not write.
+        {"Error: ENOSPC: no space left on device, write", TallowmereError::commitHookFailed("Error: ENOSPC: no space left on device, write")},
+        {"PermissionError: [Errno 13] Permission denied: build/objects",
+         TallowmereError::commitHookFailed("PermissionError: [Errno 13] Permission denied: build/objects")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hookError);

@@ -507,4 +507,45 @@ TEST_F(SharedInspection, EachWorktreeIsPushedWhereGitPushesItsBranch)
     }
 }
 
+// A fork's contributor: where git cannot tell the push settings, no worktree is said to push to
+// origin (the project), with the shared answers or without; the inspection ends with git's failure.
+TEST_F(SharedInspection, UnreadPushSettingsNameNoRemote)
+{
+    const QString fork = sandbox.makeBareRepository("fork.git");
+    sandbox.git(fixture.repository, {"remote", "add", "fork", fork});
+    sandbox.git(fixture.repository, {"config", "remote.pushDefault", "fork"});
+    const QString feature = fixture.addWorktree("feature");
+    const auto isPushSettingsQuery = [](const CommandInvocation& invocation) {
+        return invocation.arguments.size() == 4 && invocation.arguments.at(0) == "config"
+            && invocation.arguments.at(3).contains("pushdefault");
+    };
+    struct Case {
+        const char* name;
+        Result<CommandResult> answer;
+        const char* said;
+    };
+    const Case cases[]{
+        {"timed out", std::unexpected(Failure(TallowmereError::commandTimedOut("git config", 20))), "20"},
+        {"failed", CommandResult{.exitCode = 3, .standardError = "error: could not lock config file"}, "could not lock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runner->setInterceptor([&](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+            if (isPushSettingsQuery(invocation))
+                return c.answer;
+            return std::nullopt;
+        });
+        const auto entries = inspector.listWorktrees(fixture.repository);
+        ASSERT_TRUE(entries.has_value());
+        EXPECT_EQ(inspector.shareRepository(*entries), nullptr);
+        const Worktree worktree = inspector.inspect(fixture.entry(feature), fixture.repository, {});
+        EXPECT_EQ(worktree.tracking.pushRemoteName, std::nullopt);
+        EXPECT_EQ(worktree.safety, WorktreeSafety::inaccessible);
+        ASSERT_TRUE(worktree.inspectionError.has_value());
+        EXPECT_TRUE(worktree.inspectionError->contains(c.said)) << worktree.inspectionError->toStdString();
+    }
+    runner->setInterceptor({});
+    EXPECT_EQ(inspector.inspect(fixture.entry(feature), fixture.repository, {}).tracking.pushRemoteName, "fork");
+}
+
 } // namespace
