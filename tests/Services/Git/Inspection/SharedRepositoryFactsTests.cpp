@@ -507,6 +507,35 @@ TEST_F(SharedInspection, EachWorktreeIsPushedWhereGitPushesItsBranch)
     }
 }
 
+// With a configuration file per worktree (`extensions.worktreeConfig`), a push setting of one
+// worktree, the main one included, says nothing of where another's branch goes: each is read in its
+// own folder, with the shared answers or without.
+TEST_F(SharedInspection, APushSettingOfOneWorktreeIsItsOwn)
+{
+    const QString fork = sandbox.makeBareRepository("fork.git");
+    sandbox.git(fixture.repository, {"remote", "add", "fork", fork});
+    const QString plain = fixture.addWorktree("plain");
+    const QString own = fixture.addWorktree("own");
+    sandbox.git(fixture.repository, {"config", "extensions.worktreeConfig", "true"});
+    sandbox.git(fixture.repository, {"config", "--worktree", "remote.pushDefault", "fork"});
+    sandbox.git(own, {"config", "--worktree", "branch.own.pushRemote", "fork"});
+
+    const auto [shared, members] = expectSameRecords(fixture.repository, "push settings per worktree");
+    ASSERT_NE(shared, nullptr);
+    // A worktree with a configuration file of its own is inspected on its own anyway; one without
+    // shares the answers, though not the main worktree's settings.
+    EXPECT_TRUE(members.contains(plain));
+    const std::pair<QString, QString> expected[]{{fixture.repository, "fork"}, {plain, "origin"}, {own, "fork"}};
+    for (const auto& [path, remote] : expected) {
+        SCOPED_TRACE(path.toStdString());
+        const auto entries = inspector.listWorktrees(fixture.repository);
+        ASSERT_TRUE(entries.has_value());
+        const auto entry = std::ranges::find(*entries, path, &GitWorktreeEntry::path);
+        ASSERT_NE(entry, entries->end());
+        EXPECT_EQ(inspector.inspectInRepository(*entry, fixture.repository, {}, shared.get()).tracking.pushRemoteName, remote);
+    }
+}
+
 // A fork's contributor: where git cannot tell the push settings, no worktree is said to push to
 // origin (the project), with the shared answers or without; the inspection ends with git's failure.
 TEST_F(SharedInspection, UnreadPushSettingsNameNoRemote)
