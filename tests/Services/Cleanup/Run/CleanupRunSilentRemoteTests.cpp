@@ -168,11 +168,15 @@ TEST(CleanupRunSilentRemote, AStoppedWaitEndsAtOnceWithNothingChanged)
     EXPECT_EQ(review, CleanupPreflightReport::failed(CleanupPreflight::cancelledText));
     ASSERT_EQ(heard.words().size(), 1);
     EXPECT_EQ(heard.words()[0].second, "Asking the remote origin (ssh://host/repo) for its branches, before the work is pushed there\u2026");
-    // The ssh stand-in ended with git: gone, or a zombie no one has collected yet.
-    QFile status(QStringLiteral("/proc/%1/stat").arg(ssh.lastProcess()));
-    if (status.open(QIODevice::ReadOnly)) {
-        EXPECT_TRUE(status.readAll().contains(") Z ")) << "the stand-in for ssh still runs";
-    }
+    // The ssh stand-in ends with git: gone, or a zombie no one has collected yet. A signal takes a
+    // moment to end a process on a busy machine, far less than the stand-in's 30 s.
+    const auto ended = [&ssh] {
+        QFile status(QStringLiteral("/proc/%1/stat").arg(ssh.lastProcess()));
+        return !status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z ");
+    };
+    for (int waited = 0; waited < 100 && !ended(); ++waited)
+        QThread::msleep(50);
+    EXPECT_TRUE(ended()) << "the stand-in for ssh still runs";
     EXPECT_EQ(stateOf(f), before);
     EXPECT_EQ(ByteNamedFiles::beneath(f.worktree), files);
 }
