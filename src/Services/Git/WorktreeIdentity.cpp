@@ -119,3 +119,9 @@ std::optional<QString> WorktreeIdentity::mismatch(const GitWorktreeEntry& entry,
         return notListed("it is a worktree of another repository.");
     return std::nullopt;
 }
+
+std::optional<QString> WorktreeIdentity::adminFolderNamedIn(const QString& folder)
+{
+    const auto target = gitFileTarget(PathBytes::encode(folder));
+    return target ? std::optional(PathBytes::decode(*target)) : std::nullopt;
+}

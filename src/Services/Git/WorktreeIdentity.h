@@ -27,4 +27,8 @@ namespace WorktreeIdentity {
 // (a bare repository, or a Git directory kept apart) is the common directory.
 std::optional<QString> mismatch(const GitWorktreeEntry& entry, const QString& repositoryRoot);
 
+// The admin folder the ".git" file in `folder` names ("gitdir: <path>", made absolute), read as
+// git reads it; absent where there is no such file.
+std::optional<QString> adminFolderNamedIn(const QString& folder);
+
 } // namespace WorktreeIdentity
