@@ -9,7 +9,8 @@ struct RemoteTrackingState {
     // The remote the facts refer to: origin, else the first remote.
     std::optional<QString> remoteName;
     // The remote a plain `git push` of HEAD's branch goes to (`PushRemoteSettings`): a fork where
-    // the user's settings say so, else `remoteName`. Absent without remotes.
+    // the user's settings say so, else the only remote or origin. Absent without remotes, and
+    // where a plain push has no destination.
     std::optional<QString> pushRemoteName;
     // The upstream of the current branch: remote name, "/", branch.
     std::optional<QString> upstreamBranch;

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,19 @@ inline std::optional<QString> advised(const QString& summary)
     if (at < 0)
         return std::nullopt;
     return summary.mid(at + 7);
+}
+
+// Each command of a summary that offers one per choice ("...: for a (...), run: <command>; for b
+// (...), run: <command>"), in order.
+inline QStringList advisedEach(const QString& summary)
+{
+    const QStringList pieces = summary.split(QStringLiteral(", run: "));
+    QStringList commands;
+    for (qsizetype index = 1; index < pieces.size(); ++index) {
+        const qsizetype next = index + 1 < pieces.size() ? pieces[index].lastIndexOf(QStringLiteral("; for ")) : -1;
+        commands.append(next < 0 ? pieces[index] : pieces[index].left(next));
+    }
+    return commands;
 }
 
 // Runs `command` with /bin/sh in a folder of its own inside `sandbox`. Fails when the command

@@ -8,6 +8,7 @@
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Services/Cleanup/Run/PreservationPrerequisites.h"
 #include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Cleanup/Run/PushDestinationAdvice.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
 #include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Shared/Foundation/PathBytes.h"
@@ -78,20 +79,6 @@ QString CleanupPreflight::submodulesText(const Worktree& worktree)
                           "that you need, then, to remove the worktree with everything in it, run: ")
         + AdvisedCommand::git(worktree.repositoryRoot, {QStringLiteral("worktree"), QStringLiteral("remove"),
                                                         QStringLiteral("--force"), worktree.path});
-}
-
-QString CleanupPreflight::noPushDestinationText(const Worktree& worktree)
-{
-    QStringList names;
-    for (const GitRemote& remote : worktree.remotes)
-        names.append(remote.name);
-    const QString pushes = worktree.branch ? QStringLiteral("a push of the branch ") + *worktree.branch : QStringLiteral("a push");
-    return QStringLiteral("Git does not know where ") + pushes + QStringLiteral(" goes: this repository has the remotes ")
-        + names.join(QStringLiteral(", "))
-        + QStringLiteral(", none called origin, and no setting names one. Nothing was pushed or changed. Name the remote "
-                         "your pushes go to and clean again; for ")
-        + names.first() + QStringLiteral(", run: ")
-        + AdvisedCommand::git(worktree.path, {QStringLiteral("config"), QStringLiteral("remote.pushDefault"), names.first()});
 }
 
 CleanupPreflightReport CleanupPreflight::run(const Worktree& worktree, bool requiresRemote, const Asking& asking) const
@@ -205,7 +192,7 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     // Where the plan made of this worktree pushes.
     const std::optional<QString> remote = CleanupPlan::pushRemote(worktree);
     if (!remote)
-        return failed(worktree.remotes.isEmpty() ? noRemoteText : noPushDestinationText(worktree));
+        return failed(worktree.remotes.isEmpty() ? noRemoteText : PushDestinationAdvice::refusal(worktree));
 
     // "--exit-code" makes a remote without any branch fail too: nothing could be verified there.
     // The name comes from the repository and is never read as an option; asked as the push asks,

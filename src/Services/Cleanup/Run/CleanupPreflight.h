@@ -105,9 +105,6 @@ public:
     // Git does not remove a worktree whose submodules were ever initialised, unless forced; says
     // what the user can do, ending with the forced removal to type.
     static QString submodulesText(const Worktree& worktree);
-    // Several remotes, none called origin, and no setting that says where the branch is pushed:
-    // the user's own push has no destination, so the run picks none for them.
-    static QString noPushDestinationText(const Worktree& worktree);
     static inline const QString cancelledText = QStringLiteral("The check was cancelled. Nothing was changed.");
     // "Asking the remote <name> (<its address>) <what>…": the words shown while a remote is waited on.
     static QString waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what);

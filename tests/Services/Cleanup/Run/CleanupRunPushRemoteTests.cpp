@@ -1,5 +1,6 @@
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
 #include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Cleanup/Run/PushDestinationAdvice.h"
 #include "Support/AdvisedCommandShell.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"
@@ -66,6 +67,20 @@ QStringList remotesAsked(const CleanupRunFixture& f)
     return named;
 }
 
+// The fixture's worktree made again as `git worktree add -b feature <path> <start>` makes it: from
+// a remote-tracking branch, the branch's remote is that remote and its upstream that branch.
+void remakeWorktreeFrom(const CleanupRunFixture& f, const QString& start)
+{
+    f.git(f.repository, {"worktree", "remove", "--force", f.worktree});
+    f.git(f.repository, {"branch", "--quiet", "-D", "feature"});
+    f.git(f.repository, {"worktree", "add", "--quiet", "-b", "feature", f.worktree, start});
+}
+
+void refuseEveryPush(const CleanupRunFixture& f, const QString& gitFolder)
+{
+    f.sandbox.installHook(gitFolder, "pre-receive", "#!/bin/sh\necho 'Permission to org/repo denied' >&2\nexit 1\n");
+}
+
 // The project cloned as origin, which refuses every push of this contributor, and their fork added
 // as "fork", where their own `git push` goes by their settings. A worktree with a commit, an edit
 // and an untracked notes.txt: the recovery branch, notes included, goes to the fork alone, and the
@@ -81,7 +96,7 @@ TEST(CleanupRunPushRemote, TheRecoveryBranchGoesWhereTheUsersOwnPushOfTheBranchG
     for (const auto& [name, setting] : settings) {
         SCOPED_TRACE(name);
         CleanupRunFixture f;
-        f.sandbox.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'Permission to org/repo denied' >&2\nexit 1\n");
+        refuseEveryPush(f, f.remote);
         const QString fork = f.sandbox.makeBareRepository("fork.git");
         // A fork holds the project's branches.
         f.git(f.repository, {"push", "--quiet", fork, "main"});
@@ -114,46 +129,128 @@ TEST(CleanupRunPushRemote, TheRecoveryBranchGoesWhereTheUsersOwnPushOfTheBranchG
     }
 }
 
+// The fork cloned as origin and the project added as upstream, as `gh repo fork --clone` lays them
+// out; the project refuses this contributor's pushes. A worktree made from the project's main
+// tracks upstream/main, a branch of another name, so git refuses a plain push of it to upstream and
+// the user pushes it to origin, their fork: so does the run, notes included, and the project gains
+// nothing. One made from origin/main goes there too.
+TEST(CleanupRunPushRemote, AWorktreeMadeFromTheProjectsMainIsPushedToTheFork)
+{
+    for (const QString start : {"upstream/main", "origin/main"}) {
+        SCOPED_TRACE(start.toStdString());
+        CleanupRunFixture f;
+        refuseEveryPush(f, f.remote);
+        const QString fork = f.sandbox.makeBareRepository("fork.git");
+        f.git(f.repository, {"push", "--quiet", fork, "main"});
+        f.git(f.repository, {"remote", "rename", "origin", "upstream"});
+        f.git(f.repository, {"remote", "add", "origin", fork});
+        f.git(f.repository, {"fetch", "--quiet", "origin"});
+        f.git(f.repository, {"remote", "set-head", "origin", "main"});
+        remakeWorktreeFrom(f, start);
+        f.write("work.txt", "committed\n");
+        f.git(f.worktree, {"add", "work.txt"});
+        f.git(f.worktree, {"commit", "--quiet", "-m", "work"});
+        f.work = {{"src/app.txt", "app, edited\n"}, {"notes.txt", "notes\n"}};
+        f.writeWork();
+        // The user's own plain push: "The upstream branch of your current branch does not match the
+        // name of your current branch".
+        f.git(f.worktree, {"push", "--dry-run"}, 128);
+        const QByteArray projectRefs = refsOf(f, f.remote);
+
+        const CleanupPlan plan = f.plan();
+        EXPECT_EQ(plan.remoteName, QString("origin"));
+        const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, plan.requiresPreservation());
+        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+        for (const QString& warning : review.warnings)
+            EXPECT_FALSE(warning.contains("fork upstream")) << warning.toStdString();
+        f.runner->clear();
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+        EXPECT_EQ(f.git(fork, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA->toUtf8());
+        EXPECT_EQ(f.git(fork, {"show", *receipt.preservedCommitSHA + ":notes.txt"}), "notes\n");
+        EXPECT_EQ(refsOf(f, f.remote), projectRefs);
+        EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, QString("origin")}));
+        const QStringList asked = remotesAsked(f);
+        EXPECT_GE(asked.size(), 5);
+        EXPECT_EQ(asked.count("origin"), asked.size()) << asked.join(", ").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    }
+}
+
 // The project and a fork as "upstream" and "fork", none called origin, and no setting that says
-// where the branch is pushed: the user's own `git push` has no destination, so the run pushes to
-// neither and says how to name one; once the advised command has named the fork, the work goes there.
+// where the branch is pushed (a branch of its own, or one made from upstream/main, whose upstream
+// has another name): the user's own `git push` goes nowhere, so the run pushes to neither. The
+// refusal names both remotes with their addresses and gives a command for each; each makes the
+// next plan push there, and once the user has named the fork, the work goes there.
 TEST(CleanupRunPushRemote, WithoutADestinationForAPlainPushNothingIsPushedUntilTheUserNamesOne)
 {
-    CleanupRunFixture f;
-    const QString fork = f.sandbox.makeBareRepository("fork.git");
-    f.git(f.repository, {"push", "--quiet", fork, "main"});
-    f.git(f.repository, {"remote", "rename", "origin", "upstream"});
-    f.git(f.repository, {"remote", "add", "fork", fork});
-    f.git(f.repository, {"fetch", "--quiet", "fork"});
-    f.writeWork();
-    const QByteArray projectRefs = refsOf(f, f.remote);
-    const QByteArray forkRefs = refsOf(f, fork);
-    // The user's own push: "No configured push destination".
-    f.git(f.worktree, {"push", "--dry-run"}, 128);
-    const QByteArray statusBefore = f.git(f.worktree, {"status", "--porcelain=v1", "--untracked-files=all"});
+    struct Case {
+        const char* name;
+        std::optional<QString> start;
+        QString says;
+    };
+    const Case cases[]{
+        {"a branch of its own", std::nullopt,
+         "Git does not know where a push of the branch feature goes: this repository has the remotes fork, upstream, "
+         "none called origin, and no push setting names one. Nothing was pushed or changed."},
+        {"a branch made from the project's main", QString("upstream/main"),
+         "Git would not push the branch feature anywhere by itself: it follows upstream/main, a branch of another name, "
+         "and this repository has the remotes fork, upstream, none called origin, and no push setting names one. "
+         "Nothing was pushed or changed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        const QString fork = f.sandbox.makeBareRepository("fork.git");
+        f.git(f.repository, {"push", "--quiet", fork, "main"});
+        f.git(f.repository, {"remote", "rename", "origin", "upstream"});
+        f.git(f.repository, {"remote", "add", "fork", fork});
+        f.git(f.repository, {"fetch", "--quiet", "fork"});
+        if (c.start)
+            remakeWorktreeFrom(f, *c.start);
+        f.writeWork();
+        const QByteArray projectRefs = refsOf(f, f.remote);
+        const QByteArray forkRefs = refsOf(f, fork);
+        // The user's own push: "No configured push destination", or the upstream's other name.
+        f.git(f.worktree, {"push", "--dry-run"}, 128);
+        const QByteArray statusBefore = f.git(f.worktree, {"status", "--porcelain=v1", "--untracked-files=all"});
 
-    const CleanupPlan plan = f.plan();
-    EXPECT_EQ(plan.remoteName, std::nullopt);
-    const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, plan.requiresPreservation());
-    ASSERT_FALSE(review.passed);
-    const QString refusal = review.failures.value(0);
-    EXPECT_EQ(refusal, CleanupPreflight::noPushDestinationText(plan.worktree));
-    EXPECT_TRUE(refusal.contains("the remotes fork, upstream, none called origin")) << refusal.toStdString();
-    EXPECT_EQ(f.currentBranch(), QString("feature"));
-    EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain=v1", "--untracked-files=all"}), statusBefore);
-    EXPECT_TRUE(f.workIsInWorktree());
-    EXPECT_EQ(refsOf(f, f.remote), projectRefs);
-    EXPECT_EQ(refsOf(f, fork), forkRefs);
+        const CleanupPlan plan = f.plan();
+        EXPECT_EQ(plan.remoteName, std::nullopt);
+        const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, plan.requiresPreservation());
+        ASSERT_FALSE(review.passed);
+        const QString refusal = review.failures.value(0);
+        EXPECT_EQ(refusal, PushDestinationAdvice::refusal(plan.worktree));
+        EXPECT_TRUE(refusal.startsWith(c.says)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains("the remotes fork, upstream, none called origin")) << refusal.toStdString();
+        EXPECT_EQ(f.currentBranch(), QString("feature"));
+        EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain=v1", "--untracked-files=all"}), statusBefore);
+        EXPECT_TRUE(f.workIsInWorktree());
+        EXPECT_EQ(refsOf(f, f.remote), projectRefs);
+        EXPECT_EQ(refsOf(f, fork), forkRefs);
 
-    const std::optional<QString> command = AdvisedCommandShell::advised(refusal);
-    ASSERT_TRUE(command.has_value());
-    ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
-    const CleanupPlan named = f.plan();
-    ASSERT_EQ(named.remoteName, QString("fork"));
-    const CleanupReceipt receipt = f.execute(named);
-    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
-    EXPECT_EQ(f.git(fork, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA.value_or("").toUtf8());
-    EXPECT_EQ(refsOf(f, f.remote), projectRefs);
+        // Every remote with its address and its own command, none picked for the user.
+        const std::pair<QString, QString> remotes[]{{"fork", fork}, {"upstream", f.remote}};
+        EXPECT_TRUE(refusal.contains("for fork (" + fork + "), run: ")) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains("for upstream (" + f.remote + "), run: ")) << refusal.toStdString();
+        const QStringList commands = AdvisedCommandShell::advisedEach(refusal);
+        ASSERT_EQ(commands.size(), 2) << refusal.toStdString();
+        for (qsizetype index = 0; index < commands.size(); ++index) {
+            ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), commands[index]));
+            EXPECT_EQ(f.plan().remoteName, remotes[index].first);
+            f.git(f.repository, {"config", "--unset", "remote.pushDefault"});
+        }
+
+        ASSERT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), commands[0]));
+        const CleanupPlan named = f.plan();
+        ASSERT_EQ(named.remoteName, QString("fork"));
+        const CleanupReceipt receipt = f.execute(named);
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        EXPECT_EQ(f.git(fork, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA.value_or("").toUtf8());
+        EXPECT_EQ(refsOf(f, f.remote), projectRefs);
+    }
 }
 
 // Through a fork, the draft pull request goes from the fork's branch to the project's base, in the

@@ -507,6 +507,58 @@ TEST_F(SharedInspection, EachWorktreeIsPushedWhereGitPushesItsBranch)
     }
 }
 
+// A branch's own remote is where git's own push of the branch goes only by push.default: always
+// with current and upstream; with simple (git's default), matching and nothing, only while its
+// upstream has the branch's name or none is named yet. A branch made from fork/main (upstream of
+// another name, as `git worktree add -b <b> <path> fork/main` makes it) otherwise goes where a
+// branch with no setting goes: origin. Told the same way with and without the shared answers, and
+// held against git's own dry-run push, where that names a branch to push.
+TEST_F(SharedInspection, ABranchsOwnRemoteCountsWhereGitsOwnPushOfTheBranchGoesThere)
+{
+    const QString fork = sandbox.makeBareRepository("fork.git");
+    sandbox.git(fixture.repository, {"remote", "add", "fork", fork});
+    sandbox.git(fixture.repository, {"push", "--quiet", "fork", "main"});
+    sandbox.git(fixture.repository, {"fetch", "--quiet", "fork"});
+    const QString started = fixture.addWorktree("started", "fork/main");
+    const QString same = fixture.addWorktree("same");
+    sandbox.git(same, {"push", "--quiet", "--set-upstream", "fork", "same"});
+    const QString unnamed = fixture.addWorktree("unnamed");
+    sandbox.git(fixture.repository, {"config", "branch.unnamed.remote", "fork"});
+
+    struct Case {
+        std::optional<QString> pushDefault;
+        QString startedGoesTo;
+        // Whether git's own push of the branch tells where it goes: nothing pushes no branch
+        // unnamed, and matching none the remote lacks.
+        bool gitPushesTheBranch;
+    };
+    const Case cases[]{{std::nullopt, "origin", true}, {"simple", "origin", true},  {"current", "fork", true},
+                       {"upstream", "fork", true},     {"tracking", "fork", true}, {"matching", "origin", false},
+                       {"nothing", "origin", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pushDefault.value_or("no push.default").toStdString());
+        if (c.pushDefault)
+            sandbox.git(fixture.repository, {"config", "push.default", *c.pushDefault});
+        const auto [shared, members] = expectSameRecords(fixture.repository, "push.default");
+        ASSERT_NE(shared, nullptr);
+        const std::pair<QString, QString> expected[]{{started, c.startedGoesTo}, {same, "fork"}, {unnamed, "fork"}};
+        for (const auto& [path, remote] : expected) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_TRUE(members.contains(path));
+            EXPECT_EQ(inspector.inspect(fixture.entry(path), fixture.repository, {}).tracking.pushRemoteName, remote);
+            if (!c.gitPushesTheBranch)
+                continue;
+            // The upstream named on the way, as `git push --set-upstream` would.
+            const QString branch = path.section('/', -1);
+            const QByteArray pushed = sandbox.git(path, {"-c", "push.autoSetupRemote=true", "push", "--dry-run", "--porcelain"},
+                                                  remote == "fork" ? 0 : 128);
+            EXPECT_EQ(pushed.contains("To " + fork.toUtf8() + '\n') && pushed.contains("\trefs/heads/" + branch.toUtf8() + ':'),
+                      remote == "fork")
+                << pushed.toStdString();
+        }
+    }
+}
+
 // With a configuration file per worktree (`extensions.worktreeConfig`), a push setting of one
 // worktree, the main one included, says nothing of where another's branch goes: each is read in its
 // own folder, with the shared answers or without.
