@@ -81,6 +81,35 @@ void refuseEveryPush(const CleanupRunFixture& f, const QString& gitFolder)
     f.sandbox.installHook(gitFolder, "pre-receive", "#!/bin/sh\necho 'Permission to org/repo denied' >&2\nexit 1\n");
 }
 
+// A commit, an edit and an untracked notes.txt in the worktree.
+void writeCommitEditAndNotes(CleanupRunFixture& f)
+{
+    f.write("work.txt", "committed\n");
+    f.git(f.worktree, {"add", "work.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "work"});
+    f.work = {{"src/app.txt", "app, edited\n"}, {"notes.txt", "notes\n"}};
+    f.writeWork();
+}
+
+// The run removed the worktree after pushing the recovery branch, notes included, to the remote
+// `remoteName` (the bare repository `gitFolder`) alone: the project's refs are as they were, and
+// the progress and every question to a remote (the preflight's, the look before the push, the
+// push and both checks after it) name that remote.
+void expectPushedThereAlone(const CleanupRunFixture& f, const CleanupReceipt& receipt, const QString& remoteName,
+                            const QString& gitFolder, const QByteArray& projectRefs)
+{
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+    EXPECT_EQ(f.git(gitFolder, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA->toUtf8());
+    EXPECT_EQ(f.git(gitFolder, {"show", *receipt.preservedCommitSHA + ":notes.txt"}), "notes\n");
+    EXPECT_EQ(refsOf(f, f.remote), projectRefs);
+    EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, remoteName}));
+    const QStringList asked = remotesAsked(f);
+    EXPECT_GE(asked.size(), 5);
+    EXPECT_EQ(asked.count(remoteName), asked.size()) << asked.join(", ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+}
+
 // The project cloned as origin, which refuses every push of this contributor, and their fork added
 // as "fork", where their own `git push` goes by their settings. A worktree with a commit, an edit
 // and an untracked notes.txt: the recovery branch, notes included, goes to the fork alone, and the
@@ -103,11 +132,7 @@ TEST(CleanupRunPushRemote, TheRecoveryBranchGoesWhereTheUsersOwnPushOfTheBranchG
         f.git(f.repository, {"remote", "add", "fork", fork});
         f.git(f.repository, {"fetch", "--quiet", "fork"});
         f.git(f.repository, setting);
-        f.write("work.txt", "committed\n");
-        f.git(f.worktree, {"add", "work.txt"});
-        f.git(f.worktree, {"commit", "--quiet", "-m", "work"});
-        f.work = {{"src/app.txt", "app, edited\n"}, {"notes.txt", "notes\n"}};
-        f.writeWork();
+        writeCommitEditAndNotes(f);
         const QByteArray projectRefs = refsOf(f, f.remote);
 
         const CleanupPlan plan = f.plan();
@@ -115,17 +140,7 @@ TEST(CleanupRunPushRemote, TheRecoveryBranchGoesWhereTheUsersOwnPushOfTheBranchG
         f.runner->clear();
         const CleanupReceipt receipt = f.execute(plan);
 
-        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
-        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
-        EXPECT_EQ(f.git(fork, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA->toUtf8());
-        EXPECT_EQ(f.git(fork, {"show", *receipt.preservedCommitSHA + ":notes.txt"}), "notes\n");
-        EXPECT_EQ(refsOf(f, f.remote), projectRefs);
-        EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, QString("fork")}));
-        // The preflight's question, the look before the push, the push and both checks after it.
-        const QStringList asked = remotesAsked(f);
-        EXPECT_GE(asked.size(), 5);
-        EXPECT_EQ(asked.count("fork"), asked.size()) << asked.join(", ").toStdString();
-        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        expectPushedThereAlone(f, receipt, "fork", fork, projectRefs);
     }
 }
 
@@ -147,11 +162,7 @@ TEST(CleanupRunPushRemote, AWorktreeMadeFromTheProjectsMainIsPushedToTheFork)
         f.git(f.repository, {"fetch", "--quiet", "origin"});
         f.git(f.repository, {"remote", "set-head", "origin", "main"});
         remakeWorktreeFrom(f, start);
-        f.write("work.txt", "committed\n");
-        f.git(f.worktree, {"add", "work.txt"});
-        f.git(f.worktree, {"commit", "--quiet", "-m", "work"});
-        f.work = {{"src/app.txt", "app, edited\n"}, {"notes.txt", "notes\n"}};
-        f.writeWork();
+        writeCommitEditAndNotes(f);
         // The user's own plain push: "The upstream branch of your current branch does not match the
         // name of your current branch".
         f.git(f.worktree, {"push", "--dry-run"}, 128);
@@ -166,16 +177,7 @@ TEST(CleanupRunPushRemote, AWorktreeMadeFromTheProjectsMainIsPushedToTheFork)
         f.runner->clear();
         const CleanupReceipt receipt = f.execute(plan);
 
-        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
-        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
-        EXPECT_EQ(f.git(fork, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA->toUtf8());
-        EXPECT_EQ(f.git(fork, {"show", *receipt.preservedCommitSHA + ":notes.txt"}), "notes\n");
-        EXPECT_EQ(refsOf(f, f.remote), projectRefs);
-        EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, QString("origin")}));
-        const QStringList asked = remotesAsked(f);
-        EXPECT_GE(asked.size(), 5);
-        EXPECT_EQ(asked.count("origin"), asked.size()) << asked.join(", ").toStdString();
-        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        expectPushedThereAlone(f, receipt, "origin", fork, projectRefs);
     }
 }
 
