@@ -23,10 +23,12 @@ QString PushDestinationAdvice::refusal(const Worktree& worktree)
     QString text;
     if (worktree.branch && worktree.tracking.upstreamBranch) {
         // The branch's remote came with its upstream, whose other name keeps git's own push from it.
-        text = QStringLiteral("Git would not push the branch ") + *worktree.branch + QStringLiteral(" anywhere by itself: it follows ")
-            + *worktree.tracking.upstreamBranch + QStringLiteral(", a branch of another name, and this repository has the remotes ");
+        text = QStringLiteral("Git would not push the branch ") + *worktree.branch
+            + QStringLiteral(" anywhere by itself: it follows ") + *worktree.tracking.upstreamBranch
+            + QStringLiteral(", a branch of another name, and this repository has the remotes ");
     } else {
-        const QString pushes = worktree.branch ? QStringLiteral("a push of the branch ") + *worktree.branch : QStringLiteral("a push");
+        const QString pushes =
+            worktree.branch ? QStringLiteral("a push of the branch ") + *worktree.branch : QStringLiteral("a push");
         text = QStringLiteral("Git does not know where ") + pushes + QStringLiteral(" goes: this repository has the remotes ");
     }
     return text + names.join(QStringLiteral(", "))

@@ -190,7 +190,7 @@ TEST_F(WorktreeInspection, EachQueryRunsOnceInTheWorktreeFolder)
                              {"for-each-ref", "--count=1", "--format=%(refname)", "--contains", head, "refs/remotes/"},
                              {"rev-list", "--count", "refs/remotes/origin/main..HEAD"},
                              // Where a push of the branch goes.
-                             {"config", "--null", "--get-regexp", "^(remote\\.pushdefault|branch\\..*\\.(pushremote|remote))$"},
+                             {"config", "--null", "--get-regexp", "^(remote\\.pushdefault|push\\.default|branch\\..*\\.(pushremote|remote|merge))$"},
                          }));
 }
 
