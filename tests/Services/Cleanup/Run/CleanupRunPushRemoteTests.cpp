@@ -46,7 +46,8 @@ TEST(CleanupRunPushRemote, ARemoteNamedLikeAnOptionRunsNothingAndReceivesTheWork
     EXPECT_EQ(f.remoteBranch(branch), receipt.preservedCommitSHA);
     EXPECT_TRUE(f.workIsInCommit(*receipt.preservedCommitSHA));
     EXPECT_FALSE(QFileInfo::exists(f.worktree));
-    EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, remoteName}));
+    // The words while it pushes name the remote and where the push goes.
+    EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, remoteName + " (" + f.remote + ")"}));
 }
 
 // Every ref of the bare repository `gitFolder`, one "<name> <commit>" line each.
@@ -105,7 +106,7 @@ TEST(CleanupRunPushRemote, TheRecoveryBranchGoesWhereTheUsersOwnPushOfTheBranchG
         EXPECT_EQ(f.git(fork, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA->toUtf8());
         EXPECT_EQ(f.git(fork, {"show", *receipt.preservedCommitSHA + ":notes.txt"}), "notes\n");
         EXPECT_EQ(refsOf(f, f.remote), projectRefs);
-        EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, QString("fork")}));
+        EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, "fork (" + fork + ")"}));
         // The preflight's question, the look before the push, the push and both checks after it.
         const QStringList asked = remotesAsked(f);
         EXPECT_GE(asked.size(), 5);
