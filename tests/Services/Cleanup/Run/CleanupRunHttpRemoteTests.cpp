@@ -1,8 +1,11 @@
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/GitHttpServer.h"
+#include "Support/LogCapture.h"
 #include "Support/RecoveryBranch.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,38 +23,76 @@ std::string summaryOf(const CleanupReceipt& receipt)
     return receipt.errorSummary.text().value_or("").toStdString();
 }
 
-// The fixture's remote, served at `server`'s address.
+// The fixture's remote, served at `server`'s address, which the user cloned.
 void servedBy(CleanupRunFixture& f, const GitHttpServer& server)
 {
     f.git(f.repository, {"remote", "set-url", "origin", server.url("remote.git")});
 }
 
-// Reading needs no sign-in, pushing does, and none is saved: the review cannot tell (its question
-// reads), the push finds out. The run says so, names where it pushed, and leaves the worktree as
-// it was.
+// Every file beneath `folder`, read whole.
+QByteArray everythingBeneath(const QString& folder)
+{
+    QByteArray all;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
+// Reading needs no sign-in, pushing does: the review cannot tell (its question reads), the push
+// finds out. The run says what the push met, names where it pushed, and leaves the worktree as it
+// was; a token in the remote's address appears in none of its texts, receipts, records or logs.
 TEST(CleanupRunHttpRemote, APublicProjectsPushThatWantsASignInSaysSo)
 {
-    CleanupRunFixture f;
-    GitHttpServer server(f.sandbox.path());
-    server.requireSignIn(GitHttpServer::SignIn::forPushes);
-    servedBy(f, server);
-    f.writeWork();
-    const CleanupPlan plan = f.plan();
-    ASSERT_TRUE(plan.requiresPreservation());
+    struct Case {
+        const char* name;
+        // The address's sign-in, as "user:token@", if any.
+        QString signIn;
+        // What the push met, then git's words, which name the address without its sign-in.
+        QString said;
+    };
+    const Case cases[]{
+        {"none saved", "",
+         "The push failed: the remote origin asked for a sign-in, and none was saved for it. Sign in to the remote so "
+         "that your credential helper keeps the sign-in, then try again. Git said: fatal: could not read Username for "
+         "'http://127.0.0.1:<port>': terminal prompts disabled."},
+        {"an expired token in the address", "me:ghp_expired@",
+         "The push failed: the remote origin refused the sign-in. The saved password or token may have expired: sign "
+         "in to the remote again, then try again. Git said: fatal: Authentication failed for "
+         "'http://127.0.0.1:<port>/remote.git/'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        GitHttpServer server(f.sandbox.path());
+        server.requireSignIn(GitHttpServer::SignIn::forPushes);
+        const QString port = QString::number(server.port());
+        f.git(f.repository, {"remote", "set-url", "origin", "http://" + c.signIn + "127.0.0.1:" + port + "/remote.git"});
+        const QString shown = "http://" + QString(c.signIn.isEmpty() ? "" : "***@") + "127.0.0.1:" + port + "/remote.git";
+        f.writeWork();
+        const CleanupPlan plan = f.plan();
+        ASSERT_TRUE(plan.requiresPreservation());
+        LogCapture log("com.tallowmere.app.cleanup");
 
-    const CleanupReceipt receipt = f.execute(plan);
+        const CleanupReceipt receipt = f.execute(plan);
 
-    // The commit stays on the recovery branch in the repository; the worktree is put back.
-    EXPECT_EQ(receipt.outcome, CleanupOutcome::partiallyCompleted);
-    const QString said = "The push failed: the remote origin asked for a sign-in, and none was saved for it. Sign in to "
-                         "the remote so that your credential helper keeps the sign-in, then try again. Git said: fatal: "
-                         "could not read Username for 'http://127.0.0.1:"
-                         + QString::number(server.port()) + "': terminal prompts disabled.";
-    EXPECT_TRUE(receipt.errorSummary.text().value_or("").startsWith(said)) << summaryOf(receipt);
-    EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, "origin (" + server.url("remote.git") + ")"}));
-    EXPECT_EQ(f.remoteBranch(branch), std::nullopt);
-    EXPECT_EQ(f.currentBranch(), "feature");
-    EXPECT_TRUE(f.workIsInWorktree());
+        // The commit stays on the recovery branch in the repository; the worktree is put back.
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::partiallyCompleted);
+        const QString said = QString(c.said).replace("<port>", port);
+        EXPECT_TRUE(receipt.errorSummary.text().value_or("").startsWith(said)) << summaryOf(receipt);
+        EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, "origin (" + shown + ")"}));
+        EXPECT_EQ(f.remoteBranch(branch), std::nullopt);
+        EXPECT_EQ(f.currentBranch(), "feature");
+        EXPECT_TRUE(f.workIsInWorktree());
+        QStringList texts = log.messages();
+        for (const CleanupProgress& progress : f.progress())
+            texts.append(progress.detail.value_or(""));
+        texts.append(QString::fromUtf8(everythingBeneath(f.applicationFolder.path())));
+        EXPECT_FALSE(texts.join("\n").contains("ghp_expired"));
+    }
 }
 
 // The server asks for a sign-in at once; the credential helper waits (a keyring to unlock). The
