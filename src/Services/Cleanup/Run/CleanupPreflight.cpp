@@ -227,16 +227,17 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(worktree.remotes.isEmpty() ? noRemoteText : noPushDestinationText(worktree));
 
     // Asked where the push goes: a push address of its own (a `pushurl`, an https remote pushed to
-    // over ssh) that cannot be reached is found before anything changes. "--exit-code" makes a
-    // remote without any branch fail too: nothing could be verified there. The name comes from the
-    // repository and is never read as an option; asked as the push asks, with no prompt and no
-    // password dialog.
+    // over ssh) that cannot be reached is found before anything changes. Asked by its name,
+    // "--exit-code" makes a remote without any branch fail too; a push address of its own (a
+    // mirror, a backup) need only answer. The name comes from the repository and is never read as
+    // an option; asked as the push asks, with no prompt and no password dialog.
     const PushAddresses addresses = PushAddresses::of(m_git, *remote, worktree.path);
     for (const QString& target : addresses.targets()) {
         const std::optional<QString> pushAddress = addresses.pushAddress(target);
-        const RemoteAnswer answer = ask(*remote, pushAddress,
-                                        {QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"),
-                                         QStringLiteral("--"), target},
+        QStringList question{QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"), target};
+        if (!pushAddress)
+            question.insert(1, QStringLiteral("--exit-code"));
+        const RemoteAnswer answer = ask(*remote, pushAddress, question,
                                         QStringLiteral("for its branches, before the work is pushed there"));
         if (asking.stop.stop_requested())
             return failed(cancelledText);
