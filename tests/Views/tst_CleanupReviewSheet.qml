@@ -336,7 +336,9 @@ Item {
                 return row !== null && row.rowState === "inProgress"
             }, 30000)
             const pushing = part(sheet, "stage_pushing")
-            compare(findChild(pushing, "stageDetail").text, "origin")
+            // The remote, and where the push goes.
+            const pushedTo = findChild(pushing, "stageDetail").text
+            verify(/^origin \(\/.*\/remote\.git\)$/.test(pushedTo), pushedTo)
             verify(findChild(pushing, "stageDetail").visible)
             compare(part(sheet, "stage_committing").rowState, "done")
             compare(findChild(part(sheet, "stage_committing"), "stageDetail").visible, false)

@@ -33,8 +33,7 @@ Result<CommandResult> GitCommandRunner::execute(const QStringList& arguments, co
             if (configured && configured->exitCode == 0)
                 sshCommand = configured->trimmedOutput();
         }
-        RemoteConnection::limit(invocation.environment, sshCommand, m_remoteConnectionLimit,
-                                arguments.value(0) == QStringLiteral("ls-remote"));
+        RemoteConnection::limit(invocation.environment, sshCommand, m_remoteConnectionLimit);
     }
     invocation.timeout = timeout;
     invocation.standardInput = std::move(input);

@@ -37,7 +37,7 @@ public:
     // started (commandFailed, exit code -1), runs out of time, or `stop` is requested.
     // `usesNetwork` gives the child the environment for commands that reach a remote, with the
     // remote connection limit (`RemoteConnection`): git's ssh gives up on a host that does not
-    // answer within it, as does an http(s) query that stalls.
+    // answer within it.
     Result<CommandResult> run(const QStringList& arguments, const QString& directory, Seconds timeout,
                               bool usesNetwork = false, std::stop_token stop = {}) const;
 

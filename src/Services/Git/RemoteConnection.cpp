@@ -1,4 +1,4 @@
-// Git: adds a connection limit to the ssh command and the http low-speed limit git uses.
+// Git: adds a connection limit to the ssh command git uses.
 #include "Services/Git/RemoteConnection.h"
 
 #include <QFileInfo>
@@ -64,14 +64,8 @@ std::optional<QString> RemoteConnection::limitedSshCommand(const EnvironmentMap&
 }
 
 void RemoteConnection::limit(EnvironmentMap& environment, const std::optional<QString>& configuredSshCommand,
-                             Seconds limit, bool readsOnly)
+                             Seconds limit)
 {
     if (const auto ssh = limitedSshCommand(environment, configuredSshCommand, limit))
         environment.insert(QStringLiteral("GIT_SSH_COMMAND"), *ssh);
-    const QString speed = QStringLiteral("GIT_HTTP_LOW_SPEED_LIMIT");
-    const QString time = QStringLiteral("GIT_HTTP_LOW_SPEED_TIME");
-    if (readsOnly && !environment.contains(speed) && !environment.contains(time)) {
-        environment.insert(speed, QStringLiteral("1"));
-        environment.insert(time, QString::number(std::max(1L, std::lround(std::ceil(limit.count())))));
-    }
 }

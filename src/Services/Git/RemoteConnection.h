@@ -25,11 +25,11 @@ inline constexpr Seconds standardLimit{15};
 std::optional<QString> limitedSshCommand(const EnvironmentMap& environment, const std::optional<QString>& configured,
                                          Seconds limit);
 
-// Adds the limit to the environment of a command that reaches a remote: GIT_SSH_COMMAND as above
-// and, where `readsOnly` (a query: a push may wait on the server's hooks with nothing sent), git's
-// low-speed limit for http(s), which ends a transfer that stalls for `limit`, unless the
-// environment sets one already.
-void limit(EnvironmentMap& environment, const std::optional<QString>& configuredSshCommand, Seconds limit,
-           bool readsOnly);
+// Adds the limit to the environment of a command that reaches a remote: GIT_SSH_COMMAND as above.
+// An http(s) remote gets no limit here: git has none for the connection, and its low-speed limit
+// would count a slow server's wait for its first answer as a silence (a busy forge answers the
+// ref listing in half a minute). The question's own time limit bounds the wait, and the user's
+// `http.lowSpeedLimit` and `http.lowSpeedTime` stand as they set them.
+void limit(EnvironmentMap& environment, const std::optional<QString>& configuredSshCommand, Seconds limit);
 
 } // namespace RemoteConnection

@@ -53,9 +53,9 @@ QString wordsOf(const QString& errorOutput)
 std::optional<RemoteFailure> RemoteFailure::of(const Result<CommandResult>& outcome, bool noBranchesExit)
 {
     if (!outcome) {
-        // The program's own time-out: git said nothing.
-        if (outcome.error().is<TallowmereError::CommandTimedOut>())
-            return RemoteFailure{Kind::noAnswer, QString()};
+        // The program's own time-out: git said nothing, so nothing tells that the host was silent.
+        if (const auto* late = outcome.error().as<TallowmereError::CommandTimedOut>())
+            return RemoteFailure{Kind::unfinished, QString(), static_cast<int>(late->seconds)};
         return RemoteFailure{Kind::other, outcome.error().description()};
     }
     if (outcome->exitCode == 0)
@@ -107,6 +107,9 @@ QString RemoteFailure::clause(const QString& remote) const
         return QStringLiteral("the host of ") + named + QStringLiteral(" was not found");
     case Kind::noAnswer:
         return named + QStringLiteral(" did not answer in time");
+    case Kind::unfinished:
+        return QStringLiteral("git did not finish talking to ") + named + QStringLiteral(" within ")
+            + QString::number(limitSeconds) + QStringLiteral(" seconds");
     case Kind::unreachable:
         return named + QStringLiteral(" could not be reached");
     case Kind::noRepository:
@@ -134,6 +137,13 @@ QString RemoteFailure::advice() const
                               "VPN), then try again.");
     case Kind::noAnswer:
         return QStringLiteral("Connect to the remote's network (a VPN, say) and try again.");
+    case Kind::unfinished:
+        if (signInMayWait)
+            return QStringLiteral("A sign-in prompt of your credential helper may be waiting (a keyring to unlock, a "
+                                  "PIN to enter): answer it, or sign in to the remote once with git in a terminal, "
+                                  "then try again.");
+        return QStringLiteral("The remote may be slow to answer, or the connection to it lost: try again, and if it "
+                              "keeps happening, check your network connection (a VPN, say).");
     case Kind::unreachable:
         return QStringLiteral("Check your network connection and the remote's address, then try again.");
     case Kind::noRepository:

@@ -23,8 +23,11 @@ struct RemoteFailure {
         keyRefused,
         // The remote's host name does not resolve.
         hostNotFound,
-        // The host did not answer within the time allowed.
+        // Git said that the host did not answer within the time allowed.
         noAnswer,
+        // The program's own time limit ended git before it finished: git said nothing of why it
+        // waited (a slow host, a credential helper waiting for the user).
+        unfinished,
         // The host refused the connection or no route leads to it.
         unreachable,
         // The host answered, but there is no repository at that address (or none this user may read).
@@ -39,12 +42,21 @@ struct RemoteFailure {
     // Git's own words, trimmed to the lines that say what happened, credentials masked; empty
     // when git said nothing (the program's own time-out ended it).
     QString gitSaid;
+    // For `unfinished`: the program's limit, in whole seconds.
+    int limitSeconds = 0;
+    // For `unfinished`: git asks a credential helper for a sign-in at that address, which may
+    // have been waiting for the user (a keyring to unlock, a PIN).
+    bool signInMayWait = false;
 
     // Of the outcome of a command that asked a remote: nothing when it exited 0. `noBranchesExit`:
     // the command ran with "--exit-code", whose exit code 2 says that no ref matched.
     static std::optional<RemoteFailure> of(const Result<CommandResult>& outcome, bool noBranchesExit = false);
     // The kind that git's error output tells.
     static Kind classified(const QString& errorOutput);
+
+    // Whether asking cost the whole wait: git said the host did not answer, or the program's own
+    // limit ended it. Such a remote is not asked again at once.
+    bool isSilence() const { return kind == Kind::noAnswer || kind == Kind::unfinished; }
 
     // What happened, as a clause naming the remote ("the remote origin refused the sign-in"),
     // without a full stop, for a sentence of the caller's.

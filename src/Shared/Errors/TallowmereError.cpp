@@ -44,6 +44,7 @@ QString TallowmereError::errorDescription() const
         [](const CommitHookFailed& e) { return S("A commit hook stopped the preservation commit. ") + e.message; },
         [](const CommitSigningFailed& e) { return S("Commit signing failed. ") + e.message; },
         [](const PushRejected& e) { return S("The push was rejected. ") + e.message; },
+        [](const PushFailed& e) { return S("The push failed: ") + e.message; },
         [](const RemoteBranchCollision& e) {
             return S("The remote branch ") + e.branch + S(" points at ") + shortSHA(e.remoteSHA)
                 + S(" but the local commit is ") + shortSHA(e.localSHA) + S(".");
@@ -92,6 +93,7 @@ std::optional<QString> TallowmereError::recoverySuggestion() const
         [](const CommitHookFailed&) -> R { return S("Fix the hook, or commit manually. Tallowmere never bypasses hooks."); },
         [](const CommitSigningFailed&) -> R { return S("Check your signing key configuration, then retry."); },
         [](const PushRejected&) -> R { return S("Pull or choose a different recovery branch name. Tallowmere never force-pushes."); },
+        [](const PushFailed&) -> R { return S("Nothing was deleted. Check your access to the remote, then retry."); },
         [](const RemoteBranchCollision&) -> R { return S("Choose a different recovery branch name."); },
         [](const RemoteVerificationFailed&) -> R { return S("Nothing was deleted. Check network access and retry."); },
         [](const PullRequestCreationFailed&) -> R { return S("Your work is already pushed. Open the branch on GitHub and create the PR manually."); },

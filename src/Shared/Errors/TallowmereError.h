@@ -28,6 +28,8 @@ public:
     struct CommitHookFailed { QString message; bool operator==(const CommitHookFailed&) const = default; };
     struct CommitSigningFailed { QString message; bool operator==(const CommitSigningFailed&) const = default; };
     struct PushRejected { QString message; bool operator==(const PushRejected&) const = default; };
+    // The push never came to an update the remote could refuse: `message` says what git met instead.
+    struct PushFailed { QString message; bool operator==(const PushFailed&) const = default; };
     struct RemoteBranchCollision { QString branch; QString remoteSHA; QString localSHA; bool operator==(const RemoteBranchCollision&) const = default; };
     struct RemoteVerificationFailed { QString branch; bool operator==(const RemoteVerificationFailed&) const = default; };
     struct PullRequestCreationFailed { QString message; bool operator==(const PullRequestCreationFailed&) const = default; };
@@ -49,7 +51,7 @@ public:
         CommitSigningFailed, PushRejected, RemoteBranchCollision, RemoteVerificationFailed,
         PullRequestCreationFailed, WorktreeRemovalFailed, InsufficientTemporaryStorage,
         RecoveryVaultFailure, GitNotInstalled, GitHubCLINotInstalled, Offline, NothingToCommit,
-        NotificationPermissionDenied, Cancelled, RecoveryVaultRestoreFailed>;
+        NotificationPermissionDenied, Cancelled, RecoveryVaultRestoreFailed, PushFailed>;
 
     TallowmereError(Case value) : m_case(std::move(value)) {}
     template <class T>
@@ -75,6 +77,7 @@ public:
     static TallowmereError commitHookFailed(QString message) { return CommitHookFailed{CredentialMasking::masked(message)}; }
     static TallowmereError commitSigningFailed(QString message) { return CommitSigningFailed{CredentialMasking::masked(message)}; }
     static TallowmereError pushRejected(QString message) { return PushRejected{CredentialMasking::masked(message)}; }
+    static TallowmereError pushFailed(QString message) { return PushFailed{CredentialMasking::masked(message)}; }
     static TallowmereError remoteBranchCollision(QString branch, QString remoteSHA, QString localSHA) { return RemoteBranchCollision{std::move(branch), std::move(remoteSHA), std::move(localSHA)}; }
     static TallowmereError remoteVerificationFailed(QString branch) { return RemoteVerificationFailed{std::move(branch)}; }
     static TallowmereError pullRequestCreationFailed(QString message) { return PullRequestCreationFailed{CredentialMasking::masked(message)}; }

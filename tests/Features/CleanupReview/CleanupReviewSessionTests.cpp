@@ -890,7 +890,7 @@ TEST_F(CleanupReviewSessionTest, TheChecklistFollowsTheRunAndClosingDropsOnlyThe
             detail = row.toMap().value("title").toString() + ": " + row.toMap().value("detail").toString();
     }
     EXPECT_EQ(states.mid(0, 6), (QStringList{"done", "done", "done", "done", "inProgress", "pending"}));
-    EXPECT_EQ(detail, "Pushing to the remote: origin");
+    EXPECT_EQ(detail, "Pushing to the remote: origin (" + fixture.remote + ")");
 
     // The sheet goes; the run goes on to its end.
     session.reset();

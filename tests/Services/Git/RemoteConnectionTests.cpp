@@ -1,6 +1,7 @@
 #include "Services/Git/GitCommandRunner.h"
 #include "Services/Git/RemoteConnection.h"
 #include "Services/Process/SystemProcessRunner.h"
+#include "Support/GitHttpServer.h"
 #include "Support/GitSandbox.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/StandInSsh.h"
@@ -60,23 +61,49 @@ TEST(RemoteConnection, TheStandardLimitIsAboutFifteenSeconds)
     EXPECT_EQ(RemoteConnection::limitedSshCommand({}, std::nullopt, 0.2s), "ssh -o ConnectTimeout=1");
 }
 
-TEST(RemoteConnection, HttpQueriesGiveUpOnAStalledTransferUnlessTheUserSaysOtherwise)
+// An http(s) remote gets no limit of the program's own: git has none for the connection, and a
+// low-speed limit would count a busy server's wait for its first answer as a silence. The user's
+// own low-speed settings decide as they set them.
+TEST(RemoteConnection, AnHttpRemoteIsWaitedOnAsTheUsersOwnSettingsSay)
 {
-    EnvironmentMap query;
-    RemoteConnection::limit(query, std::nullopt, 15s, true);
-    EXPECT_EQ(query.value("GIT_HTTP_LOW_SPEED_LIMIT"), "1");
-    EXPECT_EQ(query.value("GIT_HTTP_LOW_SPEED_TIME"), "15");
+    GitSandbox sandbox;
+    const QString repository = sandbox.makeRepository("repo");
+    const QString served = sandbox.makeBareRepository("served/project.git");
+    sandbox.git(repository, {"push", "--quiet", served, "main"});
+    GitHttpServer server(sandbox.filePath("served"));
+    server.delayRefListings(2500ms);
+    sandbox.git(repository, {"remote", "add", "origin", server.url("project.git")});
+    const GitCommandRunner git(std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath());
 
-    // A push may wait on the server's hooks with nothing sent.
-    EnvironmentMap push;
-    RemoteConnection::limit(push, std::nullopt, 15s, false);
-    EXPECT_FALSE(push.contains("GIT_HTTP_LOW_SPEED_LIMIT"));
-    EXPECT_EQ(push.value("GIT_SSH_COMMAND"), "ssh -o ConnectTimeout=15");
+    struct Case {
+        const char* name;
+        Seconds connectionLimit;
+        // The user's http.lowSpeedTime (with a limit of 1000 bytes a second), if any.
+        std::optional<QString> lowSpeedTime;
+        bool answered;
+    };
+    // In this order: the first sets nothing.
+    const Case cases[]{
+        {"a first answer later than the connection limit", 1s, std::nullopt, true},
+        {"the user's own limit, stricter than the program's", 5s, "1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.lowSpeedTime) {
+            sandbox.git(repository, {"config", "http.lowSpeedLimit", "1000"});
+            sandbox.git(repository, {"config", "http.lowSpeedTime", *c.lowSpeedTime});
+        }
 
-    EnvironmentMap users{{"GIT_HTTP_LOW_SPEED_TIME", "120"}};
-    RemoteConnection::limit(users, std::nullopt, 15s, true);
-    EXPECT_EQ(users.value("GIT_HTTP_LOW_SPEED_TIME"), "120");
-    EXPECT_FALSE(users.contains("GIT_HTTP_LOW_SPEED_LIMIT"));
+        const auto asked = git.withRemoteConnectionLimit(c.connectionLimit)
+                               .run({"ls-remote", "--heads", "--", "origin"}, repository, 20s, true);
+
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->exitCode == 0, c.answered) << asked->standardError.toStdString();
+        if (c.answered)
+            EXPECT_TRUE(asked->outputString().contains("refs/heads/main"));
+        else
+            EXPECT_TRUE(asked->standardError.contains("Operation too slow")) << asked->standardError.toStdString();
+    }
 }
 
 // Through git itself: the ssh git starts for a remote gets the limit after the options the

@@ -110,11 +110,21 @@ TEST(RemoteFailure, TellsAnAnswerWithoutBranchesAndTheProgramsOwnTimeOut)
     // Without "--exit-code", 2 is an ordinary failure.
     EXPECT_EQ(RemoteFailure::of(CommandResult{.exitCode = 2}, false)->kind, Kind::other);
 
-    const auto late = RemoteFailure::of(Result<CommandResult>(
+    // The program's own limit ended git, which said nothing: no word of a silent host, and a
+    // credential helper that may wait on the user is named where git asks one.
+    auto late = RemoteFailure::of(Result<CommandResult>(
         std::unexpected(Failure(TallowmereError::commandTimedOut("git ls-remote --heads --", 45)))));
     ASSERT_TRUE(late);
-    EXPECT_EQ(late->described("origin"), "The remote origin did not answer in time. Connect to the remote's network (a VPN, "
-                                         "say) and try again.");
+    EXPECT_EQ(late->kind, Kind::unfinished);
+    EXPECT_TRUE(late->isSilence());
+    EXPECT_EQ(late->described("origin"), "Git did not finish talking to the remote origin within 45 seconds. The remote may "
+                                         "be slow to answer, or the connection to it lost: try again, and if it keeps "
+                                         "happening, check your network connection (a VPN, say).");
+    late->signInMayWait = true;
+    EXPECT_EQ(late->described("origin"), "Git did not finish talking to the remote origin within 45 seconds. A sign-in "
+                                         "prompt of your credential helper may be waiting (a keyring to unlock, a PIN to "
+                                         "enter): answer it, or sign in to the remote once with git in a terminal, then try "
+                                         "again.");
 }
 
 } // namespace

@@ -50,6 +50,8 @@ std::vector<TextCase> allCases()
         {E::commitSigningFailed("no key"), "Commit signing failed. no key", "Check your signing key configuration, then retry."},
         {E::pushRejected("non-fast-forward"), "The push was rejected. non-fast-forward",
          "Pull or choose a different recovery branch name. Tallowmere never force-pushes."},
+        {E::pushFailed("the remote origin refused the sign-in."), "The push failed: the remote origin refused the sign-in.",
+         "Nothing was deleted. Check your access to the remote, then retry."},
         {E::remoteBranchCollision("b", sha40a, sha40b), "The remote branch b points at 0123456 but the local commit is fedcba9.",
          "Choose a different recovery branch name."},
         {E::remoteBranchCollision("b", "abc", "de"), "The remote branch b points at abc but the local commit is de.",
@@ -89,7 +91,7 @@ TEST(TallowmereError, EveryCaseHasItsExactTexts)
         coveredCases.insert(entry.error.value().index());
     }
     EXPECT_EQ(coveredCases.size(), std::variant_size_v<TallowmereError::Case>);
-    EXPECT_EQ(std::variant_size_v<TallowmereError::Case>, 29u);
+    EXPECT_EQ(std::variant_size_v<TallowmereError::Case>, 30u);
 }
 
 TEST(TallowmereError, EqualityComparesCaseAndEveryField)

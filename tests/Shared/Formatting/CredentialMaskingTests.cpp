@@ -42,6 +42,7 @@ TEST(CredentialMasking, ErrorsAndCommandNamesNeverCarryTheToken)
         TallowmereError::commandTimedOut("git ls-remote " + url, 20),
         TallowmereError::unsupportedRemote(url),
         TallowmereError::pushRejected("failed to push some refs to '" + url + "'"),
+        TallowmereError::pushFailed("the remote origin refused the sign-in. Git said: fatal: Authentication failed for '" + url + "'"),
         TallowmereError::pullRequestCreationFailed("could not reach " + url),
         TallowmereError::repositoryUnreadable("/repo", "bad remote " + url),
         TallowmereError::worktreeRemovalFailed("/repo", "remote " + url),

@@ -5,9 +5,11 @@
 #include "Services/Cleanup/Run/CommitIdentity.h"
 #include "Services/Cleanup/Run/CommitSigning.h"
 #include "Services/Cleanup/Run/CommitWriteFailure.h"
+#include "Services/Cleanup/Run/PushFailure.h"
 
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Shared/Formatting/CredentialMasking.h"
 
 #include <QFileInfo>
 
@@ -171,7 +173,8 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
     const QString& worktree = plan.worktree.path;
 
     const auto localHead = m_git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, worktree, queryTimeout);
-    const QList<std::optional<QString>> commits = remoteCommits(plan, remote, branch);
+    const PushAddresses addresses = PushAddresses::of(m_git, remote, worktree);
+    const QList<std::optional<QString>> commits = remoteCommits(plan, remote, branch, addresses);
     bool everywhere = true;
     for (const std::optional<QString>& remoteCommit : commits) {
         if (!remoteCommit) {
@@ -196,32 +199,30 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
                                    QStringLiteral("--"), remote,
                                    ref + QLatin1Char(':') + ref},
                                   worktree, pushTimeout, /*usesNetwork=*/true);
-    if (!pushed)
-        return std::unexpected(pushed.error());
-    if (pushed->exitCode != 0)
-        return std::unexpected(Failure(TallowmereError::pushRejected(pushed->standardError)));
+    if (auto failure = PushFailure::of(pushed, addresses, m_git, worktree))
+        return std::unexpected(*failure);
     return {};
 }
 
 QStringList CleanupGitSteps::pushTargets(const QString& remote, const QString& directory) const
 {
-    // "get-url" gives the URLs after git's insteadOf and pushInsteadOf rewriting, as fetch and push
-    // use them.
-    const QStringList fetchQuery{QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--all"),
-                                 QStringLiteral("--"), remote};
-    const QStringList pushQuery{QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"),
-                                QStringLiteral("--all"), QStringLiteral("--"), remote};
-    const auto fetchURLs = m_git.optionalName(fetchQuery, directory, queryTimeout);
-    const auto pushURLs = m_git.optionalName(pushQuery, directory, queryTimeout);
-    // Pushed where it is fetched from (or git cannot say otherwise): asked by its name, with the
-    // remote's own settings.
-    if (!pushURLs || pushURLs == fetchURLs)
-        return {remote};
-    return pushURLs->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return PushAddresses::of(m_git, remote, directory).targets();
+}
+
+std::optional<QString> CleanupGitSteps::pushDestination(const CleanupPlan& plan) const
+{
+    if (!plan.remoteName)
+        return std::nullopt;
+    const PushAddresses addresses = PushAddresses::of(m_git, *plan.remoteName, plan.worktree.path);
+    const QStringList& urls = addresses.pushURLs.isEmpty() ? addresses.fetchURLs : addresses.pushURLs;
+    if (urls.isEmpty())
+        return plan.remoteName;
+    return *plan.remoteName + QStringLiteral(" (") + CredentialMasking::masked(urls.join(QStringLiteral(", "))) + QLatin1Char(')');
 }
 
 QList<std::optional<QString>> CleanupGitSteps::remoteCommits(const CleanupPlan& plan, const QString& remote,
-                                                            const QString& branch) const
+                                                            const QString& branch,
+                                                            const std::optional<PushAddresses>& addresses) const
 {
     // Asked once more after the worktree was removed; git cannot run in a folder that is gone, and
     // the repository's main folder knows the same remotes.
@@ -230,7 +231,7 @@ QList<std::optional<QString>> CleanupGitSteps::remoteCommits(const CleanupPlan& 
     // only the branch of exactly that name counts.
     const QString wanted = QStringLiteral("refs/heads/") + branch;
     QList<std::optional<QString>> commits;
-    for (const QString& target : pushTargets(remote, directory)) {
+    for (const QString& target : addresses ? addresses->targets() : pushTargets(remote, directory)) {
         std::optional<QString> commit;
         // Asked as the push went: never an option, no prompt, no password dialog.
         const auto listed = m_git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"),

@@ -4,6 +4,7 @@
 #include "Models/GitWorktreeEntry.h"
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Git/GitCommandRunner.h"
+#include "Services/Git/PushAddresses.h"
 #include "Shared/Errors/Failure.h"
 
 #include <QList>
@@ -57,8 +58,13 @@ public:
 
     // Publishes `branch` on the plan's remote under the same name, or finds it already there at the
     // local HEAD. A remote branch of that name at any other commit is never overwritten, and no
-    // other ref is sent, whatever the user's push settings.
+    // other ref is sent, whatever the user's push settings. A failure says whether the remote
+    // refused the update or git could not use the remote, and why (`PushFailure`).
     Result<void> push(const CleanupPlan& plan, const QString& branch) const;
+
+    // The plan's remote and the addresses a push to it goes to, for the words shown while it is
+    // pushed to: "origin (ssh://host/project.git)". Nothing for a plan without a remote.
+    std::optional<QString> pushDestination(const CleanupPlan& plan) const;
 
     // The commit of the remote's branch `branch`, or nothing when the remote has no such branch or
     // does not answer. Asked where a push to the remote goes (each push URL, when the remote has
@@ -84,9 +90,10 @@ private:
     // What to ask for the remote's branches as a push left them: the remote's name when git pushes
     // where it fetches from, else each of its push URLs.
     QStringList pushTargets(const QString& remote, const QString& directory) const;
-    // The commit of `branch` at each of `pushTargets`, nothing where it has no such branch or does
-    // not answer.
-    QList<std::optional<QString>> remoteCommits(const CleanupPlan& plan, const QString& remote, const QString& branch) const;
+    // The commit of `branch` at each of `pushTargets` (of `addresses`, when read already), nothing
+    // where it has no such branch or does not answer.
+    QList<std::optional<QString>> remoteCommits(const CleanupPlan& plan, const QString& remote, const QString& branch,
+                                                const std::optional<PushAddresses>& addresses = std::nullopt) const;
 
     GitCommandRunner m_git;
     WorktreeListing m_listWorktrees;

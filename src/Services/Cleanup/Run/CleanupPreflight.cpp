@@ -10,6 +10,8 @@
 #include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Services/Cleanup/Run/PushDestinationAdvice.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
+#include "Services/Git/PushAddresses.h"
+#include "Services/Git/SignInWait.h"
 #include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -23,8 +25,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr Seconds remoteCheckTimeout = 45s;
 constexpr Seconds statusTimeout = 30s;
+
+// How long a question to a remote may take: three connection limits (45 s with the standard 15).
+// A host that never answers is given up on by the connection limit long before; this bounds a
+// remote that answers slowly (a busy forge, a large listing), which gets its answer within it.
+Seconds questionLimit(const GitCommandRunner& git)
+{
+    return git.remoteConnectionLimit() * 3;
+}
+
+// The address a remote is fetched from, as the inspection read it; empty when unknown.
+QString addressOf(const QString& remote, const QList<GitRemote>& remotes)
+{
+    const auto match = std::find_if(remotes.cbegin(), remotes.cend(),
+                                    [&remote](const GitRemote& candidate) { return candidate.name == remote; });
+    return match != remotes.cend() ? match->fetchURL : QString();
+}
 
 // Inspected the way a review sees a worktree, without measuring its size: sizing is slow and
 // plays no part in whether the worktree may be cleaned.
@@ -156,7 +173,9 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 
     // Taken before any remote is asked: a remote that did not answer is remembered with it.
     report.fingerprint = fingerprint(inspected);
-    const RemoteCommitCheck::AskRemote askRemote = asker(worktree, inspected, *report.fingerprint, asking);
+    const AskAt ask = asker(worktree, inspected, *report.fingerprint, asking);
+    const RemoteCommitCheck::AskRemote askRemote = [&ask](const QString& remote, const QStringList& arguments,
+                                                          const QString& what) { return ask(remote, std::nullopt, arguments, what); };
 
     // Where the work goes comes from the reviewed worktree, as the plan was made from it; what the
     // worktree holds now comes from the fresh inspection. A commit that only the remote-tracking
@@ -194,17 +213,24 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     if (!remote)
         return failed(worktree.remotes.isEmpty() ? noRemoteText : PushDestinationAdvice::refusal(worktree));
 
-    // "--exit-code" makes a remote without any branch fail too: nothing could be verified there.
-    // The name comes from the repository and is never read as an option; asked as the push asks,
-    // with no prompt and no password dialog.
-    const RemoteAnswer answer = askRemote(*remote,
-                                          {QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"),
-                                           QStringLiteral("--"), *remote},
-                                          QStringLiteral("for its branches, before the work is pushed there"));
-    if (asking.stop.stop_requested())
-        return failed(cancelledText);
-    if (!answer)
-        return failed(answer.error().described(*remote));
+    // Asked where the push goes: a push address of its own (a `pushurl`, an https remote pushed to
+    // over ssh) that cannot be reached is found before anything changes. Asked by its name,
+    // "--exit-code" makes a remote without any branch fail too; a push address of its own (a
+    // mirror, a backup) need only answer. The name comes from the repository and is never read as
+    // an option; asked as the push asks, with no prompt and no password dialog.
+    const PushAddresses addresses = PushAddresses::of(m_git, *remote, worktree.path);
+    for (const QString& target : addresses.targets()) {
+        const std::optional<QString> pushAddress = addresses.pushAddress(target);
+        QStringList question{QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"), target};
+        if (!pushAddress)
+            question.insert(1, QStringLiteral("--exit-code"));
+        const RemoteAnswer answer = ask(*remote, pushAddress, question,
+                                        QStringLiteral("for its branches, before the work is pushed there"));
+        if (asking.stop.stop_requested())
+            return failed(cancelledText);
+        if (!answer)
+            return failed(answer.error().described(PushAddresses::named(*remote, pushAddress)));
+    }
 
     std::optional<QString> base = worktree.tracking.defaultBranch;
     if (!base) {
@@ -231,44 +257,49 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     return {std::move(report), std::move(inspected)};
 }
 
-RemoteCommitCheck::AskRemote CleanupPreflight::asker(const Worktree& worktree, const Worktree& inspected,
-                                                     const WorktreeFingerprint& state, const Asking& asking) const
+CleanupPreflight::AskAt CleanupPreflight::asker(const Worktree& worktree, const Worktree& inspected,
+                                                const WorktreeFingerprint& state, const Asking& asking) const
 {
-    // The remotes that did not answer this preflight: asked once, whatever else it asks them.
+    // What did not answer this preflight, by what git was handed (a remote's name or a push
+    // address): asked once, whatever else it asks them.
     auto silentNow = std::make_shared<QHash<QString, RemoteFailure>>();
     return [this, path = worktree.path, remotes = inspected.remotes, state, asking,
-            silentNow](const QString& remote, const QStringList& arguments, const QString& what) -> RemoteAnswer {
-        if (const auto known = silentNow->constFind(remote); known != silentNow->cend())
+            silentNow](const QString& remote, const std::optional<QString>& pushAddress, const QStringList& arguments,
+                       const QString& what) -> RemoteAnswer {
+        const QString asked = pushAddress.value_or(remote);
+        if (const auto known = silentNow->constFind(asked); known != silentNow->cend())
             return std::unexpected(*known);
         // The run does not wait again on a remote that did not answer the review of this state.
         if (asking.followsReview) {
-            if (auto silence = m_silences->recent(path, remote, state)) {
-                silentNow->insert(remote, *silence);
+            if (auto silence = m_silences->recent(path, asked, state)) {
+                silentNow->insert(asked, *silence);
                 return std::unexpected(*silence);
             }
         }
         if (asking.waitingFor)
-            asking.waitingFor(waitingText(remote, remotes, what));
-        const auto outcome = m_git.run(arguments, path, remoteCheckTimeout, /*usesNetwork=*/true, asking.stop);
+            asking.waitingFor(waitingText(remote, remotes, what, pushAddress));
+        const auto outcome = m_git.run(arguments, path, questionLimit(m_git), /*usesNetwork=*/true, asking.stop);
         if (asking.stop.stop_requested())
             return std::unexpected(RemoteFailure{RemoteFailure::Kind::other, Failure::cancellation().description()});
-        const auto failure = RemoteFailure::of(outcome, arguments.contains(QStringLiteral("--exit-code")));
-        m_silences->note(path, remote, state, failure);
+        auto failure = RemoteFailure::of(outcome, arguments.contains(QStringLiteral("--exit-code")));
+        SignInWait::note(failure, m_git, path, pushAddress.value_or(addressOf(remote, remotes)));
+        m_silences->note(path, asked, state, failure);
         if (!failure)
             return outcome->standardOutput;
-        if (failure->kind == RemoteFailure::Kind::noAnswer)
-            silentNow->insert(remote, *failure);
+        if (failure->isSilence())
+            silentNow->insert(asked, *failure);
         return std::unexpected(*failure);
     };
 }
 
-QString CleanupPreflight::waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what)
+QString CleanupPreflight::waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what,
+                                      const std::optional<QString>& pushAddress)
 {
-    const auto match = std::find_if(remotes.cbegin(), remotes.cend(),
-                                    [&remote](const GitRemote& candidate) { return candidate.name == remote; });
     QString named = QStringLiteral("the remote ") + remote;
-    if (match != remotes.cend() && !match->fetchURL.isEmpty())
-        named += QStringLiteral(" (") + CredentialMasking::masked(match->fetchURL) + QLatin1Char(')');
+    if (pushAddress)
+        named = QStringLiteral("the remote ") + PushAddresses::named(remote, pushAddress);
+    else if (const QString address = addressOf(remote, remotes); !address.isEmpty())
+        named += QStringLiteral(" (") + CredentialMasking::masked(address) + QLatin1Char(')');
     return QStringLiteral("Asking ") + named + QLatin1Char(' ') + what + QChar(0x2026);
 }
 

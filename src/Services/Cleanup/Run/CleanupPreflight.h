@@ -106,13 +106,19 @@ public:
     // what the user can do, ending with the forced removal to type.
     static QString submodulesText(const Worktree& worktree);
     static inline const QString cancelledText = QStringLiteral("The check was cancelled. Nothing was changed.");
-    // "Asking the remote <name> (<its address>) <what>…": the words shown while a remote is waited on.
-    static QString waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what);
+    // "Asking the remote <name> (<its address>) <what>…", or for a push address of its own "Asking
+    // the remote <name> at its push address <address> <what>…": the words shown while a remote is
+    // waited on.
+    static QString waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what,
+                               const std::optional<QString>& pushAddress = std::nullopt);
 
 private:
+    // Asks `remote`, or the push address of its own given, the read-only question `arguments`.
+    using AskAt = std::function<RemoteAnswer(const QString& remote, const std::optional<QString>& pushAddress,
+                                             const QStringList& arguments, const QString& what)>;
     // Asks a remote for this preflight: once, with words first, remembering a silence.
-    RemoteCommitCheck::AskRemote asker(const Worktree& worktree, const Worktree& inspected, const WorktreeFingerprint& state,
-                                       const Asking& asking) const;
+    AskAt asker(const Worktree& worktree, const Worktree& inspected, const WorktreeFingerprint& state,
+                const Asking& asking) const;
 
     GitCommandRunner m_git;
     std::shared_ptr<GitHubServicing> m_github;

@@ -232,7 +232,7 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     // The run writes the index no more: what is there from now on and differs was done by someone else.
     m_indexLeftDigest = IndexAsLeft::digest(m_services.git, path);
     m_journal.update([&](CleanupRunRecord& record) { record.indexLeftDigest = m_indexLeftDigest; });
-    report(CleanupStage::pushing, m_plan.remoteName);
+    report(CleanupStage::pushing, m_services.steps.pushDestination(m_plan));
     if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
         return pushed;
     m_pushed = true;

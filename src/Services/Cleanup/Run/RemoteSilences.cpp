@@ -21,7 +21,7 @@ void RemoteSilences::note(const QString& worktreePath, const QString& remote, co
 {
     const QString key = keyOf(worktreePath, remote);
     std::lock_guard lock(m_mutex);
-    if (failure && failure->kind == RemoteFailure::Kind::noAnswer)
+    if (failure && failure->isSilence())
         m_silences.insert(key, Silence{fingerprint, *failure, m_clock->now()});
     else
         m_silences.remove(key);

@@ -13,7 +13,8 @@
 #include <mutex>
 #include <optional>
 
-// The remotes that did not answer in time when a worktree was reviewed, with the worktree's state
+// The remotes that did not answer in time when a worktree was reviewed (or that git did not finish
+// talking to within the question's limit), with the worktree's state
 // (its fingerprint) then. The run that follows the review does not wait on such a remote again
 // while the worktree is as reviewed and the review is recent: it goes by the review's answer, which
 // the user saw. A review always asks afresh. Safe from any thread.
@@ -25,7 +26,8 @@ public:
     explicit RemoteSilences(std::shared_ptr<Clock> clock);
 
     // Notes what `remote` did when asked about the worktree at `worktreePath` in the state
-    // `fingerprint`: only a remote that did not answer in time is kept; any other answer forgets it.
+    // `fingerprint`: only a remote that cost the whole wait is kept (`RemoteFailure::isSilence`); any
+    // other answer forgets it. `remote` is what git was handed: the remote's name, or a push address.
     void note(const QString& worktreePath, const QString& remote, const WorktreeFingerprint& fingerprint,
               const std::optional<RemoteFailure>& failure);
     // The failure a recent review noted for `remote`, while the worktree is in the same state.

@@ -714,19 +714,26 @@ TEST_F(CleanupGitStepsTest, PushRejectedByTheRemoteIsPushRejected)
     EXPECT_EQ(fixture.head(fixture.worktree), head);
 }
 
-TEST_F(CleanupGitStepsTest, UnreachableRemoteIsStillPushedToAndItsFailureIsPushRejected)
+// The push is tried all the same, and what it met is said: no repository there, not a rejection.
+TEST_F(CleanupGitStepsTest, UnreachableRemoteIsStillPushedToAndItsFailureIsWhatGitMet)
 {
-    fixture.git({"remote", "add", "nowhere", fixture.sandbox.filePath("missing.git")});
+    const QString missing = fixture.sandbox.filePath("missing.git");
+    fixture.git({"remote", "add", "nowhere", missing});
     plan.remoteName = QString("nowhere");
     ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
     fixture.runner->clear();
 
     const auto pushed = steps.push(plan, branch);
     ASSERT_FALSE(pushed.has_value());
-    const auto* rejected = pushed.error().as<TallowmereError::PushRejected>();
-    ASSERT_NE(rejected, nullptr) << pushed.error().description().toStdString();
-    EXPECT_TRUE(rejected->message.contains("does not appear to be a git repository")) << rejected->message.toStdString();
-    EXPECT_EQ(fixture.runner->argumentLists().last().value(0), "push");
+    EXPECT_FALSE(pushed.error().is<TallowmereError::PushRejected>());
+    EXPECT_EQ(pushed.error().description(),
+              "The push failed: the remote nowhere has no repository at its address that can be read. Check the "
+              "remote's address and that you may read the repository there, then try again. Git said: fatal: '"
+                  + missing + "' does not appear to be a git repository.");
+    QStringList commands;
+    for (const QStringList& arguments : fixture.runner->argumentLists())
+        commands.append(arguments.value(0));
+    EXPECT_TRUE(commands.contains("push"));
 }
 
 // ---- Remote verification ----

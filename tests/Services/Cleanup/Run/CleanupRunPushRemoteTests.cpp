@@ -47,7 +47,8 @@ TEST(CleanupRunPushRemote, ARemoteNamedLikeAnOptionRunsNothingAndReceivesTheWork
     EXPECT_EQ(f.remoteBranch(branch), receipt.preservedCommitSHA);
     EXPECT_TRUE(f.workIsInCommit(*receipt.preservedCommitSHA));
     EXPECT_FALSE(QFileInfo::exists(f.worktree));
-    EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, remoteName}));
+    // The words while it pushes name the remote and where the push goes.
+    EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, remoteName + " (" + f.remote + ")"}));
 }
 
 // Every ref of the bare repository `gitFolder`, one "<name> <commit>" line each.
@@ -103,7 +104,8 @@ void expectPushedThereAlone(const CleanupRunFixture& f, const CleanupReceipt& re
     EXPECT_EQ(f.git(gitFolder, {"rev-parse", "refs/heads/" + branch}).trimmed(), receipt.preservedCommitSHA->toUtf8());
     EXPECT_EQ(f.git(gitFolder, {"show", *receipt.preservedCommitSHA + ":notes.txt"}), "notes\n");
     EXPECT_EQ(refsOf(f, f.remote), projectRefs);
-    EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, remoteName}));
+    // The push's words name the remote and the address the push goes to.
+    EXPECT_TRUE(f.progress().contains(CleanupProgress{CleanupStage::pushing, remoteName + " (" + gitFolder + ")"}));
     const QStringList asked = remotesAsked(f);
     EXPECT_GE(asked.size(), 5);
     EXPECT_EQ(asked.count(remoteName), asked.size()) << asked.join(", ").toStdString();

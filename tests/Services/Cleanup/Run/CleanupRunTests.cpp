@@ -65,7 +65,8 @@ TEST(CleanupRun, PreservesCommitsPushesOpensAPullRequestArchivesAndRemoves)
                                 {creatingRecoveryBranch, branch},
                                 {staging, QString("3 file(s)")},
                                 {committing, std::nullopt},
-                                {pushing, QString("origin")},
+                                // Named with where the push goes.
+                                {pushing, "origin (" + f.remote + ")"},
                                 {verifyingRemote, std::nullopt},
                                 {creatingPullRequest, QString("main")},
                                 {archivingLocalFiles, QString("1 file(s)")},
