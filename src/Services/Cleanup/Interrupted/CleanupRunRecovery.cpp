@@ -107,7 +107,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     // is put back as for a run stopped one step earlier.
     if (presence == RecordedWorktreePresence::here && record.removalStarted
         && !GitAtWork::afterWaiting(m_services.git, record.worktreePath, runBranches(record), std::chrono::milliseconds(0))
-        && UntouchedByRemoval::holds(record))
+        && UntouchedByRemoval::holds(record, m_services.records))
         record.removalStarted = false;
     if (presence == RecordedWorktreePresence::here && record.recoveryBranch && !record.removalStarted) {
         // Every git query in the worktree fails: that tells nothing of where it stands.
@@ -302,7 +302,9 @@ std::optional<QString> CleanupRunRecovery::finishPutBack(const CleanupRunRecord&
         return QStringLiteral("The worktree is back on %1, but its index as it was could not be read back (%2), so its "
                               "changes may show as staged.")
             .arg(startName(record), snapshot.error().description());
-    const std::optional<bool> indexAsLeft = InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot);
+    const bool unlisted = record.putBackIndexDigest && record.putBackIndexDigest->isEmpty();
+    const std::optional<bool> indexAsLeft = unlisted ? std::optional(true)
+                                                     : InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot);
     if (!indexAsLeft)
         return std::nullopt;
     if (!*indexAsLeft)

@@ -93,9 +93,12 @@ QStringList WorktreeFileStates::changedSince(const WorktreeFileStates& before) c
     return sorted;
 }
 
-QString WorktreeFileStates::changedText(const QStringList& paths)
+QString WorktreeFileStates::changedText(const QStringList& paths, Changed when)
 {
-    QString text = QStringLiteral("These files changed while the cleanup ran, by a hook of the repository or another program: ") + paths.mid(0, namedFiles).join(QStringLiteral(", "));
+    QString text = (when == Changed::whileTheCleanupRan
+                        ? QStringLiteral("These files changed while the cleanup ran, by a hook of the repository or another program: ")
+                        : QStringLiteral("These files changed after Tallowmere stopped and are kept as they are: "))
+                   + paths.mid(0, namedFiles).join(QStringLiteral(", "));
     if (paths.size() > namedFiles)
         text += QStringLiteral(" and ") + QString::number(paths.size() - namedFiles) + QStringLiteral(" more");
     return text + QLatin1Char('.');

@@ -44,8 +44,12 @@ public:
     // The folders that this state or `before` could not look through in full, `before`'s first.
     QStringList uncomparedFoldersWith(const WorktreeFileStates& before) const;
 
-    // "These files changed while the cleanup ran, by a hook of the repository or another program: a, b and 3 more." naming at most ten.
-    static QString changedText(const QStringList& paths);
+    // When the files a text names changed: while the cleanup ran, or after the program stopped
+    // (found at its next start, with what was kept of the worktree just before it stopped).
+    enum class Changed { whileTheCleanupRan, afterTallowmereStopped };
+    // "These files changed while the cleanup ran, by a hook of the repository or another program: a, b and 3 more.", or
+    // "These files changed after Tallowmere stopped and are kept as they are: a, b.", naming at most ten.
+    static QString changedText(const QStringList& paths, Changed when = Changed::whileTheCleanupRan);
 
 private:
     struct FileState {

@@ -658,9 +658,10 @@ INSTANTIATE_TEST_SUITE_P(CleanupRun, RemovalCutShort, ::testing::Bool(),
 
 // The run killed at each of its last steps: just before its last look at the worktree, as it hands
 // the worktree to `git worktree remove` (git not yet started), and once git removed it. Where git
-// never began, the next start puts the worktree back as the user had it; a second start finds
-// nothing more to do. A worktree git began to delete (a file gone, its ".git" still there), or whose
-// record was written before the worktree's entries were kept, is left as it is.
+// never began, the next start puts the worktree back as the user had it, with what was added or
+// edited since the stop kept and named as such; a second start finds nothing more to do. A worktree
+// git began to delete (a file gone, its ".git" still there), or whose record was written before the
+// worktree's entries were kept, is left as it is.
 enum class LeftAsItIs { no, gitDeletedAFile, olderRecord };
 
 struct LastStep {
@@ -669,6 +670,10 @@ struct LastStep {
     // Git removed the worktree before the kill.
     bool removed = false;
     LeftAsItIs leftAsItIs = LeftAsItIs::no;
+    // After the kill, a file is added in a folder of the worktree and a tracked one edited.
+    bool addedAndEditedSince = false;
+    // A pre-commit hook rewrote the ignored ".env" while the run committed.
+    bool hookRewroteAFile = false;
 };
 
 void PrintTo(const LastStep& value, std::ostream* out)
@@ -683,6 +688,9 @@ const LastStep lastSteps[] = {
     {"AsGitIsHandedTheRemoval", handedToGitsRemoval},
     {"AsGitIsHandedTheRemovalThenGitDeletesAFile", handedToGitsRemoval, false, LeftAsItIs::gitDeletedAFile},
     {"AsGitIsHandedTheRemovalWithAnOlderRecord", handedToGitsRemoval, false, LeftAsItIs::olderRecord},
+    {"AsGitIsHandedTheRemovalThenAFileIsAddedAndOneEdited", handedToGitsRemoval, false, LeftAsItIs::no, true},
+    {"AsGitIsHandedTheRemovalAfterAHookRewroteAFileThenAFileIsAddedAndOneEdited", handedToGitsRemoval, false,
+     LeftAsItIs::no, true, true},
     {"OnceGitRemovedIt", {"worktree remove", "*worktree remove *", 0, "removingWorktree", true}, true},
 };
 
@@ -693,6 +701,8 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
     const LastStep& step = GetParam();
     prepareUserWork();
     const UserState before = userState();
+    if (step.hookRewroteAFile)
+        f.sandbox.installHook(f.repository + "/.git", "pre-commit", "#!/bin/sh\necho HOOKED=1 >> .env\n");
     std::unique_ptr<QProcess> run(startRun(&step.point));
     ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
     ASSERT_TRUE(stageLines(*run).constLast().startsWith(step.point.lastStage)) << stageLines(*run).join(" / ").toStdString();
@@ -705,6 +715,10 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
     }
     if (step.leftAsItIs == LeftAsItIs::gitDeletedAFile) {
         ASSERT_TRUE(QFile::remove(f.worktree + "/README.md"));
+    }
+    if (step.addedAndEditedSince) {
+        f.write("notes/later.txt", "added after the stop\n");
+        f.write("src/app.txt", "edited after the stop\n");
     }
 
     const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
@@ -725,6 +739,22 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
             << summary.toStdString();
         EXPECT_EQ(f.currentBranch(), recoveryBranch);
         EXPECT_TRUE(f.workIsInWorktree());
+    } else if (step.addedAndEditedSince) {
+        // Back exactly as the user had it; what came since stays, and is said to have come since.
+        UserState expected = before;
+        expected.status += "? notes/later.txt\n";
+        EXPECT_EQ(userState(), expected);
+        EXPECT_EQ(contents(f.worktree + "/notes/later.txt"), "added after the stop\n");
+        EXPECT_EQ(contents(f.worktree + "/src/app.txt"), "edited after the stop\n");
+        EXPECT_FALSE(summary.contains("Git was removing")) << summary.toStdString();
+        EXPECT_TRUE(summary.endsWith("The worktree is back on its branch feature with its index as it was."
+                                     + QString(step.hookRewroteAFile ? " These files changed while the cleanup ran, by a hook "
+                                                                       "of the repository or another program: .env."
+                                                                     : "")
+                                     + " These files changed after Tallowmere stopped and are kept as they are: "
+                                       "notes/later.txt, src/app.txt."))
+            << summary.toStdString();
+        EXPECT_FALSE(receipt.removalSucceeded);
     } else {
         EXPECT_EQ(userState(), before);
         EXPECT_TRUE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
