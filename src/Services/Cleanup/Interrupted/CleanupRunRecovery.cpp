@@ -269,8 +269,11 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     // The index as the run left it, or as a put-back that stopped noted it: what is there now may
     // be what the user staged since.
     const std::optional<QString> asLeft = record.putBackIndexDigest ? record.putBackIndexDigest : record.indexLeftDigest;
-    const std::optional<bool> indexAsLeft = asLeft && *snapshot ? IndexAsLeft::holds(m_services.git, path, asLeft, **snapshot)
-                                                                 : std::optional(true);
+    // Noted empty, git could not list the index the run left: the put-back writes nothing over it, and says so.
+    const bool unlisted = asLeft && asLeft->isEmpty();
+    const std::optional<bool> indexAsLeft = asLeft && !unlisted && *snapshot
+                                                ? IndexAsLeft::holds(m_services.git, path, asLeft, **snapshot)
+                                                : std::optional(true);
     if (!indexAsLeft)
         return std::nullopt;
     if (!*indexAsLeft) {
@@ -283,7 +286,7 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     }
     // Noted first, so that a start cut short after HEAD went back is finished by the next.
     record.putBackIndexDigest = asLeft ? *asLeft : IndexAsLeft::digest(m_services.git, path);
-    if (record.putBackIndexDigest->isEmpty())
+    if (record.putBackIndexDigest->isEmpty() && !unlisted)
         return std::nullopt;
     if (auto saved = m_services.records.save(record); !saved)
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the put-back of %1: %2")
@@ -325,7 +328,7 @@ QString CleanupRunRecovery::comparedWithStart(const CleanupRunRecord& record, co
     if (putBack != PutBackNote::leftAsItWasText)
         return putBack;
     return PutBackNote::of(m_services.git, record.worktreePath, record.filesAtStart, startName(record), std::nullopt,
-                           PutBackNote::LastStop::fullStop);
+                           PutBackNote::LastStop::fullStop, UntouchedByRemoval::changedAfterStop(record, m_services.records));
 }
 
 std::optional<CleanupRunRecovery::Push> CleanupRunRecovery::pushOf(const CleanupRunRecord& record) const
