@@ -670,7 +670,8 @@ struct LastStep {
     // Git removed the worktree before the kill.
     bool removed = false;
     LeftAsItIs leftAsItIs = LeftAsItIs::no;
-    // After the kill, a file is added in a folder of the worktree and a tracked one edited.
+    // After the kill, a file is added in a folder of the worktree, and a tracked one and an
+    // untracked one (marked intent-to-add) are edited.
     bool addedAndEditedSince = false;
     // A pre-commit hook rewrote the ignored ".env" while the run committed.
     bool hookRewroteAFile = false;
@@ -719,6 +720,7 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
     if (step.addedAndEditedSince) {
         f.write("notes/later.txt", "added after the stop\n");
         f.write("src/app.txt", "edited after the stop\n");
+        f.write("notes/idea.txt", "an idea, edited after the stop\n");
     }
 
     const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
@@ -746,13 +748,14 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
         EXPECT_EQ(userState(), expected);
         EXPECT_EQ(contents(f.worktree + "/notes/later.txt"), "added after the stop\n");
         EXPECT_EQ(contents(f.worktree + "/src/app.txt"), "edited after the stop\n");
+        EXPECT_EQ(contents(f.worktree + "/notes/idea.txt"), "an idea, edited after the stop\n");
         EXPECT_FALSE(summary.contains("Git was removing")) << summary.toStdString();
         EXPECT_TRUE(summary.endsWith("The worktree is back on its branch feature with its index as it was."
                                      + QString(step.hookRewroteAFile ? " These files changed while the cleanup ran, by a hook "
                                                                        "of the repository or another program: .env."
                                                                      : "")
                                      + " These files changed after Tallowmere stopped and are kept as they are: "
-                                       "notes/later.txt, src/app.txt."))
+                                       "notes/idea.txt, notes/later.txt, src/app.txt."))
             << summary.toStdString();
         EXPECT_FALSE(receipt.removalSucceeded);
     } else {
@@ -855,6 +858,26 @@ void putBackOnceGitAnswers(CleanupRunFixture& f, const CleanupReceipt& receipt, 
 }
 
 const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
+    // The run's `git ls-files` ran out of time before the push, so its record notes the index it
+    // left as unlisted: nothing is written over the index, and the receipt says git could not
+    // list it; the next start has nothing more to do.
+    {"GitCouldNotListTheIndexTheRunLeft", {"push", "push *", 0, "pushing"}, nothingMore,
+     [](CleanupRunFixture& f) {
+         CleanupRunRecord record = f.runRecords->records().front();
+         ASSERT_TRUE(record.indexLeftDigest.has_value());
+         record.indexLeftDigest = QString();
+         ASSERT_TRUE(f.runRecords->save(record));
+     },
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString&, const QString& start) {
+         backOnTheBranch(f, start);
+         const QString summary = receipt.errorSummary.text().value_or("");
+         EXPECT_TRUE(summary.contains("The worktree is back on its branch feature, but what was staged before the cleanup was "
+                                      "not put back: git could not list the index"))
+             << summary.toStdString();
+         EXPECT_FALSE(summary.contains("was changed")) << summary.toStdString();
+         EXPECT_TRUE(f.runRecords->records().empty());
+         EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+     }},
     {"GitCannotSayWhichBranchTheWorktreeIsOn", {"push", "push *", 0, "pushing"}, nothingMore,
      noAnswerFromGitTo("symbolic-ref --quiet HEAD"), putBackOnceGitAnswers},
     {"GitCannotSayWhichCommitTheWorktreeIsAt", {"push", "push *", 0, "pushing"}, nothingMore,

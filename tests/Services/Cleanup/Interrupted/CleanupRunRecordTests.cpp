@@ -167,6 +167,45 @@ TEST_F(CleanupRunRecordStoreTest, AnIndexSnapshotIsKeptPrivatelyReadBackAndDropp
     }
 }
 
+TEST_F(CleanupRunRecordStoreTest, AWorktreesEntriesAreKeptPrivatelyReadBackOnlyAsNotedAndDroppedWithTheirRecord)
+{
+    CleanupRunRecordStore store = makeStore();
+    TemporaryFolder worktree;
+    worktree.write("src/app.txt", "app\n");
+    const auto entries = WorktreeEntryStates::take(worktree.path());
+    ASSERT_TRUE(entries);
+    CleanupRunRecord record = sampleRecord();
+    ASSERT_TRUE(store.keepEntriesBeforeRemoval(record, *entries));
+    ASSERT_TRUE(store.save(record));
+    EXPECT_EQ(record.entriesBeforeRemoval, entries->digest());
+    ASSERT_TRUE(record.entriesBeforeRemovalFile);
+    const QString file = store.snapshotFolder() + "/" + *record.entriesBeforeRemovalFile;
+    EXPECT_EQ(permissionBitsOf(file), 0600u);
+
+    const auto readBack = makeStore().entriesBeforeRemoval(makeStore().records().back());
+    ASSERT_TRUE(readBack);
+    ASSERT_TRUE(readBack->has_value());
+    EXPECT_EQ((*readBack)->digest(), entries->digest());
+
+    // Only the entries the record notes are read back, by a plain name inside the folder.
+    CleanupRunRecord other = record;
+    other.entriesBeforeRemoval = QString(64, '0');
+    EXPECT_FALSE(store.entriesBeforeRemoval(other));
+    for (const QString& name : {QString("../cleanup-receipts.json"), QString(".hidden")}) {
+        other = record;
+        other.entriesBeforeRemovalFile = name;
+        EXPECT_FALSE(store.entriesBeforeRemoval(other)) << name.toStdString();
+    }
+    other = record;
+    other.entriesBeforeRemovalFile.reset();
+    const auto none = store.entriesBeforeRemoval(other);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->has_value());
+
+    ASSERT_TRUE(store.remove(record.id));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 TEST_F(CleanupRunRecordStoreTest, AnUnreadableFileIsLoggedAndSetAsideNotLost)
 {
     const QByteArray corrupt = R"([{"id": "9F8E7D6C-5B4A-4392-8170-6F5E4D3C2B1A", "stage": "exploded"}])";
