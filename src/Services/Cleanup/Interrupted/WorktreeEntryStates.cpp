@@ -6,38 +6,27 @@
 
 #include <QCryptographicHash>
 
-#include <sys/stat.h>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
 const QByteArray header = QByteArrayLiteral("worktree entries 1\n");
 
-char typeMark(const struct stat& status)
+// The mark of a type in the digest: 'd' a folder, 'l' a link, 'f' a file, 'o' anything else.
+char typeMark(unsigned type)
 {
-    return S_ISDIR(status.st_mode) ? 'd' : S_ISLNK(status.st_mode) ? 'l' : S_ISREG(status.st_mode) ? 'f' : 'o';
+    return S_ISDIR(type) ? 'd' : S_ISLNK(type) ? 'l' : S_ISREG(type) ? 'f' : 'o';
 }
 
 } // namespace
-
-WorktreeEntryStates::State WorktreeEntryStates::stateFrom(const struct stat& status)
-{
-    State state{.type = typeMark(status)};
-    // A folder's time changes with what is added beneath it, which is named on its own.
-    if (state.type != 'd') {
-        state.permissions = status.st_mode & 07777;
-        state.size = status.st_size;
-        state.modifiedSeconds = status.st_mtim.tv_sec;
-        state.modifiedNanoseconds = status.st_mtim.tv_nsec;
-    }
-    return state;
-}
 
 std::optional<WorktreeEntryStates> WorktreeEntryStates::take(const QString& worktreePath)
 {
     WorktreeEntryStates entries;
     const bool opened = WorktreeEntries::walk(worktreePath, [&entries](const QByteArray& relative, const struct stat& status) {
         entries.m_order.append(relative);
-        entries.m_states.insert(relative, stateFrom(status));
+        entries.m_states.insert(relative, WorktreeFileStates::stateFrom(status));
     });
     if (!opened)
         return std::nullopt;
@@ -48,8 +37,8 @@ QByteArray WorktreeEntryStates::encoded() const
 {
     QByteArray bytes = header;
     for (const QByteArray& relative : m_order) {
-        const State& state = m_states.value(relative);
-        bytes += state.type + relative + '\0'
+        const FileState& state = m_states[relative];
+        bytes += typeMark(state.type) + relative + '\0' + QByteArray::number(state.type) + ' '
                  + QByteArray::number(state.permissions) + ' ' + QByteArray::number(state.size) + ' '
                  + QByteArray::number(state.modifiedSeconds) + ' ' + QByteArray::number(state.modifiedNanoseconds) + '\n';
     }
@@ -70,15 +59,16 @@ std::optional<WorktreeEntryStates> WorktreeEntryStates::decoded(const QByteArray
         if (lineEnd < 0 || nameEnd - at < 2)
             return std::nullopt;
         const QList<QByteArray> numbers = bytes.mid(nameEnd + 1, lineEnd - nameEnd - 1).split(' ');
-        if (numbers.size() != 4)
+        if (numbers.size() != 5)
             return std::nullopt;
-        bool ok[4] = {};
-        const State state{.type = bytes[at],
-                          .permissions = numbers[0].toUInt(&ok[0]),
-                          .size = numbers[1].toLongLong(&ok[1]),
-                          .modifiedSeconds = numbers[2].toLongLong(&ok[2]),
-                          .modifiedNanoseconds = numbers[3].toLongLong(&ok[3])};
-        if (!(ok[0] && ok[1] && ok[2] && ok[3]) || !QByteArrayLiteral("dlfo").contains(state.type))
+        bool read[5] = {};
+        const FileState state{.exists = true,
+                              .type = numbers[0].toUInt(&read[0]),
+                              .permissions = numbers[1].toUInt(&read[1]),
+                              .size = numbers[2].toLongLong(&read[2]),
+                              .modifiedSeconds = numbers[3].toLongLong(&read[3]),
+                              .modifiedNanoseconds = numbers[4].toLongLong(&read[4])};
+        if (!std::ranges::all_of(read, std::identity()) || bytes[at] != typeMark(state.type))
             return std::nullopt;
         const QByteArray relative = bytes.mid(at + 1, nameEnd - at - 1);
         entries.m_order.append(relative);
@@ -92,8 +82,8 @@ QString WorktreeEntryStates::digest() const
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const QByteArray& relative : m_order) {
-        const char type = m_states.value(relative).type;
-        hash.addData(QByteArrayView(&type, 1));
+        const char mark = typeMark(m_states[relative].type);
+        hash.addData(QByteArrayView(&mark, 1));
         hash.addData(relative);
         hash.addData(QByteArrayView("\0", 1));
     }
@@ -112,13 +102,6 @@ bool WorktreeEntryStates::noneGoneFrom(const WorktreeEntryStates& now) const
 
 bool WorktreeEntryStates::changedSince(const QString& worktreePath, const QString& relativePath) const
 {
-    const QByteArray relative = PathBytes::encode(relativePath);
-    const auto noted = m_states.constFind(relative);
-    struct stat status {};
-    const std::optional<State> now = ::lstat((PathBytes::encode(worktreePath) + '/' + relative).constData(), &status) == 0
-                                         ? std::optional(stateFrom(status))
-                                         : std::nullopt;
-    if (noted == m_states.cend())
-        return now.has_value();
-    return now != *noted;
+    // One missing here compares as not existing, as one missing now does.
+    return WorktreeFileStates::stateOf(worktreePath, relativePath) != m_states.value(PathBytes::encode(relativePath));
 }

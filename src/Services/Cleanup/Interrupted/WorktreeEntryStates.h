@@ -1,6 +1,8 @@
 // Interrupted runs: every entry of a worktree with its type and state, as kept beside a run's record.
 #pragma once
 
+#include "Services/Cleanup/PutBack/WorktreeFileStates.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -8,8 +10,6 @@
 #include <QStringList>
 
 #include <optional>
-
-#include <sys/stat.h>
 
 // Every entry beneath a worktree's folder (`WorktreeEntries::walk`: links not followed) with its
 // type and, unless it is a folder, its permissions, size and the time its content last changed, as
@@ -38,19 +38,9 @@ public:
     bool changedSince(const QString& worktreePath, const QString& relativePath) const;
 
 private:
-    struct State {
-        char type = 0;
-        unsigned permissions = 0;
-        qint64 size = 0;
-        qint64 modifiedSeconds = 0;
-        qint64 modifiedNanoseconds = 0;
-
-        bool operator==(const State&) const = default;
-    };
-
-    static State stateFrom(const struct stat& status);
+    using FileState = WorktreeFileStates::FileState;
 
     // In walk order, for the digest; `m_states` for the look-ups.
     QList<QByteArray> m_order;
-    QHash<QByteArray, State> m_states;
+    QHash<QByteArray, FileState> m_states;
 };

@@ -24,17 +24,20 @@ constexpr qsizetype namedFiles = 10;
 
 WorktreeFileStates::FileState WorktreeFileStates::stateOf(const QString& worktreePath, const QString& path)
 {
-    FileState state;
     struct stat entry {};
-    if (::lstat(PathBytes::encode(FilePath::appending(worktreePath, path)).constData(), &entry) == 0) {
-        state.exists = true;
-        state.type = entry.st_mode & S_IFMT;
-        if (!S_ISDIR(entry.st_mode)) {
-            state.permissions = entry.st_mode & 07777;
-            state.size = entry.st_size;
-            state.modifiedSeconds = entry.st_mtim.tv_sec;
-            state.modifiedNanoseconds = entry.st_mtim.tv_nsec;
-        }
+    if (::lstat(PathBytes::encode(FilePath::appending(worktreePath, path)).constData(), &entry) != 0)
+        return {};
+    return stateFrom(entry);
+}
+
+WorktreeFileStates::FileState WorktreeFileStates::stateFrom(const struct stat& entry)
+{
+    FileState state{.exists = true, .type = entry.st_mode & S_IFMT};
+    if (!S_ISDIR(entry.st_mode)) {
+        state.permissions = entry.st_mode & 07777;
+        state.size = entry.st_size;
+        state.modifiedSeconds = entry.st_mtim.tv_sec;
+        state.modifiedNanoseconds = entry.st_mtim.tv_nsec;
     }
     return state;
 }

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 // The state of every file of a worktree that git status names (changed, untracked and ignored
 // ones), and of every file beneath a wholly ignored folder that is not rebuildable output (local
 // settings, keys, notes: git names only the folder, `IgnoredFolderWalk` bounds the look): what it
@@ -51,7 +53,7 @@ public:
     // "These files changed after Tallowmere stopped and are kept as they are: a, b.", naming at most ten.
     static QString changedText(const QStringList& paths, Changed when = Changed::whileTheCleanupRan);
 
-private:
+    // One path's state, as every comparison of a worktree's files takes it.
     struct FileState {
         bool exists = false;
         // The type bits; folders compare by type alone (what lies beneath is named on its own).
@@ -66,6 +68,10 @@ private:
 
     // The path's own entry now (a link is not followed); absent ones compare as not existing.
     static FileState stateOf(const QString& worktreePath, const QString& path);
+    // The state of an entry of that status.
+    static FileState stateFrom(const struct stat& status);
+
+private:
 
     QString m_worktreePath;
     QMap<QString, FileState> m_states;
