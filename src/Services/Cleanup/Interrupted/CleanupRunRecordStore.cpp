@@ -140,6 +140,18 @@ Result<QString> CleanupRunRecordStore::keptFilePath(const QString& name) const
     return FilePath::appending(snapshotFolder(), name);
 }
 
+Result<QByteArray> CleanupRunRecordStore::readKept(const QString& name, const QString& what) const
+{
+    const auto path = keptFilePath(name);
+    if (!path)
+        return std::unexpected(path.error());
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(Failure(
+            PlatformError::fileSystem(QStringLiteral("Could not read %1 %2: %3").arg(what, *path, file.errorString()))));
+    return file.readAll();
+}
+
 Result<void> CleanupRunRecordStore::keepIndexSnapshot(CleanupRunRecord& record, const IndexSnapshot& snapshot)
 {
     record.indexPath = snapshot.path();
@@ -169,17 +181,13 @@ Result<std::optional<WorktreeEntryStates>> CleanupRunRecordStore::entriesBeforeR
 {
     if (!record.entriesBeforeRemovalFile)
         return std::optional<WorktreeEntryStates>{};
-    const auto path = keptFilePath(*record.entriesBeforeRemovalFile);
-    if (!path)
-        return std::unexpected(path.error());
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(Failure(PlatformError::fileSystem(
-            QStringLiteral("Could not read the worktree's entries %1: %2").arg(*path, file.errorString()))));
-    const auto entries = WorktreeEntryStates::decoded(file.readAll());
+    const auto bytes = readKept(*record.entriesBeforeRemovalFile, QStringLiteral("the worktree's entries"));
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    const auto entries = WorktreeEntryStates::decoded(*bytes);
     if (!entries || entries->digest() != record.entriesBeforeRemoval)
         return std::unexpected(Failure(PlatformError::fileSystem(
-            QStringLiteral("The worktree's entries %1 are not those the record notes.").arg(*path))));
+            QStringLiteral("The worktree's entries %1 are not those the record notes.").arg(*record.entriesBeforeRemovalFile))));
     return std::optional<WorktreeEntryStates>(*entries);
 }
 
@@ -189,12 +197,8 @@ Result<std::optional<IndexSnapshot>> CleanupRunRecordStore::indexSnapshot(const 
         return std::optional<IndexSnapshot>{};
     if (!record.indexSnapshotFile)
         return std::optional<IndexSnapshot>(IndexSnapshot::of(*record.indexPath, std::nullopt, static_cast<unsigned>(record.indexMode)));
-    const auto path = keptFilePath(*record.indexSnapshotFile);
-    if (!path)
-        return std::unexpected(path.error());
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(Failure(PlatformError::fileSystem(
-            QStringLiteral("Could not read the index snapshot %1: %2").arg(*path, file.errorString()))));
-    return std::optional<IndexSnapshot>(IndexSnapshot::of(*record.indexPath, file.readAll(), static_cast<unsigned>(record.indexMode)));
+    const auto bytes = readKept(*record.indexSnapshotFile, QStringLiteral("the index snapshot"));
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    return std::optional<IndexSnapshot>(IndexSnapshot::of(*record.indexPath, *bytes, static_cast<unsigned>(record.indexMode)));
 }

@@ -50,6 +50,8 @@ private:
     Result<QString> keepFile(const CleanupRunRecord& record, const QString& suffix, const QByteArray& bytes);
     // Where a file the record names is; fails for a name that is not a plain one.
     Result<QString> keptFilePath(const QString& name) const;
+    // The bytes of a file the record names; fails naming `what` it holds where it cannot be read.
+    Result<QByteArray> readKept(const QString& name, const QString& what) const;
 
     JsonFileStore<std::vector<CleanupRunRecord>> m_store;
 };
