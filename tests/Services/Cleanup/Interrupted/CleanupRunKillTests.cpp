@@ -730,6 +730,8 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
     EXPECT_TRUE(workIsOnTheRemote());
     EXPECT_TRUE(summary.contains("The work is on the remote branch origin/" + recoveryBranch)) << summary.toStdString();
     EXPECT_TRUE(f.runRecords->records().empty());
+    // What was kept beside the record goes with it.
+    EXPECT_EQ(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files), QStringList());
     if (step.removed) {
         EXPECT_FALSE(QFileInfo::exists(f.worktree));
         EXPECT_TRUE(summary.endsWith("The worktree was removed.")) << summary.toStdString();
