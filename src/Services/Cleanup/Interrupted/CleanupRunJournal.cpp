@@ -62,6 +62,7 @@ void CleanupRunJournal::updateWithEntries(const std::optional<WorktreeEntryState
 {
     if (!m_store || !m_record)
         return;
+    const std::optional<QString> earlier = m_record->entriesBeforeRemovalFile;
     m_record->entriesBeforeRemoval.reset();
     m_record->entriesBeforeRemovalFile.reset();
     if (entries) {
@@ -72,6 +73,8 @@ void CleanupRunJournal::updateWithEntries(const std::optional<WorktreeEntryState
         }
     }
     update(change);
+    if (earlier && earlier != m_record->entriesBeforeRemovalFile)
+        m_store->dropKeptFile(*earlier);
 }
 
 Result<void> CleanupRunJournal::keepIndexSnapshot(const IndexSnapshot& snapshot)

@@ -105,12 +105,16 @@ Result<void> CleanupRunRecordStore::remove(const QUuid& id)
     });
     if (!saved)
         return std::unexpected(saved.error());
-    for (const QString& file : std::as_const(keptFiles)) {
-        const auto path = keptFilePath(file);
-        if (path && ::unlink(PathBytes::encode(*path).constData()) != 0 && errno != ENOENT)
-            qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not delete %1, kept by a finished cleanup").arg(*path);
-    }
+    for (const QString& file : std::as_const(keptFiles))
+        dropKeptFile(file);
     return {};
+}
+
+void CleanupRunRecordStore::dropKeptFile(const QString& name)
+{
+    const auto path = keptFilePath(name);
+    if (path && ::unlink(PathBytes::encode(*path).constData()) != 0 && errno != ENOENT)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not delete %1, kept beside a cleanup's record").arg(*path);
 }
 
 std::vector<CleanupRunRecord> CleanupRunRecordStore::records()

@@ -39,6 +39,8 @@ public:
     // Writes the worktree's entries beside the records and notes in `record` where they are, and
     // their digest; the record itself is saved by the caller.
     Result<void> keepEntriesBeforeRemoval(CleanupRunRecord& record, const WorktreeEntryStates& entries);
+    // Deletes a file kept beside a record (by the name the record notes), once no record names it.
+    void dropKeptFile(const QString& name);
     // The entries the record notes, read back; absent when it kept none. Fails where the file
     // cannot be read or does not hold the entries whose digest the record notes.
     Result<std::optional<WorktreeEntryStates>> entriesBeforeRemoval(const CleanupRunRecord& record) const;

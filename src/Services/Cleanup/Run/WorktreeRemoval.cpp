@@ -75,9 +75,11 @@ Result<void> WorktreeRemoval::remove(const Preserved& preserved, const StageRepo
              .commit = preserved.commit,
              .vaultFiles = static_cast<qsizetype>(preserved.vaultEntries.size())},
             refused ? refused->message : removed.error().description());
-        // Git refused before it deleted anything: the worktree is whole and may be put back.
+        // Git refused before it deleted anything: the worktree is whole and may be put back. Its
+        // entries go: what changed since they were taken changed while the run was at work, not
+        // after it stopped.
         if (!m_partialRemoval)
-            m_journal.update([](CleanupRunRecord& record) { record.removalStarted = false; });
+            m_journal.updateWithEntries(std::nullopt, [](CleanupRunRecord& record) { record.removalStarted = false; });
         return removed;
     }
 

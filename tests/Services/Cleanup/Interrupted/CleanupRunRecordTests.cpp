@@ -267,6 +267,49 @@ TEST(CleanupRunJournal, TheRunKeepsARecordFromBeforeItsFirstChangeUntilItsReceip
     EXPECT_TRUE(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files).isEmpty());
 }
 
+// The entries kept as the worktree goes to git's removal tell a later start what changed after the
+// run stopped; once git refuses, the run goes on, and they no longer do.
+TEST(CleanupRunJournal, TheWorktreesEntriesAreKeptForGitsRemovalAndDroppedWhenGitRefusesIt)
+{
+    CleanupRunFixture f;
+    f.writeWork();
+    f.onProgress = [&f](const CleanupProgress& progress) {
+        if (progress.stage == CleanupStage::archivingLocalFiles)
+            f.write("appeared.txt", "not reviewed, so git refuses the removal\n");
+    };
+    std::optional<CleanupRunRecord> handedToGit;
+    std::optional<QString> keptDigest;
+    std::optional<CleanupRunRecord> puttingBack;
+    QStringList keptWhilePuttingBack;
+    f.runner->setInterceptor([&](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+        const auto records = f.runRecords->records();
+        if (invocation.arguments.mid(0, 2) == QStringList{"worktree", "remove"} && records.size() == 1) {
+            handedToGit = records.front();
+            if (const auto kept = f.runRecords->entriesBeforeRemoval(*handedToGit); kept && *kept)
+                keptDigest = (*kept)->digest();
+        }
+        if (invocation.arguments == QStringList{"symbolic-ref", "HEAD", "refs/heads/feature"} && records.size() == 1) {
+            puttingBack = records.front();
+            keptWhilePuttingBack = QDir(f.runRecords->snapshotFolder()).entryList({"*.entries"}, QDir::Files);
+        }
+        return std::nullopt;
+    });
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    EXPECT_TRUE(receipt.errorSummary.text().value_or("").contains("untracked")) << receipt.errorSummary.text()->toStdString();
+    ASSERT_TRUE(handedToGit);
+    EXPECT_TRUE(handedToGit->removalStarted);
+    EXPECT_TRUE(handedToGit->entriesBeforeRemovalFile);
+    EXPECT_TRUE(keptDigest);
+    EXPECT_EQ(keptDigest, handedToGit->entriesBeforeRemoval);
+    ASSERT_TRUE(puttingBack);
+    EXPECT_FALSE(puttingBack->removalStarted);
+    EXPECT_EQ(puttingBack->entriesBeforeRemoval, std::nullopt);
+    EXPECT_EQ(puttingBack->entriesBeforeRemovalFile, std::nullopt);
+    EXPECT_EQ(keptWhilePuttingBack, QStringList());
+}
+
 TEST(CleanupRunJournal, ARunThatCannotRecordItselfChangesNothing)
 {
     CleanupRunFixture f;
