@@ -25,7 +25,7 @@ std::optional<WorktreeEntryStates> noted(const CleanupRunRecord& record, const C
 {
     auto entries = records.entriesBeforeRemoval(record);
     if (!entries) {
-        qCWarning(Log::cleanup).noquote() << QStringLiteral("The entries kept of %1 cannot be read: %2")
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("The entries kept of the worktree %1 could not be read back: %2")
                                                  .arg(record.worktreePath, entries.error().description());
         return std::nullopt;
     }

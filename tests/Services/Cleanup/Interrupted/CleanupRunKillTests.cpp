@@ -659,7 +659,8 @@ INSTANTIATE_TEST_SUITE_P(CleanupRun, RemovalCutShort, ::testing::Bool(),
 // The run killed at each of its last steps: just before its last look at the worktree, as it hands
 // the worktree to `git worktree remove` (git not yet started), and once git removed it. Where git
 // never began, the next start puts the worktree back as the user had it, with what was added or
-// edited since the stop kept and named as such; a second start finds nothing more to do. A worktree
+// edited since the stop kept and named as such; a second start finds nothing more to do (where the
+// kept entries are lost, their digest in the record still tells a worktree as it was). A worktree
 // git began to delete (a file gone, its ".git" still there), or whose record was written before the
 // worktree's entries were kept, is left as it is.
 enum class LeftAsItIs { no, gitDeletedAFile, olderRecord };
@@ -675,6 +676,8 @@ struct LastStep {
     bool addedAndEditedSince = false;
     // A pre-commit hook rewrote the ignored ".env" while the run committed.
     bool hookRewroteAFile = false;
+    // The entries kept beside the record are lost after the kill: their digest alone tells.
+    bool keptEntriesLost = false;
 };
 
 void PrintTo(const LastStep& value, std::ostream* out)
@@ -692,6 +695,7 @@ const LastStep lastSteps[] = {
     {"AsGitIsHandedTheRemovalThenAFileIsAddedAndOneEdited", handedToGitsRemoval, false, LeftAsItIs::no, true},
     {"AsGitIsHandedTheRemovalAfterAHookRewroteAFileThenAFileIsAddedAndOneEdited", handedToGitsRemoval, false,
      LeftAsItIs::no, true, true},
+    {"AsGitIsHandedTheRemovalThenItsKeptEntriesAreLost", handedToGitsRemoval, false, LeftAsItIs::no, false, false, true},
     {"OnceGitRemovedIt", {"worktree remove", "*worktree remove *", 0, "removingWorktree", true}, true},
 };
 
@@ -710,8 +714,13 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
     ASSERT_EQ(f.runRecords->records().size(), 1u);
     CleanupRunRecord record = f.runRecords->records().front();
     const QString recoveryBranch = record.recoveryBranch.value_or("");
+    if (step.leftAsItIs == LeftAsItIs::olderRecord || step.keptEntriesLost) {
+        ASSERT_TRUE(record.entriesBeforeRemovalFile);
+        ASSERT_TRUE(QFile::remove(f.runRecords->snapshotFolder() + "/" + *record.entriesBeforeRemovalFile));
+    }
     if (step.leftAsItIs == LeftAsItIs::olderRecord) {
         record.entriesBeforeRemoval.reset();
+        record.entriesBeforeRemovalFile.reset();
         ASSERT_TRUE(f.runRecords->save(record));
     }
     if (step.leftAsItIs == LeftAsItIs::gitDeletedAFile) {
