@@ -57,6 +57,26 @@ void CleanupRunJournal::update(const std::function<void(CleanupRunRecord&)>& cha
                                                  .arg(m_record->worktreePath, saved.error().description());
 }
 
+void CleanupRunJournal::updateWithEntries(const std::optional<WorktreeEntryStates>& entries,
+                                          const std::function<void(CleanupRunRecord&)>& change)
+{
+    if (!m_store || !m_record)
+        return;
+    const std::optional<QString> earlier = m_record->entriesBeforeRemovalFile;
+    m_record->entriesBeforeRemoval.reset();
+    m_record->entriesBeforeRemovalFile.reset();
+    if (entries) {
+        if (auto kept = m_store->keepEntriesBeforeRemoval(*m_record, *entries); !kept) {
+            qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not keep the entries of %1 beside its record: %2")
+                                                     .arg(m_record->worktreePath, kept.error().description());
+            m_record->entriesBeforeRemoval = entries->digest();
+        }
+    }
+    update(change);
+    if (earlier && earlier != m_record->entriesBeforeRemovalFile)
+        m_store->dropKeptFile(*earlier);
+}
+
 Result<void> CleanupRunJournal::keepIndexSnapshot(const IndexSnapshot& snapshot)
 {
     if (!m_store || !m_record)

@@ -30,6 +30,11 @@ public:
     // after staging still gives the index back. A run that cannot must not stage.
     Result<void> keepIndexSnapshot(const IndexSnapshot& snapshot);
 
+    // Notes the worktree's entries as they are just before git's removal beside the record, then
+    // changes the record and writes it again, as `update`. Entries that cannot be kept are logged
+    // and the record notes their digest alone; without entries, those noted before are dropped.
+    void updateWithEntries(const std::optional<WorktreeEntryStates>& entries, const std::function<void(CleanupRunRecord&)>& change);
+
     // The run's receipt is stored: its record and snapshot go.
     void end();
 

@@ -41,6 +41,7 @@ QJsonObject toJson(const CleanupRunRecord& record)
     if (record.removalStarted)
         object.insert(QStringLiteral("removalStarted"), true);
     Json::insertIfPresent(object, QStringLiteral("entriesBeforeRemoval"), record.entriesBeforeRemoval);
+    Json::insertIfPresent(object, QStringLiteral("entriesBeforeRemovalFile"), record.entriesBeforeRemovalFile);
     Json::insertIfPresent(object, QStringLiteral("toldLeftOverLock"), record.toldLeftOverLock);
     if (record.toldRepositoryMissing)
         object.insert(QStringLiteral("toldRepositoryMissing"), true);
@@ -86,6 +87,7 @@ std::expected<CleanupRunRecord, QString> cleanupRunRecordFromJson(const QJsonObj
         .putBackIndexDigest = reader.optionalString(QStringLiteral("putBackIndexDigest")),
         .removalStarted = reader.optionalBoolean(QStringLiteral("removalStarted")).value_or(false),
         .entriesBeforeRemoval = reader.optionalString(QStringLiteral("entriesBeforeRemoval")),
+        .entriesBeforeRemovalFile = reader.optionalString(QStringLiteral("entriesBeforeRemovalFile")),
         .toldLeftOverLock = reader.optionalString(QStringLiteral("toldLeftOverLock")),
         .toldRepositoryMissing = reader.optionalBoolean(QStringLiteral("toldRepositoryMissing")).value_or(false),
     };

@@ -90,10 +90,14 @@ struct CleanupRunRecord {
     // in older records.
     bool removalStarted = false;
     // The worktree's entries (every name beneath its folder, with its type) as the run left them
-    // just before `removalStarted` was set (`WorktreeEntries::digest`); absent in older records.
-    // A worktree found with these entries and its admin folder was never touched by git's
-    // removal, and is put back.
+    // just before `removalStarted` was set, as a digest (`WorktreeEntryStates::digest`); absent in
+    // older records. A worktree found with these entries and its admin folder was never touched by
+    // git's removal, and is put back.
     std::optional<QString> entriesBeforeRemoval;
+    // Those entries with their states, kept beside the record (`WorktreeEntryStates`); absent in
+    // older records and where they could not be written. With them a worktree found with none of
+    // them gone is put back, whatever was added or changed since, and what was is named.
+    std::optional<QString> entriesBeforeRemovalFile;
     // A lock file left from before the machine last started that keeps the worktree from being put
     // back, once the user was told about it in a receipt of its own; the record waits for it to go.
     std::optional<QString> toldLeftOverLock;

@@ -18,6 +18,7 @@
 namespace {
 
 const QString snapshotSuffix = QStringLiteral(".index");
+const QString entriesSuffix = QStringLiteral(".entries");
 
 JsonDocumentCoding<std::vector<CleanupRunRecord>> recordListCoding()
 {
@@ -91,24 +92,68 @@ Result<void> CleanupRunRecordStore::save(const CleanupRunRecord& record)
 
 Result<void> CleanupRunRecordStore::remove(const QUuid& id)
 {
-    std::optional<QString> snapshot;
+    QStringList keptFiles;
     const auto saved = m_store.mutate([&](std::vector<CleanupRunRecord>& records) {
-        for (const CleanupRunRecord& kept : records)
-            if (kept.id == id && kept.indexSnapshotFile)
-                snapshot = kept.indexSnapshotFile;
+        for (const CleanupRunRecord& kept : records) {
+            if (kept.id != id)
+                continue;
+            for (const std::optional<QString>& file : {kept.indexSnapshotFile, kept.entriesBeforeRemovalFile})
+                if (file && !keptFiles.contains(*file))
+                    keptFiles << *file;
+        }
         std::erase_if(records, [&](const CleanupRunRecord& kept) { return kept.id == id; });
     });
     if (!saved)
         return std::unexpected(saved.error());
-    if (snapshot && ::unlink(PathBytes::encode(FilePath::appending(snapshotFolder(), *snapshot)).constData()) != 0
-        && errno != ENOENT)
-        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not delete the index snapshot %1 of a finished cleanup").arg(*snapshot);
+    for (const QString& file : std::as_const(keptFiles))
+        dropKeptFile(file);
     return {};
+}
+
+void CleanupRunRecordStore::dropKeptFile(const QString& name)
+{
+    const auto path = keptFilePath(name);
+    if (path && ::unlink(PathBytes::encode(*path).constData()) != 0 && errno != ENOENT)
+        qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not delete %1, kept beside a cleanup's record").arg(*path);
 }
 
 std::vector<CleanupRunRecord> CleanupRunRecordStore::records()
 {
     return m_store.load();
+}
+
+Result<QString> CleanupRunRecordStore::keepFile(const CleanupRunRecord& record, const QString& suffix, const QByteArray& bytes)
+{
+    const QString folder = snapshotFolder();
+    const QString base = QFileInfo(folder).path();
+    if (auto made = ApplicationSupport::ensureDirectory(base); !made)
+        return std::unexpected(made.error());
+    if (auto made = FileItem::makePrivateFolders(base, folder); !made)
+        return std::unexpected(made.error());
+    const QString name = Json::uuidString(record.id) + suffix;
+    if (auto written = writePrivately(FilePath::appending(folder, name), bytes); !written)
+        return std::unexpected(written.error());
+    return name;
+}
+
+Result<QString> CleanupRunRecordStore::keptFilePath(const QString& name) const
+{
+    // Only a plain name inside the folder: the record is a file on disk.
+    if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+        return std::unexpected(Failure(PlatformError::fileSystem(QStringLiteral("The kept file name %1 is not valid.").arg(name))));
+    return FilePath::appending(snapshotFolder(), name);
+}
+
+Result<QByteArray> CleanupRunRecordStore::readKept(const QString& name, const QString& what) const
+{
+    const auto path = keptFilePath(name);
+    if (!path)
+        return std::unexpected(path.error());
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(Failure(
+            PlatformError::fileSystem(QStringLiteral("Could not read %1 %2: %3").arg(what, *path, file.errorString()))));
+    return file.readAll();
 }
 
 Result<void> CleanupRunRecordStore::keepIndexSnapshot(CleanupRunRecord& record, const IndexSnapshot& snapshot)
@@ -118,17 +163,36 @@ Result<void> CleanupRunRecordStore::keepIndexSnapshot(CleanupRunRecord& record, 
     record.indexSnapshotFile.reset();
     if (!snapshot.bytes())
         return {};
-    const QString folder = snapshotFolder();
-    const QString base = QFileInfo(folder).path();
-    if (auto made = ApplicationSupport::ensureDirectory(base); !made)
-        return std::unexpected(made.error());
-    if (auto made = FileItem::makePrivateFolders(base, folder); !made)
-        return std::unexpected(made.error());
-    const QString name = Json::uuidString(record.id) + snapshotSuffix;
-    if (auto written = writePrivately(FilePath::appending(folder, name), *snapshot.bytes()); !written)
-        return written;
-    record.indexSnapshotFile = name;
+    const auto name = keepFile(record, snapshotSuffix, *snapshot.bytes());
+    if (!name)
+        return std::unexpected(name.error());
+    record.indexSnapshotFile = *name;
     return {};
+}
+
+Result<void> CleanupRunRecordStore::keepEntriesBeforeRemoval(CleanupRunRecord& record, const WorktreeEntryStates& entries)
+{
+    record.entriesBeforeRemoval = entries.digest();
+    record.entriesBeforeRemovalFile.reset();
+    const auto name = keepFile(record, entriesSuffix, entries.encoded());
+    if (!name)
+        return std::unexpected(name.error());
+    record.entriesBeforeRemovalFile = *name;
+    return {};
+}
+
+Result<std::optional<WorktreeEntryStates>> CleanupRunRecordStore::entriesBeforeRemoval(const CleanupRunRecord& record) const
+{
+    if (!record.entriesBeforeRemovalFile)
+        return std::optional<WorktreeEntryStates>{};
+    const auto bytes = readKept(*record.entriesBeforeRemovalFile, QStringLiteral("the worktree's entries"));
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    const auto entries = WorktreeEntryStates::decoded(*bytes);
+    if (!entries || entries->digest() != record.entriesBeforeRemoval)
+        return std::unexpected(Failure(PlatformError::fileSystem(
+            QStringLiteral("The worktree's entries %1 are not those the record notes.").arg(*record.entriesBeforeRemovalFile))));
+    return std::optional<WorktreeEntryStates>(*entries);
 }
 
 Result<std::optional<IndexSnapshot>> CleanupRunRecordStore::indexSnapshot(const CleanupRunRecord& record) const
@@ -137,14 +201,8 @@ Result<std::optional<IndexSnapshot>> CleanupRunRecordStore::indexSnapshot(const 
         return std::optional<IndexSnapshot>{};
     if (!record.indexSnapshotFile)
         return std::optional<IndexSnapshot>(IndexSnapshot::of(*record.indexPath, std::nullopt, static_cast<unsigned>(record.indexMode)));
-    // Only a plain name inside the folder: the record is a file on disk.
-    if (record.indexSnapshotFile->contains(QLatin1Char('/')) || record.indexSnapshotFile->startsWith(QLatin1Char('.')))
-        return std::unexpected(Failure(PlatformError::fileSystem(
-            QStringLiteral("The index snapshot name %1 is not valid.").arg(*record.indexSnapshotFile))));
-    const QString path = FilePath::appending(snapshotFolder(), *record.indexSnapshotFile);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::unexpected(Failure(PlatformError::fileSystem(
-            QStringLiteral("Could not read the index snapshot %1: %2").arg(path, file.errorString()))));
-    return std::optional<IndexSnapshot>(IndexSnapshot::of(*record.indexPath, file.readAll(), static_cast<unsigned>(record.indexMode)));
+    const auto bytes = readKept(*record.indexSnapshotFile, QStringLiteral("the index snapshot"));
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    return std::optional<IndexSnapshot>(IndexSnapshot::of(*record.indexPath, *bytes, static_cast<unsigned>(record.indexMode)));
 }

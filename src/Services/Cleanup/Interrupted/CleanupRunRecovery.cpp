@@ -107,7 +107,7 @@ std::optional<CleanupReceipt> CleanupRunRecovery::recover(const CleanupRunRecord
     // is put back as for a run stopped one step earlier.
     if (presence == RecordedWorktreePresence::here && record.removalStarted
         && !GitAtWork::afterWaiting(m_services.git, record.worktreePath, runBranches(record), std::chrono::milliseconds(0))
-        && UntouchedByRemoval::holds(record))
+        && UntouchedByRemoval::holds(record, m_services.records))
         record.removalStarted = false;
     if (presence == RecordedWorktreePresence::here && record.recoveryBranch && !record.removalStarted) {
         // Every git query in the worktree fails: that tells nothing of where it stands.
@@ -269,8 +269,11 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     // The index as the run left it, or as a put-back that stopped noted it: what is there now may
     // be what the user staged since.
     const std::optional<QString> asLeft = record.putBackIndexDigest ? record.putBackIndexDigest : record.indexLeftDigest;
-    const std::optional<bool> indexAsLeft = asLeft && *snapshot ? IndexAsLeft::holds(m_services.git, path, asLeft, **snapshot)
-                                                                 : std::optional(true);
+    // Noted empty, git could not list the index the run left: the put-back writes nothing over it, and says so.
+    const bool unlisted = asLeft && asLeft->isEmpty();
+    const std::optional<bool> indexAsLeft = asLeft && !unlisted && *snapshot
+                                                ? IndexAsLeft::holds(m_services.git, path, asLeft, **snapshot)
+                                                : std::optional(true);
     if (!indexAsLeft)
         return std::nullopt;
     if (!*indexAsLeft) {
@@ -283,7 +286,7 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
     }
     // Noted first, so that a start cut short after HEAD went back is finished by the next.
     record.putBackIndexDigest = asLeft ? *asLeft : IndexAsLeft::digest(m_services.git, path);
-    if (record.putBackIndexDigest->isEmpty())
+    if (record.putBackIndexDigest->isEmpty() && !unlisted)
         return std::nullopt;
     if (auto saved = m_services.records.save(record); !saved)
         qCWarning(Log::cleanup).noquote() << QStringLiteral("Could not note the put-back of %1: %2")
@@ -302,7 +305,9 @@ std::optional<QString> CleanupRunRecovery::finishPutBack(const CleanupRunRecord&
         return QStringLiteral("The worktree is back on %1, but its index as it was could not be read back (%2), so its "
                               "changes may show as staged.")
             .arg(startName(record), snapshot.error().description());
-    const std::optional<bool> indexAsLeft = InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot);
+    const bool unlisted = record.putBackIndexDigest && record.putBackIndexDigest->isEmpty();
+    const std::optional<bool> indexAsLeft = unlisted ? std::optional(true)
+                                                     : InterruptedPutBack::indexAsLeft(m_services.git, record, *snapshot);
     if (!indexAsLeft)
         return std::nullopt;
     if (!*indexAsLeft)
@@ -323,7 +328,7 @@ QString CleanupRunRecovery::comparedWithStart(const CleanupRunRecord& record, co
     if (putBack != PutBackNote::leftAsItWasText)
         return putBack;
     return PutBackNote::of(m_services.git, record.worktreePath, record.filesAtStart, startName(record), std::nullopt,
-                           PutBackNote::LastStop::fullStop);
+                           PutBackNote::LastStop::fullStop, UntouchedByRemoval::changedAfterStop(record, m_services.records));
 }
 
 std::optional<CleanupRunRecovery::Push> CleanupRunRecovery::pushOf(const CleanupRunRecord& record) const

@@ -32,8 +32,11 @@ std::optional<bool> IndexAsLeft::holds(const GitCommandRunner& git, const QStrin
     const bool present = index.exists();
     if (!snapshot.bytes() ? !present : present && index.open(QIODevice::ReadOnly) && index.readAll() == *snapshot.bytes())
         return true;
-    if (!digest || digest->isEmpty())
+    if (!digest)
         return false;
+    // Noted empty: git could not list the entries the run left, and nothing tells what they were.
+    if (digest->isEmpty())
+        return std::nullopt;
     const auto now = listedDigest(git, worktree);
     if (!now)
         return std::nullopt;

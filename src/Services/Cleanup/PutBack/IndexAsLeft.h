@@ -18,7 +18,8 @@ QString digest(const GitCommandRunner& git, const QString& worktree);
 
 // The kept index `snapshot` may be written back over the index of `worktree`: it holds the kept
 // bytes already, or the entries whose `digest` was noted. Absent when git could not list the
-// entries there: that tells nothing either way.
+// entries there, or could not when the digest was noted (it is empty): that tells nothing either
+// way.
 std::optional<bool> holds(const GitCommandRunner& git, const QString& worktree, const std::optional<QString>& digest,
            const IndexSnapshot& snapshot);
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // "Left as it was" holds only while the worktree's files compare equal to how the run found them: a
@@ -27,11 +28,17 @@ QString startName(const std::optional<QString>& branch, const std::optional<QStr
 // with a full stop whatever the last folder's name.
 enum class LastStop { asSentence, fullStop };
 
+// Whether a file (by its path in the worktree) changed after the program stopped, for a start that
+// finishes a run cut short and knows; empty where nothing tells.
+using ChangedAfterStop = std::function<bool(const QString& path)>;
+
 // The worktree at `worktreePath`, back on `startName`, compared with `filesAtStart`: where it
 // stands (`standing`, from a put-back that did not bring it back whole) followed by the files
 // that changed; else `leftAsItWasText` when they compare equal; else back on its start with
-// the files that changed, or with the files that could not be compared.
+// the files that changed, or with the files that could not be compared. The files that changed
+// are named as changed while the cleanup ran, those `afterStop` tells apart as changed after.
 QString of(const GitCommandRunner& git, const QString& worktreePath, const std::optional<WorktreeFileStates>& filesAtStart,
-           const QString& startName, const std::optional<QString>& standing, LastStop lastStop);
+           const QString& startName, const std::optional<QString>& standing, LastStop lastStop,
+           const ChangedAfterStop& afterStop = {});
 
 } // namespace PutBackNote

@@ -24,17 +24,20 @@ constexpr qsizetype namedFiles = 10;
 
 WorktreeFileStates::FileState WorktreeFileStates::stateOf(const QString& worktreePath, const QString& path)
 {
-    FileState state;
     struct stat entry {};
-    if (::lstat(PathBytes::encode(FilePath::appending(worktreePath, path)).constData(), &entry) == 0) {
-        state.exists = true;
-        state.type = entry.st_mode & S_IFMT;
-        if (!S_ISDIR(entry.st_mode)) {
-            state.permissions = entry.st_mode & 07777;
-            state.size = entry.st_size;
-            state.modifiedSeconds = entry.st_mtim.tv_sec;
-            state.modifiedNanoseconds = entry.st_mtim.tv_nsec;
-        }
+    if (::lstat(PathBytes::encode(FilePath::appending(worktreePath, path)).constData(), &entry) != 0)
+        return {};
+    return stateFrom(entry);
+}
+
+WorktreeFileStates::FileState WorktreeFileStates::stateFrom(const struct stat& entry)
+{
+    FileState state{.exists = true, .type = entry.st_mode & S_IFMT};
+    if (!S_ISDIR(entry.st_mode)) {
+        state.permissions = entry.st_mode & 07777;
+        state.size = entry.st_size;
+        state.modifiedSeconds = entry.st_mtim.tv_sec;
+        state.modifiedNanoseconds = entry.st_mtim.tv_nsec;
     }
     return state;
 }
@@ -93,9 +96,12 @@ QStringList WorktreeFileStates::changedSince(const WorktreeFileStates& before) c
     return sorted;
 }
 
-QString WorktreeFileStates::changedText(const QStringList& paths)
+QString WorktreeFileStates::changedText(const QStringList& paths, Changed when)
 {
-    QString text = QStringLiteral("These files changed while the cleanup ran, by a hook of the repository or another program: ") + paths.mid(0, namedFiles).join(QStringLiteral(", "));
+    QString text = (when == Changed::whileTheCleanupRan
+                        ? QStringLiteral("These files changed while the cleanup ran, by a hook of the repository or another program: ")
+                        : QStringLiteral("These files changed after Tallowmere stopped and are kept as they are: "))
+                   + paths.mid(0, namedFiles).join(QStringLiteral(", "));
     if (paths.size() > namedFiles)
         text += QStringLiteral(" and ") + QString::number(paths.size() - namedFiles) + QStringLiteral(" more");
     return text + QLatin1Char('.');

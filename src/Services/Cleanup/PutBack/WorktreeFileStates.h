@@ -11,6 +11,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 // The state of every file of a worktree that git status names (changed, untracked and ignored
 // ones), and of every file beneath a wholly ignored folder that is not rebuildable output (local
 // settings, keys, notes: git names only the folder, `IgnoredFolderWalk` bounds the look): what it
@@ -44,10 +46,14 @@ public:
     // The folders that this state or `before` could not look through in full, `before`'s first.
     QStringList uncomparedFoldersWith(const WorktreeFileStates& before) const;
 
-    // "These files changed while the cleanup ran, by a hook of the repository or another program: a, b and 3 more." naming at most ten.
-    static QString changedText(const QStringList& paths);
+    // When the files a text names changed: while the cleanup ran, or after the program stopped
+    // (found at its next start, with what was kept of the worktree just before it stopped).
+    enum class Changed { whileTheCleanupRan, afterTallowmereStopped };
+    // "These files changed while the cleanup ran, by a hook of the repository or another program: a, b and 3 more.", or
+    // "These files changed after Tallowmere stopped and are kept as they are: a, b.", naming at most ten.
+    static QString changedText(const QStringList& paths, Changed when = Changed::whileTheCleanupRan);
 
-private:
+    // One path's state, as every comparison of a worktree's files takes it.
     struct FileState {
         bool exists = false;
         // The type bits; folders compare by type alone (what lies beneath is named on its own).
@@ -62,6 +68,10 @@ private:
 
     // The path's own entry now (a link is not followed); absent ones compare as not existing.
     static FileState stateOf(const QString& worktreePath, const QString& path);
+    // The state of an entry of that status.
+    static FileState stateFrom(const struct stat& status);
+
+private:
 
     QString m_worktreePath;
     QMap<QString, FileState> m_states;

@@ -1,10 +1,8 @@
-// Removal checks: walks a folder's entries by descriptors in byte order and digests their names.
+// Removal checks: walks a folder's entries by descriptors in byte order.
 #include "Services/Cleanup/RemovalChecks/WorktreeEntries.h"
 
 #include "Shared/Foundation/DirectoryNames.h"
 #include "Shared/Foundation/PathBytes.h"
-
-#include <QCryptographicHash>
 
 #include <memory>
 
@@ -54,24 +52,11 @@ int openFolder(const QString& folder)
 
 } // namespace
 
-void WorktreeEntries::walk(const QString& folder, const std::function<void(const QByteArray&, const struct stat&)>& visit)
-{
-    const int fd = openFolder(folder);
-    if (fd >= 0)
-        walkOpen(fd, {}, 0, visit);
-}
-
-std::optional<QString> WorktreeEntries::digest(const QString& folder)
+bool WorktreeEntries::walk(const QString& folder, const std::function<void(const QByteArray&, const struct stat&)>& visit)
 {
     const int fd = openFolder(folder);
     if (fd < 0)
-        return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    walkOpen(fd, {}, 0, [&](const QByteArray& relative, const struct stat& status) {
-        const char type = S_ISDIR(status.st_mode) ? 'd' : S_ISLNK(status.st_mode) ? 'l' : S_ISREG(status.st_mode) ? 'f' : 'o';
-        hash.addData(QByteArrayView(&type, 1));
-        hash.addData(relative);
-        hash.addData(QByteArrayView("\0", 1));
-    });
-    return QString::fromLatin1(hash.result().toHex());
+        return false;
+    walkOpen(fd, {}, 0, visit);
+    return true;
 }

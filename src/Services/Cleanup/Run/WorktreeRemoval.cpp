@@ -1,9 +1,9 @@
 // The checks just before a worktree's removal, the removal, and the check that the worktree is gone.
 #include "Services/Cleanup/Run/WorktreeRemoval.h"
 
+#include "Services/Cleanup/Interrupted/WorktreeEntryStates.h"
 #include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
 #include "Services/Cleanup/RemovalChecks/VaultedFilesCheck.h"
-#include "Services/Cleanup/RemovalChecks/WorktreeEntries.h"
 #include "Services/Cleanup/Run/UncheckedOutIndex.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 
@@ -55,11 +55,9 @@ Result<void> WorktreeRemoval::remove(const Preserved& preserved, const StageRepo
     if (!index)
         return std::unexpected(index.error());
     // What a later start compares with, to tell a worktree git never began to delete.
-    const std::optional<QString> entries = WorktreeEntries::digest(m_plan.worktree.path);
-    m_journal.update([&](CleanupRunRecord& record) {
+    m_journal.updateWithEntries(WorktreeEntryStates::take(m_plan.worktree.path), [&](CleanupRunRecord& record) {
         if (*index)
             record.indexLeftDigest = (*index)->digest();
-        record.entriesBeforeRemoval = entries;
         record.removalStarted = true;
     });
     if (auto removed = m_services.steps.removeWorktree(m_plan, preserved.keptUntracked); !removed) {
@@ -77,9 +75,11 @@ Result<void> WorktreeRemoval::remove(const Preserved& preserved, const StageRepo
              .commit = preserved.commit,
              .vaultFiles = static_cast<qsizetype>(preserved.vaultEntries.size())},
             refused ? refused->message : removed.error().description());
-        // Git refused before it deleted anything: the worktree is whole and may be put back.
+        // Git refused before it deleted anything: the worktree is whole and may be put back. Its
+        // entries go: what changed since they were taken changed while the run was at work, not
+        // after it stopped.
         if (!m_partialRemoval)
-            m_journal.update([](CleanupRunRecord& record) { record.removalStarted = false; });
+            m_journal.updateWithEntries(std::nullopt, [](CleanupRunRecord& record) { record.removalStarted = false; });
         return removed;
     }
 

@@ -658,9 +658,11 @@ INSTANTIATE_TEST_SUITE_P(CleanupRun, RemovalCutShort, ::testing::Bool(),
 
 // The run killed at each of its last steps: just before its last look at the worktree, as it hands
 // the worktree to `git worktree remove` (git not yet started), and once git removed it. Where git
-// never began, the next start puts the worktree back as the user had it; a second start finds
-// nothing more to do. A worktree git began to delete (a file gone, its ".git" still there), or whose
-// record was written before the worktree's entries were kept, is left as it is.
+// never began, the next start puts the worktree back as the user had it, with what was added or
+// edited since the stop kept and named as such; a second start finds nothing more to do (where the
+// kept entries are lost, their digest in the record still tells a worktree as it was). A worktree
+// git began to delete (a file gone, its ".git" still there), or whose record was written before the
+// worktree's entries were kept, is left as it is.
 enum class LeftAsItIs { no, gitDeletedAFile, olderRecord };
 
 struct LastStep {
@@ -669,6 +671,13 @@ struct LastStep {
     // Git removed the worktree before the kill.
     bool removed = false;
     LeftAsItIs leftAsItIs = LeftAsItIs::no;
+    // After the kill, a file is added in a folder of the worktree, and a tracked one and an
+    // untracked one (marked intent-to-add) are edited.
+    bool addedAndEditedSince = false;
+    // A pre-commit hook rewrote the ignored ".env" while the run committed.
+    bool hookRewroteAFile = false;
+    // The entries kept beside the record are lost after the kill: their digest alone tells.
+    bool keptEntriesLost = false;
 };
 
 void PrintTo(const LastStep& value, std::ostream* out)
@@ -683,6 +692,10 @@ const LastStep lastSteps[] = {
     {"AsGitIsHandedTheRemoval", handedToGitsRemoval},
     {"AsGitIsHandedTheRemovalThenGitDeletesAFile", handedToGitsRemoval, false, LeftAsItIs::gitDeletedAFile},
     {"AsGitIsHandedTheRemovalWithAnOlderRecord", handedToGitsRemoval, false, LeftAsItIs::olderRecord},
+    {"AsGitIsHandedTheRemovalThenAFileIsAddedAndOneEdited", handedToGitsRemoval, false, LeftAsItIs::no, true},
+    {"AsGitIsHandedTheRemovalAfterAHookRewroteAFileThenAFileIsAddedAndOneEdited", handedToGitsRemoval, false,
+     LeftAsItIs::no, true, true},
+    {"AsGitIsHandedTheRemovalThenItsKeptEntriesAreLost", handedToGitsRemoval, false, LeftAsItIs::no, false, false, true},
     {"OnceGitRemovedIt", {"worktree remove", "*worktree remove *", 0, "removingWorktree", true}, true},
 };
 
@@ -693,18 +706,30 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
     const LastStep& step = GetParam();
     prepareUserWork();
     const UserState before = userState();
+    if (step.hookRewroteAFile)
+        f.sandbox.installHook(f.repository + "/.git", "pre-commit", "#!/bin/sh\necho HOOKED=1 >> .env\n");
     std::unique_ptr<QProcess> run(startRun(&step.point));
     ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
     ASSERT_TRUE(stageLines(*run).constLast().startsWith(step.point.lastStage)) << stageLines(*run).join(" / ").toStdString();
     ASSERT_EQ(f.runRecords->records().size(), 1u);
     CleanupRunRecord record = f.runRecords->records().front();
     const QString recoveryBranch = record.recoveryBranch.value_or("");
+    if (step.leftAsItIs == LeftAsItIs::olderRecord || step.keptEntriesLost) {
+        ASSERT_TRUE(record.entriesBeforeRemovalFile);
+        ASSERT_TRUE(QFile::remove(f.runRecords->snapshotFolder() + "/" + *record.entriesBeforeRemovalFile));
+    }
     if (step.leftAsItIs == LeftAsItIs::olderRecord) {
         record.entriesBeforeRemoval.reset();
+        record.entriesBeforeRemovalFile.reset();
         ASSERT_TRUE(f.runRecords->save(record));
     }
     if (step.leftAsItIs == LeftAsItIs::gitDeletedAFile) {
         ASSERT_TRUE(QFile::remove(f.worktree + "/README.md"));
+    }
+    if (step.addedAndEditedSince) {
+        f.write("notes/later.txt", "added after the stop\n");
+        f.write("src/app.txt", "edited after the stop\n");
+        f.write("notes/idea.txt", "an idea, edited after the stop\n");
     }
 
     const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
@@ -714,6 +739,8 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
     EXPECT_TRUE(workIsOnTheRemote());
     EXPECT_TRUE(summary.contains("The work is on the remote branch origin/" + recoveryBranch)) << summary.toStdString();
     EXPECT_TRUE(f.runRecords->records().empty());
+    // What was kept beside the record goes with it.
+    EXPECT_EQ(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files), QStringList());
     if (step.removed) {
         EXPECT_FALSE(QFileInfo::exists(f.worktree));
         EXPECT_TRUE(summary.endsWith("The worktree was removed.")) << summary.toStdString();
@@ -725,6 +752,23 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
             << summary.toStdString();
         EXPECT_EQ(f.currentBranch(), recoveryBranch);
         EXPECT_TRUE(f.workIsInWorktree());
+    } else if (step.addedAndEditedSince) {
+        // Back exactly as the user had it; what came since stays, and is said to have come since.
+        UserState expected = before;
+        expected.status += "? notes/later.txt\n";
+        EXPECT_EQ(userState(), expected);
+        EXPECT_EQ(contents(f.worktree + "/notes/later.txt"), "added after the stop\n");
+        EXPECT_EQ(contents(f.worktree + "/src/app.txt"), "edited after the stop\n");
+        EXPECT_EQ(contents(f.worktree + "/notes/idea.txt"), "an idea, edited after the stop\n");
+        EXPECT_FALSE(summary.contains("Git was removing")) << summary.toStdString();
+        EXPECT_TRUE(summary.endsWith("The worktree is back on its branch feature with its index as it was."
+                                     + QString(step.hookRewroteAFile ? " These files changed while the cleanup ran, by a hook "
+                                                                       "of the repository or another program: .env."
+                                                                     : "")
+                                     + " These files changed after Tallowmere stopped and are kept as they are: "
+                                       "notes/idea.txt, notes/later.txt, src/app.txt."))
+            << summary.toStdString();
+        EXPECT_FALSE(receipt.removalSucceeded);
     } else {
         EXPECT_EQ(userState(), before);
         EXPECT_TRUE(summary.endsWith("The worktree was left as it was.")) << summary.toStdString();
@@ -825,6 +869,26 @@ void putBackOnceGitAnswers(CleanupRunFixture& f, const CleanupReceipt& receipt, 
 }
 
 const ChangeBeforeTheNextStart changesBeforeTheNextStart[] = {
+    // The run's `git ls-files` ran out of time before the push, so its record notes the index it
+    // left as unlisted: nothing is written over the index, and the receipt says git could not
+    // list it; the next start has nothing more to do.
+    {"GitCouldNotListTheIndexTheRunLeft", {"push", "push *", 0, "pushing"}, nothingMore,
+     [](CleanupRunFixture& f) {
+         CleanupRunRecord record = f.runRecords->records().front();
+         ASSERT_TRUE(record.indexLeftDigest.has_value());
+         record.indexLeftDigest = QString();
+         ASSERT_TRUE(f.runRecords->save(record));
+     },
+     [](CleanupRunFixture& f, const CleanupReceipt& receipt, const QString&, const QString& start) {
+         backOnTheBranch(f, start);
+         const QString summary = receipt.errorSummary.text().value_or("");
+         EXPECT_TRUE(summary.contains("The worktree is back on its branch feature, but what was staged before the cleanup was "
+                                      "not put back: git could not list the index"))
+             << summary.toStdString();
+         EXPECT_FALSE(summary.contains("was changed")) << summary.toStdString();
+         EXPECT_TRUE(f.runRecords->records().empty());
+         EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+     }},
     {"GitCannotSayWhichBranchTheWorktreeIsOn", {"push", "push *", 0, "pushing"}, nothingMore,
      noAnswerFromGitTo("symbolic-ref --quiet HEAD"), putBackOnceGitAnswers},
     {"GitCannotSayWhichCommitTheWorktreeIsAt", {"push", "push *", 0, "pushing"}, nothingMore,

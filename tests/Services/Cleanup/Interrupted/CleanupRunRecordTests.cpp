@@ -167,6 +167,45 @@ TEST_F(CleanupRunRecordStoreTest, AnIndexSnapshotIsKeptPrivatelyReadBackAndDropp
     }
 }
 
+TEST_F(CleanupRunRecordStoreTest, AWorktreesEntriesAreKeptPrivatelyReadBackOnlyAsNotedAndDroppedWithTheirRecord)
+{
+    CleanupRunRecordStore store = makeStore();
+    TemporaryFolder worktree;
+    worktree.write("src/app.txt", "app\n");
+    const auto entries = WorktreeEntryStates::take(worktree.path());
+    ASSERT_TRUE(entries);
+    CleanupRunRecord record = sampleRecord();
+    ASSERT_TRUE(store.keepEntriesBeforeRemoval(record, *entries));
+    ASSERT_TRUE(store.save(record));
+    EXPECT_EQ(record.entriesBeforeRemoval, entries->digest());
+    ASSERT_TRUE(record.entriesBeforeRemovalFile);
+    const QString file = store.snapshotFolder() + "/" + *record.entriesBeforeRemovalFile;
+    EXPECT_EQ(permissionBitsOf(file), 0600u);
+
+    const auto readBack = makeStore().entriesBeforeRemoval(makeStore().records().back());
+    ASSERT_TRUE(readBack);
+    ASSERT_TRUE(readBack->has_value());
+    EXPECT_EQ((*readBack)->digest(), entries->digest());
+
+    // Only the entries the record notes are read back, by a plain name inside the folder.
+    CleanupRunRecord other = record;
+    other.entriesBeforeRemoval = QString(64, '0');
+    EXPECT_FALSE(store.entriesBeforeRemoval(other));
+    for (const QString& name : {QString("../cleanup-receipts.json"), QString(".hidden")}) {
+        other = record;
+        other.entriesBeforeRemovalFile = name;
+        EXPECT_FALSE(store.entriesBeforeRemoval(other)) << name.toStdString();
+    }
+    other = record;
+    other.entriesBeforeRemovalFile.reset();
+    const auto none = store.entriesBeforeRemoval(other);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->has_value());
+
+    ASSERT_TRUE(store.remove(record.id));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 TEST_F(CleanupRunRecordStoreTest, AnUnreadableFileIsLoggedAndSetAsideNotLost)
 {
     const QByteArray corrupt = R"([{"id": "9F8E7D6C-5B4A-4392-8170-6F5E4D3C2B1A", "stage": "exploded"}])";
@@ -226,6 +265,49 @@ TEST(CleanupRunJournal, TheRunKeepsARecordFromBeforeItsFirstChangeUntilItsReceip
     EXPECT_TRUE(f.receipts->contains(receipt.id));
     EXPECT_TRUE(f.runRecords->records().empty());
     EXPECT_TRUE(QDir(f.runRecords->snapshotFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// The entries kept as the worktree goes to git's removal tell a later start what changed after the
+// run stopped; once git refuses, the run goes on, and they no longer do.
+TEST(CleanupRunJournal, TheWorktreesEntriesAreKeptForGitsRemovalAndDroppedWhenGitRefusesIt)
+{
+    CleanupRunFixture f;
+    f.writeWork();
+    f.onProgress = [&f](const CleanupProgress& progress) {
+        if (progress.stage == CleanupStage::archivingLocalFiles)
+            f.write("appeared.txt", "not reviewed, so git refuses the removal\n");
+    };
+    std::optional<CleanupRunRecord> handedToGit;
+    std::optional<QString> keptDigest;
+    std::optional<CleanupRunRecord> puttingBack;
+    QStringList keptWhilePuttingBack;
+    f.runner->setInterceptor([&](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+        const auto records = f.runRecords->records();
+        if (invocation.arguments.mid(0, 2) == QStringList{"worktree", "remove"} && records.size() == 1) {
+            handedToGit = records.front();
+            if (const auto kept = f.runRecords->entriesBeforeRemoval(*handedToGit); kept && *kept)
+                keptDigest = (*kept)->digest();
+        }
+        if (invocation.arguments == QStringList{"symbolic-ref", "HEAD", "refs/heads/feature"} && records.size() == 1) {
+            puttingBack = records.front();
+            keptWhilePuttingBack = QDir(f.runRecords->snapshotFolder()).entryList({"*.entries"}, QDir::Files);
+        }
+        return std::nullopt;
+    });
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    EXPECT_TRUE(receipt.errorSummary.text().value_or("").contains("untracked")) << receipt.errorSummary.text()->toStdString();
+    ASSERT_TRUE(handedToGit);
+    EXPECT_TRUE(handedToGit->removalStarted);
+    EXPECT_TRUE(handedToGit->entriesBeforeRemovalFile);
+    EXPECT_TRUE(keptDigest);
+    EXPECT_EQ(keptDigest, handedToGit->entriesBeforeRemoval);
+    ASSERT_TRUE(puttingBack);
+    EXPECT_FALSE(puttingBack->removalStarted);
+    EXPECT_EQ(puttingBack->entriesBeforeRemoval, std::nullopt);
+    EXPECT_EQ(puttingBack->entriesBeforeRemovalFile, std::nullopt);
+    EXPECT_EQ(keptWhilePuttingBack, QStringList());
 }
 
 TEST(CleanupRunJournal, ARunThatCannotRecordItselfChangesNothing)

@@ -560,34 +560,38 @@ TEST_P(IndexChangedDuringThePush, StaysAsTheUserLeftItAndTheVersionsStagedBefore
 INSTANTIATE_TEST_SUITE_P(CleanupRunPutBack, IndexChangedDuringThePush, ::testing::ValuesIn(indexChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An index git could not list on the way back is not said to have been changed: what was staged
-// is not written over it, and the summary says that git could not tell.
+// An index git could not list is not said to have been changed, whether git could not list it as
+// the run left it (before the push) or on the way back (after it): what was staged is not written
+// over it, and the summary says that git could not tell.
 TEST(CleanupRunPutBack, AnIndexGitCouldNotListIsNotSaidToHaveChanged)
 {
-    CleanupRunFixture f;
-    addHandStagedWork(f);
-    rejectPushes(f);
-    auto pushed = std::make_shared<std::atomic<bool>>(false);
-    f.runner->setInterceptor([pushed](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
-        if (invocation.arguments.value(0) == "push")
-            pushed->store(true);
-        if (pushed->load() && invocation.arguments == QStringList{"ls-files", "--stage", "-z"})
-            return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), 20)));
-        return std::nullopt;
-    });
+    for (const bool afterThePush : {true, false}) {
+        SCOPED_TRACE(afterThePush ? "after the push" : "before the push");
+        CleanupRunFixture f;
+        addHandStagedWork(f);
+        rejectPushes(f);
+        auto pushed = std::make_shared<std::atomic<bool>>(false);
+        f.runner->setInterceptor([pushed, afterThePush](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+            if (invocation.arguments.value(0) == "push")
+                pushed->store(true);
+            if (pushed->load() == afterThePush && invocation.arguments == QStringList{"ls-files", "--stage", "-z"})
+                return std::unexpected(Failure(TallowmereError::commandTimedOut(invocation.displayName(), 20)));
+            return std::nullopt;
+        });
 
-    const CleanupReceipt receipt = f.execute(f.plan());
+        const CleanupReceipt receipt = f.execute(f.plan());
 
-    const QString summary = receipt.errorSummary.text().value_or("");
-    EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/feature");
-    EXPECT_FALSE(summary.contains("its index was changed while the cleanup ran")) << summary.toStdString();
-    EXPECT_TRUE(summary.contains("The worktree is back on its branch feature, but what was staged before the cleanup was "
-                                 "not put back: git could not list the index"))
-        << summary.toStdString();
-    const QString ref = QString::fromUtf8(f.git(f.repository, {"for-each-ref", "--format=%(refname)", "refs/tallowmere/"})).trimmed();
-    ASSERT_TRUE(ref.startsWith("refs/tallowmere/kept-index/")) << ref.toStdString();
-    EXPECT_TRUE(summary.contains("kept in the repository under " + ref)) << summary.toStdString();
-    EXPECT_EQ(f.git(f.worktree, {"show", ref + ":src/app.txt"}), "staged by hand\n");
+        const QString summary = receipt.errorSummary.text().value_or("");
+        EXPECT_EQ(f.git(f.worktree, {"symbolic-ref", "HEAD"}).trimmed(), "refs/heads/feature");
+        EXPECT_FALSE(summary.contains("its index was changed while the cleanup ran")) << summary.toStdString();
+        EXPECT_TRUE(summary.contains("The worktree is back on its branch feature, but what was staged before the cleanup was "
+                                     "not put back: git could not list the index"))
+            << summary.toStdString();
+        const QString ref = QString::fromUtf8(f.git(f.repository, {"for-each-ref", "--format=%(refname)", "refs/tallowmere/"})).trimmed();
+        ASSERT_TRUE(ref.startsWith("refs/tallowmere/kept-index/")) << ref.toStdString();
+        EXPECT_TRUE(summary.contains("kept in the repository under " + ref)) << summary.toStdString();
+        EXPECT_EQ(f.git(f.worktree, {"show", ref + ":src/app.txt"}), "staged by hand\n");
+    }
 }
 
 // A kept index that names an object git no longer has is never written back: git could not read
