@@ -39,9 +39,10 @@ struct IgnoredEntry {
     // what it points to inside is an entry (or a tracked file) of its own. Absent for anything else,
     // and in entries of files written before links inside the worktree carried it.
     std::optional<QString> linkTarget;
-    // For an ignored file or folder that a link looking sensitive leads to (`id_rsa ->
-    // private/real`), whatever its own name: the path of that link. Such an entry is sensitive, as
-    // the link is, so what the link leads to is kept with it. Absent for anything else.
+    // For an ignored file or folder (or an untracked file) that a link looking sensitive leads to
+    // (`id_rsa -> private/real`), whatever its own name: the path of that link. Such an entry is
+    // sensitive, as the link is, so what the link leads to is kept with it, never committed.
+    // Absent for anything else.
     std::optional<QString> linkedFrom;
 
     QString id() const { return relativePath; }

@@ -7,11 +7,12 @@ QString RecoveryVaultEntry::reasonFor(std::optional<IgnoredEntryClass> ignoredCl
                                       bool keepsWhatItLeadsTo)
 {
     QString reason;
-    if (ignoredClass == IgnoredEntryClass::sensitive && untracked)
+    if (ignoredClass == IgnoredEntryClass::sensitive && linkedFrom)
+        reason = (untracked ? QStringLiteral("Untracked") : QStringLiteral("Ignored")) + QStringLiteral(" file that the link ") + *linkedFrom
+               + QStringLiteral(" leads to; kept with the link, never ") + (untracked ? QStringLiteral("committed or pushed") : QStringLiteral("pushed"))
+               + QStringLiteral(" to a remote.");
+    else if (ignoredClass == IgnoredEntryClass::sensitive && untracked)
         reason = QStringLiteral("Untracked file that looks sensitive; never committed or pushed to a remote.");
-    else if (ignoredClass == IgnoredEntryClass::sensitive && linkedFrom)
-        reason = QStringLiteral("Ignored file that the link ") + *linkedFrom
-               + QStringLiteral(" leads to; kept with the link, never pushed to a remote.");
     else if (ignoredClass == IgnoredEntryClass::sensitive)
         reason = QStringLiteral("Ignored file that looks sensitive; never pushed to a remote.");
     else

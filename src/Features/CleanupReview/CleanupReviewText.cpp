@@ -26,7 +26,7 @@ bool leadsIntoTheWorktree(const Worktree& worktree, const IgnoredEntry& entry)
 // that is made an entry of its own (`linkedFrom`) and none of it is too large for the vault.
 QString keptOfTheLink(const Worktree& worktree, const IgnoredEntry& entry, qint64 vaultMaximumFileBytes)
 {
-    const QList<IgnoredEntry>& ignored = worktree.ignoredEntries;
+    const QList<IgnoredEntry> ignored = worktree.ignoredEntries + worktree.sensitiveUntrackedEntries;
     const auto ledTo = [&entry](const IgnoredEntry& other) { return other.linkedFrom == entry.relativePath; };
     if (std::ranges::none_of(ignored, ledTo))
         return QStringLiteral("; the vault keeps the link, not what it points to");

@@ -245,10 +245,9 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
 
     const IgnoredEntryGatherer gatherer(*m_scanner, stop);
     worktree.sensitiveUntrackedEntries = gatherer.sensitiveUntrackedEntries(folder, worktree.status.untrackedPaths);
-    if (options.includeIgnoredEntries) {
+    if (options.includeIgnoredEntries)
         worktree.ignoredEntries = gatherer.ignoredEntries(folder, worktree.status.ignoredPaths);
-        gatherer.addLinkedTargets(folder, worktree.ignoredEntries, worktree.sensitiveUntrackedEntries);
-    }
+    gatherer.addLinkedTargets(folder, worktree.ignoredEntries, worktree.sensitiveUntrackedEntries, worktree.status.untrackedPaths);
     // A clone that holds nothing of its own (build output's dependencies, a tool's modules) goes
     // with the folder like any other copy.
     for (IgnoredEntry& entry : worktree.ignoredEntries) {

@@ -86,7 +86,7 @@ QList<IgnoredEntry> IgnoredEntryGatherer::sensitiveUntrackedEntries(const QStrin
 }
 
 void IgnoredEntryGatherer::addLinkedTargets(const QString& folder, QList<IgnoredEntry>& ignored,
-                                            const QList<IgnoredEntry>& sensitiveUntracked) const
+                                            QList<IgnoredEntry>& sensitiveUntracked, const QStringList& untrackedPaths) const
 {
     // Each place with the first link that leads there.
     QList<std::pair<QString, QString>> places;
@@ -111,8 +111,21 @@ void IgnoredEntryGatherer::addLinkedTargets(const QString& folder, QList<Ignored
             continue;
         const auto listed = std::ranges::find(ignored, place, &IgnoredEntry::relativePath);
         const bool beneathIgnoredFolder = std::ranges::any_of(ignored, [&place](const IgnoredEntry& entry) { return isBeneath(place, entry); });
-        if (listed == ignored.end() && !beneathIgnoredFolder)
+        if (listed == ignored.end() && !beneathIgnoredFolder) {
+            // Untracked, it would be committed and pushed as the user's work: kept off the remote
+            // as the link is, file by file as git lists them.
+            for (const QString& path : untrackedPaths) {
+                const bool there = path == place || path.startsWith(place + QLatin1Char('/'));
+                if (!there || path.endsWith(QLatin1Char('/'))
+                    || std::ranges::find(sensitiveUntracked, path, &IgnoredEntry::relativePath) != sensitiveUntracked.cend())
+                    continue;
+                IgnoredEntry untracked = entryAt(folder, path, IgnoredEntryClass::sensitive);
+                untracked.isUntracked = true;
+                untracked.linkedFrom = link;
+                sensitiveUntracked.append(untracked);
+            }
             continue;
+        }
         IgnoredEntry entry = entryAt(folder, place, IgnoredEntryClass::sensitive);
         entry.linkedFrom = link;
         if (listed != ignored.end()) {

@@ -348,7 +348,8 @@ TEST(CleanupRunLinkedFiles, ALinkIntoTheWorktreeIsKeptAsTheLinkAndTheRunComplete
 // ignored file or folder of plain names), is kept by the vault beside the link, under its own path:
 // a key behind "id_rsa", a folder of settings, a place named by its absolute path, the end of a
 // chain of links (each link on the way kept as a link) and a circle of links, which ends nowhere.
-// Restored into one folder, each link leads to the bytes again.
+// An untracked key behind "id_rsa" is kept there too, never committed with the work that is pushed.
+// No remote receives the bytes; restored into one folder, each link leads to them again.
 TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndComesBackWithIt)
 {
     const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
@@ -361,6 +362,7 @@ TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndCom
         QList<std::pair<QString, QString>> links;
         // What reading through the first link gives once restored, by the path beneath it; empty: nothing.
         QMap<QString, QByteArray> throughTheLink;
+        bool withWork = false;
     };
     const QList<Case> cases{
         {"untracked id_rsa to a key in an ignored folder", "private/\n", {{"private/real", key}}, {{"id_rsa", "private/real"}},
@@ -373,6 +375,8 @@ TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndCom
         {"ignored .env through a link in an ignored folder", "keys/\nprivate/\n", {{"private/dev", "TOKEN=dev\n"}},
          {{".env", "keys/current"}, {"keys/current", "../private/dev"}}, {{"", "TOKEN=dev\n"}}},
         {"ignored .env into a circle of links", "loop/\n", {}, {{".env", "loop/a"}, {"loop/a", "b"}, {"loop/b", "a"}}, {}},
+        {"untracked id_rsa to an untracked key, with work to push", {}, {{"private/real", key}}, {{"id_rsa", "private/real"}},
+         {{"", key}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,6 +385,10 @@ TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndCom
         ASSERT_TRUE(exclude.open(QIODevice::Append));
         exclude.write(c.ignored);
         exclude.close();
+        if (c.withWork) {
+            f.work.remove(".env");
+            f.writeWork();
+        }
         for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
             f.write(it.key(), it.value());
         for (const auto& [path, text] : c.links)
@@ -390,6 +398,9 @@ TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndCom
 
         ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
         EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        EXPECT_EQ(f.remoteBranch(branch).has_value(), c.withWork);
+        for (const QByteArray& bytes : c.files)
+            EXPECT_FALSE(remoteHoldsBytes(f, bytes)) << bytes.toStdString();
         const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
         for (const auto& [path, text] : c.links) {
             const RecoveryVaultEntry* kept = entryOf(entries, path);

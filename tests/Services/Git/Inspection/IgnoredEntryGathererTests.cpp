@@ -224,10 +224,11 @@ TEST_F(IgnoredEntries, EveryLinkCarriesItsText)
 }
 
 // What a link that looks sensitive leads to, followed as the system follows it, is sensitive too
-// where it is ignored and kept by nothing else: a file beneath an ignored folder becomes an entry
-// of its own, an ignored folder is classified so (and loses the entries found beneath it), and a
-// link on the way counts too. A circle of links ends nowhere; a tracked file, a place out of the
-// worktree and what a plainly named link leads to are left as they are.
+// where git keeps none of it and nothing else keeps it: a file beneath an ignored folder becomes an
+// entry of its own, an ignored folder is classified so (and loses the entries found beneath it),
+// the untracked files of an untracked folder join the sensitive untracked ones, and a link on the
+// way counts too. A circle of links ends nowhere; a tracked file, a place out of the worktree and
+// what a plainly named link leads to are left as they are.
 TEST_F(IgnoredEntries, WhatALinkThatLooksSensitiveLeadsToIsSensitiveToo)
 {
     fixture.sandbox.writeFile(fixture.repository, ".git/info/exclude", "private/\nlocal/\nlinks/\nloop/\n.secrets\n.env*\nshortcut\n");
@@ -237,13 +238,15 @@ TEST_F(IgnoredEntries, WhatALinkThatLooksSensitiveLeadsToIsSensitiveToo)
     fixture.sandbox.writeFile(worktree, "local/a.txt", "a\n");
     fixture.sandbox.writeFile(worktree, "local/.env", "TOKEN=1\n");
     fixture.sandbox.writeFile(worktree, "build/token", "token\n");
+    fixture.sandbox.writeFile(worktree, "drafts/one.txt", "one\n");
+    fixture.sandbox.writeFile(worktree, "drafts/two.txt", "two\n");
     const struct { QString link; QString text; } links[] = {
         {"id_rsa", "private/real"},          {".secrets", "local"},
         {".env.chain", "links/current"},     {"links/current", "../build/token"},
         {".env.loop", "loop/a"},             {"loop/a", "b"},
         {"loop/b", "a"},                     {".env.tracked", ".gitignore"},
         {".env.out", "../../elsewhere/.env"}, {"shortcut", "private/other"},
-        {".env.abs", worktree + "/private/abs"},
+        {".env.abs", worktree + "/private/abs"}, {"credentials", "drafts"},
     };
     for (const auto& l : links) {
         QDir().mkpath(QFileInfo(worktree + "/" + l.link).absolutePath());
@@ -251,20 +254,22 @@ TEST_F(IgnoredEntries, WhatALinkThatLooksSensitiveLeadsToIsSensitiveToo)
     }
     const GitStatusSummary status = GitPorcelainParser::parseStatus(fixture.sandbox.git(
         worktree, {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"}));
-    const QList<IgnoredEntry> untracked = gatherer.sensitiveUntrackedEntries(worktree, status.untrackedPaths);
-    ASSERT_EQ(untracked.size(), 1);
+    QList<IgnoredEntry> untracked = gatherer.sensitiveUntrackedEntries(worktree, status.untrackedPaths);
+    ASSERT_EQ(untracked.size(), 2);
     QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, status.ignoredPaths);
 
-    gatherer.addLinkedTargets(worktree, entries, untracked);
+    gatherer.addLinkedTargets(worktree, entries, untracked, status.untrackedPaths);
 
     QStringList described;
-    for (const IgnoredEntry& entry : entries) {
+    for (const IgnoredEntry& entry : entries + untracked) {
         if (entry.linkedFrom || entry.classification != IgnoredEntryClass::sensitive)
             described.append(entry.relativePath + " " + toRaw(entry.classification) + (entry.isDirectory ? " folder" : "")
-                             + (entry.linkedFrom ? " from " + *entry.linkedFrom : QString()));
+                             + (entry.isUntracked ? " untracked" : "") + (entry.linkedFrom ? " from " + *entry.linkedFrom : QString()));
     }
     described.sort();
     EXPECT_EQ(described, (QStringList{"build rebuildable folder", "build/token sensitive from .env.chain",
+                                      "drafts/one.txt sensitive untracked from credentials",
+                                      "drafts/two.txt sensitive untracked from credentials",
                                       "links unknown folder", "links/current sensitive from .env.chain",
                                       "local sensitive folder from .secrets", "loop unknown folder",
                                       "loop/a sensitive from .env.loop", "loop/b sensitive from .env.loop",
