@@ -412,6 +412,9 @@ TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndCom
             const RecoveryVaultEntry* kept = entryOf(entries, it.key());
             ASSERT_NE(kept, nullptr) << it.key().toStdString() << " went with the worktree";
             EXPECT_EQ(contents(kept->storedPath), it.value());
+            EXPECT_TRUE(kept->reason.startsWith((c.ignored.isEmpty() ? "Untracked" : "Ignored") + QString(" file that the link ")
+                                                + c.links.front().first + " leads to; kept with the link, never "))
+                << kept->reason.toStdString();
         }
         EXPECT_EQ(entries.size(), size_t(c.links.size() + c.files.size()));
 
