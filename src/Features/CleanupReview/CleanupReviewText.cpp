@@ -22,15 +22,25 @@ bool leadsIntoTheWorktree(const Worktree& worktree, const IgnoredEntry& entry)
     return LinkText::placeWithin(worktree.path, entry.relativePath, *entry.linkTarget).has_value();
 }
 
-// What the vault keeps of the link `entry` when it keeps the link: what it leads to too, where
-// that is made an entry of its own (`linkedFrom`) and none of it is too large for the vault.
+// What the vault keeps of the link `entry` when it keeps the link: what it leads to too, where that
+// is a sensitive entry (one made so for this link, `linkedFrom`, or one its text names, or a
+// sensitive folder holding that) and none of it is too large for the vault.
 QString keptOfTheLink(const Worktree& worktree, const IgnoredEntry& entry, qint64 vaultMaximumFileBytes)
 {
-    const QList<IgnoredEntry> ignored = worktree.ignoredEntries + worktree.sensitiveUntrackedEntries;
-    const auto ledTo = [&entry](const IgnoredEntry& other) { return other.linkedFrom == entry.relativePath; };
-    if (std::ranges::none_of(ignored, ledTo))
+    const std::optional<QString> place = LinkText::placeWithin(worktree.path, entry.relativePath, *entry.linkTarget);
+    const auto ledTo = [&](const IgnoredEntry& other) {
+        if (other.classification != IgnoredEntryClass::sensitive || other.relativePath == entry.relativePath)
+            return false;
+        if (other.linkedFrom == entry.relativePath)
+            return true;
+        return place && *place != QLatin1String(".")
+            && (other.relativePath == *place || place->startsWith(other.relativePath + QLatin1Char('/'))
+                || other.relativePath.startsWith(*place + QLatin1Char('/')));
+    };
+    const QList<IgnoredEntry> sensitive = worktree.sensitiveIgnoredEntries() + worktree.sensitiveUntrackedEntries;
+    if (std::ranges::none_of(sensitive, ledTo))
         return QStringLiteral("; the vault keeps the link, not what it points to");
-    const bool tooLarge = std::ranges::any_of(ignored, [&](const IgnoredEntry& other) {
+    const bool tooLarge = std::ranges::any_of(sensitive, [&](const IgnoredEntry& other) {
         return ledTo(other) && !other.isDirectory && other.sizeBytes > vaultMaximumFileBytes;
     });
     return tooLarge ? QStringLiteral("; the vault keeps the link; what it leads to is too large for the Recovery Vault")

@@ -364,9 +364,10 @@ TEST(CleanupReviewTextTest, ASensitiveLinksLineFollowsTheVaultToggle)
     }
 }
 
-// A link with a secret's name whose target the inspection made an entry of its own (`linkedFrom`)
-// is said to be kept with what it leads to, or, where that is over the vault's limit, that it is
-// too large; the target's own line names the link, and the folder it lies in is said to keep it.
+// A link with a secret's name whose target the inspection made an entry of its own (`linkedFrom`),
+// or whose target the vault keeps for its own name, is said to be kept with what it leads to, or,
+// where that is over the vault's limit, that it is too large; the target's own line names the link,
+// and the folder it lies in is said to keep it.
 TEST(CleanupReviewTextTest, ALinksLineSaysWhetherTheVaultKeepsWhatItLeadsTo)
 {
     Worktree worktree;
@@ -407,6 +408,15 @@ TEST(CleanupReviewTextTest, ALinksLineSaysWhetherTheVaultKeepsWhatItLeadsTo)
         ASSERT_FALSE(disappearing.isEmpty());
         EXPECT_EQ(disappearing.first(), "• private" + s + ByteFormatting::estimatedString(4096) + c.privateFolder);
     }
+
+    // A link to a file the vault keeps for its own name is kept with it too.
+    Worktree named;
+    named.path = worktree.path;
+    IgnoredEntry env = ignoredEntry(".env", IgnoredEntryClass::sensitive, 0);
+    env.linkTarget = "config/.env.dev";
+    named.ignoredEntries = {ignoredEntry("config/.env.dev", IgnoredEntryClass::sensitive, 10), env};
+    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(named, 1024, true)).value(1),
+              "• .env" + s + zero + s + "link to config/.env.dev; the vault keeps the link and what it leads to");
 }
 
 TEST(CleanupReviewTextTest, UnpushedCommitsAreThoseNoRemoteHoldsWhereThereIsNoUpstream)
