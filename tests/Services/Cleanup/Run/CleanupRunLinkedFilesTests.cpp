@@ -430,6 +430,37 @@ TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndCom
     }
 }
 
+// A link with a secret's name into an ignored folder holding a file over the vault's limit: the plan
+// says the folder goes to the vault, whose limit stops the run before anything is removed, so the
+// folder, the link and the file stay as they were.
+TEST(CleanupRunLinkedFiles, ALinkIntoAFolderTooLargeForTheVaultStopsTheRunBeforeRemoval)
+{
+    CleanupRunFixture f(64 * 1024);
+    QFile exclude(f.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write("data/\n");
+    exclude.close();
+    const QByteArray large(128 * 1024, 'd');
+    f.write("data/small.txt", "small\n");
+    f.write("data/large.bin", large);
+    link(f, ".secrets", "data");
+
+    const CleanupPlan plan = f.plan();
+    const auto folder = std::ranges::find(plan.filesToArchive, QString("data"), &IgnoredEntry::relativePath);
+    ASSERT_NE(folder, plan.filesToArchive.cend());
+    EXPECT_EQ(folder->linkedFrom, ".secrets");
+    EXPECT_EQ(folder->fileCount, 2);
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+    EXPECT_TRUE(summaryOf(receipt).find("data/large.bin is ") != std::string::npos) << summaryOf(receipt);
+    EXPECT_TRUE(summaryOf(receipt).find("review it manually") != std::string::npos) << summaryOf(receipt);
+    EXPECT_FALSE(receipt.removalSucceeded);
+    EXPECT_EQ(contents(f.worktree + "/data/large.bin"), large);
+    EXPECT_EQ(contents(f.worktree + "/data/small.txt"), "small\n");
+    EXPECT_EQ(linkText(f.worktree + "/.secrets"), "data");
+}
+
 // The worktree's own links travel with it: ".env.test -> .env.development", and a link naming the
 // same file by the worktree's absolute path, restored into a new checkout of the branch at another
 // path lead to the restored ".env.development" beside them, and the window says where they lead.
