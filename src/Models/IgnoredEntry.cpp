@@ -25,6 +25,8 @@ QJsonObject IgnoredEntry::toJson() const
         object.insert(QStringLiteral("isUntracked"), true);
     if (linkTarget)
         object.insert(QStringLiteral("linkTarget"), *linkTarget);
+    if (linkedFrom)
+        object.insert(QStringLiteral("linkedFrom"), *linkedFrom);
     return object;
 }
 
@@ -43,6 +45,7 @@ std::optional<IgnoredEntry> IgnoredEntry::fromJson(const QJsonObject& object)
     entry.sizeIsMeasured = reader.optionalBoolean(QStringLiteral("sizeIsMeasured")).value_or(true);
     entry.isUntracked = reader.optionalBoolean(QStringLiteral("isUntracked")).value_or(false);
     entry.linkTarget = reader.optionalString(QStringLiteral("linkTarget"));
+    entry.linkedFrom = reader.optionalString(QStringLiteral("linkedFrom"));
     entry.classification =
         reader.enumeration<IgnoredEntryClass>(QStringLiteral("classification"), fromRaw<IgnoredEntryClass>);
     if (!reader.ok())

@@ -39,6 +39,11 @@ struct IgnoredEntry {
     // what it points to inside is an entry (or a tracked file) of its own. Absent for anything else,
     // and in entries of files written before links inside the worktree carried it.
     std::optional<QString> linkTarget;
+    // For an ignored file or folder (or an untracked file) that a link looking sensitive leads to
+    // (`id_rsa -> private/real`), whatever its own name: the path of that link. Such an entry is
+    // sensitive, as the link is, so what the link leads to is kept with it, never committed.
+    // Absent for anything else.
+    std::optional<QString> linkedFrom;
 
     QString id() const { return relativePath; }
 
@@ -46,7 +51,8 @@ struct IgnoredEntry {
 
     // Keys are the field names; `modifiedAt` and `fileCount` are left out when absent, and
     // `sizeIsMeasured` when true (files written before it existed read as measured), and
-    // `contentsUnchecked`, `holdsRepository` and `isUntracked` when false, `linkTarget` when absent;
+    // `contentsUnchecked`, `holdsRepository` and `isUntracked` when false, `linkTarget` and
+    // `linkedFrom` when absent;
     // the class is its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the class is unknown.

@@ -3,16 +3,23 @@
 #include "Shared/Foundation/Json.h"
 
 QString RecoveryVaultEntry::reasonFor(std::optional<IgnoredEntryClass> ignoredClass, bool untracked,
-                                      const std::optional<QString>& linkTarget)
+                                      const std::optional<QString>& linkTarget, const std::optional<QString>& linkedFrom,
+                                      bool keepsWhatItLeadsTo)
 {
     QString reason;
-    if (ignoredClass == IgnoredEntryClass::sensitive && untracked)
+    if (ignoredClass == IgnoredEntryClass::sensitive && linkedFrom)
+        reason = (untracked ? QStringLiteral("Untracked") : QStringLiteral("Ignored")) + QStringLiteral(" file that the link ") + *linkedFrom
+               + QStringLiteral(" leads to; kept with the link, never ") + (untracked ? QStringLiteral("committed or pushed") : QStringLiteral("pushed"))
+               + QStringLiteral(" to a remote.");
+    else if (ignoredClass == IgnoredEntryClass::sensitive && untracked)
         reason = QStringLiteral("Untracked file that looks sensitive; never committed or pushed to a remote.");
     else if (ignoredClass == IgnoredEntryClass::sensitive)
         reason = QStringLiteral("Ignored file that looks sensitive; never pushed to a remote.");
     else
         reason = QStringLiteral("Local-only file selected during review.");
-    if (linkTarget)
+    if (linkTarget && keepsWhatItLeadsTo)
+        reason += QStringLiteral(" The vault keeps the link to ") + *linkTarget + QStringLiteral(", and what it leads to as entries of their own.");
+    else if (linkTarget)
         reason += QStringLiteral(" The vault keeps the link to ") + *linkTarget + QStringLiteral(", not what it points to.");
     return reason;
 }

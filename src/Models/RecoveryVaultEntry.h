@@ -41,10 +41,13 @@ struct RecoveryVaultEntry {
     std::optional<QString> linkTarget;
 
     // The sentence for an archived file: one for an ignored file that looks sensitive, one for an
-    // untracked file that looks sensitive (`untracked`), one for any other; for a link kept as a
-    // link (`linkTarget`), followed by one that names what it points to.
+    // untracked file that looks sensitive (`untracked`), one for a file that such a link leads to
+    // (`linkedFrom`, the link's path; ignored or untracked), one for any other; for a link kept as a link
+    // (`linkTarget`), followed by one that names what it points to and says whether the vault keeps
+    // that too (`keepsWhatItLeadsTo`).
     static QString reasonFor(std::optional<IgnoredEntryClass> ignoredClass, bool untracked = false,
-                             const std::optional<QString>& linkTarget = std::nullopt);
+                             const std::optional<QString>& linkTarget = std::nullopt,
+                             const std::optional<QString>& linkedFrom = std::nullopt, bool keepsWhatItLeadsTo = false);
     // The archiving time plus the retention period in whole calendar days; absent under one day.
     static std::optional<QDateTime> expiry(const QDateTime& archivedAt, qint64 retentionDays);
 

@@ -47,8 +47,9 @@ struct Worktree {
     QList<IgnoredEntry> ignoredEntries;
     // File systems mounted at or beneath the folder, relative to it ("." the folder itself).
     QStringList mountPoints;
-    // The untracked files (not ignored) whose names look sensitive, measured as ignored entries are
-    // (`isUntracked` set). Never committed: the Recovery Vault keeps them instead.
+    // The untracked files (not ignored) whose names look sensitive, or that a link whose name does
+    // leads to (`linkedFrom`), measured as ignored entries are (`isUntracked` set). Never committed:
+    // the Recovery Vault keeps them instead.
     QList<IgnoredEntry> sensitiveUntrackedEntries;
     QList<GitRemote> remotes;
     RemoteTrackingState tracking;

@@ -247,7 +247,7 @@ bool makeHarbor(const QString& folder)
         return false;
     if (!git(path, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("Dev")})
         || !git(path, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("dev@example.com")})
-        || !writeContents(path + QStringLiteral("/.gitignore"), ".env\nnode_modules/\nnotes/\nsecrets/\n*.pem\n")
+        || !writeContents(path + QStringLiteral("/.gitignore"), ".env\nnode_modules/\nnotes/\nsecrets/\nkeys/\n*.pem\n")
         || !writeContents(path + QStringLiteral("/README.md"), "# Harbor\n")
         || !git(path, {QStringLiteral("add"), QStringLiteral(".")})
         || !git(path, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("Start")})
@@ -269,11 +269,14 @@ bool makeHarbor(const QString& folder)
             || !writeContents(worktree + QStringLiteral("/notes/ideas.md"), "- ask about refunds\n"))
             return false;
         // The reviewed one also holds a sensitive folder, whose files the Recovery Vault takes one
-        // by one, and a key dump over its size limit; the one cleaned to its receipt a sensitive
-        // folder too, checked in the vault afterwards.
+        // by one, a key dump over its size limit, and an untracked "id_rsa" linked to a key in an
+        // ignored folder of plain names, which the vault keeps beside the link; the one cleaned to
+        // its receipt a sensitive folder too, checked in the vault afterwards.
         if (branch == QLatin1String("checkout-flow")
             && (!writeContents(worktree + QStringLiteral("/secrets/staging.json"), "{}\n")
-                || !writeContents(worktree + QStringLiteral("/prod-dump.pem"), QByteArray(9 << 20, 'k'))))
+                || !writeContents(worktree + QStringLiteral("/prod-dump.pem"), QByteArray(9 << 20, 'k'))
+                || !writeContents(worktree + QStringLiteral("/keys/deploy"), "-----BEGIN OPENSSH PRIVATE KEY-----\nplaceholder\n")
+                || !QFile::link(QStringLiteral("keys/deploy"), worktree + QStringLiteral("/id_rsa"))))
             return false;
         if (branch == QLatin1String("release-notes")
             && !writeContents(worktree + QStringLiteral("/secrets/deploy.key"), "-----BEGIN KEY-----\nplaceholder\n"))

@@ -3,9 +3,8 @@
 #include "Models/SafetyDisposition.h"
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Shared/Foundation/LinkText.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
@@ -20,11 +19,32 @@ namespace {
 // followed): what it leads to there goes with the worktree too, so more than the link goes.
 bool leadsIntoTheWorktree(const Worktree& worktree, const IgnoredEntry& entry)
 {
-    const QString& text = *entry.linkTarget;
-    if (text.startsWith(QLatin1Char('/')))
-        return !worktree.path.isEmpty() && QDir::cleanPath(text).startsWith(QDir::cleanPath(worktree.path) + QLatin1Char('/'));
-    const QString led = QDir::cleanPath(QFileInfo(entry.relativePath).path() + QLatin1Char('/') + text);
-    return led != QStringLiteral("..") && !led.startsWith(QStringLiteral("../"));
+    return LinkText::placeWithin(worktree.path, entry.relativePath, *entry.linkTarget).has_value();
+}
+
+// What the vault keeps of the link `entry` when it keeps the link: what it leads to too, where that
+// is a sensitive entry (one made so for this link, `linkedFrom`, or one its text names, or a
+// sensitive folder holding that) and none of it is too large for the vault.
+QString keptOfTheLink(const Worktree& worktree, const IgnoredEntry& entry, qint64 vaultMaximumFileBytes)
+{
+    const std::optional<QString> place = LinkText::placeWithin(worktree.path, entry.relativePath, *entry.linkTarget);
+    const auto ledTo = [&](const IgnoredEntry& other) {
+        if (other.classification != IgnoredEntryClass::sensitive || other.relativePath == entry.relativePath)
+            return false;
+        if (other.linkedFrom == entry.relativePath)
+            return true;
+        return place && *place != QLatin1String(".")
+            && (other.relativePath == *place || place->startsWith(other.relativePath + QLatin1Char('/'))
+                || other.relativePath.startsWith(*place + QLatin1Char('/')));
+    };
+    const QList<IgnoredEntry> sensitive = worktree.sensitiveIgnoredEntries() + worktree.sensitiveUntrackedEntries;
+    if (std::ranges::none_of(sensitive, ledTo))
+        return QStringLiteral("; the vault keeps the link, not what it points to");
+    const bool tooLarge = std::ranges::any_of(sensitive, [&](const IgnoredEntry& other) {
+        return ledTo(other) && !other.isDirectory && other.sizeBytes > vaultMaximumFileBytes;
+    });
+    return tooLarge ? QStringLiteral("; the vault keeps the link; what it leads to is too large for the Recovery Vault")
+                    : QStringLiteral("; the vault keeps the link and what it leads to");
 }
 
 // "; only the link goes" for a link that leads out of the worktree.
@@ -92,10 +112,12 @@ QVariantList sensitiveLines(const Worktree& worktree, qint64 vaultMaximumFileByt
             text += separator + QStringLiteral("link to ") + *entry.linkTarget;
             // Left out of the vault, an untracked link stays: git keeps the worktree for it.
             if (sensitiveGoToVault)
-                text += QStringLiteral("; the vault keeps the link, not what it points to");
+                text += keptOfTheLink(worktree, entry, vaultMaximumFileBytes);
             else if (!entry.isUntracked)
                 text += onlyTheLinkGoes(worktree, entry);
         }
+        if (entry.linkedFrom)
+            text += separator + QStringLiteral("what ") + *entry.linkedFrom + QStringLiteral(" leads to");
         if (entry.isDirectory && entry.fileCount)
             text += separator + QStringLiteral("folder of ") + QString::number(*entry.fileCount) + QStringLiteral(" file(s)");
         else if (entry.isDirectory)
@@ -134,12 +156,11 @@ QVariantList disappearingLines(const Worktree& worktree, bool sensitiveGoToVault
             if (const std::optional<QString> hint = IgnoredFileClassifier::rebuildHint(entry.name))
                 text += QStringLiteral(" · rebuilt by ") + *hint;
         }
-        if (entry.isDirectory && entry.classification == IgnoredEntryClass::unknown) {
-            if (sensitiveGoToVault && holdsSensitiveEntries(worktree, entry))
-                text += QStringLiteral(" · except its sensitive files, kept in the Recovery Vault");
-            if (entry.contentsUnchecked)
-                text += QStringLiteral(" · not fully checked for sensitive files");
-        }
+        // A link with a secret's name may lead into a folder of any kind.
+        if (entry.isDirectory && sensitiveGoToVault && holdsSensitiveEntries(worktree, entry))
+            text += QStringLiteral(" · except its sensitive files, kept in the Recovery Vault");
+        if (entry.isDirectory && entry.classification == IgnoredEntryClass::unknown && entry.contentsUnchecked)
+            text += QStringLiteral(" · not fully checked for sensitive files");
         lines.append(line(entry, text));
     }
     for (const QString& repository : repositoriesThatGo)

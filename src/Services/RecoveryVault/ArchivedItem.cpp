@@ -57,6 +57,7 @@ Result<void> addFolderFiles(const QString& worktree, const QString& relativePath
         file.sizeBytes = static_cast<qint64>(status.st_size);
         file.modifiedAt = FileModificationDate::of(status);
         file.classification = folder.classification;
+        file.linkedFrom = folder.linkedFrom;
         items.append({file});
     }
     return {};

@@ -93,6 +93,20 @@ std::optional<QString> storedLinkTarget(const QString& stored)
     return PathBytes::decode(*target);
 }
 
+// Whether the call keeps, beside the link at `relativePath` of `worktree` whose text is `text`,
+// what that text leads to: a file of the call there or beneath it.
+bool keepsWhatItLeadsTo(const QList<ArchivedItem>& items, const QString& worktree, const QString& relativePath,
+                        const QString& text)
+{
+    const std::optional<QString> place = LinkText::placeWithin(worktree, relativePath, text);
+    if (!place || *place == QLatin1String("."))
+        return false;
+    return std::ranges::any_of(items, [&place](const ArchivedItem& item) {
+        const QString path = QDir::cleanPath(item.file.relativePath);
+        return path == *place || path.startsWith(*place + QLatin1Char('/'));
+    });
+}
+
 } // namespace
 
 RecoveryVaultService::RecoveryVaultService(qint64 maximumFileBytes, JsonFileStoreOptions options,
@@ -175,7 +189,9 @@ Result<std::vector<RecoveryVaultEntry>> RecoveryVaultService::archive(const QLis
                 .storedPath = **stored,
                 .sizeBytes = ownBytes(**stored).value_or(file.sizeBytes),
                 .modifiedAt = file.modifiedAt,
-                .reason = RecoveryVaultEntry::reasonFor(file.classification, file.isUntracked, linkTarget),
+                .reason = RecoveryVaultEntry::reasonFor(
+                    file.classification, file.isUntracked, linkTarget, file.linkedFrom,
+                    linkTarget && keepsWhatItLeadsTo(*items, worktree, file.relativePath, *linkTarget)),
                 .archivedAt = m_clock->now(),
                 .expiresAt = expiresAt,
                 .mode = linkTarget ? std::nullopt : permissionBits(source),
@@ -282,7 +298,7 @@ Result<RestoredCopy> RecoveryVaultService::restore(const RecoveryVaultEntry& ent
         return notRestored(alreadyExists);
     // A link is made to lead where it led, whatever folder it is restored into.
     if (const std::optional<QString> keptText = storedLinkTarget(stored)) {
-        auto made = RestoredCopy::link(entry, *keptText, destination);
+        auto made = RestoredCopy::link(entry, *keptText, destination, m_index.load());
         if (!made) {
             if (const auto* platform = made.error().platformError(); platform && platform->code == EEXIST)
                 return notRestored(alreadyExists);

@@ -425,3 +425,74 @@ TEST_F(PreserveAndCleanEndToEnd, SecretsInsidePlainlyNamedIgnoredFoldersGoToTheV
             << it.key().toStdString() << " was neither kept nor listed";
     }
 }
+
+// A key behind "id_rsa -> private/real" and a folder of plain-named settings behind ".secrets ->
+// config/local", both ignored: the review says the vault keeps each link and what it leads to, the
+// run keeps their bytes beside the links, and restored through the application model into one
+// folder the links lead to them again, the window saying where.
+TEST_F(PreserveAndCleanEndToEnd, WhatALinkWithASecretsNameLeadsToIsKeptAndRestoredBehindIt)
+{
+    QFile exclude(fixture.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write("private/\nconfig/local/\n.secrets\n");
+    exclude.close();
+    const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
+    const QMap<QString, QByteArray> kept{{"private/real", key}, {"config/local/a.txt", "alpha\n"}, {"config/local/b.txt", "beta\n"}};
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        fixture.sandbox.writeFile(worktree, it.key(), it.value());
+    ASSERT_TRUE(QFile::link("private/real", worktree + "/id_rsa"));
+    ASSERT_TRUE(QFile::link("config/local", worktree + "/.secrets"));
+    refreshAfterWriting();
+
+    const std::unique_ptr<CleanupReviewSession> opened = openedReview();
+    ASSERT_TRUE(opened);
+    const QStringList sensitive = endToEndTexts(opened->sensitiveLines());
+    const QStringList expected{
+        "^• id_rsa · .* · untracked, kept out of the commit · link to private/real; the vault keeps the link and what it leads to$",
+        "^• private/real · .* · what id_rsa leads to$",
+        "^• \\.secrets · .* · link to config/local; the vault keeps the link and what it leads to$",
+        "^• config/local · .* · what \\.secrets leads to · folder of 2 file\\(s\\)$",
+    };
+    for (const QString& pattern : expected)
+        EXPECT_GE(sensitive.indexOf(QRegularExpression(pattern)), 0) << pattern.toStdString() << " in " << sensitive.join(" / ").toStdString();
+    const QStringList disappearing = endToEndTexts(opened->disappearingLines());
+    EXPECT_GE(disappearing.indexOf(QRegularExpression("^• private · .* · except its sensitive files, kept in the Recovery Vault$")), 0)
+        << disappearing.join(" / ").toStdString();
+    EXPECT_EQ(sortedIds(opened->disappearingLines()), (QStringList{"node_modules", "notes", "private"}));
+
+    const std::optional<CleanupReceipt> removed = confirmedAndRemoved(*opened);
+    ASSERT_TRUE(removed);
+    const QMap<QByteArray, QByteArray> vaulted = vaultedFiles(*model, *removed);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        EXPECT_EQ(vaulted.value(it.key().toUtf8()), it.value()) << it.key().toStdString();
+
+    // Each link before what it leads to: the window says where the vault keeps that.
+    const QString restored = settingsFolder.filePath("restored");
+    QMap<QString, QString> said;
+    QObject::connect(model.get(), &AppModel::vaultRestoreFinished, [&](const QString& id, const QString& error, const QString& sentence) {
+        said.insert(id, error.isEmpty() ? sentence : "failed: " + error);
+    });
+    QList<RecoveryVaultEntry> entries;
+    for (const RecoveryVaultEntry& entry : model->vaultEntries()) {
+        if (removed->recoveryVaultPaths.contains(entry.storedPath))
+            entries.append(entry);
+    }
+    std::ranges::stable_sort(entries, std::ranges::greater{}, [](const RecoveryVaultEntry& entry) { return entry.linkTarget.has_value(); });
+    ASSERT_EQ(entries.size(), 6);
+    for (const RecoveryVaultEntry& entry : entries)
+        ASSERT_TRUE(settle(model->restoreVaultEntry(entry.id.toString(QUuid::WithoutBraces), restored + "/" + entry.relativePath)));
+    for (const RecoveryVaultEntry& entry : entries) {
+        if (entry.relativePath != "id_rsa")
+            continue;
+        EXPECT_EQ(said.value(entry.id.toString(QUuid::WithoutBraces)),
+                  "id_rsa was restored to " + restored + "/id_rsa as a link to private/real, which leads to " + restored
+                      + "/private/real, as it led within its worktree. Nothing is at " + restored
+                      + "/private/real now; the Recovery Vault keeps private/real, which can be restored there.");
+    }
+    QFile restoredKey(restored + "/id_rsa");
+    ASSERT_TRUE(restoredKey.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restoredKey.readAll(), key);
+    QFile restoredSetting(restored + "/.secrets/b.txt");
+    ASSERT_TRUE(restoredSetting.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restoredSetting.readAll(), "beta\n");
+}

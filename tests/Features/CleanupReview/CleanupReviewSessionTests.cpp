@@ -364,6 +364,61 @@ TEST(CleanupReviewTextTest, ASensitiveLinksLineFollowsTheVaultToggle)
     }
 }
 
+// A link with a secret's name whose target the inspection made an entry of its own (`linkedFrom`),
+// or whose target the vault keeps for its own name, is said to be kept with what it leads to, or,
+// where that is over the vault's limit, that it is too large; the target's own line names the link,
+// and the folder it lies in is said to keep it.
+TEST(CleanupReviewTextTest, ALinksLineSaysWhetherTheVaultKeepsWhatItLeadsTo)
+{
+    Worktree worktree;
+    worktree.path = "/work/wt/feature";
+    IgnoredEntry link = ignoredEntry("id_rsa", IgnoredEntryClass::sensitive, 0);
+    link.linkTarget = "private/real";
+    IgnoredEntry target = ignoredEntry("private/real", IgnoredEntryClass::sensitive, 2048);
+    target.linkedFrom = "id_rsa";
+    worktree.ignoredEntries = {ignoredEntry("private", IgnoredEntryClass::unknown, 4096, true), target, link};
+    const QString s = QStringLiteral(" · ");
+    const QString size = ByteFormatting::estimatedString(2048);
+    const QString zero = ByteFormatting::estimatedString(0);
+
+    struct Case {
+        const char* name;
+        bool toVault;
+        qint64 limit;
+        QStringList sensitive;
+        QString privateFolder;
+    };
+    const QList<Case> cases{
+        {"kept", true, 4096,
+         {"• private/real" + s + size + s + "what id_rsa leads to",
+          "• id_rsa" + s + zero + s + "link to private/real; the vault keeps the link and what it leads to"},
+         " · except its sensitive files, kept in the Recovery Vault"},
+        {"too large for the vault", true, 1024,
+         {"• private/real" + s + size + s + "what id_rsa leads to" + s + "too large for the Recovery Vault",
+          "• id_rsa" + s + zero + s + "link to private/real; the vault keeps the link; what it leads to is too large for the Recovery Vault"},
+         " · except its sensitive files, kept in the Recovery Vault"},
+        {"not to the vault", false, 4096,
+         {"• private/real" + s + size + s + "what id_rsa leads to", "• id_rsa" + s + zero + s + "link to private/real"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(worktree, c.limit, c.toVault)), c.sensitive);
+        const QStringList disappearing = reviewTexts(CleanupReviewText::disappearingLines(worktree, c.toVault));
+        ASSERT_FALSE(disappearing.isEmpty());
+        EXPECT_EQ(disappearing.first(), "• private" + s + ByteFormatting::estimatedString(4096) + c.privateFolder);
+    }
+
+    // A link to a file the vault keeps for its own name is kept with it too.
+    Worktree named;
+    named.path = worktree.path;
+    IgnoredEntry env = ignoredEntry(".env", IgnoredEntryClass::sensitive, 0);
+    env.linkTarget = "config/.env.dev";
+    named.ignoredEntries = {ignoredEntry("config/.env.dev", IgnoredEntryClass::sensitive, 10), env};
+    EXPECT_EQ(reviewTexts(CleanupReviewText::sensitiveLines(named, 1024, true)).value(1),
+              "• .env" + s + zero + s + "link to config/.env.dev; the vault keeps the link and what it leads to");
+}
+
 TEST(CleanupReviewTextTest, UnpushedCommitsAreThoseNoRemoteHoldsWhereThereIsNoUpstream)
 {
     const auto unpushedRow = [](const RemoteTrackingState& tracking) {

@@ -347,11 +347,13 @@ TEST_F(RecoveryVaultTest, NothingIsArchivedFromOutsideTheWorktree)
 TEST_F(RecoveryVaultTest, LinksLeadingOutOfTheWorktreeAreKeptAsLinks)
 {
     const QString outsideFile = m_folder.write("outside/.env", "someone else's key");
-    const struct { QString link; QString target; } links[] = {
+    // `restored`: the restored link's text where it differs: the worktree's own folder is a place
+    // within it, which a restored link keeps relative to itself.
+    const struct { QString link; QString target; QString restored = {}; } links[] = {
         {".env", "../outside/.env"},
         {"key-link", outsideFile},
         {"folder-link", m_folder.filePath("outside")},
-        {"self-link", worktree()},
+        {"self-link", worktree(), "."},
         {"parent-link", ".."},
         {"dangling", m_folder.filePath("nowhere")},
         {"config/.env.local", "../../outside/.env"},
@@ -384,7 +386,7 @@ TEST_F(RecoveryVaultTest, LinksLeadingOutOfTheWorktreeAreKeptAsLinks)
 
         const QString restored = m_folder.filePath("restored/" + links[i].link);
         ASSERT_TRUE(vault->restore(entry, restored));
-        EXPECT_EQ(storedLinkText(restored), links[i].target);
+        EXPECT_EQ(storedLinkText(restored), links[i].restored.isEmpty() ? links[i].target : links[i].restored);
     }
     EXPECT_EQ(contents(outsideFile), "someone else's key");
     EXPECT_EQ(QFileInfo(outsideFile).lastModified(), outsideModified);
@@ -479,7 +481,7 @@ TEST_F(RecoveryVaultTest, ARestoredLinkLeadsWhereItLed)
         QString sentenceEnd;
     };
     const QString elsewhere = m_folder.filePath("home/user/.env");
-    const QString secrets = worktree() + "/config/secrets";
+    const QString besideIt = m_folder.filePath("home/user/config/secrets");
     const QList<Case> cases{
         {"relative, into its own folder", archived->at(0), worktree() + "/.env.restored", QString(), appEnv,
          " as a link to ../app/.env."},
@@ -491,9 +493,9 @@ TEST_F(RecoveryVaultTest, ARestoredLinkLeadsWhereItLed)
          " as a link to " + appEnv + ", where it led from the worktree (its text there was ../../app/.env)."},
         {"absolute, into another folder", archived->at(2), m_folder.filePath("home/user/.env.absolute"), QString(), appEnv,
          " as a link to " + appEnv + "."},
-        {"to a folder of the worktree that is gone now", archived->at(3), m_folder.filePath("home/user/.secrets"), secrets,
-         QString(), " as a link to " + secrets + ", where it led from the worktree (its text there was config/secrets). Nothing is at "
-                        + secrets + " now."},
+        {"to a folder within its worktree, into another folder", archived->at(3), m_folder.filePath("home/user/.secrets"), QString(),
+         QString(), " as a link to config/secrets, which leads to " + besideIt + ", as it led within its worktree. Nothing is at "
+                        + besideIt + " now."},
         {"relative, of an entry written before links' text was recorded", older, m_folder.filePath("home/older/.env"), appEnv, appEnv,
          " as a link to " + appEnv + ", where it led from the worktree (its text there was ../app/.env)."},
         {"relative, of unknown origin", unknownOrigin, m_folder.filePath("home/user/unknown/.env"), QString(), QString(),

@@ -243,8 +243,11 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         }
     }
 
+    const IgnoredEntryGatherer gatherer(*m_scanner, stop);
+    worktree.sensitiveUntrackedEntries = gatherer.sensitiveUntrackedEntries(folder, worktree.status.untrackedPaths);
     if (options.includeIgnoredEntries)
-        worktree.ignoredEntries = IgnoredEntryGatherer(*m_scanner, stop).ignoredEntries(folder, worktree.status.ignoredPaths);
+        worktree.ignoredEntries = gatherer.ignoredEntries(folder, worktree.status.ignoredPaths);
+    gatherer.addLinkedTargets(folder, worktree.ignoredEntries, worktree.sensitiveUntrackedEntries, worktree.status.untrackedPaths);
     // A clone that holds nothing of its own (build output's dependencies, a tool's modules) goes
     // with the folder like any other copy.
     for (IgnoredEntry& entry : worktree.ignoredEntries) {
@@ -252,8 +255,6 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
             entry.holdsRepository = NestedRepositoryHoldings::anyHeldBeneath(m_git, FilePath::appending(folder, entry.relativePath), stop);
     }
     worktree.mountPoints = MountTable::within(folder).value_or(QStringList());
-    worktree.sensitiveUntrackedEntries =
-        IgnoredEntryGatherer(*m_scanner, stop).sensitiveUntrackedEntries(folder, worktree.status.untrackedPaths);
 
     if (options.includeSize) {
         if (const auto measured = m_scanner->size(folder, true, stop)) {

@@ -4,6 +4,7 @@
 #include "Services/FileSystem/DirectorySizeScanner.h"
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"
 #include "Services/Git/Inspection/IgnoredFolderWalk.h"
+#include "Services/Git/Inspection/LinkChain.h"
 #include "Shared/Foundation/FileModificationDate.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/LinkText.h"
@@ -24,6 +25,20 @@ std::optional<QString> linkText(const QString& path)
 {
     const auto text = LinkText::of(PathBytes::encode(path));
     return text ? std::optional<QString>(PathBytes::decode(*text)) : std::nullopt;
+}
+
+bool isBeneath(const QString& path, const IgnoredEntry& folder)
+{
+    return folder.isDirectory && path.startsWith(folder.relativePath + QLatin1Char('/'));
+}
+
+// Whether the vault keeps `path` already: it is a sensitive entry or lies beneath a sensitive folder.
+bool keptAlready(const QString& path, const QList<IgnoredEntry>& ignored, const QList<IgnoredEntry>& sensitiveUntracked)
+{
+    const auto keeps = [&path](const IgnoredEntry& entry) {
+        return entry.classification == IgnoredEntryClass::sensitive && (entry.relativePath == path || isBeneath(path, entry));
+    };
+    return std::ranges::any_of(ignored, keeps) || std::ranges::any_of(sensitiveUntracked, keeps);
 }
 
 } // namespace
@@ -68,6 +83,59 @@ QList<IgnoredEntry> IgnoredEntryGatherer::sensitiveUntrackedEntries(const QStrin
         entries.append(entry);
     }
     return entries;
+}
+
+void IgnoredEntryGatherer::addLinkedTargets(const QString& folder, QList<IgnoredEntry>& ignored,
+                                            QList<IgnoredEntry>& sensitiveUntracked, const QStringList& untrackedPaths) const
+{
+    // Each place with the first link that leads there.
+    QList<std::pair<QString, QString>> places;
+    for (const IgnoredEntry& entry : ignored + sensitiveUntracked) {
+        if (entry.classification != IgnoredEntryClass::sensitive || !entry.linkTarget)
+            continue;
+        const LinkChain chain = LinkChain::of(folder, entry.relativePath);
+        QStringList reached = chain.linksOnTheWay;
+        if (chain.end)
+            reached.append(*chain.end);
+        for (const QString& place : reached) {
+            if (std::ranges::find(places, place, &std::pair<QString, QString>::first) == places.cend())
+                places.append({place, entry.relativePath});
+        }
+    }
+    if (places.isEmpty())
+        return;
+    // A folder before what lies beneath it, so that what it now holds is not listed twice.
+    std::ranges::stable_sort(places, std::ranges::less{}, [](const auto& place) { return place.first.size(); });
+    for (const auto& [place, link] : places) {
+        if (keptAlready(place, ignored, sensitiveUntracked))
+            continue;
+        const auto listed = std::ranges::find(ignored, place, &IgnoredEntry::relativePath);
+        const bool beneathIgnoredFolder = std::ranges::any_of(ignored, [&place](const IgnoredEntry& entry) { return isBeneath(place, entry); });
+        if (listed == ignored.end() && !beneathIgnoredFolder) {
+            // Untracked, it would be committed and pushed as the user's work: kept off the remote
+            // as the link is, file by file as git lists them.
+            for (const QString& path : untrackedPaths) {
+                const bool there = path == place || path.startsWith(place + QLatin1Char('/'));
+                if (!there || path.endsWith(QLatin1Char('/'))
+                    || std::ranges::find(sensitiveUntracked, path, &IgnoredEntry::relativePath) != sensitiveUntracked.cend())
+                    continue;
+                IgnoredEntry untracked = entryAt(folder, path, IgnoredEntryClass::sensitive);
+                untracked.isUntracked = true;
+                untracked.linkedFrom = link;
+                sensitiveUntracked.append(untracked);
+            }
+            continue;
+        }
+        IgnoredEntry entry = entryAt(folder, place, IgnoredEntryClass::sensitive);
+        entry.linkedFrom = link;
+        if (listed != ignored.end()) {
+            *listed = entry;
+            ignored.removeIf([&entry](const IgnoredEntry& other) { return isBeneath(other.relativePath, entry); });
+        } else {
+            ignored.append(entry);
+        }
+    }
+    std::ranges::stable_sort(ignored, std::ranges::greater{}, &IgnoredEntry::sizeBytes);
 }
 
 IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString& relativePath,

@@ -38,6 +38,18 @@ public:
     // sensitive, in git's order. Only those are read from disk.
     QList<IgnoredEntry> sensitiveUntrackedEntries(const QString& folder, const QStringList& untrackedPaths) const;
 
+    // What the links among the sensitive entries (ignored, or untracked in `sensitiveUntracked`)
+    // lead to inside the worktree, followed as the system follows them (`LinkChain`): the links on
+    // the way, and what the chain ends at. Where that is kept by no sensitive entry yet, it is made
+    // sensitive, with `linkedFrom` naming the link, so it is kept as the link is. Ignored, in
+    // `ignored`: an ignored entry there is classified so (a folder loses the entries found beneath
+    // it, which it now holds), a file or folder beneath an ignored folder becomes an entry of its
+    // own, and they are largest first again afterwards. Untracked (among git's `untrackedPaths`, one
+    // per file): each untracked file there joins `sensitiveUntracked`, kept out of the commit. A
+    // tracked place is left alone: git keeps it.
+    void addLinkedTargets(const QString& folder, QList<IgnoredEntry>& ignored, QList<IgnoredEntry>& sensitiveUntracked,
+                          const QStringList& untrackedPaths) const;
+
 private:
     IgnoredEntry entryAt(const QString& folder, const QString& relativePath, IgnoredEntryClass classification) const;
 

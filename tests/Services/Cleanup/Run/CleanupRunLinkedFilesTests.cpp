@@ -113,14 +113,18 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
         QString text;
         bool withWork;
         Kept kept = Kept::asLink;
+        // Whether it leads within the worktree, so that restored it keeps its text, and whether the
+        // vault keeps what it leads to beside it.
+        bool within = false;
+        bool keptBeside = false;
     };
     const QList<Case> cases{
         {"ignored .env linked from the main checkout, merged and clean", ".env", "../../repo/.env", false},
         {"ignored .env linked from the main checkout, with work to push", ".env", "../../repo/.env", true},
         {"untracked env file linked by absolute path, with work to push", "config/.env.local", "<main>", true},
         {"ignored .env whose target is gone", ".env", "../../repo/.env.removed", false},
-        {"ignored .env linked to the worktree's folder", ".env", ".", false},
-        {"ignored .env linked to a file of the worktree", ".env", "config/.env.dev", false},
+        {"ignored .env linked to the worktree's folder", ".env", ".", false, Kept::asLink, true},
+        {"ignored .env linked to a file of the worktree", ".env", "config/.env.dev", false, Kept::asLink, true, true},
         {"untracked link to the main checkout's folder", "shared", "../../repo", true, Kept::inCommit},
     };
     for (const Case& c : cases) {
@@ -173,12 +177,16 @@ TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
         const QString restored = f.sandbox.filePath("restored/" + QFileInfo(c.link).fileName());
         ASSERT_TRUE(f.vault->restore(*entry, restored)) << c.link.toStdString();
         EXPECT_EQ(entry->linkTarget, text);
-        EXPECT_TRUE(entry->reason.endsWith(" The vault keeps the link to " + text + ", not what it points to."))
+        EXPECT_TRUE(entry->reason.endsWith(" The vault keeps the link to " + text
+                                           + (c.keptBeside ? ", and what it leads to as entries of their own." : ", not what it points to.")))
             << entry->reason.toStdString();
         EXPECT_EQ(linkText(entry->storedPath), text);
-        // Restored into another folder, the link leads where it led: a relative one by the whole
-        // path of that place.
-        const QString ledTo = QDir::isAbsolutePath(text) ? text : QDir::cleanPath(QFileInfo(f.worktree + "/" + c.link).path() + "/" + text);
+        // Restored into another folder, the link leads where it led: a relative one out of the
+        // worktree by the whole path of that place; one within it keeps its text, which leads
+        // beside it.
+        const QString ledTo = QDir::isAbsolutePath(text) || c.within
+                                  ? text
+                                  : QDir::cleanPath(QFileInfo(f.worktree + "/" + c.link).path() + "/" + text);
         EXPECT_EQ(linkText(restored), ledTo);
         if (ledTo == target) {
             EXPECT_EQ(contents(restored), mainCheckoutSecret);
@@ -334,6 +342,174 @@ TEST(CleanupRunLinkedFiles, ALinkIntoTheWorktreeIsKeptAsTheLinkAndTheRunComplete
             EXPECT_TRUE(receipt.recoveryVaultPaths.contains(entry.storedPath)) << entry.relativePath.toStdString();
         }
     }
+}
+
+// What a link with a secret's name leads to inside the worktree, where git keeps none of it (an
+// ignored file or folder of plain names), is kept by the vault beside the link, under its own path:
+// a key behind "id_rsa", a folder of settings, a place named by its absolute path, the end of a
+// chain of links (each link on the way kept as a link) and a circle of links, which ends nowhere.
+// An untracked key behind "id_rsa" is kept there too, never committed with the work that is pushed.
+// No remote receives the bytes; restored into one folder, each link leads to them again.
+TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndComesBackWithIt)
+{
+    const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
+    struct Case {
+        const char* name;
+        // Patterns the repository ignores besides the fixture's own.
+        QByteArray ignored;
+        QMap<QString, QByteArray> files;
+        // Each link and its text; "<worktree>" stands for the worktree's absolute path.
+        QList<std::pair<QString, QString>> links;
+        // What reading through the first link gives once restored, by the path beneath it; empty: nothing.
+        QMap<QString, QByteArray> throughTheLink;
+        bool withWork = false;
+    };
+    const QList<Case> cases{
+        {"untracked id_rsa to a key in an ignored folder", "private/\n", {{"private/real", key}}, {{"id_rsa", "private/real"}},
+         {{"", key}}},
+        {"ignored link to an ignored folder of plain names", ".secrets\nconfig/local/\n",
+         {{"config/local/a.txt", "alpha\n"}, {"config/local/b.txt", "beta\n"}}, {{".secrets", "config/local"}},
+         {{"/a.txt", "alpha\n"}, {"/b.txt", "beta\n"}}},
+        {"untracked link by the absolute path of an ignored file", "store/\n", {{"store/dev", "{\"token\": 1}\n"}},
+         {{"credentials.json", "<worktree>/store/dev"}}, {{"", "{\"token\": 1}\n"}}},
+        {"ignored .env through a link in an ignored folder", "keys/\nprivate/\n", {{"private/dev", "TOKEN=dev\n"}},
+         {{".env", "keys/current"}, {"keys/current", "../private/dev"}}, {{"", "TOKEN=dev\n"}}},
+        {"ignored .env into a circle of links", "loop/\n", {}, {{".env", "loop/a"}, {"loop/a", "b"}, {"loop/b", "a"}}, {}},
+        {"untracked id_rsa to an untracked key, with work to push", {}, {{"private/real", key}}, {{"id_rsa", "private/real"}},
+         {{"", key}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        QFile exclude(f.repository + "/.git/info/exclude");
+        ASSERT_TRUE(exclude.open(QIODevice::Append));
+        exclude.write(c.ignored);
+        exclude.close();
+        if (c.withWork) {
+            f.work.remove(".env");
+            f.writeWork();
+        }
+        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
+            f.write(it.key(), it.value());
+        for (const auto& [path, text] : c.links)
+            link(f, path, QString(text).replace("<worktree>", f.worktree));
+
+        const CleanupReceipt receipt = f.execute(f.plan());
+
+        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        EXPECT_EQ(f.remoteBranch(branch).has_value(), c.withWork);
+        for (const QByteArray& bytes : c.files)
+            EXPECT_FALSE(remoteHoldsBytes(f, bytes)) << bytes.toStdString();
+        const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+        for (const auto& [path, text] : c.links) {
+            const RecoveryVaultEntry* kept = entryOf(entries, path);
+            ASSERT_NE(kept, nullptr) << path.toStdString();
+            EXPECT_EQ(linkText(kept->storedPath), QString(text).replace("<worktree>", f.worktree));
+        }
+        EXPECT_TRUE(entryOf(entries, c.links.front().first)->reason.endsWith(", and what it leads to as entries of their own."));
+        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) {
+            const RecoveryVaultEntry* kept = entryOf(entries, it.key());
+            ASSERT_NE(kept, nullptr) << it.key().toStdString() << " went with the worktree";
+            EXPECT_EQ(contents(kept->storedPath), it.value());
+            EXPECT_TRUE(kept->reason.startsWith((c.ignored.isEmpty() ? "Untracked" : "Ignored") + QString(" file that the link ")
+                                                + c.links.front().first + " leads to; kept with the link, never "))
+                << kept->reason.toStdString();
+        }
+        EXPECT_EQ(entries.size(), size_t(c.links.size() + c.files.size()));
+
+        const QString restored = f.sandbox.filePath("restored");
+        for (const RecoveryVaultEntry& entry : entries)
+            ASSERT_TRUE(f.vault->restore(entry, restored + "/" + entry.relativePath)) << entry.relativePath.toStdString();
+        const QString first = restored + "/" + c.links.front().first;
+        for (auto it = c.throughTheLink.cbegin(); it != c.throughTheLink.cend(); ++it)
+            EXPECT_EQ(contents(first + it.key()), it.value()) << "through " << first.toStdString() << it.key().toStdString();
+        if (c.throughTheLink.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(first));
+        }
+    }
+}
+
+// A link with a secret's name into an ignored folder holding a file over the vault's limit: the plan
+// says the folder goes to the vault, whose limit stops the run before anything is removed, so the
+// folder, the link and the file stay as they were.
+TEST(CleanupRunLinkedFiles, ALinkIntoAFolderTooLargeForTheVaultStopsTheRunBeforeRemoval)
+{
+    CleanupRunFixture f(64 * 1024);
+    QFile exclude(f.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write("data/\n");
+    exclude.close();
+    const QByteArray large(128 * 1024, 'd');
+    f.write("data/small.txt", "small\n");
+    f.write("data/large.bin", large);
+    link(f, ".secrets", "data");
+
+    const CleanupPlan plan = f.plan();
+    const auto folder = std::ranges::find(plan.filesToArchive, QString("data"), &IgnoredEntry::relativePath);
+    ASSERT_NE(folder, plan.filesToArchive.cend());
+    EXPECT_EQ(folder->linkedFrom, ".secrets");
+    EXPECT_EQ(folder->fileCount, 2);
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+    EXPECT_TRUE(summaryOf(receipt).find("data/large.bin is ") != std::string::npos) << summaryOf(receipt);
+    EXPECT_TRUE(summaryOf(receipt).find("review it manually") != std::string::npos) << summaryOf(receipt);
+    EXPECT_FALSE(receipt.removalSucceeded);
+    EXPECT_EQ(contents(f.worktree + "/data/large.bin"), large);
+    EXPECT_EQ(contents(f.worktree + "/data/small.txt"), "small\n");
+    EXPECT_EQ(linkText(f.worktree + "/.secrets"), "data");
+}
+
+// The worktree's own links travel with it: ".env.test -> .env.development", and a link naming the
+// same file by the worktree's absolute path, restored into a new checkout of the branch at another
+// path lead to the restored ".env.development" beside them, and the window says where they lead.
+TEST(CleanupRunLinkedFiles, ALinkWithinTheWorktreeLeadsToItsNeighbourInANewCheckout)
+{
+    CleanupRunFixture f;
+    const QByteArray development = "DATABASE_URL=postgres://localhost/dev\n";
+    f.write(".env.development", development);
+    link(f, ".env.test", ".env.development");
+    link(f, "config/.env.local", f.worktree + "/.env.development");
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    ASSERT_FALSE(QFileInfo::exists(f.worktree));
+    const QString checkout = f.sandbox.filePath("elsewhere/feature");
+    f.git(f.repository, {"worktree", "add", "--quiet", checkout, "feature"});
+
+    const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+    struct Restore {
+        QString relativePath;
+        QString text;
+        QString sentenceEnd;
+    };
+    // The link before what it leads to, so the first says where the vault keeps it.
+    const QList<Restore> restores{
+        {".env.test", ".env.development",
+         " as a link to .env.development, which leads to " + checkout + "/.env.development, as it led within its worktree. Nothing is at "
+             + checkout + "/.env.development now; the Recovery Vault keeps .env.development, which can be restored there."},
+        {".env.development", "", " was copied to "},
+        {"config/.env.local", "../.env.development",
+         " as a link to ../.env.development, which leads to " + checkout + "/.env.development, as it led within its worktree (its text "
+             "there was " + f.worktree + "/.env.development)."},
+    };
+    for (const Restore& r : restores) {
+        SCOPED_TRACE(r.relativePath.toStdString());
+        const RecoveryVaultEntry* entry = entryOf(entries, r.relativePath);
+        ASSERT_NE(entry, nullptr);
+        const QString to = checkout + "/" + r.relativePath;
+        const auto made = f.vault->restore(*entry, to);
+        ASSERT_TRUE(made) << made.error().description().toStdString();
+        if (r.text.isEmpty()) {
+            EXPECT_EQ(made->sentence(r.relativePath, to), r.relativePath + " was copied to " + to + ".");
+            continue;
+        }
+        EXPECT_EQ(linkText(to), r.text);
+        EXPECT_EQ(made->sentence(r.relativePath, to), r.relativePath + " was restored to " + to + r.sentenceEnd);
+    }
+    EXPECT_EQ(contents(checkout + "/.env.test"), development);
+    EXPECT_EQ(contents(checkout + "/config/.env.local"), development);
 }
 
 } // namespace CleanupRunLinkedFiles

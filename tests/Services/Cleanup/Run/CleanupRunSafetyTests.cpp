@@ -157,11 +157,12 @@ TEST(CleanupRunSensitiveFolders, EveryFileBeneathTheFolderIsArchivedUnderItsPath
     QStringList relativePaths;
     for (const RecoveryVaultEntry& entry : f.vault->entries()) {
         relativePaths.append(entry.relativePath);
-        // The link's entry names what it points to.
+        // The link's entry names what it points to, which the vault keeps beside it.
         const std::optional<QString> linkTarget =
             entry.relativePath == "secrets/current.key" ? std::optional<QString>("prod.key") : std::nullopt;
         EXPECT_EQ(entry.linkTarget, linkTarget);
-        EXPECT_EQ(entry.reason, RecoveryVaultEntry::reasonFor(IgnoredEntryClass::sensitive, false, linkTarget));
+        EXPECT_EQ(entry.reason,
+                  RecoveryVaultEntry::reasonFor(IgnoredEntryClass::sensitive, false, linkTarget, std::nullopt, linkTarget.has_value()));
     }
     EXPECT_EQ(relativePaths, (QStringList{"secrets/current.key", "secrets/nested/deploy.pem", "secrets/prod.key"}));
     EXPECT_EQ(vaultFiles(f).value("secrets/prod.key"), "-----BEGIN KEY-----\n");

@@ -223,4 +223,62 @@ TEST_F(IgnoredEntries, EveryLinkCarriesItsText)
     EXPECT_TRUE(walkedNames().isEmpty());
 }
 
+// What a link that looks sensitive leads to, followed as the system follows it, is sensitive too
+// where git keeps none of it and nothing else keeps it: a file beneath an ignored folder becomes an
+// entry of its own, an ignored folder is classified so (and loses the entries found beneath it),
+// the untracked files of an untracked folder join the sensitive untracked ones, and a link on the
+// way counts too. A circle of links ends nowhere; a tracked file, a place out of the worktree and
+// what a plainly named link leads to are left as they are.
+TEST_F(IgnoredEntries, WhatALinkThatLooksSensitiveLeadsToIsSensitiveToo)
+{
+    fixture.sandbox.writeFile(fixture.repository, ".git/info/exclude", "private/\nlocal/\nlinks/\nloop/\n.secrets\n.env*\nshortcut\n");
+    fixture.sandbox.writeFile(worktree, "private/real", "key\n");
+    fixture.sandbox.writeFile(worktree, "private/other", "other\n");
+    fixture.sandbox.writeFile(worktree, "private/abs", "abs\n");
+    fixture.sandbox.writeFile(worktree, "local/a.txt", "a\n");
+    fixture.sandbox.writeFile(worktree, "local/.env", "TOKEN=1\n");
+    fixture.sandbox.writeFile(worktree, "build/token", "token\n");
+    fixture.sandbox.writeFile(worktree, "drafts/one.txt", "one\n");
+    fixture.sandbox.writeFile(worktree, "drafts/two.txt", "two\n");
+    const struct { QString link; QString text; } links[] = {
+        {"id_rsa", "private/real"},          {".secrets", "local"},
+        {".env.chain", "links/current"},     {"links/current", "../build/token"},
+        {".env.loop", "loop/a"},             {"loop/a", "b"},
+        {"loop/b", "a"},                     {".env.tracked", ".gitignore"},
+        {".env.out", "../../elsewhere/.env"}, {"shortcut", "private/other"},
+        {".env.abs", worktree + "/private/abs"}, {"credentials", "drafts"},
+    };
+    for (const auto& l : links) {
+        QDir().mkpath(QFileInfo(worktree + "/" + l.link).absolutePath());
+        ASSERT_TRUE(QFile::link(l.text, worktree + "/" + l.link)) << l.link.toStdString();
+    }
+    const GitStatusSummary status = GitPorcelainParser::parseStatus(fixture.sandbox.git(
+        worktree, {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"}));
+    QList<IgnoredEntry> untracked = gatherer.sensitiveUntrackedEntries(worktree, status.untrackedPaths);
+    ASSERT_EQ(untracked.size(), 2);
+    QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, status.ignoredPaths);
+
+    gatherer.addLinkedTargets(worktree, entries, untracked, status.untrackedPaths);
+
+    QStringList described;
+    for (const IgnoredEntry& entry : entries + untracked) {
+        if (entry.linkedFrom || entry.classification != IgnoredEntryClass::sensitive)
+            described.append(entry.relativePath + " " + toRaw(entry.classification) + (entry.isDirectory ? " folder" : "")
+                             + (entry.isUntracked ? " untracked" : "") + (entry.linkedFrom ? " from " + *entry.linkedFrom : QString()));
+    }
+    described.sort();
+    EXPECT_EQ(described, (QStringList{"build rebuildable folder", "build/token sensitive from .env.chain",
+                                      "drafts/one.txt sensitive untracked from credentials",
+                                      "drafts/two.txt sensitive untracked from credentials",
+                                      "links unknown folder", "links/current sensitive from .env.chain",
+                                      "local sensitive folder from .secrets", "loop unknown folder",
+                                      "loop/a sensitive from .env.loop", "loop/b sensitive from .env.loop",
+                                      "private unknown folder", "private/abs sensitive from .env.abs",
+                                      "private/real sensitive from id_rsa", "shortcut unknown"}));
+    const auto folder = std::ranges::find(entries, QString("local"), &IgnoredEntry::relativePath);
+    ASSERT_NE(folder, entries.cend());
+    EXPECT_EQ(folder->fileCount, 2);
+    EXPECT_TRUE(std::ranges::is_sorted(entries, std::ranges::greater{}, &IgnoredEntry::sizeBytes));
+}
+
 } // namespace
