@@ -51,3 +51,14 @@ void GitHubForge::forkAsOrigin(const GitSandbox& sandbox, const QString& reposit
     sandbox.git(repository, {"remote", "set-head", "origin", "main"});
     sandbox.git(repository, {"branch", "--quiet", "--set-upstream-to=origin/main", "main"});
 }
+
+void GitHubForge::forkPushedByDefault(const GitSandbox& sandbox, const QString& repository) const
+{
+    add(sandbox, project, repository);
+    add(sandbox, fork, repository);
+    serve(sandbox, repository);
+    sandbox.git(repository, {"remote", "set-url", "origin", address(project)});
+    sandbox.git(repository, {"remote", "add", "fork", address(fork)});
+    sandbox.git(repository, {"config", "remote.pushDefault", "fork"});
+    sandbox.git(repository, {"fetch", "--quiet", "--all"});
+}

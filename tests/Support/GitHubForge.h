@@ -36,6 +36,10 @@ public:
     // origin's HEAD names main.
     void forkAsOrigin(const GitSandbox& sandbox, const QString& repository, bool marked) const;
 
+    // The other layout: the project "team/app" cloned as origin, the contributor's fork "dev/app"
+    // added as "fork", where `remote.pushDefault` sends their pushes. Both hold main, fetched.
+    void forkPushedByDefault(const GitSandbox& sandbox, const QString& repository) const;
+
     static inline const QString project = QStringLiteral("team/app");
     static inline const QString fork = QStringLiteral("dev/app");
 

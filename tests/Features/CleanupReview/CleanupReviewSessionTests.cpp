@@ -956,8 +956,10 @@ TEST_F(CleanupReviewSessionTest, TheReviewNamesTheRepositoryTheDraftOpensIn)
         EXPECT_EQ(session.remoteName(), "origin");
         EXPECT_TRUE(session.pullRequestOffered()) << session.warnings().join(" | ").toStdString();
         EXPECT_EQ(session.pullRequestRepository(), c.repository);
-        const FakeGitHubCLI::Call asked = forge.gh.calls().constLast();
-        EXPECT_EQ(asked.command, "pr-list");
-        EXPECT_EQ(asked.arguments.mid(asked.arguments.size() - 2), (QStringList{"--repo", c.repository}));
+        QList<FakeGitHubCLI::Call> asked = forge.gh.calls();
+        asked.removeIf([](const FakeGitHubCLI::Call& call) { return call.command != "pr-list"; });
+        ASSERT_EQ(asked.size(), c.marked ? 1 : 2);
+        EXPECT_EQ(asked.constLast().arguments.mid(2, 2), (QStringList{"--head", "fix"}));
+        EXPECT_EQ(asked.constLast().arguments.mid(asked.constLast().arguments.size() - 2), (QStringList{"--repo", c.repository}));
     }
 }

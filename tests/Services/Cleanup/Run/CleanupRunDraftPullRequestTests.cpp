@@ -102,13 +102,7 @@ TEST(CleanupRunDraftPullRequest, OnlyAMergedPullRequestHoldingHeadWithholdsTheDr
         SCOPED_TRACE(c.name);
         CleanupRunFixture f;
         GitHubForge forge;
-        forge.add(f.sandbox, GitHubForge::project, f.repository);
-        forge.add(f.sandbox, GitHubForge::fork, f.repository);
-        forge.serve(f.sandbox, f.repository);
-        f.git(f.repository, {"remote", "set-url", "origin", GitHubForge::address(GitHubForge::project)});
-        f.git(f.repository, {"remote", "add", "fork", GitHubForge::address(GitHubForge::fork)});
-        f.git(f.repository, {"config", "remote.pushDefault", "fork"});
-        f.git(f.repository, {"fetch", "--quiet", "--all"});
+        forge.forkPushedByDefault(f.sandbox, f.repository);
         const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
         f.useGitHubService(github);
 
@@ -185,13 +179,7 @@ TEST(CleanupRunDraftPullRequest, TheReviewAsksGhWhereADraftIsOpenedAndSaysWhyNon
         SCOPED_TRACE(c.name);
         CleanupRunFixture f;
         GitHubForge forge;
-        forge.add(f.sandbox, GitHubForge::project, f.repository);
-        forge.add(f.sandbox, GitHubForge::fork, f.repository);
-        forge.serve(f.sandbox, f.repository);
-        f.git(f.repository, {"remote", "set-url", "origin", GitHubForge::address(GitHubForge::project)});
-        f.git(f.repository, {"remote", "add", "fork", GitHubForge::address(GitHubForge::fork)});
-        f.git(f.repository, {"config", "remote.pushDefault", "fork"});
-        f.git(f.repository, {"fetch", "--quiet", "--all"});
+        forge.forkPushedByDefault(f.sandbox, f.repository);
         const QString older = f.head(f.worktree);
         f.write("work.txt", "work\n");
         f.git(f.worktree, {"add", "work.txt"});
