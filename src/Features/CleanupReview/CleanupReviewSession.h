@@ -49,7 +49,8 @@ class CleanupReviewSession : public QObject {
     // Empty when the preflight resolved none.
     Q_PROPERTY(QString resolvedBaseBranch READ resolvedBaseBranch NOTIFY reportChanged)
     // A draft pull request can be opened: a base branch is known and nothing withholds one (a
-    // merged pull request of the branch, a fork whose owner is unknown; the warnings say which).
+    // merged pull request holding HEAD, a repository or fork owner the remotes do not tell; the
+    // warnings say which).
     Q_PROPERTY(bool pullRequestOffered READ pullRequestOffered NOTIFY reportChanged)
     // The repository an offered draft pull request opens in ("<owner>/<name>"), which then holds
     // the recovery commit too; empty when none is offered or its remote's address does not name one.

@@ -19,7 +19,8 @@ Result<PullRequestInfo> DraftPullRequestOpener::openPullRequest(const CleanupPla
     const QString title = DraftPullRequestText::pullRequestTitle(plan);
 
     // Without a GitHub service the answer is the one an unavailable service gives.
-    auto created = m_create ? m_create(base, target.head(plan.recoveryBranch), title, body, plan.worktree.path, host, target.repository)
+    const QString head = target.head(plan.recoveryBranch);
+    auto created = m_create ? m_create(base, head, title, body, plan.worktree.path, host, target.repository)
                             : Result<PullRequestInfo>(std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled())));
     if (!created && created.error().tallowmereError())
         qCCritical(Log::github).noquote() << QStringLiteral("Pull request creation failed: ") + created.error().description();
