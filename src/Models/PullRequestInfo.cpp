@@ -17,6 +17,8 @@ QJsonObject PullRequestInfo::toJson() const
         object.insert(QStringLiteral("mergedAt"), Json::dateString(*mergedAt));
     if (closedAt)
         object.insert(QStringLiteral("closedAt"), Json::dateString(*closedAt));
+    if (headRefOid)
+        object.insert(QStringLiteral("headRefOid"), *headRefOid);
     return object;
 }
 
@@ -33,6 +35,7 @@ std::optional<PullRequestInfo> PullRequestInfo::fromJson(const QJsonObject& obje
     info.baseRefName = reader.string(QStringLiteral("baseRefName"));
     info.mergedAt = reader.optionalDate(QStringLiteral("mergedAt"));
     info.closedAt = reader.optionalDate(QStringLiteral("closedAt"));
+    info.headRefOid = reader.optionalString(QStringLiteral("headRefOid"));
     if (!reader.ok())
         return std::nullopt;
     if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())

@@ -21,10 +21,13 @@ struct PullRequestInfo {
     QString baseRefName;
     std::optional<QDateTime> mergedAt;
     std::optional<QDateTime> closedAt;
+    // The commit the head branch was at: for a merged one, the last commit it proposed. Absent
+    // where the service did not say.
+    std::optional<QString> headRefOid;
 
     bool operator==(const PullRequestInfo&) const = default;
 
-    // Keys are the field names; an absent date is left out; the state is its raw value.
+    // Keys are the field names; an absent date or head commit is left out; the state is its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the state is unknown.
     static std::optional<PullRequestInfo> fromJson(const QJsonObject& object);

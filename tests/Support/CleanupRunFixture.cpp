@@ -44,6 +44,14 @@ CleanupRunFixture::CleanupRunFixture(qint64 vaultMaximumFileBytes)
             {".env", "TOKEN=secret\n"}};
 }
 
+void CleanupRunFixture::useGitHubService(std::shared_ptr<GitHubServicing> service)
+{
+    const GitCommandRunner gitRunner =
+        GitCommandRunner(runner, GitSandbox::gitPath()).withRemoteConnectionLimit(remoteConnectionLimit);
+    coordinator = std::make_shared<CleanupCoordinator>(gitRunner, std::move(service), vault, receipts, inspector,
+                                                       activeRepositories, clock, runRecords);
+}
+
 void CleanupRunFixture::writeWork()
 {
     for (auto it = work.cbegin(); it != work.cend(); ++it)

@@ -54,6 +54,9 @@ public:
     std::shared_ptr<ActiveRepositories> activeRepositories = ActiveRepositories::makeSeparate();
     std::shared_ptr<CleanupCoordinator> coordinator;
 
+    // Makes the coordinator talk to GitHub through `service` (a GitHubCLIService over a stand-in gh).
+    void useGitHubService(std::shared_ptr<GitHubServicing> service);
+
     // The work a cleanup must not lose, by path relative to the worktree: a changed tracked file,
     // an untracked file in a nested folder, one whose name has a space, and an ignored ".env".
     QMap<QString, QByteArray> work;

@@ -10,7 +10,7 @@ namespace {
 const char* const Script = R"SH(#!/bin/bash
 # A stand-in for gh: checks the command line and the environment, records the call, answers.
 here="$(cd "$(dirname "$0")" && pwd)"
-fields="number,title,state,isDraft,url,mergedAt,closedAt,headRefName,baseRefName"
+fields="number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName"
 command=""
 if [ $# -eq 1 ] && [ "$1" = "--version" ]; then command=version
 elif [ $# -eq 2 ] && [ "$1 $2" = "auth status" ]; then command=auth-status
@@ -28,6 +28,49 @@ if [ "${GH_PROMPT_DISABLED:-}" != 1 ] || [ "${GH_NO_UPDATE_NOTIFIER:-}" != 1 ]; 
   exit 65
 fi
 
+# With repositories (see FakeGitHubCLI::hostRepositoriesIn): the one a call is about, as gh takes it.
+forge=$(cat "$here/forge" 2>/dev/null)
+repository=""
+previous=""
+for argument in "$@"; do
+  [ "$previous" = --repo ] && repository="$argument"
+  previous="$argument"
+done
+# "<host>/<owner>/<name>" names the repository on that host; the stand-in serves one host.
+case "$repository" in */*/*) repository="${repository#*/}" ;; esac
+github_repository() {
+  local path
+  case "$1" in
+    https://github.com/*) path="${1#https://github.com/}" ;;
+    ssh://git@github.com/*) path="${1#ssh://git@github.com/}" ;;
+    git@github.com:*) path="${1#git@github.com:}" ;;
+    *) return ;;
+  esac
+  path="${path%/}"
+  path="${path%.git}"
+  case "$path" in */*/* | /* | */ | "") ;; */*) echo "$path" ;; esac
+}
+# gh's choice for a folder: the remote marked gh-resolved "base" (or the repository a mark names),
+# else the first GitHub remote in the order upstream, github, origin, then as git lists them.
+ghs_choice() {
+  local remotes ordered name mark
+  remotes=$(git remote 2>/dev/null)
+  ordered=$( { echo "$remotes" | grep -x upstream; echo "$remotes" | grep -x github; echo "$remotes" | grep -x origin
+               echo "$remotes" | grep -vx -e upstream -e github -e origin; } )
+  for name in $ordered; do
+    mark=$(git config --get "remote.$name.gh-resolved")
+    if [ "$mark" = base ]; then github_repository "$(git remote get-url "$name")"; return; fi
+    if [ -n "$mark" ]; then echo "$mark"; return; fi
+  done
+  for name in $ordered; do
+    mark=$(github_repository "$(git remote get-url "$name")")
+    if [ -n "$mark" ]; then echo "$mark"; return; fi
+  done
+}
+if [ -n "$forge" ] && [ -z "$repository" ] && [ "$command" != version ] && [ "$command" != auth-status ]; then
+  repository=$(ghs_choice)
+fi
+
 mkdir -p "$here/calls"
 number=$(ls "$here/calls" | wc -l)
 call="$here/calls/$(printf '%04d' "$number")"
@@ -42,13 +85,38 @@ if [ "$command" = pr-create ]; then
   stat -c %a "${11}" > "$call.partial/body-mode"
   cat "${11}" > "$call.partial/body"
 fi
+echo "$repository" > "$call.partial/repository"
 mv "$call.partial" "$call"
+
+# GitHub refuses a pull request whose head branch is not in the head repository: the base
+# repository, or the fork of it that "<owner>:" names.
+if [ -n "$forge" ] && [ "$command" = pr-create ]; then
+  head="$7"
+  head_repository="$repository"
+  case "$head" in *:*) head_repository="${head%%:*}/${repository#*/}"; head="${head#*:}" ;; esac
+  if [ -z "$repository" ] || ! git --git-dir="$forge/$repository.git" rev-parse -q --verify "refs/heads/$5" >/dev/null \
+     || ! git --git-dir="$forge/$head_repository.git" rev-parse -q --verify "refs/heads/$head" >/dev/null; then
+    echo "pull request create failed: GraphQL: Head sha can't be blank, Base sha can't be blank, No commits between $5 and $head, Head ref must be a branch (createPullRequest)" >&2
+    exit 1
+  fi
+fi
 
 count_file="$here/count-$command"
 count=$(( $(cat "$count_file" 2>/dev/null || echo 0) + 1 ))
 echo "$count" > "$count_file"
-answer="$here/answers/$command.$count"
+about="${repository//\//+}"
+answer="$here/answers/$command@$about@${4//\//+}"
+[ "$command" = pr-list ] && [ -n "$repository" ] && [ -e "$answer.code" ] || answer="$here/answers/$command@$about"
+[ -n "$repository" ] && [ -e "$answer.code" ] || answer="$here/answers/$command.$count"
 [ -e "$answer.code" ] || answer="$here/answers/$command"
+if [ ! -e "$answer.code" ] && [ -n "$forge" ]; then
+  case "$command" in
+    pr-create) echo "https://github.com/$repository/pull/$((100 + count))" ;;
+    pr-list) echo "[]" ;;
+    repo-view) echo '{"defaultBranchRef":{"name":"main"}}' ;;
+  esac
+  exit 0
+fi
 if [ ! -e "$answer.code" ]; then
   echo "no answer for $command" >&2
   exit 70
@@ -79,6 +147,22 @@ FakeGitHubCLI::FakeGitHubCLI()
     const QString script = m_folder.write(QStringLiteral("gh"), Script);
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_folder.makeFolder(QStringLiteral("answers"));
+}
+
+void FakeGitHubCLI::hostRepositoriesIn(const QString& root) const
+{
+    write(m_folder.filePath(QStringLiteral("forge")), root.toUtf8());
+}
+
+void FakeGitHubCLI::answerIn(const QString& repository, const QString& command, const Answer& answer,
+                             const QString& head) const
+{
+    const auto key = [](QString name) { return name.replace(QLatin1Char('/'), QLatin1Char('+')); };
+    const QString base = m_folder.filePath(QStringLiteral("answers/") + command + QLatin1Char('@') + key(repository)
+                                           + (head.isEmpty() ? QString() : QLatin1Char('@') + key(head)));
+    write(base + QStringLiteral(".out"), answer.standardOutput);
+    write(base + QStringLiteral(".err"), answer.standardError);
+    write(base + QStringLiteral(".code"), QByteArray::number(answer.exitCode));
 }
 
 void FakeGitHubCLI::answer(const QString& command, const Answer& answer, int call) const
@@ -114,6 +198,7 @@ QList<FakeGitHubCLI::Call> FakeGitHubCLI::calls() const
         }
         call.bodyFileMode = QString::fromUtf8(read(path + QStringLiteral("body-mode"))).trimmed();
         call.bodyFileContents = read(path + QStringLiteral("body"));
+        call.repository = QString::fromUtf8(read(path + QStringLiteral("repository"))).trimmed();
         calls.append(call);
     }
     return calls;
@@ -145,6 +230,12 @@ QByteArray FakeGitHubCLI::signedInStatus(const QString& host)
 QByteArray FakeGitHubCLI::signedOutStatus()
 {
     return "You are not logged into any GitHub hosts. Run gh auth login to authenticate.\n";
+}
+
+QByteArray FakeGitHubCLI::mergedPullRequestItem(int number, const QString& head, const QString& headCommit)
+{
+    QByteArray item = pullRequestItem(number, QStringLiteral("MERGED"), false, head, QStringLiteral("2024-05-02T09:00:00Z"));
+    return item.insert(item.indexOf("\"isDraft\""), "\"headRefOid\":\"" + headCommit.toUtf8() + "\",");
 }
 
 QByteArray FakeGitHubCLI::pullRequestItem(int number, const QString& state, bool isDraft, const QString& head,

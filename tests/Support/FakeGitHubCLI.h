@@ -12,6 +12,14 @@
 // service runs (anything else exits 64 with gh's "unknown command"), refuses to run unless
 // prompts and update notices are off (exit 65), records every call, and answers with what a
 // test set for the command. The texts the real gh prints are below.
+//
+// Given repositories (`hostRepositoriesIn`), it also acts as GitHub does with them: each call is
+// about the repository named with --repo, else the one gh takes for the folder it runs in (the
+// remote marked `remote.<name>.gh-resolved` "base", or the repository a mark names, else the first
+// GitHub remote in the order upstream, github, origin, then as git lists them); `pr create`
+// refuses, as GitHub does, a base or head branch that is not in its repository (the head's, for
+// "<owner>:<branch>", is that owner's fork of the same name); and a command with no answer set
+// gets an empty list, a new pull request, or "main" as the default branch.
 class FakeGitHubCLI {
 public:
     // The commands told apart: "version", "auth-status", "repo-view", "pr-list", "pr-create".
@@ -32,6 +40,9 @@ public:
         // For "pr-create": the body file's mode (octal, as `stat` prints it) and contents.
         QString bodyFileMode;
         QByteArray bodyFileContents;
+        // "<owner>/<name>": as named with --repo (without a host), or as gh took it for the folder
+        // with repositories; empty otherwise.
+        QString repository;
     };
 
     FakeGitHubCLI();
@@ -40,6 +51,12 @@ public:
 
     // The answer to every call of `command`, or, with `call` (1-based), to that call only.
     void answer(const QString& command, const Answer& answer, int call = 0) const;
+    // Repositories "<owner>/<name>" are the bare repositories "<root>/<owner>/<name>.git".
+    void hostRepositoriesIn(const QString& root) const;
+    // The answer to every call of `command` about `repository` (of "pr-list", with `head`, about
+    // that head branch only); before any other.
+    void answerIn(const QString& repository, const QString& command, const Answer& answer,
+                  const QString& head = {}) const;
     // Calls in the order they were made.
     QList<Call> calls() const;
     QStringList commands() const;
@@ -52,6 +69,8 @@ public:
     // The JSON of `gh pr list --json ...` for one pull request, as gh prints it (keys sorted).
     static QByteArray pullRequestItem(int number, const QString& state, bool isDraft, const QString& head,
                                       const QString& mergedAt = {}, const QString& url = {});
+    // A merged one whose head branch was last at `headCommit`.
+    static QByteArray mergedPullRequestItem(int number, const QString& head, const QString& headCommit);
     static QByteArray list(const QList<QByteArray>& items);
 
 private:

@@ -6,13 +6,20 @@
 
 #include <mutex>
 
-// A GitHub service that talks to nothing: answers the default-branch question and the draft pull
-// request call as the test sets them up, and remembers every question asked.
+// A GitHub service that talks to nothing: answers the default-branch question, the list of a
+// branch's pull requests and the draft pull request call as the test sets them up, and remembers
+// every question asked.
 class RecordingGitHubService final : public GitHubServicing {
 public:
     struct DefaultBranchQuestion {
         QString folder;
         std::optional<QString> host;
+    };
+    struct PullRequestsQuestion {
+        QString headBranch;
+        QString folder;
+        std::optional<QString> host;
+        std::optional<QString> repository;
     };
     struct PullRequestRequest {
         QString base;
@@ -28,6 +35,11 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_defaultBranch = std::move(branch);
+    }
+    void setPullRequests(Result<QList<PullRequestInfo>> pullRequests)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pullRequests = std::move(pullRequests);
     }
     void setPullRequestResult(Result<PullRequestInfo> result)
     {
@@ -48,6 +60,14 @@ public:
     {
         return std::optional<PullRequestInfo>{};
     }
+    Result<QList<PullRequestInfo>> pullRequests(const QString& headBranch, const QString& folder,
+                                                const std::optional<QString>& host,
+                                                const std::optional<QString>& repository, std::stop_token = {}) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_pullRequestsQuestions.append({headBranch, folder, host, repository});
+        return m_pullRequests;
+    }
     Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
                                                    const QString& body, const QString& folder,
                                                    const std::optional<QString>& host,
@@ -63,6 +83,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_defaultBranchQuestions;
     }
+    QList<PullRequestsQuestion> pullRequestsQuestions() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_pullRequestsQuestions;
+    }
     QList<PullRequestRequest> pullRequestRequests() const
     {
         std::lock_guard lock(m_mutex);
@@ -73,6 +98,8 @@ private:
     mutable std::mutex m_mutex;
     std::optional<QString> m_defaultBranch;
     Result<PullRequestInfo> m_pullRequest = std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
+    Result<QList<PullRequestInfo>> m_pullRequests = QList<PullRequestInfo>{};
     QList<DefaultBranchQuestion> m_defaultBranchQuestions;
+    QList<PullRequestsQuestion> m_pullRequestsQuestions;
     QList<PullRequestRequest> m_pullRequestRequests;
 };

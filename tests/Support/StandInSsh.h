@@ -39,6 +39,22 @@ public:
         return StandInSsh("cat >&2 <<'SAID'\n" + said + "\nSAID\n");
     }
 
+    // A host that answers: git's side of the transfer runs here on the bare repository beneath
+    // `root` that the address names, whatever the host ("git@github.com:team/app.git" and
+    // "ssh://git@github.com/team/app.git" are <root>/team/app.git), as git's server would.
+    static StandInSsh servingRepositoriesIn(const QString& root)
+    {
+        // The last argument is the command git asks the host to run: git-upload-pack 'team/app.git'.
+        return StandInSsh("for command; do :; done\n"
+                          "program=${command%% *}\n"
+                          "path=${command#* }\n"
+                          "path=${path#\\'}\n"
+                          "path=${path%\\'}\n"
+                          "path=${path#/}\n"
+                          "exec git \"${program#git-}\" '"
+                          + root.toUtf8() + "'/\"$path\"\n");
+    }
+
     QString path() const { return m_path; }
 
     struct Call {

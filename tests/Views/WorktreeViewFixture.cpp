@@ -271,6 +271,16 @@ void WorktreeViewFixture::setMountPoints(const QString& id, const QStringList& p
     change(id, [&](Worktree& row) { row.mountPoints = points; });
 }
 
+void WorktreeViewFixture::setRemoteAddress(const QString& id, const QString& remote, const QString& url)
+{
+    change(id, [&](Worktree& row) {
+        for (GitRemote& candidate : row.remotes) {
+            if (candidate.name == remote)
+                candidate.fetchURL = candidate.pushURL = url;
+        }
+    });
+}
+
 void WorktreeViewFixture::setSubmodulesInitialized(const QString& id, bool initialized)
 {
     change(id, [&](Worktree& row) { row.submodulesInitialized = initialized; });

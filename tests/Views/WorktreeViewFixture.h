@@ -71,6 +71,9 @@ public:
     Q_INVOKABLE void setMountPoints(const QString& id, const QStringList& points);
     // An ignored folder `folder` that holds a repository of its own.
     Q_INVOKABLE void setSubmodulesInitialized(const QString& id, bool initialized);
+    // The address the model's copy of the worktree gives its remote `remote` (git still reaches the
+    // remote by its name).
+    Q_INVOKABLE void setRemoteAddress(const QString& id, const QString& remote, const QString& url);
     Q_INVOKABLE void setRepositoryInside(const QString& id, const QString& folder);
     // Holds every git command whose arguments name `subcommand` before it runs, until released
     // (or reset()).

@@ -134,6 +134,8 @@ Item {
             WorktreeFixture.setSignedIn(true)
             verify(pullRequest.enabled)
             verify(!findChild(review, "signInHint").visible)
+            // Its one remote at a path names no repository: gh can take no other.
+            verify(!findChild(review, "pullRequestRepository").visible)
 
             const untracked = findChild(review, "includeUntrackedToggle")
             verify(untracked.checked)
@@ -173,6 +175,26 @@ Item {
             keyClick(Qt.Key_Escape)
             tryCompare(sheet, "opened", false)
             compare(AppModel.activeCleanup, null)
+        }
+
+        // The repository the draft opens in, which then holds the preserved commits, stands beside
+        // the switch, within the pane.
+        function test_theDraftNamesTheRepositoryItOpensIn() {
+            const id = WorktreeFixture.idOf("dirty")
+            WorktreeFixture.setRemoteAddress(id, "origin", "git@github.com:team/project.git")
+            WorktreeFixture.setSignedIn(true)
+            const sheet = reviewOf("dirty")
+            const review = pane(sheet)
+            const toggle = findChild(review, "pullRequestToggle")
+            const repository = findChild(review, "pullRequestRepository")
+            verify(toggle.enabled)
+            verify(repository.visible)
+            compare(repository.text, "in team/project")
+            compare(repository.textFormat, Text.PlainText)
+            const where = repository.mapToItem(toggle.parent, 0, 0)
+            verify(where.x >= toggle.x + toggle.width, "beside the switch")
+            verify(where.y < toggle.y + toggle.height && where.y + repository.height > toggle.y, "on its line")
+            verify(repository.mapToItem(review, repository.width, 0).x <= review.width)
         }
 
         // Return presses the focused switch or button, as Space does; only with none focused (the

@@ -82,8 +82,9 @@ QFuture<CleanupPreflightReport> CleanupModel::preflight(const Worktree& worktree
     const std::shared_ptr<CleanupCoordinator> coordinator = m_services.coordinator;
     if (!coordinator)
         return QtFuture::makeReadyFuture(CleanupPreflightReport::failed(m_hooks.gitStatus().value_or(QStringLiteral("Git is unavailable."))));
-    const bool requiresRemote = makePlan(worktree).requiresPreservation();
-    CleanupPreflight::Asking asking{.stop = std::move(stop)};
+    const CleanupPlan plan = makePlan(worktree);
+    const bool requiresRemote = plan.requiresPreservation();
+    CleanupPreflight::Asking asking{.stop = std::move(stop), .opensDraft = plan.createPullRequest};
     if (waitingFor) {
         QPointer<CleanupModel> self(this);
         asking.waitingFor = [self, waitingFor](const QString& words) {

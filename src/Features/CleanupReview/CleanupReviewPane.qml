@@ -116,13 +116,27 @@ ScrollView {
                     font: Theme.callout
                     Layout.fillWidth: true
                 }
-                // Without a base branch, or where one is withheld, the run opens none (the warnings say why).
-                Switch {
-                    objectName: "pullRequestToggle"
-                    text: "Open a draft pull request"
-                    enabled: AppModel.githubStatus.isAuthenticated && pane.session.pullRequestOffered
-                    checked: pane.session.createPullRequest && pane.session.pullRequestOffered
-                    onToggled: pane.session.createPullRequest = checked
+                RowLayout {
+                    spacing: 8
+                    Layout.fillWidth: true
+                    // Without a base branch, or where one is withheld, the run opens none (the warnings say why).
+                    Switch {
+                        objectName: "pullRequestToggle"
+                        text: "Open a draft pull request"
+                        enabled: AppModel.githubStatus.isAuthenticated && pane.session.pullRequestOffered
+                        checked: pane.session.createPullRequest && pane.session.pullRequestOffered
+                        onToggled: pane.session.createPullRequest = checked
+                    }
+                    // The repository that gets the draft holds the preserved commits too.
+                    Label {
+                        objectName: "pullRequestRepository"
+                        visible: pane.session.pullRequestRepository.length > 0
+                        textFormat: Text.PlainText
+                        text: "in " + pane.session.pullRequestRepository
+                        font: Theme.monospacedDigits(Theme.callout)
+                        wrapMode: Text.WrapAnywhere
+                        Layout.fillWidth: true
+                    }
                 }
                 Label {
                     objectName: "signInHint"

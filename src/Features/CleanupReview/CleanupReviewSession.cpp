@@ -159,6 +159,13 @@ QString CleanupReviewSession::resolvedBaseBranch() const
     return m_report ? m_report->resolvedBaseBranch.value_or(QString()) : QString();
 }
 
+QString CleanupReviewSession::pullRequestRepository() const
+{
+    if (!pullRequestOffered() || !m_report->pullRequestTarget)
+        return {};
+    return m_report->pullRequestTarget->repository.value_or(QString());
+}
+
 QString CleanupReviewSession::remoteCopyText() const
 {
     return CleanupReviewText::remoteCopyLine(pushesUnconfirmedCommit(), recoveryBranch(), remoteName(),

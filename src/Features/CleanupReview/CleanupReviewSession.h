@@ -49,8 +49,12 @@ class CleanupReviewSession : public QObject {
     // Empty when the preflight resolved none.
     Q_PROPERTY(QString resolvedBaseBranch READ resolvedBaseBranch NOTIFY reportChanged)
     // A draft pull request can be opened: a base branch is known and nothing withholds one (a
-    // merged pull request of the branch, a fork whose owner is unknown; the warnings say which).
+    // merged pull request holding HEAD, a repository or fork owner the remotes do not tell; the
+    // warnings say which).
     Q_PROPERTY(bool pullRequestOffered READ pullRequestOffered NOTIFY reportChanged)
+    // The repository an offered draft pull request opens in ("<owner>/<name>"), which then holds
+    // the recovery commit too; empty when none is offered or its remote's address does not name one.
+    Q_PROPERTY(QString pullRequestRepository READ pullRequestRepository NOTIFY reportChanged)
     // The plan preserves nothing, yet the run pushes the worktree's commit (see CleanupPreflightReport).
     Q_PROPERTY(bool pushesUnconfirmedCommit READ pushesUnconfirmedCommit NOTIFY reportChanged)
     // What a plan that preserves nothing keeps on the remote (see CleanupReviewText::remoteCopyLine).
@@ -132,6 +136,7 @@ public:
     {
         return m_report && m_report->resolvedBaseBranch && !m_report->pullRequestWithheld;
     }
+    QString pullRequestRepository() const;
     bool pushesUnconfirmedCommit() const { return m_report && m_report->pushesUnconfirmedCommit; }
     QString remoteCopyText() const;
     bool includeUntracked() const { return m_options.includeUntracked; }

@@ -24,7 +24,7 @@ constexpr Seconds PullRequestListTimeout = 45s;
 constexpr Seconds PullRequestCreateTimeout = 90s;
 
 const QString PullRequestFields =
-    QStringLiteral("number,title,state,isDraft,url,mergedAt,closedAt,headRefName,baseRefName");
+    QStringLiteral("number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName");
 
 bool isLineBreak(QChar character)
 {
@@ -74,6 +74,7 @@ std::optional<PullRequestInfo> decodeItem(const QJsonValue& value)
     info.mergedAt = reader.optionalDate(QStringLiteral("mergedAt"));
     info.closedAt = reader.optionalDate(QStringLiteral("closedAt"));
     info.headRefName = reader.string(QStringLiteral("headRefName"));
+    info.headRefOid = reader.optionalString(QStringLiteral("headRefOid"));
     info.baseRefName = reader.string(QStringLiteral("baseRefName"));
     if (!reader.ok() || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
         return std::nullopt;
@@ -109,6 +110,15 @@ int trailingNumber(const QString& url)
     bool ok = false;
     const int number = piece.toInt(&ok, 10);
     return ok ? number : 0;
+}
+
+// gh's "--repo" value: "<owner>/<name>" means a repository on gh's default host, so one on another
+// host is named with it, whether or not gh is signed in there.
+QString repositoryArgument(const QString& repository, const std::optional<QString>& host)
+{
+    if (!host || host->compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) == 0)
+        return repository;
+    return *host + QLatin1Char('/') + repository;
 }
 
 } // namespace
@@ -251,18 +261,24 @@ Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const Q
     return findPullRequest(headBranch, folder, host, std::nullopt, hostAccess(host, stop), stop);
 }
 
-Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
-                                                                         const QString& folder,
-                                                                         const std::optional<QString>& host,
-                                                                         const std::optional<QString>& repository,
-                                                                         const HostAccess& access,
-                                                                         std::stop_token stop) const
+Result<QList<PullRequestInfo>> GitHubCLIService::pullRequests(const QString& headBranch, const QString& folder,
+                                                              const std::optional<QString>& host,
+                                                              const std::optional<QString>& repository,
+                                                              std::stop_token stop)
+{
+    return listPullRequests(headBranch, folder, host, repository, hostAccess(host, stop), stop);
+}
+
+Result<QList<PullRequestInfo>> GitHubCLIService::listPullRequests(const QString& headBranch, const QString& folder,
+                                                                  const std::optional<QString>& host,
+                                                                  const std::optional<QString>& repository,
+                                                                  const HostAccess& access, std::stop_token stop) const
 {
     QStringList arguments{QStringLiteral("pr"),     QStringLiteral("list"), QStringLiteral("--head"), headBranch,
                           QStringLiteral("--state"), QStringLiteral("all"), QStringLiteral("--limit"), QStringLiteral("20"),
                           QStringLiteral("--json"), PullRequestFields};
     if (repository)
-        arguments << QStringLiteral("--repo") << *repository;
+        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, host);
     const auto result = m_runner->run(invocation(arguments, folder, access, PullRequestListTimeout), std::move(stop));
     if (!result)
         return std::unexpected(result.error());
@@ -270,10 +286,22 @@ Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const Q
         if (result->standardError.toLower().contains(QLatin1String("authentication")))
             return std::unexpected(
                 Failure(TallowmereError::gitHubCLINotAuthenticated(host.value_or(GitRemoteURL::defaultGitHubHost))));
-        return std::optional<PullRequestInfo>{};
+        return QList<PullRequestInfo>{};
     }
+    return decodePullRequests(result->standardOutput);
+}
 
-    QList<PullRequestInfo> pullRequests = decodePullRequests(result->standardOutput);
+Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
+                                                                         const QString& folder,
+                                                                         const std::optional<QString>& host,
+                                                                         const std::optional<QString>& repository,
+                                                                         const HostAccess& access,
+                                                                         std::stop_token stop) const
+{
+    auto listed = listPullRequests(headBranch, folder, host, repository, access, std::move(stop));
+    if (!listed)
+        return std::unexpected(listed.error());
+    QList<PullRequestInfo>& pullRequests = *listed;
     const auto open = std::ranges::find_if(pullRequests, isOpenOrDraft);
     if (open != pullRequests.end())
         return std::optional<PullRequestInfo>(*open);
@@ -313,7 +341,7 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
                           head,                    QStringLiteral("--title"), title,
                           QStringLiteral("--body-file"), bodyFile->path()};
     if (repository)
-        arguments << QStringLiteral("--repo") << *repository;
+        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, host);
     const auto created = m_runner->run(invocation(arguments, folder, access, PullRequestCreateTimeout), stop);
     if (!created)
         return std::unexpected(created.error());

@@ -31,6 +31,11 @@ public:
     Result<std::optional<PullRequestInfo>> findPullRequest(const QString& headBranch, const QString& folder,
                                                            const std::optional<QString>& host,
                                                            std::stop_token stop = {}) override;
+    Result<QList<PullRequestInfo>> pullRequests(const QString& headBranch, const QString& folder,
+                                                const std::optional<QString>& host,
+                                                const std::optional<QString>& repository,
+                                                std::stop_token stop = {}) override;
+    // A repository on a host other than gh's default is named to gh with its host.
     Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
                                                    const QString& body, const QString& folder,
                                                    const std::optional<QString>& host,
@@ -57,6 +62,10 @@ private:
     HostAccess hostAccess(const std::optional<QString>& host, std::stop_token stop) const;
     CommandInvocation invocation(QStringList arguments, const std::optional<QString>& folder, const HostAccess& access,
                                  Seconds timeout) const;
+    Result<QList<PullRequestInfo>> listPullRequests(const QString& headBranch, const QString& folder,
+                                                    const std::optional<QString>& host,
+                                                    const std::optional<QString>& repository, const HostAccess& access,
+                                                    std::stop_token stop) const;
     Result<std::optional<PullRequestInfo>> findPullRequest(const QString& headBranch, const QString& folder,
                                                            const std::optional<QString>& host,
                                                            const std::optional<QString>& repository,

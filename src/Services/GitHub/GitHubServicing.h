@@ -4,6 +4,7 @@
 #include "Services/GitHub/GitHubIntegrationStatus.h"
 #include "Shared/Errors/Failure.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,14 @@ public:
     virtual Result<std::optional<PullRequestInfo>> findPullRequest(const QString& headBranch, const QString& folder,
                                                                    const std::optional<QString>& host,
                                                                    std::stop_token stop = {}) = 0;
+    // Every pull request of a head branch named `headBranch` in `repository` ("<owner>/<name>";
+    // absent: the one gh takes for the folder), whichever fork the branch is in, in gh's order:
+    // what findPullRequest chooses from. Fails as it does; a list gh refused for another reason is
+    // empty.
+    virtual Result<QList<PullRequestInfo>> pullRequests(const QString& headBranch, const QString& folder,
+                                                        const std::optional<QString>& host,
+                                                        const std::optional<QString>& repository,
+                                                        std::stop_token stop = {}) = 0;
     // Opens a draft pull request, or returns the open one of `head`. Fails as the lookup does, with
     // the file system's error when the body cannot be written, or with pullRequestCreationFailed.
     // `head` is a branch, or "<owner>:<branch>" for a branch of a fork; `repository` ("<owner>/<name>")

@@ -20,6 +20,11 @@ public:
     {
         return std::optional<PullRequestInfo>{};
     }
+    Result<QList<PullRequestInfo>> pullRequests(const QString&, const QString&, const std::optional<QString>&,
+                                                const std::optional<QString>&, std::stop_token = {}) override
+    {
+        return QList<PullRequestInfo>{};
+    }
     Result<PullRequestInfo> createDraftPullRequest(const QString&, const QString&, const QString&, const QString&,
                                                    const QString&, const std::optional<QString>&,
                                                    const std::optional<QString>&, std::stop_token = {}) override

@@ -6,6 +6,7 @@
 #include "Features/CleanupReview/CleanupReviewText.h"
 #include "Features/CleanupReview/CleanupStageRows.h"
 #include "Shared/Formatting/ByteFormatting.h"
+#include "Support/GitHubForge.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/IgnoredEntries.h"
 #include "Support/StandInSsh.h"
@@ -975,4 +976,45 @@ TEST_F(CleanupReviewSessionTest, ARunWithoutACleanupEngineFinishesWithoutAReceip
     EXPECT_TRUE(session.receiptValue().isNull());
     EXPECT_TRUE(session.receiptRows().isEmpty());
     EXPECT_TRUE(QDir(feature).exists());
+}
+
+// From a fork, the draft pull request puts the preserved commits into the repository it opens in:
+// the review names that repository beside the switch, as the run will name it to gh (and as gh is
+// asked there about the branch's own pull requests), in both layouts of `gh repo fork --clone`.
+TEST_F(CleanupReviewSessionTest, TheReviewNamesTheRepositoryTheDraftOpensIn)
+{
+    GitHubForge forge;
+    forge.forkAsOrigin(fixture.sandbox, fixture.repository, true);
+    const QString path = dirtyWorktree("fix");
+    doubles.useGitHubCLI(forge.gh.executablePath());
+    AppModel& model = listedModel();
+    ASSERT_TRUE(model.githubStatus().isAuthenticated());
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree);
+
+    struct Case {
+        const char* name;
+        bool marked;
+        QString repository;
+    };
+    const Case cases[]{
+        {"upstream marked by gh: the project", true, GitHubForge::project},
+        {"upstream added by hand: the fork itself", false, GitHubForge::fork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.marked)
+            fixture.sandbox.git(fixture.repository, {"config", "--unset", "remote.upstream.gh-resolved"});
+        CleanupReviewSession session(model, *worktree);
+        session.begin();
+        ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+        EXPECT_EQ(session.remoteName(), "origin");
+        EXPECT_TRUE(session.pullRequestOffered()) << session.warnings().join(" | ").toStdString();
+        EXPECT_EQ(session.pullRequestRepository(), c.repository);
+        QList<FakeGitHubCLI::Call> asked = forge.gh.calls();
+        asked.removeIf([](const FakeGitHubCLI::Call& call) { return call.command != "pr-list"; });
+        ASSERT_EQ(asked.size(), c.marked ? 1 : 2);
+        EXPECT_EQ(asked.constLast().arguments.mid(2, 2), (QStringList{"--head", "fix"}));
+        EXPECT_EQ(asked.constLast().arguments.mid(asked.constLast().arguments.size() - 2), (QStringList{"--repo", c.repository}));
+    }
 }

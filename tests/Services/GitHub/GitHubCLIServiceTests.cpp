@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Answer = FakeGitHubCLI::Answer;
 
-const QString Fields = "number,title,state,isDraft,url,mergedAt,closedAt,headRefName,baseRefName";
+const QString Fields = "number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName";
 
 // Sets environment variables of this test process for one test and puts the old values back.
 class ScopedEnvironment {

@@ -7,7 +7,7 @@
 #include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Services/Cleanup/Run/PreservationPrerequisites.h"
-#include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Cleanup/Run/DraftPullRequestCheck.h"
 #include "Services/Cleanup/Run/PushDestinationAdvice.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
 #include "Services/Git/PushAddresses.h"
@@ -247,7 +247,12 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 
     // The pull request the review offers, unless the plan's branch must not get one.
     if (base && requiresRemote) {
-        report.pullRequestWithheld = PullRequestTarget::withheldReason(worktree);
+        auto draft = DraftPullRequestCheck::judged(m_git, m_github.get(), worktree, inspected.headSHA,
+                                                   {asking.opensDraft, asking.waitingFor, asking.stop});
+        if (asking.stop.stop_requested())
+            return failed(cancelledText);
+        report.pullRequestTarget = std::move(draft.target);
+        report.pullRequestWithheld = std::move(draft.withheld);
         if (report.pullRequestWithheld)
             report.warnings.append(*report.pullRequestWithheld);
     }

@@ -26,6 +26,9 @@ struct PreflightAsking {
     // The run's own preflight: a remote that did not answer the review of the worktree in the
     // same state, a short while ago, is not asked again (`RemoteSilences`).
     bool followsReview = false;
+    // The plan opens a draft pull request: gh is asked for the branch's own pull requests, so that
+    // one merged with the worktree's HEAD withholds it (`DraftPullRequestCheck`).
+    bool opensDraft = false;
 };
 
 // Tells whether a worktree may be cleaned now, from Git's current facts rather than the caller's

@@ -1,6 +1,7 @@
 // Cleanup run: a preflight's verdict: its one failure text, or its warnings and findings.
 #pragma once
 
+#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Services/Cleanup/Run/WorktreeFingerprint.h"
 
 #include <QString>
@@ -33,8 +34,11 @@ struct CleanupPreflightReport {
     // there, and the branch keeps them in the repository. The words the review and the receipt
     // say of it: what the remote did, what to do and git's own words.
     std::optional<QString> remoteCopyAsOfLastFetch;
+    // Where the draft pull request of a plan that pushes opens, where one may be
+    // (`DraftPullRequestCheck`).
+    std::optional<PullRequestTarget> pullRequestTarget;
     // Why the run opens no draft pull request for a plan that pushes, whatever the review's option
-    // says (`PullRequestTarget::withheldReason`); the warnings say it too.
+    // says (`DraftPullRequestCheck`); the warnings say it too.
     std::optional<QString> pullRequestWithheld;
 
     static CleanupPreflightReport failed(const QString& message)

@@ -3,7 +3,6 @@
 
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
-#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Shared/Logging/Log.h"
 
 DraftPullRequestOpener::DraftPullRequestOpener(CreateDraftPullRequest create, std::shared_ptr<Clock> clock)
@@ -11,18 +10,17 @@ DraftPullRequestOpener::DraftPullRequestOpener(CreateDraftPullRequest create, st
 {
 }
 
-Result<PullRequestInfo> DraftPullRequestOpener::openPullRequest(const CleanupPlan& plan, const QString& base,
+Result<PullRequestInfo> DraftPullRequestOpener::openPullRequest(const CleanupPlan& plan, const PullRequestTarget& target,
+                                                                const QString& base,
                                                                 const std::optional<QString>& preservedSHA) const
 {
-    const auto target = PullRequestTarget::of(plan);
-    if (!target)
-        return std::unexpected(Failure(TallowmereError::pullRequestCreationFailed(target.error())));
     const auto host = DraftPullRequestText::pullRequestHost(plan);
     const QString body = DraftPullRequestText::pullRequestBody(plan, base, preservedSHA, m_clock->now());
     const QString title = DraftPullRequestText::pullRequestTitle(plan);
 
     // Without a GitHub service the answer is the one an unavailable service gives.
-    auto created = m_create ? m_create(base, target->head, title, body, plan.worktree.path, host, target->repository)
+    const QString head = target.head(plan.recoveryBranch);
+    auto created = m_create ? m_create(base, head, title, body, plan.worktree.path, host, target.repository)
                             : Result<PullRequestInfo>(std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled())));
     if (!created && created.error().tallowmereError())
         qCCritical(Log::github).noquote() << QStringLiteral("Pull request creation failed: ") + created.error().description();
@@ -32,8 +30,8 @@ Result<PullRequestInfo> DraftPullRequestOpener::openPullRequest(const CleanupPla
 std::optional<QString> DraftPullRequestOpener::baseToOpen(const CleanupPlan& plan, const CleanupPreflightReport& preflight)
 {
     if (!plan.createPullRequest || !plan.requiresPreservation() || !preflight.resolvedBaseBranch
-        || preflight.pullRequestWithheld || WorktreePutBack::startCommit(plan.worktree.headSHA).isEmpty()
-        || !PullRequestTarget::of(plan))
+        || preflight.pullRequestWithheld || !preflight.pullRequestTarget
+        || WorktreePutBack::startCommit(plan.worktree.headSHA).isEmpty())
         return std::nullopt;
     return preflight.resolvedBaseBranch;
 }

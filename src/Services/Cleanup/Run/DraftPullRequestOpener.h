@@ -4,6 +4,7 @@
 #include "Models/PullRequestInfo.h"
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/Run/CleanupPreflightReport.h"
+#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Shared/Errors/Failure.h"
 #include "Shared/Foundation/Clock.h"
 
@@ -28,17 +29,17 @@ public:
 
     DraftPullRequestOpener(CreateDraftPullRequest create, std::shared_ptr<Clock> clock);
 
-    // The created or reused draft pull request of `plan.recoveryBranch` against `base`. A failure of
-    // ours is logged once in the "github" category and passed on as it is; any other (a
-    // cancellation) passes on unlogged.
-    Result<PullRequestInfo> openPullRequest(const CleanupPlan& plan, const QString& base,
+    // The created or reused draft pull request of `plan.recoveryBranch` against `base`, opened where
+    // `target` says. A failure of ours is logged once in the "github" category and passed on as it
+    // is; any other (a cancellation) passes on unlogged.
+    Result<PullRequestInfo> openPullRequest(const CleanupPlan& plan, const PullRequestTarget& target, const QString& base,
                                             const std::optional<QString>& preservedSHA) const;
 
     // The base a run opens the plan's draft pull request against, after its preflight; absent when
-    // it opens none: not asked for, no base branch, withheld (`PullRequestTarget`), or nothing of
-    // the plan's own to propose (a commit pushed only because the remote did not confirm it, which
-    // the review showed as already there; a branch that had no commit and shares no history with
-    // the base).
+    // it opens none: not asked for, no base branch, withheld or nowhere to open it
+    // (`DraftPullRequestCheck`), or nothing of the plan's own to propose (a commit pushed only
+    // because the remote did not confirm it, which the review showed as already there; a branch that
+    // had no commit and shares no history with the base).
     static std::optional<QString> baseToOpen(const CleanupPlan& plan, const CleanupPreflightReport& preflight);
 
 private:

@@ -62,7 +62,8 @@ CleanupReceipt PreserveAndCleanRun::run()
     report(CleanupStage::preflight);
     const CleanupPreflight::Verdict verdict = m_services.preflight.evaluate(
         m_plan.worktree, m_plan.requiresPreservation(),
-        {.waitingFor = [this](const QString& words) { report(CleanupStage::preflight, words); }, .followsReview = true});
+        {.waitingFor = [this](const QString& words) { report(CleanupStage::preflight, words); }, .followsReview = true,
+         .opensDraft = m_plan.createPullRequest});
     const CleanupPreflightReport& preflight = verdict.report;
     // A commit the remote did not confirm is pushed like unpushed work.
     m_preserves = m_plan.requiresPreservation() || preflight.pushesUnconfirmedCommit;
@@ -245,14 +246,12 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
 
     if (const auto base = DraftPullRequestOpener::baseToOpen(m_plan, preflight)) {
         report(CleanupStage::creatingPullRequest, *base);
-        auto opened = m_services.pullRequests.openPullRequest(m_plan, *base, m_preservedCommit);
+        auto opened = m_services.pullRequests.openPullRequest(m_plan, *preflight.pullRequestTarget, *base, m_preservedCommit);
         if (!opened)
             return std::unexpected(opened.error());
         m_pullRequest = *opened;
-        m_journal.update([&](CleanupRunRecord& record) {
-            record.pullRequestURL = opened->url;
-            record.pullRequestNumber = opened->number;
-        });
+        m_journal.update(
+            [&](CleanupRunRecord& record) { record.pullRequestURL = opened->url; record.pullRequestNumber = opened->number; });
     }
     return {};
 }

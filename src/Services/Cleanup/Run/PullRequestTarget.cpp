@@ -1,7 +1,8 @@
-// Cleanup run: the head and repository of a draft pull request from a fork, read from the remotes.
+// Cleanup run: the repository and head of a draft pull request, read from the remotes and gh's mark.
 #include "Services/Cleanup/Run/PullRequestTarget.h"
 
 #include "Models/GitRemoteURL.h"
+#include "Shared/Formatting/CredentialMasking.h"
 
 #include <algorithm>
 
@@ -17,7 +18,32 @@ const GitRemote* remoteNamed(const Worktree& worktree, const std::optional<QStri
 
 const QString stillPushed = QStringLiteral(" The work is still pushed to the recovery branch.");
 
+// A repository as gh's mark names it: "<owner>/<name>", or with its host in front.
+std::optional<QString> markedRepository(const QString& value)
+{
+    const QStringList parts = value.split(QLatin1Char('/'));
+    if ((parts.size() != 2 && parts.size() != 3) || std::ranges::any_of(parts, &QString::isEmpty))
+        return std::nullopt;
+    return parts.mid(parts.size() - 2).join(QLatin1Char('/'));
+}
+
+bool sameText(const std::optional<QString>& left, const std::optional<QString>& right)
+{
+    return left && right && left->compare(*right, Qt::CaseInsensitive) == 0;
+}
+
+QString remoteSource(const GitRemote& remote)
+{
+    return QStringLiteral("the address of the remote ") + remote.name + QStringLiteral(" (")
+        + CredentialMasking::masked(remote.fetchURL) + QLatin1Char(')');
+}
+
 } // namespace
+
+QString PullRequestTarget::head(const QString& branch) const
+{
+    return headOwner ? *headOwner + QLatin1Char(':') + branch : branch;
+}
 
 QString PullRequestTarget::mergedText(int number)
 {
@@ -32,38 +58,53 @@ QString PullRequestTarget::unnamedForkText(const QString& fork, const QString& p
         + QStringLiteral(" cannot be told from the remotes' addresses.") + stillPushed;
 }
 
-std::optional<QString> PullRequestTarget::withheldReason(const Worktree& worktree)
+QString PullRequestTarget::unknownRepositoryText(const QString& source)
 {
-    if (worktree.pullRequest && worktree.pullRequest->state == PullRequestState::merged)
-        return mergedText(worktree.pullRequest->number);
-    CleanupPlan plan;
-    plan.worktree = worktree;
-    plan.remoteName = CleanupPlan::pushRemote(worktree);
-    const auto target = of(plan);
-    return target ? std::nullopt : std::optional(target.error());
+    return QStringLiteral("No draft pull request is opened: the repository it would be proposed to cannot be told from ")
+        + source + QLatin1Char('.') + stillPushed;
 }
 
-std::expected<PullRequestTarget, QString> PullRequestTarget::of(const CleanupPlan& plan)
+std::expected<PullRequestTarget, QString> PullRequestTarget::of(const CleanupPlan& plan,
+                                                                const GitHubDefaultRepository& defaultRepository)
 {
     const Worktree& worktree = plan.worktree;
-    const std::optional<QString>& project = worktree.tracking.remoteName;
-    if (!plan.remoteName || !project || *plan.remoteName == *project)
-        return PullRequestTarget{plan.recoveryBranch, std::nullopt};
+    const GitRemote* pushed = remoteNamed(worktree, plan.remoteName);
+    if (!pushed)
+        return PullRequestTarget{};
 
-    const QString& fork = *plan.remoteName;
-    const GitRemote* forkRemote = remoteNamed(worktree, fork);
-    const GitRemote* projectRemote = remoteNamed(worktree, project);
-    const auto unnamed = std::unexpected(unnamedForkText(fork, *project));
-    if (!forkRemote || !projectRemote)
-        return unnamed;
-    // Pushed to the fork's push address; the project is the repository fetched from.
-    const auto forkHost = GitRemoteURL::host(forkRemote->pushURL);
-    const auto projectHost = GitRemoteURL::host(projectRemote->fetchURL);
-    const auto forkRepository = GitRemoteURL::ownerAndName(forkRemote->pushURL);
-    const auto projectRepository = GitRemoteURL::ownerAndName(projectRemote->fetchURL);
-    if (!forkHost || !projectHost || forkHost->compare(*projectHost, Qt::CaseInsensitive) != 0 || !forkRepository
-        || !projectRepository)
-        return unnamed;
-    const QString owner = forkRepository->section(QLatin1Char('/'), 0, 0);
-    return PullRequestTarget{owner + QLatin1Char(':') + plan.recoveryBranch, *projectRepository};
+    // The repository proposed to: by gh's mark, else that of the remote the default branch comes from.
+    const GitRemote* baseRemote = nullptr;
+    std::optional<QString> repository;
+    std::optional<QString> markSource;
+    if (const auto mark = defaultRepository.markIn(worktree.remotes); mark && mark->value != QLatin1String("base")) {
+        baseRemote = remoteNamed(worktree, mark->remote);
+        repository = markedRepository(mark->value);
+        markSource = QStringLiteral("gh's setting remote.") + mark->remote + QStringLiteral(".gh-resolved (") + mark->value
+            + QLatin1Char(')');
+    } else {
+        baseRemote = mark ? remoteNamed(worktree, mark->remote) : remoteNamed(worktree, worktree.tracking.remoteName);
+        if (!baseRemote)
+            baseRemote = pushed;
+        repository = GitRemoteURL::ownerAndName(baseRemote->fetchURL);
+    }
+    if (!repository) {
+        // Nothing to name; harmless only where gh, left to choose, takes the remote pushed to.
+        if (markSource)
+            return std::unexpected(unknownRepositoryText(*markSource));
+        if (baseRemote != pushed)
+            return std::unexpected(unnamedForkText(pushed->name, baseRemote->name));
+        if (defaultRepository.remoteGhTakes(worktree.remotes) == pushed->name)
+            return PullRequestTarget{};
+        return std::unexpected(unknownRepositoryText(remoteSource(*baseRemote)));
+    }
+
+    // Pushed to the push address; the project is the repository fetched from.
+    const auto pushedRepository = GitRemoteURL::ownerAndName(pushed->pushURL);
+    const auto pushedHost = GitRemoteURL::host(pushed->pushURL);
+    const auto projectHost = baseRemote ? GitRemoteURL::host(baseRemote->fetchURL) : std::nullopt;
+    if (sameText(pushedRepository, repository) && (!projectHost || sameText(pushedHost, projectHost)))
+        return PullRequestTarget{repository, std::nullopt};
+    if (!pushedRepository || !sameText(pushedHost, projectHost))
+        return std::unexpected(unnamedForkText(pushed->name, baseRemote ? baseRemote->name : pushed->name));
+    return PullRequestTarget{repository, pushedRepository->section(QLatin1Char('/'), 0, 0)};
 }

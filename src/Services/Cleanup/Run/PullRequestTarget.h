@@ -2,36 +2,41 @@
 #pragma once
 
 #include "Services/Cleanup/CleanupPlan.h"
+#include "Services/Cleanup/Run/GitHubDefaultRepository.h"
 
 #include <QString>
 
 #include <expected>
 #include <optional>
 
-// Where the draft pull request of a plan's recovery branch is opened. The base branch is the
-// project's: that of the remote the worktree's facts refer to (origin, else the first remote).
-// A recovery branch pushed there is proposed as a plain branch, in the repository gh takes for the
-// worktree, as always. One pushed to another remote, the user's fork, is proposed from the fork
-// ("<fork owner>:<branch>") to the project's repository, which is then named ("<owner>/<name>"):
-// both read from the remotes' addresses on the same host, or no pull request is opened.
-//
-// A branch whose own pull request is known to be merged gets none either: with the branch
-// deleted on merge and squash merges, its commits are on no remote branch and are pushed again,
-// and a draft would propose the merged work to the team once more.
+// Where the draft pull request of a plan's recovery branch is opened: in the repository the branch
+// would be proposed to, as git and gh tell it: the one gh's own mark names
+// (`GitHubDefaultRepository`: "upstream" after `gh repo fork --clone`), else that of the remote the
+// default branch comes from (origin, else the first remote). That repository is always named to gh,
+// which would otherwise pick one of the remotes by itself. A branch pushed to another repository,
+// the user's fork, is proposed from there ("<fork owner>:<branch>"), fork and project read from the
+// remotes' addresses on one host; where they cannot be, no pull request is opened.
 struct PullRequestTarget {
-    // The branch, or "<fork owner>:<branch>".
-    QString head;
-    // The project's repository, named only for a branch in a fork.
+    // "<owner>/<name>"; absent only where the remote's address does not tell it and gh, left to
+    // choose, takes that very remote (a repository with that one remote).
     std::optional<QString> repository;
+    // The owner of the repository the branch is pushed to, where that is not `repository`.
+    std::optional<QString> headOwner;
+
+    // The head gh is given: the branch, or "<head owner>:<branch>".
+    QString head(const QString& branch) const;
 
     // The target of the plan's draft pull request, or the text that says why none is opened.
-    static std::expected<PullRequestTarget, QString> of(const CleanupPlan& plan);
-    // Why a plan made of `worktree` opens no draft pull request, whatever its base; absent when
-    // nothing stands in the way.
-    static std::optional<QString> withheldReason(const Worktree& worktree);
+    static std::expected<PullRequestTarget, QString> of(const CleanupPlan& plan,
+                                                        const GitHubDefaultRepository& defaultRepository = {});
 
     // "No draft pull request is opened: this branch's pull request #<n> was merged. ..."
     static QString mergedText(int number);
     // "No draft pull request is opened: the recovery branch goes to the fork <fork>, ..."
     static QString unnamedForkText(const QString& fork, const QString& project);
+    // "No draft pull request is opened: the repository it would be proposed to cannot be told from
+    // <source>. ..."
+    static QString unknownRepositoryText(const QString& source);
+
+    bool operator==(const PullRequestTarget&) const = default;
 };

@@ -62,6 +62,8 @@ TEST(CleanupRun, PreservesCommitsPushesOpensAPullRequestArchivesAndRemoves)
                                 // Named before the remote is waited on.
                                 {preflight, "Asking the remote origin (" + f.remote
                                                 + ") for its branches, before the work is pushed there\u2026"},
+                                // The draft is to be opened: whether a merged pull request holds HEAD.
+                                {preflight, QString("Asking gh for the pull requests of the branch feature\u2026")},
                                 {creatingRecoveryBranch, branch},
                                 {staging, QString("3 file(s)")},
                                 {committing, std::nullopt},
@@ -622,18 +624,20 @@ TEST(CleanupRun, RemoteCopyUnverifiableAfterTheRemovalIsReportedAsRemovedWithThe
 namespace {
 
 // The whole run against the real GitHub service, over a stand-in gh: the base branch comes from
-// gh when the review did not know it, and the draft pull request is opened and read back.
+// gh when the review did not know it, the branch's pull requests are asked for, and the draft pull
+// request is opened and read back.
 TEST(CleanupRun, AsksGhForTheBaseBranchAndOpensTheDraftThroughIt)
 {
     CleanupRunFixture f;
     FakeGitHubCLI gh;
     gh.answer("repo-view", {R"({"defaultBranchRef":{"name":"trunk"}})"});
     gh.answer("pr-list", {"[]\n"}, 1);
+    gh.answer("pr-list", {"[]\n"}, 2);
     gh.answer("pr-create", {"https://github.com/org/repo/pull/42\n"});
     gh.answer("pr-list",
               {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(42, "OPEN", true, branch, {},
                                                                    "https://github.com/org/repo/pull/42")})},
-              2);
+              3);
     const CleanupCoordinator coordinator(GitCommandRunner(f.runner, GitSandbox::gitPath()),
                                          std::make_shared<GitHubCLIService>(std::make_shared<SystemProcessRunner>(),
                                                                             gh.executablePath()),
@@ -651,8 +655,9 @@ TEST(CleanupRun, AsksGhForTheBaseBranchAndOpensTheDraftThroughIt)
     EXPECT_EQ(receipt.pullRequestURL, QString("https://github.com/org/repo/pull/42"));
     EXPECT_EQ(receipt.remoteHost, QString("github.com"));
     EXPECT_TRUE(reports.contains(CleanupProgress{creatingPullRequest, QString("trunk")}));
-    EXPECT_EQ(gh.commands(), (QStringList{"repo-view", "pr-list", "pr-create", "pr-list"}));
-    const QStringList create = gh.calls().at(2).arguments;
+    EXPECT_EQ(gh.commands(), (QStringList{"repo-view", "pr-list", "pr-list", "pr-create", "pr-list"}));
+    EXPECT_EQ(gh.calls().at(1).arguments.mid(0, 4), (QStringList{"pr", "list", "--head", "feature"}));
+    const QStringList create = gh.calls().at(3).arguments;
     EXPECT_EQ(create.mid(0, 7), (QStringList{"pr", "create", "--draft", "--base", "trunk", "--head", branch}));
     EXPECT_EQ(create.value(8), "Preserve repo worktree feature");
     EXPECT_EQ(f.remoteBranch(branch), receipt.preservedCommitSHA);

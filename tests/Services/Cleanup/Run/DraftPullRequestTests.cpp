@@ -128,7 +128,9 @@ TEST(DraftPullRequestOpener, HandsTheTextsToTheGitHubServiceAndReturnsItsPullReq
 
     const CleanupPlan plan = samplePlan();
     clock->advance(std::chrono::minutes(5));
-    const auto opened = opener.openPullRequest(plan, "develop", QString("abc1234"));
+    const auto target = PullRequestTarget::of(plan);
+    ASSERT_TRUE(target.has_value());
+    const auto opened = opener.openPullRequest(plan, *target, "develop", QString("abc1234"));
     ASSERT_TRUE(opened.has_value());
     EXPECT_EQ(*opened, info);
     ASSERT_EQ(calls.size(), 1);
@@ -140,57 +142,83 @@ TEST(DraftPullRequestOpener, HandsTheTextsToTheGitHubServiceAndReturnsItsPullReq
               DraftPullRequestText::pullRequestBody(plan, "develop", QString("abc1234"), moment.addSecs(300)));
     EXPECT_EQ(calls[0].directory, "/home/dev/src/app-worktrees/login");
     EXPECT_EQ(calls[0].host, QString("github.com"));
-    // Pushed where the base comes from: no repository is named, gh takes the folder's.
-    EXPECT_EQ(calls[0].repository, std::nullopt);
+    // Pushed where the base comes from, which is named all the same: gh would pick a remote itself.
+    EXPECT_EQ(calls[0].repository, QString("team/app"));
 }
 
-// A recovery branch pushed to the user's fork is proposed from the fork to the project's base, both
-// read from the remotes' addresses; where they cannot be, or where the branch's own pull request
-// was merged, none is opened and the text says why.
-TEST(PullRequestTarget, FromTheForkToTheProjectOrWithheldWithTheReason)
+// The draft opens in the repository the branch would be proposed to, always named to gh: the one
+// gh's own mark names (after `gh repo fork --clone`, "upstream"), else that of the remote the
+// default branch comes from. A branch pushed elsewhere, the user's fork, is proposed from the
+// fork's owner. Where the addresses cannot tell these, none is opened and the text says why.
+TEST(PullRequestTarget, TheRepositoryProposedToIsNamedAndTheForkOwnerWithTheBranch)
 {
-    const auto forkPlan = [](const QString& forkURL, const QString& projectURL) {
+    using Mark = GitHubDefaultRepository::Mark;
+    const auto remote = [](const QString& name, const QString& url) { return GitRemote{name, url, url}; };
+    // Pushed to `pushed`; the default branch comes from `tracked`.
+    const auto planOf = [](QList<GitRemote> remotes, const QString& pushed, const QString& tracked) {
         CleanupPlan plan = samplePlan();
-        plan.worktree.remotes = {GitRemote{"fork", forkURL, forkURL}, GitRemote{"origin", projectURL, projectURL}};
-        plan.worktree.tracking.remoteName = QString("origin");
-        plan.worktree.tracking.pushRemoteName = QString("fork");
-        plan.remoteName = QString("fork");
+        plan.worktree.remotes = std::move(remotes);
+        plan.worktree.tracking.remoteName = tracked;
+        plan.remoteName = pushed;
         return plan;
     };
+    const GitRemote fork = remote("origin", "git@github.com:dev/app.git");
+    const GitRemote project = remote("upstream", "https://github.com/team/app.git");
     const QString branch = samplePlan().recoveryBranch;
     struct Case {
         const char* name;
         CleanupPlan plan;
-        // The head and repository gh is given; absent when none is opened.
-        std::optional<std::pair<QString, std::optional<QString>>> target;
-        std::optional<QString> withheld;
+        QList<Mark> marks;
+        // The repository and head gh is given; absent when none is opened.
+        std::optional<std::pair<std::optional<QString>, QString>> target;
+        QString withheld;
     };
-    CleanupPlan merged = samplePlan();
-    merged.worktree.pullRequest = PullRequestInfo{.number = 7, .state = PullRequestState::merged};
-    CleanupPlan open = samplePlan();
-    open.worktree.pullRequest = PullRequestInfo{.number = 7, .state = PullRequestState::open};
     const Case cases[]{
-        {"pushed to the project", samplePlan(), std::pair{branch, std::optional<QString>()}, std::nullopt},
-        {"a fork over ssh, the project over https",
-         forkPlan("git@github.com:dev/app.git", "https://github.com/team/app.git"),
-         std::pair{"dev:" + branch, std::optional<QString>("team/app")}, std::nullopt},
-        {"a fork on another host", forkPlan("git@gitlab.example.com:dev/app.git", "https://github.com/team/app.git"),
-         std::nullopt, PullRequestTarget::unnamedForkText("fork", "origin")},
-        {"a fork at a local path", forkPlan("/srv/forks/app.git", "https://github.com/team/app.git"), std::nullopt,
-         PullRequestTarget::unnamedForkText("fork", "origin")},
-        {"a merged pull request of the branch", merged, std::pair{branch, std::optional<QString>()},
-         PullRequestTarget::mergedText(7)},
-        {"an open pull request of the branch", open, std::pair{branch, std::optional<QString>()}, std::nullopt},
+        {"pushed to the project", samplePlan(), {}, std::pair{QString("team/app"), branch}, {}},
+        {"the fork as origin, the project as upstream marked by gh", planOf({fork, project}, "origin", "origin"),
+         {{"upstream", "base"}}, std::pair{QString("team/app"), "dev:" + branch}, {}},
+        {"the same without gh's mark: the fork itself", planOf({fork, project}, "origin", "origin"), {},
+         std::pair{QString("dev/app"), branch}, {}},
+        {"a mark naming the project, as older gh wrote it", planOf({fork, project}, "origin", "origin"),
+         {{"origin", "team/app"}}, std::pair{QString("team/app"), "dev:" + branch}, {}},
+        {"a mark naming it with its host", planOf({fork, project}, "origin", "origin"),
+         {{"origin", "github.com/team/app"}}, std::pair{QString("team/app"), "dev:" + branch}, {}},
+        {"gh's order: upstream's mark before origin's", planOf({fork, project}, "origin", "origin"),
+         {{"origin", "base"}, {"upstream", "base"}}, std::pair{QString("team/app"), "dev:" + branch}, {}},
+        {"the project as origin, the fork pushed to by a setting",
+         planOf({remote("fork", "git@github.com:dev/app.git"), remote("origin", "https://github.com/team/app.git")},
+                "fork", "origin"),
+         {}, std::pair{QString("team/app"), "dev:" + branch}, {}},
+        {"a push address to the fork",
+         planOf({GitRemote{"origin", "https://github.com/team/app.git", "git@github.com:dev/app.git"}}, "origin",
+                "origin"),
+         {}, std::pair{QString("team/app"), "dev:" + branch}, {}},
+        {"one remote at a local path: gh can take no other", planOf({remote("origin", "/srv/git/app.git")}, "origin", "origin"),
+         {}, std::pair{std::optional<QString>(), branch}, {}},
+        {"a local path where gh would take another remote",
+         planOf({remote("origin", "/srv/git/app.git"), project}, "origin", "origin"), {}, std::nullopt,
+         PullRequestTarget::unknownRepositoryText("the address of the remote origin (/srv/git/app.git)")},
+        {"a mark naming no repository", planOf({fork, project}, "origin", "origin"), {{"upstream", "team"}},
+         std::nullopt, PullRequestTarget::unknownRepositoryText("gh's setting remote.upstream.gh-resolved (team)")},
+        {"a fork on another host",
+         planOf({remote("fork", "git@gitlab.example.com:dev/app.git"), remote("origin", "https://github.com/team/app.git")},
+                "fork", "origin"),
+         {}, std::nullopt, PullRequestTarget::unnamedForkText("fork", "origin")},
+        {"a fork at a local path",
+         planOf({remote("fork", "/srv/forks/app.git"), remote("origin", "https://github.com/team/app.git")}, "fork",
+                "origin"),
+         {}, std::nullopt, PullRequestTarget::unnamedForkText("fork", "origin")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto target = PullRequestTarget::of(c.plan);
-        ASSERT_EQ(target.has_value(), c.target.has_value());
+        const auto target = PullRequestTarget::of(c.plan, GitHubDefaultRepository{c.marks});
+        ASSERT_EQ(target.has_value(), c.target.has_value()) << (target ? "" : target.error().toStdString());
         if (target) {
-            EXPECT_EQ(target->head, c.target->first);
-            EXPECT_EQ(target->repository, c.target->second);
+            EXPECT_EQ(target->repository, c.target->first);
+            EXPECT_EQ(target->head(branch), c.target->second);
+        } else {
+            EXPECT_EQ(target.error(), c.withheld);
         }
-        EXPECT_EQ(PullRequestTarget::withheldReason(c.plan.worktree), c.withheld);
     }
     EXPECT_EQ(PullRequestTarget::mergedText(7),
               "No draft pull request is opened: this branch's pull request #7 was merged, and a draft would propose "
@@ -210,7 +238,7 @@ TEST(DraftPullRequestOpener, OurFailuresAreLoggedOnceAndPassedOn)
         },
         std::make_shared<ManualClock>(moment));
 
-    const auto opened = opener.openPullRequest(samplePlan(), "main", std::nullopt);
+    const auto opened = opener.openPullRequest(samplePlan(), {}, "main", std::nullopt);
     ASSERT_FALSE(opened.has_value());
     EXPECT_EQ(opened.error(), refused);
     EXPECT_EQ(calls, 1);
@@ -227,13 +255,13 @@ TEST(DraftPullRequestOpener, CancellationPassesOnUnloggedAndAMissingServiceAnswe
         [](const QString&, const QString&, const QString&, const QString&, const QString&, const std::optional<QString>&,
            const std::optional<QString>&) -> Result<PullRequestInfo> { return std::unexpected(Failure::cancellation()); },
         std::make_shared<ManualClock>(moment));
-    const auto first = cancelled.openPullRequest(samplePlan(), "main", std::nullopt);
+    const auto first = cancelled.openPullRequest(samplePlan(), {}, "main", std::nullopt);
     ASSERT_FALSE(first.has_value());
     EXPECT_TRUE(first.error().isCancellation());
     EXPECT_TRUE(log.messages().isEmpty());
 
     const DraftPullRequestOpener withoutService({}, std::make_shared<ManualClock>(moment));
-    const auto second = withoutService.openPullRequest(samplePlan(), "main", std::nullopt);
+    const auto second = withoutService.openPullRequest(samplePlan(), {}, "main", std::nullopt);
     ASSERT_FALSE(second.has_value());
     EXPECT_EQ(second.error(), Failure(TallowmereError::gitHubCLINotInstalled()));
     EXPECT_EQ(log.messages(QtCriticalMsg), QStringList{"Pull request creation failed: The GitHub CLI (gh) was not found."});

@@ -282,6 +282,11 @@ public:
         lookups.append({branch, folder, host});
         return answers.value(branch, std::optional<PullRequestInfo>{});
     }
+    Result<QList<PullRequestInfo>> pullRequests(const QString&, const QString&, const std::optional<QString>&,
+                                                const std::optional<QString>&, std::stop_token = {}) override
+    {
+        return QList<PullRequestInfo>{};
+    }
     Result<PullRequestInfo> createDraftPullRequest(const QString&, const QString&, const QString&, const QString&,
                                                    const QString&, const std::optional<QString>&,
                                                    const std::optional<QString>&, std::stop_token = {}) override

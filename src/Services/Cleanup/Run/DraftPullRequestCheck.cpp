@@ -1,0 +1,80 @@
+// Cleanup run: reads gh's mark, asks gh for the branch's pull requests, asks git what holds HEAD.
+#include "Services/Cleanup/Run/DraftPullRequestCheck.h"
+
+#include "Services/Cleanup/CleanupPlan.h"
+#include "Services/Cleanup/Run/DraftPullRequestText.h"
+
+#include <QRegularExpression>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto AncestryTimeout = 20s;
+
+bool isCommitName(const QString& text)
+{
+    static const QRegularExpression hexadecimal(QStringLiteral("^([0-9a-fA-F]{40}|[0-9a-fA-F]{64})$"));
+    return hexadecimal.match(text).hasMatch();
+}
+
+} // namespace
+
+bool DraftPullRequestCheck::holdsHead(const GitCommandRunner& git, const QString& folder,
+                                      const PullRequestInfo& pullRequest, const QString& head)
+{
+    if (!pullRequest.headRefOid)
+        return true;
+    const QString& last = *pullRequest.headRefOid;
+    if (last.compare(head, Qt::CaseInsensitive) == 0)
+        return true;
+    // Told by gh, not by the repository: only a commit name is handed to git.
+    if (!isCommitName(last) || !isCommitName(head))
+        return false;
+    // Exits 1 for a commit that does not hold HEAD, and fails for one this repository lacks.
+    return git.succeeds({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), head, last}, folder,
+                        AncestryTimeout);
+}
+
+QString DraftPullRequestCheck::waitingText(const QString& branch, const std::optional<QString>& repository)
+{
+    return QStringLiteral("Asking gh for the pull requests of the branch ") + branch
+        + (repository ? QStringLiteral(" in ") + *repository : QString()) + QChar(0x2026);
+}
+
+DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRunner& git, GitHubServicing* github,
+                                                             const Worktree& reviewed, const std::optional<QString>& head,
+                                                             const Asking& asking)
+{
+    CleanupPlan plan;
+    plan.worktree = reviewed;
+    plan.remoteName = CleanupPlan::pushRemote(reviewed);
+    const auto defaultRepository = GitHubDefaultRepository::read(git, reviewed.path, asking.stop);
+    std::expected<PullRequestTarget, QString> target = std::unexpected(PullRequestTarget::unknownRepositoryText(
+        QStringLiteral("the repository's settings, which git could not read")));
+    if (defaultRepository)
+        target = PullRequestTarget::of(plan, *defaultRepository);
+
+    QList<PullRequestInfo> known;
+    if (reviewed.pullRequest)
+        known.append(*reviewed.pullRequest);
+    if (target && asking.asksGitHub && github && reviewed.branch) {
+        if (asking.waitingFor)
+            asking.waitingFor(waitingText(*reviewed.branch, target->repository));
+        const auto listed = github->pullRequests(*reviewed.branch, reviewed.path, DraftPullRequestText::pullRequestHost(plan),
+                                                 target->repository, asking.stop);
+        if (listed)
+            known.append(*listed);
+    }
+    if (head) {
+        for (const PullRequestInfo& pullRequest : known) {
+            if (pullRequest.state == PullRequestState::merged && holdsHead(git, reviewed.path, pullRequest, *head))
+                return {std::nullopt, PullRequestTarget::mergedText(pullRequest.number)};
+        }
+    }
+    if (!target)
+        return {std::nullopt, target.error()};
+    return {*target, std::nullopt};
+}

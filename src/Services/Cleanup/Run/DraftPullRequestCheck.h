@@ -1,0 +1,53 @@
+// Cleanup run: the preflight's word on a draft pull request: where it opens, or why none does.
+#pragma once
+
+#include "Models/PullRequestInfo.h"
+#include "Models/Worktree.h"
+#include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Git/GitCommandRunner.h"
+#include "Services/GitHub/GitHubServicing.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+// Where the draft pull request of a plan made of a worktree opens (`PullRequestTarget`), or why
+// none does. A draft would propose merged work again where a merged pull request holds the
+// worktree's HEAD: its last commit is HEAD, or has HEAD in its history. A branch name alone proves
+// nothing: a name is used again (`dev`, `patch-1`, a branch kept after its merge), and new work on
+// it gets its draft. Where a draft is to be opened, gh is asked for the branch's pull requests in
+// the repository the draft would open in; the one the worktree record already knows counts too.
+// Where gh cannot answer, the record alone decides, and the draft's own call meets what stopped gh.
+namespace DraftPullRequestCheck {
+
+struct Verdict {
+    // Where the draft opens; absent when it is withheld.
+    std::optional<PullRequestTarget> target;
+    // Why none is opened, as the review says it.
+    std::optional<QString> withheld;
+};
+
+struct Asking {
+    // The plan opens a draft: gh is asked for the branch's pull requests.
+    bool asksGitHub = false;
+    // Told before gh is asked.
+    std::function<void(const QString&)> waitingFor;
+    std::stop_token stop;
+};
+
+// `reviewed`: the worktree the plan was made of; `head`: its HEAD now.
+Verdict judged(const GitCommandRunner& git, GitHubServicing* github, const Worktree& reviewed,
+               const std::optional<QString>& head, const Asking& asking);
+
+// Whether the merged pull request `pullRequest` holds `head`: its head commit is `head` or has it
+// in its history (asked of git in `folder`, for a commit it has). One whose head commit gh did not
+// say counts as holding it.
+bool holdsHead(const GitCommandRunner& git, const QString& folder, const PullRequestInfo& pullRequest,
+               const QString& head);
+
+// "Asking gh for the pull requests of the branch <branch> in <repository>…"
+QString waitingText(const QString& branch, const std::optional<QString>& repository);
+
+} // namespace DraftPullRequestCheck

@@ -1,0 +1,222 @@
+#include "Services/Cleanup/Run/CleanupCoordinator.h"
+#include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/GitHub/GitHubCLIService.h"
+#include "Support/CleanupRunFixture.h"
+#include "Support/GitHubForge.h"
+#include "Support/RecoveryBranch.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+// The draft pull request of a run: opened in the repository the branch would be proposed to, from
+// where the branch was pushed, over real git with a fork and a project at GitHub's addresses and a
+// gh that takes repositories as gh does; and withheld only where merged work holds HEAD.
+namespace CleanupRunDraftPullRequest {
+
+std::string summaryOf(const CleanupReceipt& receipt)
+{
+    return receipt.errorSummary.text().value_or("").toStdString();
+}
+
+// The calls of `command` the stand-in gh saw.
+QList<FakeGitHubCLI::Call> callsOf(const GitHubForge& forge, const QString& command)
+{
+    QList<FakeGitHubCLI::Call> calls = forge.gh.calls();
+    calls.removeIf([&command](const FakeGitHubCLI::Call& call) { return call.command != command; });
+    return calls;
+}
+
+QString argumentAfter(const FakeGitHubCLI::Call& call, const QString& option)
+{
+    return call.arguments.value(call.arguments.indexOf(option) + 1);
+}
+
+// The layout `gh repo fork --clone` makes, the fork as origin and the project as upstream, with and
+// without gh's mark on upstream: the recovery branch goes to the fork (the user's own push goes
+// there), and the draft is opened in the repository gh's mark names, else in the one origin's
+// default branch comes from, with both named to gh. Cleaned the first time; the project gains no ref.
+TEST(CleanupRunDraftPullRequest, TheForkAsOriginIsCleanedTheFirstTimeWithTheDraftWhereItIsProposed)
+{
+    struct Case {
+        const char* name;
+        bool marked;
+        QString repository;
+        QString head;
+    };
+    const Case cases[]{
+        {"upstream marked by gh as its base", true, GitHubForge::project, "dev:" + branch},
+        {"upstream added by hand: the fork proposes to itself", false, GitHubForge::fork, branch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        GitHubForge forge;
+        forge.forkAsOrigin(f.sandbox, f.repository, c.marked);
+        f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
+        f.writeWork();
+        const QByteArray projectRefs = forge.refsOf(f.sandbox, GitHubForge::project);
+        const CleanupPlan plan = f.plan();
+        ASSERT_EQ(plan.remoteName, QString("origin"));
+        ASSERT_TRUE(plan.createPullRequest);
+
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+        EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
+                  receipt.preservedCommitSHA->toUtf8());
+        EXPECT_EQ(forge.refsOf(f.sandbox, GitHubForge::project), projectRefs);
+        const auto created = callsOf(forge, "pr-create");
+        ASSERT_EQ(created.size(), 1);
+        EXPECT_EQ(created[0].repository, c.repository);
+        EXPECT_EQ(argumentAfter(created[0], "--repo"), c.repository);
+        EXPECT_EQ(argumentAfter(created[0], "--head"), c.head);
+        EXPECT_EQ(receipt.pullRequestURL, "https://github.com/" + c.repository + "/pull/101");
+    }
+}
+
+// The project as origin and the contributor's fork pushed to by their setting, as the earlier
+// round laid it out, so that the draft's place is not in question. A merged pull request of the
+// branch withholds the draft only where it holds HEAD: its last commit is HEAD, or has HEAD in its
+// history. The run asks gh itself, in the project, whether or not "Check pull requests" was
+// pressed; a pull request known from such a check that holds other work withholds nothing.
+TEST(CleanupRunDraftPullRequest, OnlyAMergedPullRequestHoldingHeadWithholdsTheDraft)
+{
+    enum class MergedHead { head, childOfHead, parentOfHead, unknownHere };
+    struct Case {
+        const char* name;
+        MergedHead merged;
+        // The user pressed "Check pull requests" before the review: the worktree knows #7.
+        bool checkedFirst;
+        bool opens;
+    };
+    const Case cases[]{
+        {"squash-merged: its last commit is HEAD", MergedHead::head, false, false},
+        {"more was pushed to it and fetched here", MergedHead::childOfHead, false, false},
+        {"new work on the merged branch's name", MergedHead::parentOfHead, true, true},
+        {"its last commit is not in this repository", MergedHead::unknownHere, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        GitHubForge forge;
+        forge.forkPushedByDefault(f.sandbox, f.repository);
+        const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
+        f.useGitHubService(github);
+
+        f.write("first.txt", "first\n");
+        f.git(f.worktree, {"add", "first.txt"});
+        f.git(f.worktree, {"commit", "--quiet", "-m", "first"});
+        const QString first = f.head(f.worktree);
+        QString merged;
+        switch (c.merged) {
+        case MergedHead::head:
+            merged = first;
+            break;
+        case MergedHead::childOfHead:
+            merged = QString::fromUtf8(f.git(f.worktree, {"commit-tree", "-p", first, "-m", "later", first + "^{tree}"})).trimmed();
+            break;
+        case MergedHead::parentOfHead:
+            merged = first;
+            f.write("second.txt", "second\n");
+            f.git(f.worktree, {"add", "second.txt"});
+            f.git(f.worktree, {"commit", "--quiet", "-m", "second"});
+            break;
+        case MergedHead::unknownHere:
+            merged = "0123456789abcdef0123456789abcdef01234567";
+            break;
+        }
+        // Only the project holds it: the fork's list is empty.
+        forge.gh.answerIn(GitHubForge::project, "pr-list",
+                          {FakeGitHubCLI::list({FakeGitHubCLI::mergedPullRequestItem(7, "feature", merged)})}, "feature");
+        f.writeWork();
+        CleanupPlan plan = f.plan();
+        ASSERT_EQ(plan.remoteName, QString("fork"));
+        if (c.checkedFirst) {
+            const auto known = github->findPullRequest("feature", f.worktree, QString("github.com"));
+            ASSERT_TRUE(known && *known);
+            plan.worktree.pullRequest = **known;
+        }
+
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
+                  receipt.preservedCommitSHA.value_or("").toUtf8());
+        // The run's own question, in the project.
+        auto listed = callsOf(forge, "pr-list");
+        listed.removeIf([](const FakeGitHubCLI::Call& call) { return argumentAfter(call, "--head") != "feature"; });
+        ASSERT_FALSE(listed.isEmpty());
+        EXPECT_EQ(argumentAfter(listed.constLast(), "--repo"), GitHubForge::project);
+        EXPECT_EQ(callsOf(forge, "pr-create").size(), c.opens ? 1 : 0);
+        EXPECT_EQ(f.stages().contains(CleanupStage::creatingPullRequest), c.opens);
+        EXPECT_EQ(receipt.pullRequestURL.has_value(), c.opens);
+    }
+}
+
+// The review's word on the draft. Where the plan opens one, gh is asked for the branch's pull
+// requests in the repository the draft would open in, with words said first; otherwise the
+// worktree's record alone decides, as it does where gh cannot answer. A record that does not say
+// what its merged pull request held counts as holding HEAD.
+TEST(CleanupRunDraftPullRequest, TheReviewAsksGhWhereADraftIsOpenedAndSaysWhyNoneIs)
+{
+    struct Case {
+        const char* name;
+        bool opensDraft;
+        bool ghAnswers;
+        // The record's merged pull request #9: holding no commit it names, or an older commit.
+        bool recordNamesOlderCommit;
+        std::optional<QString> withheld;
+    };
+    const Case cases[]{
+        {"a draft: gh's merged #7 holds HEAD", true, true, true, PullRequestTarget::mergedText(7)},
+        {"no draft: gh is not asked, the record decides", false, true, false, PullRequestTarget::mergedText(9)},
+        {"gh cannot answer: the record holds other work", true, false, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        GitHubForge forge;
+        forge.forkPushedByDefault(f.sandbox, f.repository);
+        const QString older = f.head(f.worktree);
+        f.write("work.txt", "work\n");
+        f.git(f.worktree, {"add", "work.txt"});
+        f.git(f.worktree, {"commit", "--quiet", "-m", "work"});
+        f.writeWork();
+        if (c.ghAnswers) {
+            f.github->setPullRequests(QList<PullRequestInfo>{
+                PullRequestInfo{.number = 7, .state = PullRequestState::merged, .headRefOid = f.head(f.worktree)}});
+        } else {
+            f.github->setPullRequests(std::unexpected(Failure(TallowmereError::gitHubCLINotAuthenticated("github.com"))));
+        }
+        Worktree worktree = f.reviewed();
+        worktree.pullRequest = PullRequestInfo{.number = 9, .state = PullRequestState::merged};
+        if (c.recordNamesOlderCommit)
+            worktree.pullRequest->headRefOid = older;
+        QStringList words;
+
+        const CleanupPreflightReport review = f.coordinator->preflight(
+            worktree, true, {.waitingFor = [&words](const QString& said) { words.append(said); }, .opensDraft = c.opensDraft});
+
+        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+        EXPECT_EQ(review.pullRequestWithheld, c.withheld);
+        EXPECT_EQ(review.warnings.contains(c.withheld.value_or("")), c.withheld.has_value());
+        EXPECT_EQ(review.pullRequestTarget.has_value(), !c.withheld);
+        if (review.pullRequestTarget) {
+            EXPECT_EQ(*review.pullRequestTarget, (PullRequestTarget{GitHubForge::project, QString("dev")}));
+        }
+        const auto questions = f.github->pullRequestsQuestions();
+        ASSERT_EQ(questions.size(), c.opensDraft ? 1 : 0);
+        if (c.opensDraft) {
+            EXPECT_EQ(questions[0].headBranch, "feature");
+            EXPECT_EQ(questions[0].folder, f.worktree);
+            EXPECT_EQ(questions[0].host, QString("github.com"));
+            EXPECT_EQ(questions[0].repository, GitHubForge::project);
+            EXPECT_EQ(words.constLast(), "Asking gh for the pull requests of the branch feature in team/app\u2026");
+        }
+    }
+}
+
+} // namespace CleanupRunDraftPullRequest
