@@ -33,12 +33,30 @@ Result<CommandResult> GitCommandRunner::execute(const QStringList& arguments, co
             if (configured && configured->exitCode == 0)
                 sshCommand = configured->trimmedOutput();
         }
+        timeout = questionTimeout(arguments, directory, timeout, invocation.environment, sshCommand, stop);
         RemoteConnection::limit(invocation.environment, sshCommand, m_remoteConnectionLimit,
                                 arguments.value(0) == QStringLiteral("ls-remote"));
     }
     invocation.timeout = timeout;
     invocation.standardInput = std::move(input);
     return m_runner->run(invocation, std::move(stop));
+}
+
+Seconds GitCommandRunner::questionTimeout(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                         const EnvironmentMap& environment, const std::optional<QString>& sshCommand,
+                                         std::stop_token stop) const
+{
+    const qsizetype remote = arguments.indexOf(QStringLiteral("--")) + 1;
+    if (arguments.value(0) != QStringLiteral("ls-remote") || remote <= 0 || remote >= arguments.size()
+        || timeout <= m_remoteConnectionLimit
+        || RemoteConnection::limitedSshCommand(environment, sshCommand, m_remoteConnectionLimit))
+        return timeout;
+    // The address git goes to, its insteadOf applied; asking it reaches nothing.
+    const auto url = execute({QStringLiteral("ls-remote"), QStringLiteral("--get-url"), QStringLiteral("--"), arguments[remote]},
+                             directory, Seconds(20), false, std::nullopt, stop);
+    if (url && url->exitCode == 0 && RemoteConnection::goesOverSsh(url->trimmedOutput()))
+        return m_remoteConnectionLimit;
+    return timeout;
 }
 
 Result<CommandResult> GitCommandRunner::checked(const QStringList& arguments, Result<CommandResult> result)

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -213,7 +214,7 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     const RemoteAnswer answer = askRemote(*remote,
                                           {QStringLiteral("ls-remote"), QStringLiteral("--exit-code"), QStringLiteral("--heads"),
                                            QStringLiteral("--"), *remote},
-                                          QStringLiteral("for its branches, before the work is pushed there"));
+                                          QStringLiteral("for its branches, before the work is pushed there"), {});
     if (asking.stop.stop_requested())
         return failed(cancelledText);
     if (!answer)
@@ -247,42 +248,95 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 RemoteCommitCheck::AskRemote CleanupPreflight::asker(const Worktree& worktree, const Worktree& inspected,
                                                      const WorktreeFingerprint& state, const Asking& asking) const
 {
-    // The remotes that did not answer this preflight: asked once, whatever else it asks them.
-    auto silentNow = std::make_shared<QHash<QString, RemoteFailure>>();
+    // The remotes that did not answer this preflight, asked once whatever else it asks them, and
+    // the questions waited on now, which the words name; remotes may be asked side by side.
+    struct Asked {
+        std::mutex mutex;
+        QHash<QString, RemoteFailure> silentNow;
+        QList<std::pair<QString, QString>> waitedOn;
+    };
+    auto asked = std::make_shared<Asked>();
     return [this, path = worktree.path, remotes = inspected.remotes, state, asking,
-            silentNow](const QString& remote, const QStringList& arguments, const QString& what) -> RemoteAnswer {
-        if (const auto known = silentNow->constFind(remote); known != silentNow->cend())
-            return std::unexpected(*known);
-        // The run does not wait again on a remote that did not answer the review of this state.
-        if (asking.followsReview) {
-            if (auto silence = m_silences->recent(path, remote, state)) {
-                silentNow->insert(remote, *silence);
-                return std::unexpected(*silence);
+            asked](const QString& remote, const QStringList& arguments, const QString& what,
+                   std::stop_token answered) -> RemoteAnswer {
+        {
+            std::lock_guard lock(asked->mutex);
+            if (const auto known = asked->silentNow.constFind(remote); known != asked->silentNow.cend())
+                return std::unexpected(*known);
+            // The run does not wait again on a remote that did not answer the review of this state.
+            if (asking.followsReview) {
+                if (auto silence = m_silences->recent(path, remote, state)) {
+                    asked->silentNow.insert(remote, *silence);
+                    return std::unexpected(*silence);
+                }
             }
+            asked->waitedOn.append({remote, what});
+            // Named in the repository's order, whichever question started first.
+            std::stable_sort(asked->waitedOn.begin(), asked->waitedOn.end(), [&remotes](const auto& one, const auto& other) {
+                const auto position = [&remotes](const QString& name) {
+                    return std::find_if(remotes.cbegin(), remotes.cend(), [&name](const GitRemote& r) { return r.name == name; })
+                        - remotes.cbegin();
+                };
+                return position(one.first) < position(other.first);
+            });
+            if (asking.waitingFor)
+                asking.waitingFor(waitingText(asked->waitedOn, remotes));
         }
-        if (asking.waitingFor)
-            asking.waitingFor(waitingText(remote, remotes, what));
-        const auto outcome = m_git.run(arguments, path, remoteCheckTimeout, /*usesNetwork=*/true, asking.stop);
-        if (asking.stop.stop_requested())
+        std::stop_source stop;
+        const std::stop_callback closed(asking.stop, [&stop] { stop.request_stop(); });
+        const std::stop_callback unneeded(answered, [&stop] { stop.request_stop(); });
+        const auto outcome = m_git.run(arguments, path, remoteCheckTimeout, /*usesNetwork=*/true, stop.get_token());
+        {
+            std::lock_guard lock(asked->mutex);
+            asked->waitedOn.removeOne({remote, what});
+            if (asking.waitingFor && !asked->waitedOn.isEmpty() && !stop.stop_requested())
+                asking.waitingFor(waitingText(asked->waitedOn, remotes));
+        }
+        if (stop.stop_requested())
             return std::unexpected(RemoteFailure{RemoteFailure::Kind::other, Failure::cancellation().description()});
         const auto failure = RemoteFailure::of(outcome, arguments.contains(QStringLiteral("--exit-code")));
         m_silences->note(path, remote, state, failure);
         if (!failure)
             return outcome->standardOutput;
-        if (failure->kind == RemoteFailure::Kind::noAnswer)
-            silentNow->insert(remote, *failure);
+        if (failure->kind == RemoteFailure::Kind::noAnswer) {
+            std::lock_guard lock(asked->mutex);
+            asked->silentNow.insert(remote, *failure);
+        }
         return std::unexpected(*failure);
     };
 }
 
 QString CleanupPreflight::waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what)
 {
-    const auto match = std::find_if(remotes.cbegin(), remotes.cend(),
-                                    [&remote](const GitRemote& candidate) { return candidate.name == remote; });
-    QString named = QStringLiteral("the remote ") + remote;
-    if (match != remotes.cend() && !match->fetchURL.isEmpty())
-        named += QStringLiteral(" (") + CredentialMasking::masked(match->fetchURL) + QLatin1Char(')');
-    return QStringLiteral("Asking ") + named + QLatin1Char(' ') + what + QChar(0x2026);
+    return waitingText({{remote, what}}, remotes);
+}
+
+QString CleanupPreflight::waitingText(const QList<std::pair<QString, QString>>& questions, const QList<GitRemote>& remotes)
+{
+    const auto named = [&remotes](const QString& remote) {
+        const auto match = std::find_if(remotes.cbegin(), remotes.cend(),
+                                        [&remote](const GitRemote& candidate) { return candidate.name == remote; });
+        if (match != remotes.cend() && !match->fetchURL.isEmpty())
+            return remote + QStringLiteral(" (") + CredentialMasking::masked(match->fetchURL) + QLatin1Char(')');
+        return remote;
+    };
+    const auto listed = [](const QStringList& items) {
+        return items.size() < 2 ? items.join(QString())
+                                : items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+    };
+    const bool oneQuestion = std::all_of(questions.cbegin(), questions.cend(),
+                                         [&questions](const auto& question) { return question.second == questions.first().second; });
+    QStringList parts;
+    if (questions.size() > 1 && oneQuestion) {
+        QStringList names;
+        for (const auto& question : questions)
+            names.append(named(question.first));
+        parts.append(QStringLiteral("each of the remotes ") + listed(names) + QLatin1Char(' ') + questions.first().second);
+    } else {
+        for (const auto& question : questions)
+            parts.append(QStringLiteral("the remote ") + named(question.first) + QLatin1Char(' ') + question.second);
+    }
+    return QStringLiteral("Asking ") + listed(parts) + QChar(0x2026);
 }
 
 WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const

@@ -111,6 +111,9 @@ public:
     static inline const QString cancelledText = QStringLiteral("The check was cancelled. Nothing was changed.");
     // "Asking the remote <name> (<its address>) <what>…": the words shown while a remote is waited on.
     static QString waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what);
+    // The words for the questions (remote, what) waited on at once: "Asking each of the remotes
+    // <name> (<address>) and <name> (<address>) <what>…" where they ask the same.
+    static QString waitingText(const QList<std::pair<QString, QString>>& questions, const QList<GitRemote>& remotes);
 
 private:
     // Asks a remote for this preflight: once, with words first, remembering a silence.

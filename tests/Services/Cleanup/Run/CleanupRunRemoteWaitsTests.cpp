@@ -1,0 +1,162 @@
+#include "Services/Cleanup/Run/CleanupPreflight.h"
+#include "Support/CleanupRunFixture.h"
+#include "Support/StandInSsh.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+// How long the review and the run wait on remotes that do not answer: through an ssh wrapper that
+// no connection limit reaches, and with several remotes to ask.
+namespace CleanupRunRemoteWaits {
+
+using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
+
+std::string summaryText(const CleanupReceipt& receipt)
+{
+    return receipt.errorSummary.text().value_or("").toStdString();
+}
+
+// The wrapper's calls that went to a host, git's "-G" probe of what the program is left out.
+QList<StandInSsh::Call> connections(const StandInSsh& ssh)
+{
+    QList<StandInSsh::Call> calls = ssh.calls();
+    calls.removeIf([](const StandInSsh::Call& call) { return call.arguments.startsWith("-G "); });
+    return calls;
+}
+
+// The words the review was told while it waited, with when.
+class ToldWords {
+public:
+    CleanupPreflight::Asking asking()
+    {
+        return {.waitingFor = [this](const QString& words) {
+            std::lock_guard lock(m_mutex);
+            m_words.append({QDateTime::currentDateTimeUtc(), words});
+        }};
+    }
+    QList<std::pair<QDateTime, QString>> words() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_words;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<std::pair<QDateTime, QString>> m_words;
+};
+
+// The worktree's branch with a commit, pushed to origin and at its remote-tracking ref: a review
+// asks the remote whether it still holds that commit. Returns the commit.
+QString pushedBranch(CleanupRunFixture& f)
+{
+    f.write("pushed.txt", "pushed\n");
+    f.git(f.worktree, {"add", "pushed.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "pushed"});
+    f.git(f.worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
+    return f.head(f.worktree);
+}
+
+TEST(CleanupRunSshWrapper, ReviewAndRunOfAnOfflineHostWaitNoLongerThanSshWould)
+{
+    CleanupRunFixture f;
+    const StandInSsh ssh = StandInSsh::wrapper();
+    const QString commit = pushedBranch(f);
+    f.git(f.repository, {"remote", "set-url", "origin", "ssh://build.corp.example/repo"});
+    f.git(f.repository, {"config", "core.sshCommand", ssh.path()});
+    const CleanupPlan plan = f.plan();
+    ASSERT_FALSE(plan.requiresPreservation());
+    ToldWords told;
+    const Steady::time_point started = Steady::now();
+
+    const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, false, told.asking());
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_LT(Steady::now() - started, 30s);
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryText(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    // Asked once for review and run, with no option the wrapper would not know.
+    const auto calls = connections(ssh);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_FALSE(calls[0].arguments.contains("ConnectTimeout")) << calls[0].arguments.toStdString();
+    const auto words = told.words();
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_EQ(words[0].second,
+              "Asking the remote origin (ssh://build.corp.example/repo) whether it still holds commit " + commit.left(12) + "\u2026");
+    EXPECT_LE(words[0].first, calls[0].started);
+    ASSERT_TRUE(review.remoteCopyAsOfLastFetch);
+    EXPECT_TRUE(review.remoteCopyAsOfLastFetch->startsWith("The remote origin ")) << review.remoteCopyAsOfLastFetch->toStdString();
+    EXPECT_EQ(receipt.remoteCopyNote, review.remoteCopyAsOfLastFetch);
+}
+
+// Both remotes' remote-tracking refs hold the commit, so the review asks both, through the wrapper,
+// at once: two silent hosts cost what one does, and one that answers ends the wait on the other.
+TEST(CleanupRunSshWrapper, RemotesThatMustAllBeAskedAreAskedSideBySide)
+{
+    struct Case {
+        const char* name;
+        QStringList answering;
+        Seconds connectionLimit;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"BothSilent", {}, CleanupRunFixture::remoteConnectionLimit, false},
+        // A limit far longer than the answer takes: only an ended wait keeps the review short.
+        {"UpstreamAnswers", {"near.example"}, 20s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        f.coordinator = std::make_shared<CleanupCoordinator>(
+            GitCommandRunner(f.runner, GitSandbox::gitPath()).withRemoteConnectionLimit(c.connectionLimit), f.github, f.vault,
+            f.receipts, f.inspector, f.activeRepositories, f.clock, f.runRecords);
+        const StandInSsh ssh = StandInSsh::wrapper(c.answering);
+        const QString commit = pushedBranch(f);
+        f.git(f.repository, {"remote", "add", "upstream", f.remote});
+        f.git(f.repository, {"fetch", "--quiet", "upstream"});
+        const QString upstreamURL = "ssh://near.example" + f.remote;
+        f.git(f.repository, {"remote", "set-url", "origin", "ssh://far.example/repo"});
+        f.git(f.repository, {"remote", "set-url", "upstream", upstreamURL});
+        f.git(f.repository, {"config", "core.sshCommand", ssh.path()});
+        const CleanupPlan plan = f.plan();
+        ASSERT_FALSE(plan.requiresPreservation());
+        ToldWords told;
+        const Steady::time_point started = Steady::now();
+
+        const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, false, told.asking());
+
+        const auto took = Steady::now() - started;
+        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+        const auto calls = connections(ssh);
+        ASSERT_EQ(calls.size(), 2);
+        // The second question began before the first could have been given up on.
+        EXPECT_LT(calls[0].started.msecsTo(calls[1].started), std::chrono::duration_cast<std::chrono::milliseconds>(CleanupRunFixture::remoteConnectionLimit).count());
+        QStringList words;
+        for (const auto& [when, said] : told.words())
+            words.append(said);
+        EXPECT_TRUE(words.contains("Asking each of the remotes origin (ssh://far.example/repo) and upstream (" + upstreamURL
+                                   + ") whether it still holds commit " + commit.left(12) + "\u2026"))
+            << words.join("\n").toStdString();
+        if (c.holds) {
+            EXPECT_LT(took, 10s);
+            EXPECT_EQ(review.remoteCopyAsOfLastFetch, std::nullopt);
+        } else {
+            EXPECT_LT(took, 30s);
+            ASSERT_TRUE(review.remoteCopyAsOfLastFetch);
+            EXPECT_TRUE(review.remoteCopyAsOfLastFetch->startsWith("The remote origin ")) << review.remoteCopyAsOfLastFetch->toStdString();
+            // The run goes by the review: neither is asked again.
+            const CleanupReceipt receipt = f.execute(plan);
+            EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryText(receipt);
+            EXPECT_EQ(connections(ssh).size(), 2);
+            EXPECT_LT(Steady::now() - started, 30s);
+        }
+    }
+}
+
+} // namespace CleanupRunRemoteWaits
