@@ -13,7 +13,7 @@ GitCommandRunner::GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QStri
 
 Result<CommandResult> GitCommandRunner::execute(const QStringList& arguments, const QString& directory,
                                                 Seconds timeout, bool usesNetwork, std::optional<QByteArray> input,
-                                                std::stop_token stop) const
+                                                std::stop_token stop, std::optional<QuietWatch> watch) const
 {
     if (m_refusal)
         return std::unexpected(*m_refusal);
@@ -39,6 +39,7 @@ Result<CommandResult> GitCommandRunner::execute(const QStringList& arguments, co
     }
     invocation.timeout = timeout;
     invocation.standardInput = std::move(input);
+    invocation.quietWatch = std::move(watch);
     return m_runner->run(invocation, std::move(stop));
 }
 
@@ -76,6 +77,12 @@ Result<CommandResult> GitCommandRunner::run(const QStringList& arguments, const 
                                             bool usesNetwork, std::stop_token stop) const
 {
     return execute(arguments, directory, timeout, usesNetwork, std::nullopt, std::move(stop));
+}
+
+Result<CommandResult> GitCommandRunner::runWatched(const QStringList& arguments, const QString& directory,
+                                                   Seconds timeout, QuietWatch watch, std::stop_token stop) const
+{
+    return execute(arguments, directory, timeout, true, std::nullopt, std::move(stop), std::move(watch));
 }
 
 Result<CommandResult> GitCommandRunner::runChecked(const QStringList& arguments, const QString& directory,

@@ -42,6 +42,11 @@ public:
     Result<CommandResult> run(const QStringList& arguments, const QString& directory, Seconds timeout,
                               bool usesNetwork = false, std::stop_token stop = {}) const;
 
+    // As `run` for a command that reaches a remote, `watch` told while git runs what it has written
+    // to its standard error and when it has gone quiet (QuietWatch).
+    Result<CommandResult> runWatched(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                     QuietWatch watch, std::stop_token stop = {}) const;
+
     // As `run`, and a non-zero exit fails with commandFailed naming "git" and every argument,
     // carrying git's exit code and its trimmed error output.
     Result<CommandResult> runChecked(const QStringList& arguments, const QString& directory, Seconds timeout,
@@ -93,7 +98,8 @@ public:
 
 private:
     Result<CommandResult> execute(const QStringList& arguments, const QString& directory, Seconds timeout,
-                                  bool usesNetwork, std::optional<QByteArray> input, std::stop_token stop) const;
+                                  bool usesNetwork, std::optional<QByteArray> input, std::stop_token stop,
+                                  std::optional<QuietWatch> watch = std::nullopt) const;
     // The time-out of a question to a remote (`ls-remote`): `timeout`, or the connection limit where
     // the remote is reached over ssh through a program that cannot be handed the limit (a wrapper
     // script, plink): the question then waits no longer than ssh itself would.

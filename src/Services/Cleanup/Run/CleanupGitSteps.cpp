@@ -5,6 +5,7 @@
 #include "Services/Cleanup/Run/CommitIdentity.h"
 #include "Services/Cleanup/Run/CommitSigning.h"
 #include "Services/Cleanup/Run/CommitWriteFailure.h"
+#include "Services/Cleanup/Run/PushProgress.h"
 
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -24,7 +25,6 @@ constexpr Seconds stageTimeout = 120s;
 constexpr Seconds stagedDiffTimeout = 120s;
 constexpr Seconds commitTimeout = 180s;
 constexpr Seconds remoteQueryTimeout = 60s;
-constexpr Seconds pushTimeout = 180s;
 constexpr Seconds removeTimeout = 180s;
 
 const QString unknownCommit = QStringLiteral("unknown");
@@ -32,8 +32,8 @@ const QString noRemote = QStringLiteral("none");
 
 } // namespace
 
-CleanupGitSteps::CleanupGitSteps(GitCommandRunner git, WorktreeListing listWorktrees)
-    : m_git(std::move(git)), m_listWorktrees(std::move(listWorktrees))
+CleanupGitSteps::CleanupGitSteps(GitCommandRunner git, WorktreeListing listWorktrees, Seconds pushLimit)
+    : m_git(std::move(git)), m_listWorktrees(std::move(listWorktrees)), m_pushLimit(pushLimit)
 {
 }
 
@@ -163,7 +163,7 @@ Result<bool> CleanupGitSteps::hasStagedChanges(const QString& worktree) const
                                                                   result->exitCode, result->standardError)));
 }
 
-Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branch) const
+Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branch, std::optional<QuietWatch> watch) const
 {
     if (!plan.remoteName)
         return std::unexpected(Failure(TallowmereError::unsupportedRemote(noRemote)));
@@ -190,16 +190,19 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
     // remote branch of the same name is taken for it, and it outranks `remote.<name>.push` and
     // `push.default`; the options outrank `push.followTags` (which would publish the user's tags)
     // and `push.recurseSubmodules` / `submodule.recurse` (which would push submodules' commits).
+    // "--progress" tells, while it runs, how far the push got (see PushProgress); its lines are left
+    // out of what git is said to have said.
     const QString ref = QStringLiteral("refs/heads/") + branch;
-    const auto pushed = m_git.run({QStringLiteral("push"), QStringLiteral("--no-follow-tags"),
-                                   QStringLiteral("--recurse-submodules=no"), QStringLiteral("--set-upstream"),
-                                   QStringLiteral("--"), remote,
-                                   ref + QLatin1Char(':') + ref},
-                                  worktree, pushTimeout, /*usesNetwork=*/true);
+    const QStringList arguments{QStringLiteral("push"), QStringLiteral("--progress"), QStringLiteral("--no-follow-tags"),
+                                QStringLiteral("--recurse-submodules=no"), QStringLiteral("--set-upstream"),
+                                QStringLiteral("--"), remote,
+                                ref + QLatin1Char(':') + ref};
+    const auto pushed = watch ? m_git.runWatched(arguments, worktree, m_pushLimit, std::move(*watch))
+                              : m_git.run(arguments, worktree, m_pushLimit, /*usesNetwork=*/true);
     if (!pushed)
         return std::unexpected(pushed.error());
     if (pushed->exitCode != 0)
-        return std::unexpected(Failure(TallowmereError::pushRejected(pushed->standardError)));
+        return std::unexpected(Failure(TallowmereError::pushRejected(PushProgress::withoutProgress(pushed->standardError))));
     return {};
 }
 
@@ -223,30 +226,42 @@ QStringList CleanupGitSteps::pushTargets(const QString& remote, const QString& d
 QList<std::optional<QString>> CleanupGitSteps::remoteCommits(const CleanupPlan& plan, const QString& remote,
                                                             const QString& branch) const
 {
+    QList<std::optional<QString>> commits;
+    for (const RemoteBranchAnswer& answer : remoteBranchAnswers(plan, remote, branch, remoteQueryTimeout))
+        commits.append(answer.value_or(std::nullopt));
+    return commits;
+}
+
+QList<CleanupGitSteps::RemoteBranchAnswer> CleanupGitSteps::remoteBranchAnswers(const CleanupPlan& plan, const QString& remote,
+                                                                               const QString& branch, Seconds timeout) const
+{
     // Asked once more after the worktree was removed; git cannot run in a folder that is gone, and
     // the repository's main folder knows the same remotes.
     const QString directory = QFileInfo::exists(plan.worktree.path) ? plan.worktree.path : plan.worktree.repositoryRoot;
     // git matches the name against the tail of every branch, so "x/<branch>" is listed as well:
     // only the branch of exactly that name counts.
     const QString wanted = QStringLiteral("refs/heads/") + branch;
-    QList<std::optional<QString>> commits;
+    QList<RemoteBranchAnswer> answers;
     for (const QString& target : pushTargets(remote, directory)) {
-        std::optional<QString> commit;
         // Asked as the push went: never an option, no prompt, no password dialog.
         const auto listed = m_git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"),
                                        target, branch},
-                                      directory, remoteQueryTimeout, /*usesNetwork=*/true);
-        const QString output = listed && listed->exitCode == 0 ? listed->outputString().trimmed() : QString();
-        for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                                      directory, timeout, /*usesNetwork=*/true);
+        if (const auto failure = RemoteFailure::of(listed)) {
+            answers.append(std::unexpected(*failure));
+            continue;
+        }
+        std::optional<QString> commit;
+        for (const QString& line : listed->outputString().trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList pieces = line.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
             if (pieces.size() == 2 && pieces[1] == wanted) {
                 commit = pieces[0];
                 break;
             }
         }
-        commits.append(commit);
+        answers.append(commit);
     }
-    return commits;
+    return answers;
 }
 
 std::optional<QString> CleanupGitSteps::remoteSHA(const CleanupPlan& plan, const QString& remote,

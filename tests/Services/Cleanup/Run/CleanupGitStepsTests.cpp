@@ -542,7 +542,7 @@ TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvi
     EXPECT_EQ(invocations[2].arguments, args({"remote", "get-url", "--push", "--all", "--", "origin"}));
     EXPECT_EQ(invocations[3].arguments, args({"ls-remote", "--heads", "--", "origin"}) << branch);
     EXPECT_EQ(invocations[4].arguments,
-              args({"push", "--no-follow-tags", "--recurse-submodules=no", "--set-upstream", "--", "origin"})
+              args({"push", "--progress", "--no-follow-tags", "--recurse-submodules=no", "--set-upstream", "--", "origin"})
                   << "refs/heads/" + branch + ":refs/heads/" + branch);
     EXPECT_EQ(invocations[3].timeout, 60s);
     EXPECT_EQ(invocations[4].timeout, 180s);
@@ -709,6 +709,8 @@ TEST_F(CleanupGitStepsTest, PushRejectedByTheRemoteIsPushRejected)
     EXPECT_TRUE(rejected->message.contains("remote: recovery branches are not welcome here"))
         << rejected->message.toStdString();
     EXPECT_TRUE(rejected->message.contains("pre-receive hook declined")) << rejected->message.toStdString();
+    // Git's progress, which the push asks for, is no part of what git said.
+    EXPECT_FALSE(rejected->message.contains("objects")) << rejected->message.toStdString();
     EXPECT_TRUE(pushed.error().description().startsWith("The push was rejected. "));
     EXPECT_EQ(fixture.remoteBranch(branch), std::nullopt);
     EXPECT_EQ(fixture.head(fixture.worktree), head);

@@ -159,4 +159,82 @@ TEST(CleanupRunSshWrapper, RemotesThatMustAllBeAskedAreAskedSideBySide)
     }
 }
 
+// ---- A push that stalls after the remote answered ----
+
+// A server hook that waits on CI keeps git's push waiting after all of it was sent: before the
+// update (pre-receive), or after it (post-receive), when the recovery branch is already there. The
+// run says what it waits on, and once it gives up, whether the branch reached the remote; its
+// record agrees.
+TEST(CleanupRunPushStall, SaysWhatItWaitsOnAndWhetherTheBranchReachedTheRemote)
+{
+    struct Case {
+        const char* hook;
+        const char* said;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"post-receive", "waiting for CI", true},
+        {"pre-receive", "checking with CI", false},
+    };
+    constexpr Seconds pushLimit{7};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        CleanupRunFixture f;
+        f.coordinator = std::make_shared<CleanupCoordinator>(
+            GitCommandRunner(f.runner, GitSandbox::gitPath()).withRemoteConnectionLimit(CleanupRunFixture::remoteConnectionLimit),
+            f.github, f.vault, f.receipts, f.inspector, f.activeRepositories, f.clock, f.runRecords, pushLimit);
+        f.sandbox.installHook(f.remote, c.hook, QByteArray("#!/bin/sh\necho '") + c.said + "'\nexec sleep 30\n");
+        f.writeWork();
+        const CleanupPlan plan = f.plan();
+        ASSERT_TRUE(plan.requiresPreservation());
+        const QString branch = plan.recoveryBranch;
+        // The record as the run left it once it had asked the remote, before it put the worktree back.
+        auto pushedOnRecord = std::make_shared<std::optional<bool>>();
+        auto asked = std::make_shared<int>(0);
+        f.runner->setInterceptor([&f, pushedOnRecord, asked](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+            const QString command = invocation.arguments.value(0);
+            if (command == "push" || (*asked > 0 && command == "ls-remote"))
+                ++*asked;
+            else if (*asked > 1 && command != "config" && command != "remote" && !*pushedOnRecord && !f.runRecords->records().empty())
+                *pushedOnRecord = f.runRecords->records().front().pushed;
+            return std::nullopt;
+        });
+
+        const CleanupReceipt receipt = f.execute(plan);
+
+        const QString waiting = QString("Waiting for the remote origin to finish accepting the push: all of it was sent, and a "
+                                        "server hook may still be running. The remote said: ")
+                                + c.said + ".";
+        QStringList details;
+        for (const CleanupProgress& progress : f.progress()) {
+            if (progress.stage == CleanupStage::pushing)
+                details.append(progress.detail.value_or(""));
+        }
+        EXPECT_TRUE(details.contains(waiting)) << details.join("\n").toStdString();
+        EXPECT_TRUE(details.contains("Asking the remote origin whether the recovery branch " + branch + " reached it\u2026"))
+            << details.join("\n").toStdString();
+
+        const std::optional<QString> onRemote = f.remoteBranch(branch);
+        ASSERT_TRUE(receipt.preservedCommitSHA);
+        EXPECT_EQ(onRemote.has_value(), c.reaches);
+        const QString arrived = c.reaches ? "The recovery branch " + branch + " reached the remote origin all the same, at commit "
+                                                + receipt.preservedCommitSHA->left(7) + ": the work is there."
+                                          : "The recovery branch " + branch + " did not reach the remote origin.";
+        EXPECT_TRUE(receipt.errorSummary.text().value_or("").startsWith(
+            "The push to the remote origin did not finish within 7 seconds: all of it was sent, and the remote had not finished "
+            "accepting it (a server hook may have been running). The remote said: "
+            + QString(c.said) + ". " + arrived + " "))
+            << summaryText(receipt);
+        if (c.reaches) {
+            EXPECT_EQ(onRemote, receipt.preservedCommitSHA);
+        }
+        EXPECT_EQ(*pushedOnRecord, std::optional<bool>(c.reaches));
+        // The work stays in the worktree, and the recovery branch holds the commit the summary names.
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::partiallyCompleted);
+        EXPECT_EQ(receipt.recoveryBranch, branch);
+        EXPECT_TRUE(f.workIsInWorktree());
+        EXPECT_TRUE(f.workIsInCommit(branch));
+    }
+}
+
 } // namespace CleanupRunRemoteWaits
