@@ -321,11 +321,13 @@ QString CleanupPreflight::waitingText(const QList<std::pair<QString, QString>>& 
         return remote;
     };
     const auto listed = [](const QStringList& items) {
-        return items.size() < 2 ? items.join(QString())
-                                : items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+        if (items.size() < 2)
+            return items.join(QString());
+        return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
     };
-    const bool oneQuestion = std::all_of(questions.cbegin(), questions.cend(),
-                                         [&questions](const auto& question) { return question.second == questions.first().second; });
+    const bool oneQuestion = std::all_of(questions.cbegin(), questions.cend(), [&questions](const auto& question) {
+        return question.second == questions.first().second;
+    });
     QStringList parts;
     if (questions.size() > 1 && oneQuestion) {
         QStringList names;

@@ -1,5 +1,6 @@
 #include "Services/Cleanup/Run/CleanupPreflight.h"
 #include "Support/CleanupRunFixture.h"
+#include "Support/HeardWords.h"
 #include "Support/StandInSsh.h"
 
 #include <QFileInfo>
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
 #include <string>
 
 // How long the review and the run wait on remotes that do not answer: through an ssh wrapper that
@@ -30,48 +30,16 @@ QList<StandInSsh::Call> connections(const StandInSsh& ssh)
     return calls;
 }
 
-// The words the review was told while it waited, with when.
-class ToldWords {
-public:
-    CleanupPreflight::Asking asking()
-    {
-        return {.waitingFor = [this](const QString& words) {
-            std::lock_guard lock(m_mutex);
-            m_words.append({QDateTime::currentDateTimeUtc(), words});
-        }};
-    }
-    QList<std::pair<QDateTime, QString>> words() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_words;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QList<std::pair<QDateTime, QString>> m_words;
-};
-
-// The worktree's branch with a commit, pushed to origin and at its remote-tracking ref: a review
-// asks the remote whether it still holds that commit. Returns the commit.
-QString pushedBranch(CleanupRunFixture& f)
-{
-    f.write("pushed.txt", "pushed\n");
-    f.git(f.worktree, {"add", "pushed.txt"});
-    f.git(f.worktree, {"commit", "--quiet", "-m", "pushed"});
-    f.git(f.worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
-    return f.head(f.worktree);
-}
-
 TEST(CleanupRunSshWrapper, ReviewAndRunOfAnOfflineHostWaitNoLongerThanSshWould)
 {
     CleanupRunFixture f;
     const StandInSsh ssh = StandInSsh::wrapper();
-    const QString commit = pushedBranch(f);
+    const QString commit = f.pushBranchWithACommit();
     f.git(f.repository, {"remote", "set-url", "origin", "ssh://build.corp.example/repo"});
     f.git(f.repository, {"config", "core.sshCommand", ssh.path()});
     const CleanupPlan plan = f.plan();
     ASSERT_FALSE(plan.requiresPreservation());
-    ToldWords told;
+    HeardWords told;
     const Steady::time_point started = Steady::now();
 
     const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, false, told.asking());
@@ -117,7 +85,7 @@ TEST(CleanupRunSshWrapper, RemotesThatMustAllBeAskedAreAskedSideBySide)
             GitCommandRunner(f.runner, GitSandbox::gitPath()).withRemoteConnectionLimit(c.connectionLimit), f.github, f.vault,
             f.receipts, f.inspector, f.activeRepositories, f.clock, f.runRecords);
         const StandInSsh ssh = StandInSsh::wrapper(c.answering);
-        const QString commit = pushedBranch(f);
+        const QString commit = f.pushBranchWithACommit();
         f.git(f.repository, {"remote", "add", "upstream", f.remote});
         f.git(f.repository, {"fetch", "--quiet", "upstream"});
         const QString upstreamURL = "ssh://near.example" + f.remote;
@@ -126,7 +94,7 @@ TEST(CleanupRunSshWrapper, RemotesThatMustAllBeAskedAreAskedSideBySide)
         f.git(f.repository, {"config", "core.sshCommand", ssh.path()});
         const CleanupPlan plan = f.plan();
         ASSERT_FALSE(plan.requiresPreservation());
-        ToldWords told;
+        HeardWords told;
         const Steady::time_point started = Steady::now();
 
         const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, false, told.asking());
@@ -136,7 +104,8 @@ TEST(CleanupRunSshWrapper, RemotesThatMustAllBeAskedAreAskedSideBySide)
         const auto calls = connections(ssh);
         ASSERT_EQ(calls.size(), 2);
         // The second question began before the first could have been given up on.
-        EXPECT_LT(calls[0].started.msecsTo(calls[1].started), std::chrono::duration_cast<std::chrono::milliseconds>(CleanupRunFixture::remoteConnectionLimit).count());
+        const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(CleanupRunFixture::remoteConnectionLimit);
+        EXPECT_LT(calls[0].started.msecsTo(calls[1].started), limit.count());
         QStringList words;
         for (const auto& [when, said] : told.words())
             words.append(said);
