@@ -7,12 +7,14 @@
 #include "Services/Cleanup/Run/CommitWriteFailure.h"
 #include "Services/Cleanup/Run/PushProgress.h"
 
+#include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -241,27 +243,25 @@ QList<CleanupGitSteps::RemoteBranchAnswer> CleanupGitSteps::remoteBranchAnswers(
     // git matches the name against the tail of every branch, so "x/<branch>" is listed as well:
     // only the branch of exactly that name counts.
     const QString wanted = QStringLiteral("refs/heads/") + branch;
-    QList<RemoteBranchAnswer> answers;
-    for (const QString& target : pushTargets(remote, directory)) {
+    const auto ask = [&](const QString& target) -> RemoteBranchAnswer {
         // Asked as the push went: never an option, no prompt, no password dialog.
         const auto listed = m_git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"),
                                        target, branch},
                                       directory, timeout, /*usesNetwork=*/true);
-        if (const auto failure = RemoteFailure::of(listed)) {
-            answers.append(std::unexpected(*failure));
-            continue;
-        }
-        std::optional<QString> commit;
+        if (const auto failure = RemoteFailure::of(listed))
+            return std::unexpected(*failure);
         for (const QString& line : listed->outputString().trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList pieces = line.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-            if (pieces.size() == 2 && pieces[1] == wanted) {
-                commit = pieces[0];
-                break;
-            }
+            if (pieces.size() == 2 && pieces[1] == wanted)
+                return pieces[0];
         }
-        answers.append(commit);
-    }
-    return answers;
+        return std::nullopt;
+    };
+    // Every place is asked at once: places that do not answer cost together what one does.
+    const QStringList targets = pushTargets(remote, directory);
+    std::vector<RemoteBranchAnswer> answers(size_t(targets.size()));
+    runInParallel(answers.size(), answers.size(), [&](size_t index) { answers[index] = ask(targets[qsizetype(index)]); });
+    return QList<RemoteBranchAnswer>(answers.cbegin(), answers.cend());
 }
 
 std::optional<QString> CleanupGitSteps::remoteSHA(const CleanupPlan& plan, const QString& remote,

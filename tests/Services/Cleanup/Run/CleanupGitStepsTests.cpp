@@ -5,6 +5,7 @@
 #include "Support/RecoveryBranch.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/SshSigningKey.h"
+#include "Support/StandInSsh.h"
 
 #include <QDir>
 #include <QFile>
@@ -775,6 +776,30 @@ TEST_F(CleanupGitStepsTest, VerifyRemoteWithoutARemoteRunsNothingAndASilentRemot
     unreachable.remoteName = QString("nowhere");
     EXPECT_EQ(steps.verifyRemote(unreachable, "main", std::nullopt).error(),
               Failure(TallowmereError::remoteVerificationFailed("main")));
+}
+
+// A remote with push URLs of its own is asked at each, all at once: one that does not answer
+// costs no more than the limit, and says so, beside the answer of the other.
+TEST_F(CleanupGitStepsTest, EveryPlaceAPushGoesIsAskedAtOnce)
+{
+    const StandInSsh ssh = StandInSsh::wrapper({"near.example"});
+    fixture.git({"config", "core.sshCommand", ssh.path()});
+    fixture.git({"config", "--add", "remote.origin.pushurl", "ssh://far.example/repo"});
+    fixture.git({"config", "--add", "remote.origin.pushurl", "ssh://near.example" + fixture.remote});
+    constexpr Seconds limit{3};
+    const CleanupGitSteps limited(GitCommandRunner(fixture.runner, GitSandbox::gitPath()).withRemoteConnectionLimit(limit), {});
+
+    const auto answers = limited.remoteBranchAnswers(plan, "origin", "main", 60s);
+
+    ASSERT_EQ(answers.size(), 2);
+    ASSERT_FALSE(answers[0].has_value());
+    EXPECT_EQ(answers[0].error().kind, RemoteFailure::Kind::noAnswer);
+    ASSERT_TRUE(answers[1].has_value());
+    EXPECT_EQ(*answers[1], std::optional<QString>(mainHead));
+    QList<StandInSsh::Call> calls = ssh.calls();
+    calls.removeIf([](const StandInSsh::Call& call) { return call.arguments.startsWith("-G "); });
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_LT(calls[0].started.msecsTo(calls[1].started), std::chrono::duration_cast<std::chrono::milliseconds>(limit).count());
 }
 
 // ---- Removal ----
