@@ -308,37 +308,36 @@ RemoteCommitCheck::AskRemote CleanupPreflight::asker(const Worktree& worktree, c
 
 QString CleanupPreflight::waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what)
 {
-    return waitingText({{remote, what}}, remotes);
+    const auto match = std::find_if(remotes.cbegin(), remotes.cend(),
+                                    [&remote](const GitRemote& candidate) { return candidate.name == remote; });
+    QString named = QStringLiteral("the remote ") + remote;
+    if (match != remotes.cend() && !match->fetchURL.isEmpty())
+        named += QStringLiteral(" (") + CredentialMasking::masked(match->fetchURL) + QLatin1Char(')');
+    return QStringLiteral("Asking ") + named + QLatin1Char(' ') + what + QChar(0x2026);
 }
 
 QString CleanupPreflight::waitingText(const QList<std::pair<QString, QString>>& questions, const QList<GitRemote>& remotes)
 {
-    const auto named = [&remotes](const QString& remote) {
-        const auto match = std::find_if(remotes.cbegin(), remotes.cend(),
-                                        [&remote](const GitRemote& candidate) { return candidate.name == remote; });
-        if (match != remotes.cend() && !match->fetchURL.isEmpty())
-            return remote + QStringLiteral(" (") + CredentialMasking::masked(match->fetchURL) + QLatin1Char(')');
-        return remote;
-    };
-    const auto listed = [](const QStringList& items) {
-        if (items.size() < 2)
-            return items.join(QString());
-        return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
-    };
     const bool oneQuestion = std::all_of(questions.cbegin(), questions.cend(), [&questions](const auto& question) {
         return question.second == questions.first().second;
     });
-    QStringList parts;
-    if (questions.size() > 1 && oneQuestion) {
-        QStringList names;
-        for (const auto& question : questions)
-            names.append(named(question.first));
-        parts.append(QStringLiteral("each of the remotes ") + listed(names) + QLatin1Char(' ') + questions.first().second);
-    } else {
-        for (const auto& question : questions)
-            parts.append(QStringLiteral("the remote ") + named(question.first) + QLatin1Char(' ') + question.second);
+    if (questions.size() == 1 || !oneQuestion) {
+        QStringList each;
+        for (const auto& [remote, what] : questions)
+            each.append(waitingText(remote, remotes, what).chopped(1));
+        return each.join(QStringLiteral("; ")) + QChar(0x2026);
     }
-    return QStringLiteral("Asking ") + listed(parts) + QChar(0x2026);
+    // Several remotes asked the same at once, each named with the address a question reads from.
+    QStringList names;
+    for (const auto& question : questions) {
+        const auto match = std::find_if(remotes.cbegin(), remotes.cend(),
+                                        [&question](const GitRemote& candidate) { return candidate.name == question.first; });
+        names.append(question.first);
+        if (match != remotes.cend() && !match->fetchURL.isEmpty())
+            names.last() += QStringLiteral(" (") + CredentialMasking::masked(match->fetchURL) + QLatin1Char(')');
+    }
+    const QString listed = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    return QStringLiteral("Asking each of the remotes ") + listed + QLatin1Char(' ') + questions.first().second + QChar(0x2026);
 }
 
 WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const
