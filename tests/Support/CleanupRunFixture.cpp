@@ -96,6 +96,15 @@ CleanupReceipt CleanupRunFixture::execute(const CleanupPlan& plan)
     });
 }
 
+QString CleanupRunFixture::pushBranchWithACommit()
+{
+    write("pushed.txt", "pushed\n");
+    git(worktree, {"add", "pushed.txt"});
+    git(worktree, {"commit", "--quiet", "-m", "pushed"});
+    git(worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
+    return head(worktree);
+}
+
 QList<CleanupProgress> CleanupRunFixture::progress() const
 {
     std::lock_guard lock(m_mutex);

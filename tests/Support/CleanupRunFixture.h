@@ -76,6 +76,10 @@ public:
     // Called on the run's thread with each report, before it is recorded.
     std::function<void(const CleanupProgress&)> onProgress;
 
+    // The worktree's branch with a commit of its own, pushed to origin with its upstream set: a review
+    // asks the remote whether it still holds that commit. Returns the commit.
+    QString pushBranchWithACommit();
+
     // Whether every file of `work` is in the worktree with (at least, at its start) its content.
     ::testing::AssertionResult workIsInWorktree() const;
     // Whether every tracked or untracked file of `work` is in the commit `revision` of the

@@ -10,7 +10,8 @@
 #include <QStringList>
 
 // A stand-in for OpenSSH's ssh, for remotes at ssh:// addresses: a script named "ssh" (so that git
-// and the program take it for ssh), to be set as core.sshCommand or GIT_SSH_COMMAND. Each call
+// and the program take it for ssh), to be set as core.sshCommand or GIT_SSH_COMMAND; or a wrapper
+// of the user's around it, named otherwise. Each call
 // appends a line to "ssh.calls": the time it started (milliseconds since the epoch), then its
 // arguments; and writes its process id to "ssh.pid". Then it either waits as ssh does for a host
 // whose packets are dropped, until "-o ConnectTimeout=<n>" runs out (or `waitWithoutLimit`
@@ -55,6 +56,26 @@ public:
                           + root.toUtf8() + "'/\"$path\"\n");
     }
 
+    // A wrapper script of the user's (GIT_SSH, core.sshCommand) named "git-ssh-work": not ssh by its
+    // name, so no ConnectTimeout can be handed to it. It answers git's "-G" probe at once, as a
+    // wrapper around ssh does; then serves each host of `answering` from this computer (git's
+    // command for the remote run here, so the address's path is a local one), and waits `wait`
+    // seconds on any other host, as for one whose packets are dropped, before it says that the
+    // connection timed out.
+    static StandInSsh wrapper(const QStringList& answering = {}, int wait = 40)
+    {
+        return StandInSsh("[ \"$1\" = -G ] && exit 0\n"
+                          "for argument in \"$@\"; do host=$command; command=$argument; done\n"
+                          "case ' "
+                              + answering.join(' ').toUtf8()
+                              + " ' in *\" $host \"*) exec sh -c \"$command\" ;; esac\n"
+                                "sleep "
+                              + QByteArray::number(wait)
+                              + "\n"
+                                "echo \"ssh: connect to host $host port 22: Connection timed out\" >&2\n",
+                          "bin/git-ssh-work");
+    }
+
     QString path() const { return m_path; }
 
     struct Call {
@@ -83,8 +104,8 @@ public:
     }
 
 private:
-    explicit StandInSsh(const QByteArray& behaviour)
-        : m_path(m_folder.write("bin/ssh", "#!/bin/sh\n"
+    explicit StandInSsh(const QByteArray& behaviour, const QString& name = QStringLiteral("bin/ssh"))
+        : m_path(m_folder.write(name, "#!/bin/sh\n"
                                            "echo $$ > \"$0.pid\"\n"
                                            "printf '%s %s\\n' \"$(($(date +%s%N) / 1000000))\" \"$*\" >> \"$0.calls\"\n"
                                            + behaviour + "exit 255\n"))

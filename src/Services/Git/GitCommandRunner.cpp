@@ -13,7 +13,7 @@ GitCommandRunner::GitCommandRunner(std::shared_ptr<ProcessRunning> runner, QStri
 
 Result<CommandResult> GitCommandRunner::execute(const QStringList& arguments, const QString& directory,
                                                 Seconds timeout, bool usesNetwork, std::optional<QByteArray> input,
-                                                std::stop_token stop) const
+                                                std::stop_token stop, std::optional<QuietWatch> watch) const
 {
     if (m_refusal)
         return std::unexpected(*m_refusal);
@@ -33,11 +33,30 @@ Result<CommandResult> GitCommandRunner::execute(const QStringList& arguments, co
             if (configured && configured->exitCode == 0)
                 sshCommand = configured->trimmedOutput();
         }
+        timeout = questionTimeout(arguments, directory, timeout, invocation.environment, sshCommand, stop);
         RemoteConnection::limit(invocation.environment, sshCommand, m_remoteConnectionLimit);
     }
     invocation.timeout = timeout;
     invocation.standardInput = std::move(input);
+    invocation.quietWatch = std::move(watch);
     return m_runner->run(invocation, std::move(stop));
+}
+
+Seconds GitCommandRunner::questionTimeout(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                         const EnvironmentMap& environment, const std::optional<QString>& sshCommand,
+                                         std::stop_token stop) const
+{
+    const qsizetype remote = arguments.indexOf(QStringLiteral("--")) + 1;
+    if (arguments.value(0) != QStringLiteral("ls-remote") || remote <= 0 || remote >= arguments.size()
+        || timeout <= m_remoteConnectionLimit
+        || RemoteConnection::limitedSshCommand(environment, sshCommand, m_remoteConnectionLimit))
+        return timeout;
+    // The address git goes to, its insteadOf applied; asking it reaches nothing.
+    const auto url = execute({QStringLiteral("ls-remote"), QStringLiteral("--get-url"), QStringLiteral("--"), arguments[remote]},
+                             directory, Seconds(20), false, std::nullopt, stop);
+    if (url && url->exitCode == 0 && RemoteConnection::goesOverSsh(url->trimmedOutput()))
+        return m_remoteConnectionLimit;
+    return timeout;
 }
 
 Result<CommandResult> GitCommandRunner::checked(const QStringList& arguments, Result<CommandResult> result)
@@ -57,6 +76,12 @@ Result<CommandResult> GitCommandRunner::run(const QStringList& arguments, const 
                                             bool usesNetwork, std::stop_token stop) const
 {
     return execute(arguments, directory, timeout, usesNetwork, std::nullopt, std::move(stop));
+}
+
+Result<CommandResult> GitCommandRunner::runWatched(const QStringList& arguments, const QString& directory,
+                                                   Seconds timeout, QuietWatch watch, std::stop_token stop) const
+{
+    return execute(arguments, directory, timeout, true, std::nullopt, std::move(stop), std::move(watch));
 }
 
 Result<CommandResult> GitCommandRunner::runChecked(const QStringList& arguments, const QString& directory,

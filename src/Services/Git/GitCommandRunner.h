@@ -37,9 +37,15 @@ public:
     // started (commandFailed, exit code -1), runs out of time, or `stop` is requested.
     // `usesNetwork` gives the child the environment for commands that reach a remote, with the
     // remote connection limit (`RemoteConnection`): git's ssh gives up on a host that does not
-    // answer within it.
+    // answer within it; a query over ssh through a program that cannot be handed the limit ends
+    // within it.
     Result<CommandResult> run(const QStringList& arguments, const QString& directory, Seconds timeout,
                               bool usesNetwork = false, std::stop_token stop = {}) const;
+
+    // As `run` for a command that reaches a remote, `watch` told while git runs what it has written
+    // to its standard error and when it has gone quiet (QuietWatch).
+    Result<CommandResult> runWatched(const QStringList& arguments, const QString& directory, Seconds timeout,
+                                     QuietWatch watch, std::stop_token stop = {}) const;
 
     // As `run`, and a non-zero exit fails with commandFailed naming "git" and every argument,
     // carrying git's exit code and its trimmed error output.
@@ -92,7 +98,14 @@ public:
 
 private:
     Result<CommandResult> execute(const QStringList& arguments, const QString& directory, Seconds timeout,
-                                  bool usesNetwork, std::optional<QByteArray> input, std::stop_token stop) const;
+                                  bool usesNetwork, std::optional<QByteArray> input, std::stop_token stop,
+                                  std::optional<QuietWatch> watch = std::nullopt) const;
+    // The time-out of a question to a remote (`ls-remote`): `timeout`, or the connection limit where
+    // the remote is reached over ssh through a program that cannot be handed the limit (a wrapper
+    // script, plink): the question then waits no longer than ssh itself would.
+    Seconds questionTimeout(const QStringList& arguments, const QString& directory, Seconds timeout,
+                            const EnvironmentMap& environment, const std::optional<QString>& sshCommand,
+                            std::stop_token stop) const;
 
     std::shared_ptr<ProcessRunning> m_runner;
     QString m_gitPath;

@@ -43,7 +43,32 @@ bool isOpenSsh(const QString& command)
     return name == QStringLiteral("ssh") || name == QStringLiteral("ssh.exe");
 }
 
+// A character of a URL's scheme, as git reads one: a letter first, then letters, digits, "+", "-" and ".".
+bool isSchemeCharacter(QChar c, bool first)
+{
+    const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    if (first)
+        return letter;
+    return letter || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
+}
+
 } // namespace
+
+bool RemoteConnection::goesOverSsh(const QString& url)
+{
+    qsizetype end = 0;
+    while (end < url.size() && isSchemeCharacter(url[end], end == 0))
+        ++end;
+    if (end > 0 && url.mid(end).startsWith(QStringLiteral("::")))
+        return false;
+    if (end > 0 && url.mid(end).startsWith(QStringLiteral("://"))) {
+        const QString scheme = url.left(end);
+        return scheme == QStringLiteral("ssh") || scheme == QStringLiteral("git+ssh") || scheme == QStringLiteral("ssh+git");
+    }
+    const qsizetype colon = url.indexOf(QLatin1Char(':'));
+    const qsizetype slash = url.indexOf(QLatin1Char('/'));
+    return colon >= 0 && (slash < 0 || colon < slash);
+}
 
 std::optional<QString> RemoteConnection::limitedSshCommand(const EnvironmentMap& environment,
                                                            const std::optional<QString>& configured, Seconds limit)

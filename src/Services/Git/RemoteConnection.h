@@ -25,6 +25,12 @@ inline constexpr Seconds standardLimit{15};
 std::optional<QString> limitedSshCommand(const EnvironmentMap& environment, const std::optional<QString>& configured,
                                          Seconds limit);
 
+// Whether git reaches `url` (as `git ls-remote --get-url` prints it, rewritten by insteadOf) through
+// its ssh command, by git's own rules: an ssh://, git+ssh:// or ssh+git:// address, or the short
+// "host:path" form, where no slash comes before the first colon. A local path, another scheme and a
+// remote helper's "<helper>::<address>" are not.
+bool goesOverSsh(const QString& url);
+
 // Adds the limit to the environment of a command that reaches a remote: GIT_SSH_COMMAND as above.
 // An http(s) remote gets no limit here: git has none for the connection, and its low-speed limit
 // would count a slow server's wait for its first answer as a silence (a busy forge answers the

@@ -79,6 +79,39 @@ private:
     int m_descriptor = -1;
 };
 
+// Reads a watched command's standard error as it comes and tells the watch; leaves any other
+// command's to be read at its end.
+class ErrorWatch {
+public:
+    explicit ErrorWatch(const std::optional<QuietWatch>& watch) : m_watch(watch), m_lastWritten(bootTime()) {}
+
+    void look(QProcess& process)
+    {
+        if (!m_watch || !m_watch->told)
+            return;
+        const QByteArray more = process.readAllStandardError();
+        const auto now = bootTime();
+        if (!more.isEmpty()) {
+            m_error += more;
+            m_lastWritten = now;
+            m_quiet = false;
+            m_watch->told(m_error, false);
+        } else if (!m_quiet && now - m_lastWritten >= duration_cast<nanoseconds>(m_watch->after)) {
+            m_quiet = true;
+            m_watch->told(m_error, true);
+        }
+    }
+
+    // Everything the command wrote to its standard error.
+    QByteArray all(QProcess& process) { return m_error + process.readAllStandardError(); }
+
+private:
+    const std::optional<QuietWatch>& m_watch;
+    QByteArray m_error;
+    nanoseconds m_lastWritten;
+    bool m_quiet = false;
+};
+
 } // namespace
 
 SystemProcessRunner::SystemProcessRunner(milliseconds terminationGrace) : m_terminationGrace(terminationGrace) {}
@@ -149,6 +182,7 @@ Result<CommandResult> SystemProcessRunner::run(const CommandInvocation& invocati
 
     enum class Ending { Finished, TimedOut, Cancelled };
     Ending ending = Ending::Finished;
+    ErrorWatch watch(invocation.quietWatch);
     const auto deadline = start + duration_cast<nanoseconds>(invocation.timeout);
     while (process.state() != QProcess::NotRunning) {
         if (stop.stop_requested()) {
@@ -161,6 +195,7 @@ Result<CommandResult> SystemProcessRunner::run(const CommandInvocation& invocati
             break;
         }
         process.waitForFinished(static_cast<int>(std::min(remaining, pollSlice).count()) + 1);
+        watch.look(process);
     }
 
     if (ending != Ending::Finished) {
@@ -180,7 +215,7 @@ Result<CommandResult> SystemProcessRunner::run(const CommandInvocation& invocati
     CommandResult result;
     result.exitCode = process.exitCode();
     result.standardOutput = process.readAllStandardOutput();
-    result.standardError = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    result.standardError = QString::fromUtf8(watch.all(process)).trimmed();
 
     const auto elapsed = duration_cast<seconds>(bootTime() - start).count();
     qCDebug(Log::git, "%s exited %d in %llds", qUtf8Printable(name), result.exitCode, static_cast<long long>(elapsed));

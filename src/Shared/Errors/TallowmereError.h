@@ -29,7 +29,8 @@ public:
     struct CommitSigningFailed { QString message; bool operator==(const CommitSigningFailed&) const = default; };
     struct PushRejected { QString message; bool operator==(const PushRejected&) const = default; };
     // The push never came to an update the remote could refuse: `message` says what git met instead.
-    struct PushFailed { QString message; bool operator==(const PushFailed&) const = default; };
+    // `unfinishedWithinSeconds`: the program's own limit ended the push before git finished.
+    struct PushFailed { QString message; std::optional<int> unfinishedWithinSeconds; bool operator==(const PushFailed&) const = default; };
     struct RemoteBranchCollision { QString branch; QString remoteSHA; QString localSHA; bool operator==(const RemoteBranchCollision&) const = default; };
     struct RemoteVerificationFailed { QString branch; bool operator==(const RemoteVerificationFailed&) const = default; };
     struct PullRequestCreationFailed { QString message; bool operator==(const PullRequestCreationFailed&) const = default; };
@@ -77,7 +78,7 @@ public:
     static TallowmereError commitHookFailed(QString message) { return CommitHookFailed{CredentialMasking::masked(message)}; }
     static TallowmereError commitSigningFailed(QString message) { return CommitSigningFailed{CredentialMasking::masked(message)}; }
     static TallowmereError pushRejected(QString message) { return PushRejected{CredentialMasking::masked(message)}; }
-    static TallowmereError pushFailed(QString message) { return PushFailed{CredentialMasking::masked(message)}; }
+    static TallowmereError pushFailed(QString message, std::optional<int> unfinishedWithinSeconds = std::nullopt) { return PushFailed{CredentialMasking::masked(message), unfinishedWithinSeconds}; }
     static TallowmereError remoteBranchCollision(QString branch, QString remoteSHA, QString localSHA) { return RemoteBranchCollision{std::move(branch), std::move(remoteSHA), std::move(localSHA)}; }
     static TallowmereError remoteVerificationFailed(QString branch) { return RemoteVerificationFailed{std::move(branch)}; }
     static TallowmereError pullRequestCreationFailed(QString message) { return PullRequestCreationFailed{CredentialMasking::masked(message)}; }

@@ -1,6 +1,7 @@
 #include "Services/Git/GitCommandRunner.h"
 #include "Services/Git/RemoteConnection.h"
 #include "Services/Process/SystemProcessRunner.h"
+#include "Support/FakeProcessRunner.h"
 #include "Support/GitHttpServer.h"
 #include "Support/GitSandbox.h"
 #include "Support/ScopedEnvironmentVariable.h"
@@ -103,6 +104,78 @@ TEST(RemoteConnection, AnHttpRemoteIsWaitedOnAsTheUsersOwnSettingsSay)
             EXPECT_TRUE(asked->outputString().contains("refs/heads/main"));
         else
             EXPECT_TRUE(asked->standardError.contains("Operation too slow")) << asked->standardError.toStdString();
+    }
+}
+
+TEST(RemoteConnection, GoesOverSshByGitsOwnRules)
+{
+    struct Case {
+        const char* url;
+        bool overSsh;
+    };
+    const Case cases[] = {
+        {"ssh://git@host/project.git", true},
+        {"git+ssh://host:2222/project.git", true},
+        {"ssh+git://host/project.git", true},
+        {"git@host:team/project.git", true},
+        {"host:project.git", true},
+        {"[git@host:22]:project.git", true},
+        {"https://host/project.git", false},
+        {"git://host/project.git", false},
+        {"file:///srv/project.git", false},
+        {"/srv/git/project.git", false},
+        {"../project.git", false},
+        {"./dir:with-colon/project.git", false},
+        {"project", false},
+        {"ext::ssh -p 2222 host %S project.git", false},
+        {"SSH://host/project.git", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RemoteConnection::goesOverSsh(c.url), c.overSsh) << c.url;
+}
+
+// A question to a remote reached over ssh through a program that cannot be handed ConnectTimeout
+// ends within the connection limit itself; one that goes elsewhere, or through ssh, keeps its own
+// time-out, and a push is no question.
+TEST(RemoteConnection, AQuestionOverSshThroughAnotherProgramEndsWithinTheLimit)
+{
+    const ScopedEnvironmentVariable usersSshCommand("GIT_SSH_COMMAND", std::nullopt);
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> gitSsh;
+        std::optional<QString> configured;
+        QString url;
+        QString command;
+        Seconds timeout;
+    };
+    const QString wrapper = "/home/me/bin/git-ssh-work";
+    const Case cases[] = {
+        {"AWrapperScript", std::nullopt, wrapper, "ssh://build.corp.example/project.git", "ls-remote", 15s},
+        {"AWrapperToAShortAddress", std::nullopt, wrapper, "git@build.corp.example:project.git", "ls-remote", 15s},
+        {"PlinkFromTheEnvironment", "/usr/bin/plink", std::nullopt, "ssh://build.corp.example/project.git", "ls-remote", 15s},
+        {"AWrapperNotUsedForTheWeb", std::nullopt, wrapper, "https://forge.example/project.git", "ls-remote", 45s},
+        {"AWrapperNotUsedForALocalPath", std::nullopt, wrapper, "/srv/git/project.git", "ls-remote", 45s},
+        {"OpenSshTakesTheLimitItself", std::nullopt, "ssh -i ~/.ssh/work", "ssh://build.corp.example/project.git", "ls-remote", 45s},
+        {"APushIsNoQuestion", std::nullopt, wrapper, "ssh://build.corp.example/project.git", "push", 45s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnvironmentVariable usersSsh("GIT_SSH", c.gitSsh);
+        auto fake = std::make_shared<FakeProcessRunner>();
+        fake->stub([](const CommandInvocation&) { return true; });
+        if (c.configured)
+            fake->stub(QStringList{"config", "--get", "core.sshCommand"}, *c.configured + "\n");
+        else
+            fake->stub(QStringList{"config", "--get", "core.sshCommand"}, {}, {}, 1);
+        fake->stub(QStringList{"ls-remote", "--get-url", "--", "origin"}, c.url + "\n");
+        const GitCommandRunner git(fake, "/usr/bin/git");
+
+        ASSERT_TRUE(git.run({c.command, "--heads", "--", "origin"}, "/work/repo", 45s, true));
+
+        const auto invocations = fake->invocations();
+        ASSERT_FALSE(invocations.empty());
+        EXPECT_EQ(invocations.back().arguments, (QStringList{c.command, "--heads", "--", "origin"}));
+        EXPECT_EQ(invocations.back().timeout, c.timeout);
     }
 }
 

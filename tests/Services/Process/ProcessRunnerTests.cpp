@@ -137,6 +137,24 @@ TEST(SystemProcessRunner, NonZeroExitIsAResultWithTrimmedErrorText)
     EXPECT_EQ(result->standardOutput, " out \n");
 }
 
+// A watched command's standard error is told as it comes and once it has gone quiet, and is still
+// the result's whole error output.
+TEST(SystemProcessRunner, AWatchIsToldOfStandardErrorAsItComesAndWhenItGoesQuiet)
+{
+    QList<std::pair<QByteArray, bool>> told;
+    CommandInvocation invocation = shell("printf 'counting\\n' >&2; sleep 2; printf 'done\\n' >&2; exit 3");
+    invocation.quietWatch = QuietWatch{.after = 0.5s, .told = [&told](const QByteArray& errorSoFar, bool quiet) {
+                                           told.append({errorSoFar, quiet});
+                                       }};
+    const auto result = SystemProcessRunner().run(invocation);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->exitCode, 3);
+    EXPECT_EQ(result->standardError, "counting\ndone");
+    const QList<std::pair<QByteArray, bool>> expected{
+        {"counting\n", false}, {"counting\n", true}, {"counting\ndone\n", false}};
+    EXPECT_EQ(told, expected);
+}
+
 TEST(SystemProcessRunner, InvalidUtf8InStandardErrorIsReplaced)
 {
     SystemProcessRunner runner;

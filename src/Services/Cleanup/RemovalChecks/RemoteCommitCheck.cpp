@@ -2,10 +2,13 @@
 #include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 
 #include "Shared/Formatting/Sentences.h"
+#include "Shared/Foundation/ParallelWork.h"
 
 #include <QByteArrayList>
 #include <QSet>
 #include <QStringList>
+
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -52,12 +55,13 @@ std::optional<ContainingRefs> containingRefs(const GitCommandRunner& git, const 
 // Whether the remote's branches and tags, as it lists them now, point at one of `tips`; or why it
 // did not answer.
 std::expected<bool, RemoteFailure> remoteHoldsOneOf(const RemoteCommitCheck::AskRemote& askRemote, const QString& remote,
-                                                    const QString& commit, const QSet<QByteArray>& tips)
+                                                    const QString& commit, const QSet<QByteArray>& tips,
+                                                    std::stop_token stop)
 {
     const RemoteAnswer listed = askRemote(remote,
                                           {QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--tags"),
                                            QStringLiteral("--"), remote},
-                                          QStringLiteral("whether it still holds commit ") + commit.left(12));
+                                          QStringLiteral("whether it still holds commit ") + commit.left(12), stop);
     if (!listed)
         return std::unexpected(listed.error());
     for (const QByteArray& line : listed->split('\n')) {
@@ -97,16 +101,23 @@ RemoteCommitCheck::Outcome RemoteCommitCheck::ask(const GitCommandRunner& git, c
     }
     if (const auto& preferred = worktree.tracking.remoteName; preferred && remotes.removeAll(*preferred) > 0)
         remotes.prepend(*preferred);
+    // One confirmation settles it: the questions still waiting then end.
+    std::stop_source settled;
+    std::vector<std::expected<bool, RemoteFailure>> answers(size_t(remotes.size()), false);
+    runInParallel(answers.size(), answers.size(), [&](size_t index) {
+        answers[index] = remoteHoldsOneOf(askRemote, remotes[qsizetype(index)], commit, containing->tips, settled.get_token());
+        if (answers[index] && *answers[index])
+            settled.request_stop();
+    });
+    if (settled.stop_requested())
+        return {Answer::holds, {}, std::nullopt};
     bool answered = false;
     Outcome outcome;
-    for (const QString& remote : remotes) {
-        const auto holds = remoteHoldsOneOf(askRemote, remote, commit, containing->tips);
-        if (holds && *holds)
-            return {Answer::holds, {}, std::nullopt};
-        answered = answered || holds.has_value();
-        if (!holds && !outcome.silence) {
-            outcome.silentRemote = remote;
-            outcome.silence = holds.error();
+    for (size_t index = 0; index < answers.size(); ++index) {
+        answered = answered || answers[index].has_value();
+        if (!answers[index] && !outcome.silence) {
+            outcome.silentRemote = remotes[qsizetype(index)];
+            outcome.silence = answers[index].error();
         }
     }
     outcome.answer = answered ? Answer::doesNotConfirm : Answer::unanswered;

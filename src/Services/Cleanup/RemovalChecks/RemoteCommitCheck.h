@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 // Whether a remote holds a worktree's commit now, asked of the remote itself. The remote-tracking
 // refs tell only what a remote held at the last fetch: a branch deleted there since (its
@@ -40,8 +41,10 @@ enum class Answer {
 bool isNeeded(const GitCommandRunner& git, const Worktree& worktree, const QString& commit);
 
 // Asks `remote` the read-only question `arguments` (a `git ls-remote`, run in the worktree's folder
-// where it reaches the network); `what` says what is asked, for the words shown meanwhile.
-using AskRemote = std::function<RemoteAnswer(const QString& remote, const QStringList& arguments, const QString& what)>;
+// where it reaches the network); `what` says what is asked, for the words shown meanwhile. `stop`
+// ends the question early, its answer no longer needed; safe to call from several threads at once.
+using AskRemote = std::function<RemoteAnswer(const QString& remote, const QStringList& arguments, const QString& what,
+                                             std::stop_token stop)>;
 
 // What the remotes said, and why the first one asked did not answer, where none did.
 struct Outcome {
@@ -51,8 +54,9 @@ struct Outcome {
 };
 
 // Asks the remotes whose remote-tracking refs contain `commit` (the worktree's tracking remote
-// first; every remote of the worktree when no such ref maps to one) through `askRemote`, one
-// after another, until one confirms.
+// first; every remote of the worktree when no such ref maps to one) through `askRemote`, side by
+// side, so that remotes that do not answer cost together what one does; the others' questions end
+// once one confirms.
 Outcome ask(const GitCommandRunner& git, const Worktree& worktree, const QString& commit, const AskRemote& askRemote);
 
 // The review's and the receipt's words for a worktree on `branch` cleaned on what the last fetch

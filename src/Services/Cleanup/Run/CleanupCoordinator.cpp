@@ -50,7 +50,7 @@ CleanupCoordinator::CleanupCoordinator(GitCommandRunner git, std::shared_ptr<Git
                                        std::shared_ptr<WorktreeInspecting> inspector,
                                        std::shared_ptr<ActiveRepositories> activeRepositories,
                                        std::shared_ptr<Clock> clock,
-                                       std::shared_ptr<CleanupRunRecordStore> runRecords)
+                                       std::shared_ptr<CleanupRunRecordStore> runRecords, Seconds pushLimit)
     : m_git(std::move(git)),
       m_github(std::move(github)),
       m_vault(std::move(vault)),
@@ -59,6 +59,7 @@ CleanupCoordinator::CleanupCoordinator(GitCommandRunner git, std::shared_ptr<Git
       m_activeRepositories(activeRepositories ? std::move(activeRepositories) : ActiveRepositories::shared()),
       m_clock(clock ? std::move(clock) : SystemClock::shared()),
       m_runRecords(std::move(runRecords)),
+      m_pushLimit(pushLimit),
       m_preflight(m_git, m_github, m_inspector, m_clock),
       m_preRemovalCheck(m_git, m_inspector),
       m_pullRequests(pullRequestsThrough(m_github), m_clock)
@@ -81,7 +82,7 @@ CleanupReceipt CleanupCoordinator::execute(const CleanupPlan& plan, const Progre
     // The run's own commands (git add, git worktree remove, which asks git status) tell apart names
     // that differ only in case where the worktree's volume does, as its queries do.
     const GitCommandRunner git = m_git.matchingCaseOf(plan.worktree.path);
-    const CleanupGitSteps steps(git, listingThrough(m_inspector));
+    const CleanupGitSteps steps(git, listingThrough(m_inspector), m_pushLimit);
     PreserveAndCleanRun run({git, m_preflight, steps, m_preRemovalCheck, m_pullRequests, m_vault.get(),
                              m_receipts.get(), *m_clock, m_runRecords.get()},
                             plan, progress);

@@ -39,7 +39,8 @@ public:
                        std::shared_ptr<WorktreeInspecting> inspector,
                        std::shared_ptr<ActiveRepositories> activeRepositories = ActiveRepositories::shared(),
                        std::shared_ptr<Clock> clock = SystemClock::shared(),
-                       std::shared_ptr<CleanupRunRecordStore> runRecords = nullptr);
+                       std::shared_ptr<CleanupRunRecordStore> runRecords = nullptr,
+                       Seconds pushLimit = CleanupGitSteps::standardPushLimit);
 
     // Whether `worktree` may be cleaned now, from Git's current facts. `requiresRemote` (the plan
     // has work to push) adds the remote and base-branch checks. Never fails: every problem becomes
@@ -70,6 +71,8 @@ private:
     const std::shared_ptr<ActiveRepositories> m_activeRepositories;
     const std::shared_ptr<Clock> m_clock;
     const std::shared_ptr<CleanupRunRecordStore> m_runRecords;
+    // How long a run's push may take.
+    const Seconds m_pushLimit;
     const CleanupPreflight m_preflight;
     const PreRemovalCheck m_preRemovalCheck;
     const DraftPullRequestOpener m_pullRequests;

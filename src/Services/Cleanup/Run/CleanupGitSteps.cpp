@@ -6,7 +6,9 @@
 #include "Services/Cleanup/Run/CommitSigning.h"
 #include "Services/Cleanup/Run/CommitWriteFailure.h"
 #include "Services/Cleanup/Run/PushFailure.h"
+#include "Services/Cleanup/Run/PushProgress.h"
 
+#include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Formatting/CredentialMasking.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -26,7 +29,6 @@ constexpr Seconds stageTimeout = 120s;
 constexpr Seconds stagedDiffTimeout = 120s;
 constexpr Seconds commitTimeout = 180s;
 constexpr Seconds remoteQueryTimeout = 60s;
-constexpr Seconds pushTimeout = 180s;
 constexpr Seconds removeTimeout = 180s;
 
 const QString unknownCommit = QStringLiteral("unknown");
@@ -34,8 +36,8 @@ const QString noRemote = QStringLiteral("none");
 
 } // namespace
 
-CleanupGitSteps::CleanupGitSteps(GitCommandRunner git, WorktreeListing listWorktrees)
-    : m_git(std::move(git)), m_listWorktrees(std::move(listWorktrees))
+CleanupGitSteps::CleanupGitSteps(GitCommandRunner git, WorktreeListing listWorktrees, Seconds pushLimit)
+    : m_git(std::move(git)), m_listWorktrees(std::move(listWorktrees)), m_pushLimit(pushLimit)
 {
 }
 
@@ -165,7 +167,7 @@ Result<bool> CleanupGitSteps::hasStagedChanges(const QString& worktree) const
                                                                   result->exitCode, result->standardError)));
 }
 
-Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branch) const
+Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branch, std::optional<QuietWatch> watch) const
 {
     if (!plan.remoteName)
         return std::unexpected(Failure(TallowmereError::unsupportedRemote(noRemote)));
@@ -193,12 +195,17 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
     // remote branch of the same name is taken for it, and it outranks `remote.<name>.push` and
     // `push.default`; the options outrank `push.followTags` (which would publish the user's tags)
     // and `push.recurseSubmodules` / `submodule.recurse` (which would push submodules' commits).
+    // "--progress" tells, while it runs, how far the push got (see PushProgress); its lines are left
+    // out of what git is said to have said.
     const QString ref = QStringLiteral("refs/heads/") + branch;
-    const auto pushed = m_git.run({QStringLiteral("push"), QStringLiteral("--no-follow-tags"),
-                                   QStringLiteral("--recurse-submodules=no"), QStringLiteral("--set-upstream"),
-                                   QStringLiteral("--"), remote,
-                                   ref + QLatin1Char(':') + ref},
-                                  worktree, pushTimeout, /*usesNetwork=*/true);
+    const QStringList arguments{QStringLiteral("push"), QStringLiteral("--progress"), QStringLiteral("--no-follow-tags"),
+                                QStringLiteral("--recurse-submodules=no"), QStringLiteral("--set-upstream"),
+                                QStringLiteral("--"), remote,
+                                ref + QLatin1Char(':') + ref};
+    auto pushed = watch ? m_git.runWatched(arguments, worktree, m_pushLimit, std::move(*watch))
+                        : m_git.run(arguments, worktree, m_pushLimit, /*usesNetwork=*/true);
+    if (pushed && pushed->exitCode != 0)
+        pushed->standardError = PushProgress::withoutProgress(pushed->standardError);
     if (auto failure = PushFailure::of(pushed, addresses, m_git, worktree))
         return std::unexpected(*failure);
     return {};
@@ -224,30 +231,41 @@ QList<std::optional<QString>> CleanupGitSteps::remoteCommits(const CleanupPlan& 
                                                             const QString& branch,
                                                             const std::optional<PushAddresses>& addresses) const
 {
+    QList<std::optional<QString>> commits;
+    for (const RemoteBranchAnswer& answer : remoteBranchAnswers(plan, remote, branch, remoteQueryTimeout, addresses))
+        commits.append(answer.value_or(std::nullopt));
+    return commits;
+}
+
+QList<CleanupGitSteps::RemoteBranchAnswer> CleanupGitSteps::remoteBranchAnswers(const CleanupPlan& plan, const QString& remote,
+                                                                               const QString& branch, Seconds timeout,
+                                                                               const std::optional<PushAddresses>& addresses) const
+{
     // Asked once more after the worktree was removed; git cannot run in a folder that is gone, and
     // the repository's main folder knows the same remotes.
     const QString directory = QFileInfo::exists(plan.worktree.path) ? plan.worktree.path : plan.worktree.repositoryRoot;
     // git matches the name against the tail of every branch, so "x/<branch>" is listed as well:
     // only the branch of exactly that name counts.
     const QString wanted = QStringLiteral("refs/heads/") + branch;
-    QList<std::optional<QString>> commits;
-    for (const QString& target : addresses ? addresses->targets() : pushTargets(remote, directory)) {
-        std::optional<QString> commit;
+    const auto ask = [&](const QString& target) -> RemoteBranchAnswer {
         // Asked as the push went: never an option, no prompt, no password dialog.
         const auto listed = m_git.run({QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"),
                                        target, branch},
-                                      directory, remoteQueryTimeout, /*usesNetwork=*/true);
-        const QString output = listed && listed->exitCode == 0 ? listed->outputString().trimmed() : QString();
-        for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                                      directory, timeout, /*usesNetwork=*/true);
+        if (const auto failure = RemoteFailure::of(listed))
+            return std::unexpected(*failure);
+        for (const QString& line : listed->outputString().trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList pieces = line.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-            if (pieces.size() == 2 && pieces[1] == wanted) {
-                commit = pieces[0];
-                break;
-            }
+            if (pieces.size() == 2 && pieces[1] == wanted)
+                return pieces[0];
         }
-        commits.append(commit);
-    }
-    return commits;
+        return std::nullopt;
+    };
+    // Every place is asked at once: places that do not answer cost together what one does.
+    const QStringList targets = addresses ? addresses->targets() : pushTargets(remote, directory);
+    std::vector<RemoteBranchAnswer> answers(size_t(targets.size()));
+    runInParallel(answers.size(), answers.size(), [&](size_t index) { answers[index] = ask(targets[qsizetype(index)]); });
+    return QList<RemoteBranchAnswer>(answers.cbegin(), answers.cend());
 }
 
 std::optional<QString> CleanupGitSteps::remoteSHA(const CleanupPlan& plan, const QString& remote,

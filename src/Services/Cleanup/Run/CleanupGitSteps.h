@@ -5,12 +5,14 @@
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Services/Git/PushAddresses.h"
+#include "Services/Git/RemoteFailure.h"
 #include "Shared/Errors/Failure.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -31,7 +33,10 @@ public:
     // Lists the worktrees of the repository whose main working folder is given.
     using WorktreeListing = std::function<Result<QList<GitWorktreeEntry>>(const QString& repositoryRoot)>;
 
-    CleanupGitSteps(GitCommandRunner git, WorktreeListing listWorktrees);
+    // How long a push may take: a server's hooks run while it waits.
+    static constexpr Seconds standardPushLimit{180};
+
+    CleanupGitSteps(GitCommandRunner git, WorktreeListing listWorktrees, Seconds pushLimit = standardPushLimit);
 
     // Leaves the worktree on `plan.recoveryBranch` and returns that name. A branch of that name is
     // created at HEAD; an existing one is reused only when it is already checked out here or points
@@ -59,8 +64,9 @@ public:
     // Publishes `branch` on the plan's remote under the same name, or finds it already there at the
     // local HEAD. A remote branch of that name at any other commit is never overwritten, and no
     // other ref is sent, whatever the user's push settings. A failure says whether the remote
-    // refused the update or git could not use the remote, and why (`PushFailure`).
-    Result<void> push(const CleanupPlan& plan, const QString& branch) const;
+    // refused the update or git could not use the remote, and why (`PushFailure`). `watch` is told
+    // git's progress output as the push goes and when it stalls.
+    Result<void> push(const CleanupPlan& plan, const QString& branch, std::optional<QuietWatch> watch = std::nullopt) const;
 
     // The plan's remote and the addresses a push to it goes to, for the words shown while it is
     // pushed to: "origin (ssh://host/project.git)". Nothing for a plan without a remote.
@@ -71,6 +77,14 @@ public:
     // push URLs of its own), from the worktree, or from the repository's main folder once the
     // worktree is gone; nothing when those places disagree.
     std::optional<QString> remoteSHA(const CleanupPlan& plan, const QString& remote, const QString& branch) const;
+
+    // What the remote holds of `branch` at each place a push to it goes, each asked within
+    // `timeout`: the branch's commit, nothing where it has no such branch, or why it did not answer.
+    // The places are those of `addresses`, when read already.
+    using RemoteBranchAnswer = std::expected<std::optional<QString>, RemoteFailure>;
+    QList<RemoteBranchAnswer> remoteBranchAnswers(const CleanupPlan& plan, const QString& remote, const QString& branch,
+                                                  Seconds timeout,
+                                                  const std::optional<PushAddresses>& addresses = std::nullopt) const;
 
     // Returns when the plan's remote holds `branch` at `expectedSHA` (at any commit when that is
     // absent) everywhere a push to it goes. A plan without a remote has nothing to verify.
@@ -97,4 +111,5 @@ private:
 
     GitCommandRunner m_git;
     WorktreeListing m_listWorktrees;
+    Seconds m_pushLimit;
 };

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <mutex>
 
 using namespace std::chrono_literals;
 
@@ -41,6 +42,16 @@ QString addressOf(const QString& remote, const QList<GitRemote>& remotes)
     const auto match = std::find_if(remotes.cbegin(), remotes.cend(),
                                     [&remote](const GitRemote& candidate) { return candidate.name == remote; });
     return match != remotes.cend() ? match->fetchURL : QString();
+}
+
+// A remote's name with the address a question to it reads from: "origin (ssh://host/repo.git)",
+// or for a push address of its own "origin at its push address ssh://host/repo.git".
+QString namedWithAddress(const QString& remote, const QList<GitRemote>& remotes, const std::optional<QString>& pushAddress)
+{
+    if (pushAddress)
+        return PushAddresses::named(remote, pushAddress);
+    const QString address = addressOf(remote, remotes);
+    return address.isEmpty() ? remote : remote + QStringLiteral(" (") + CredentialMasking::masked(address) + QLatin1Char(')');
 }
 
 // Inspected the way a review sees a worktree, without measuring its size: sizing is slow and
@@ -175,7 +186,9 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     report.fingerprint = fingerprint(inspected);
     const AskAt ask = asker(worktree, inspected, *report.fingerprint, asking);
     const RemoteCommitCheck::AskRemote askRemote = [&ask](const QString& remote, const QStringList& arguments,
-                                                          const QString& what) { return ask(remote, std::nullopt, arguments, what); };
+                                                          const QString& what, std::stop_token answered) {
+        return ask(remote, std::nullopt, arguments, what, std::move(answered));
+    };
 
     // Where the work goes comes from the reviewed worktree, as the plan was made from it; what the
     // worktree holds now comes from the fresh inspection. A commit that only the remote-tracking
@@ -225,7 +238,7 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         if (!pushAddress)
             question.insert(1, QStringLiteral("--exit-code"));
         const RemoteAnswer answer = ask(*remote, pushAddress, question,
-                                        QStringLiteral("for its branches, before the work is pushed there"));
+                                        QStringLiteral("for its branches, before the work is pushed there"), {});
         if (asking.stop.stop_requested())
             return failed(cancelledText);
         if (!answer)
@@ -266,33 +279,63 @@ CleanupPreflight::AskAt CleanupPreflight::asker(const Worktree& worktree, const 
                                                 const WorktreeFingerprint& state, const Asking& asking) const
 {
     // What did not answer this preflight, by what git was handed (a remote's name or a push
-    // address): asked once, whatever else it asks them.
-    auto silentNow = std::make_shared<QHash<QString, RemoteFailure>>();
+    // address): asked once, whatever else it asks them; and the questions waited on now, which the
+    // words name. Remotes may be asked side by side.
+    struct Asked {
+        std::mutex mutex;
+        QHash<QString, RemoteFailure> silentNow;
+        QList<Question> waitedOn;
+    };
+    auto asked = std::make_shared<Asked>();
     return [this, path = worktree.path, remotes = inspected.remotes, state, asking,
-            silentNow](const QString& remote, const std::optional<QString>& pushAddress, const QStringList& arguments,
-                       const QString& what) -> RemoteAnswer {
-        const QString asked = pushAddress.value_or(remote);
-        if (const auto known = silentNow->constFind(asked); known != silentNow->cend())
-            return std::unexpected(*known);
-        // The run does not wait again on a remote that did not answer the review of this state.
-        if (asking.followsReview) {
-            if (auto silence = m_silences->recent(path, asked, state)) {
-                silentNow->insert(asked, *silence);
-                return std::unexpected(*silence);
+            asked](const QString& remote, const std::optional<QString>& pushAddress, const QStringList& arguments,
+                   const QString& what, std::stop_token answered) -> RemoteAnswer {
+        const QString target = pushAddress.value_or(remote);
+        const Question question{remote, pushAddress, what};
+        {
+            std::lock_guard lock(asked->mutex);
+            if (const auto known = asked->silentNow.constFind(target); known != asked->silentNow.cend())
+                return std::unexpected(*known);
+            // The run does not wait again on a remote that did not answer the review of this state.
+            if (asking.followsReview) {
+                if (auto silence = m_silences->recent(path, target, state)) {
+                    asked->silentNow.insert(target, *silence);
+                    return std::unexpected(*silence);
+                }
             }
+            asked->waitedOn.append(question);
+            // Named in the repository's order, whichever question started first.
+            std::stable_sort(asked->waitedOn.begin(), asked->waitedOn.end(), [&remotes](const Question& one, const Question& other) {
+                const auto position = [&remotes](const QString& name) {
+                    return std::find_if(remotes.cbegin(), remotes.cend(), [&name](const GitRemote& r) { return r.name == name; })
+                        - remotes.cbegin();
+                };
+                return position(one.remote) < position(other.remote);
+            });
+            if (asking.waitingFor)
+                asking.waitingFor(waitingText(asked->waitedOn, remotes));
         }
-        if (asking.waitingFor)
-            asking.waitingFor(waitingText(remote, remotes, what, pushAddress));
-        const auto outcome = m_git.run(arguments, path, questionLimit(m_git), /*usesNetwork=*/true, asking.stop);
-        if (asking.stop.stop_requested())
+        std::stop_source stop;
+        const std::stop_callback closed(asking.stop, [&stop] { stop.request_stop(); });
+        const std::stop_callback unneeded(answered, [&stop] { stop.request_stop(); });
+        const auto outcome = m_git.run(arguments, path, questionLimit(m_git), /*usesNetwork=*/true, stop.get_token());
+        {
+            std::lock_guard lock(asked->mutex);
+            asked->waitedOn.removeOne(question);
+            if (asking.waitingFor && !asked->waitedOn.isEmpty() && !stop.stop_requested())
+                asking.waitingFor(waitingText(asked->waitedOn, remotes));
+        }
+        if (stop.stop_requested())
             return std::unexpected(RemoteFailure{RemoteFailure::Kind::other, Failure::cancellation().description()});
         auto failure = RemoteFailure::of(outcome, arguments.contains(QStringLiteral("--exit-code")));
         SignInWait::note(failure, m_git, path, pushAddress.value_or(addressOf(remote, remotes)));
-        m_silences->note(path, asked, state, failure);
+        m_silences->note(path, target, state, failure);
         if (!failure)
             return outcome->standardOutput;
-        if (failure->isSilence())
-            silentNow->insert(asked, *failure);
+        if (failure->isSilence()) {
+            std::lock_guard lock(asked->mutex);
+            asked->silentNow.insert(target, *failure);
+        }
         return std::unexpected(*failure);
     };
 }
@@ -300,12 +343,27 @@ CleanupPreflight::AskAt CleanupPreflight::asker(const Worktree& worktree, const 
 QString CleanupPreflight::waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what,
                                       const std::optional<QString>& pushAddress)
 {
-    QString named = QStringLiteral("the remote ") + remote;
-    if (pushAddress)
-        named = QStringLiteral("the remote ") + PushAddresses::named(remote, pushAddress);
-    else if (const QString address = addressOf(remote, remotes); !address.isEmpty())
-        named += QStringLiteral(" (") + CredentialMasking::masked(address) + QLatin1Char(')');
-    return QStringLiteral("Asking ") + named + QLatin1Char(' ') + what + QChar(0x2026);
+    return QStringLiteral("Asking the remote ") + namedWithAddress(remote, remotes, pushAddress) + QLatin1Char(' ') + what
+        + QChar(0x2026);
+}
+
+QString CleanupPreflight::waitingText(const QList<Question>& questions, const QList<GitRemote>& remotes)
+{
+    const bool oneQuestion = std::all_of(questions.cbegin(), questions.cend(), [&questions](const Question& question) {
+        return question.what == questions.first().what && !question.pushAddress;
+    });
+    if (questions.size() == 1 || !oneQuestion) {
+        QStringList each;
+        for (const Question& question : questions)
+            each.append(waitingText(question.remote, remotes, question.what, question.pushAddress).chopped(1));
+        return each.join(QStringLiteral("; ")) + QChar(0x2026);
+    }
+    // Several remotes asked the same at once, each named with the address a question reads from.
+    QStringList names;
+    for (const Question& question : questions)
+        names.append(namedWithAddress(question.remote, remotes, std::nullopt));
+    const QString listed = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.last();
+    return QStringLiteral("Asking each of the remotes ") + listed + QLatin1Char(' ') + questions.first().what + QChar(0x2026);
 }
 
 WorktreeFingerprint CleanupPreflight::fingerprint(const Worktree& worktree) const

@@ -114,11 +114,22 @@ public:
     // waited on.
     static QString waitingText(const QString& remote, const QList<GitRemote>& remotes, const QString& what,
                                const std::optional<QString>& pushAddress = std::nullopt);
+    // A question to a remote waited on: which remote, at which push address of its own, and what.
+    struct Question {
+        QString remote;
+        std::optional<QString> pushAddress;
+        QString what;
+        bool operator==(const Question&) const = default;
+    };
+    // The words for the questions waited on at once: "Asking each of the remotes <name> (<address>)
+    // and <name> (<address>) <what>…" where they ask the same.
+    static QString waitingText(const QList<Question>& questions, const QList<GitRemote>& remotes);
 
 private:
-    // Asks `remote`, or the push address of its own given, the read-only question `arguments`.
+    // Asks `remote`, or the push address of its own given, the read-only question `arguments`;
+    // `answered` ends it early, its answer no longer needed. Safe to call from several threads.
     using AskAt = std::function<RemoteAnswer(const QString& remote, const std::optional<QString>& pushAddress,
-                                             const QStringList& arguments, const QString& what)>;
+                                             const QStringList& arguments, const QString& what, std::stop_token answered)>;
     // Asks a remote for this preflight: once, with words first, remembering a silence.
     AskAt asker(const Worktree& worktree, const Worktree& inspected, const WorktreeFingerprint& state,
                 const Asking& asking) const;

@@ -7,6 +7,7 @@
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
 #include "Services/Cleanup/RemovalChecks/GainedWorkCheck.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/Cleanup/Run/RecoveryBranchPush.h"
 #include "Services/Cleanup/Run/RunReceipt.h"
 #include "Services/Cleanup/Run/StagedChanges.h"
 #include "Services/Cleanup/Run/UncheckedOutIndex.h"
@@ -14,7 +15,6 @@
 #include "Shared/Logging/Log.h"
 
 #include <QFileInfo>
-#include <QSet>
 #include <QUuid>
 
 using namespace std::chrono_literals;
@@ -28,22 +28,6 @@ const QString preflightFailedText = QStringLiteral("Preflight failed.");
 QString fileCount(qsizetype count)
 {
     return QString::number(count) + QStringLiteral(" file(s)");
-}
-
-// The untracked files the Recovery Vault now holds copies of, among those it was given.
-QStringList keptUntracked(const CleanupPlan& plan, const std::vector<RecoveryVaultEntry>& archived)
-{
-    QSet<QString> untracked;
-    for (const IgnoredEntry& entry : plan.filesToArchive) {
-        if (entry.isUntracked)
-            untracked.insert(entry.relativePath);
-    }
-    QStringList kept;
-    for (const RecoveryVaultEntry& entry : archived) {
-        if (untracked.contains(entry.relativePath))
-            kept.append(entry.relativePath);
-    }
-    return kept;
 }
 
 } // namespace
@@ -83,7 +67,7 @@ CleanupReceipt PreserveAndCleanRun::run()
     const auto done = preserveArchiveAndRemove(preflight);
     if (done)
         return finish(Ending::completed, std::nullopt);
-    QString summary = m_removal.partialRemoval().value_or(done.error().description());
+    QString summary = m_removal.partialRemoval().value_or(m_pushSummary.value_or(done.error().description()));
     // Not once git took the folder: there is nothing left to put back.
     if (m_leftStart && !m_removal.verified() && !m_removal.partialRemoval() && QFileInfo::exists(m_plan.worktree.path))
         putWorktreeBack();
@@ -126,7 +110,7 @@ Result<void> PreserveAndCleanRun::preserveArchiveAndRemove(const CleanupPrefligh
         for (const RecoveryVaultEntry& entry : *archived)
             m_vaultPaths.append(entry.storedPath);
         m_vaultEntries = *archived;
-        m_keptUntracked = keptUntracked(m_plan, *archived);
+        m_keptUntracked = WorktreeRemoval::keptUntracked(m_plan, *archived);
         m_journal.update([&](CleanupRunRecord& record) { record.recoveryVaultPaths = m_vaultPaths; });
     }
 
@@ -233,11 +217,20 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
     // The run writes the index no more: what is there from now on and differs was done by someone else.
     m_indexLeftDigest = IndexAsLeft::digest(m_services.git, path);
     m_journal.update([&](CleanupRunRecord& record) { record.indexLeftDigest = m_indexLeftDigest; });
-    report(CleanupStage::pushing, m_services.steps.pushDestination(m_plan));
-    if (auto pushed = m_services.steps.push(m_plan, m_plan.recoveryBranch); !pushed)
-        return pushed;
-    m_pushed = true;
-    m_journal.update([](CleanupRunRecord& record) { record.pushed = true; });
+    const std::optional<QString> destination = m_services.steps.pushDestination(m_plan);
+    report(CleanupStage::pushing, destination);
+    const auto push = RecoveryBranchPush::push(m_services.steps, m_plan, head, m_services.git.remoteConnectionLimit(),
+                                               destination.value_or(QString()), [this](const QString& detail) { report(CleanupStage::pushing, detail); });
+    m_pushSummary = push.summary;
+    // A push git did not finish may have brought the work to the remote all the same.
+    m_pushed = push.pushed || push.onRemote;
+    if (m_pushed)
+        m_journal.update([](CleanupRunRecord& record) { record.pushed = true; });
+    if (!push.pushed) {
+        if (push.onRemote)
+            m_preservedCommit = head;
+        return push.pushed;
+    }
 
     report(CleanupStage::verifyingRemote);
     if (auto verified = m_services.steps.verifyRemote(m_plan, m_plan.recoveryBranch, head); !verified)

@@ -125,6 +125,9 @@ private:
     QStringList m_keptUntracked;
     // The receipt's word on a remote copy checked against the last fetch only.
     std::optional<QString> m_remoteCopyNote;
+    // What a push git did not finish in time left, in place of the error: where it stopped, whether
+    // the recovery branch reached the remote.
+    std::optional<QString> m_pushSummary;
     // What became of the worktree after a failure, when the error alone would not say.
     std::optional<QString> m_worktreeNote;
     // The put-back stopped for a moment's reason: the record stays for the next start to finish it.

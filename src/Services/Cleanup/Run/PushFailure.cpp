@@ -41,7 +41,10 @@ std::optional<Failure> PushFailure::of(const Result<CommandResult>& pushed, cons
     // Git's words name the address where it matters; several push URLs are named by them.
     const std::optional<QString> address =
         addresses.pushesElsewhere() && addresses.pushURLs.size() == 1 ? std::optional(addresses.pushURLs.first()) : std::nullopt;
+    const auto unfinishedWithin =
+        failure->kind == RemoteFailure::Kind::unfinished ? std::optional(failure->limitSeconds) : std::nullopt;
     return Failure(TallowmereError::pushFailed(
         Sentences::joined({failure->clause(PushAddresses::named(addresses.remote, address)), failure->advice(),
-                           failure->gitsWords()})));
+                           failure->gitsWords()}),
+        unfinishedWithin));
 }

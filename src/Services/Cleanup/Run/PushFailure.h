@@ -15,7 +15,8 @@
 namespace PushFailure {
 
 // The failure that `pushed`, a push to `addresses`' remote run in `directory`, tells; nothing
-// when it went through. A cancellation or a git that could not start is passed on as it is.
+// when it went through. A cancellation or a git that could not start is passed on as it is; a push
+// the program's own limit ended is a pushFailed that names the limit.
 std::optional<Failure> of(const Result<CommandResult>& pushed, const PushAddresses& addresses, const GitCommandRunner& git,
                           const QString& directory);
 

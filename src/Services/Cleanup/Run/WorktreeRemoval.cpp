@@ -7,6 +7,8 @@
 #include "Services/Cleanup/Run/UncheckedOutIndex.h"
 #include "Services/FileSystem/DirectorySizeScanner.h"
 
+#include <QSet>
+
 namespace {
 
 // Named in the failure; the rest are counted.
@@ -26,6 +28,21 @@ QString changedSinceCopiedText(const QStringList& paths)
 WorktreeRemoval::WorktreeRemoval(Services services, const CleanupPlan& plan, CleanupRunJournal& journal)
     : m_services(services), m_plan(plan), m_journal(journal)
 {
+}
+
+QStringList WorktreeRemoval::keptUntracked(const CleanupPlan& plan, const std::vector<RecoveryVaultEntry>& archived)
+{
+    QSet<QString> untracked;
+    for (const IgnoredEntry& entry : plan.filesToArchive) {
+        if (entry.isUntracked)
+            untracked.insert(entry.relativePath);
+    }
+    QStringList kept;
+    for (const RecoveryVaultEntry& entry : archived) {
+        if (untracked.contains(entry.relativePath))
+            kept.append(entry.relativePath);
+    }
+    return kept;
 }
 
 Result<void> WorktreeRemoval::remove(const Preserved& preserved, const StageReport& report)

@@ -53,6 +53,10 @@ public:
 
     WorktreeRemoval(Services services, const CleanupPlan& plan, CleanupRunJournal& journal);
 
+    // The untracked files the Recovery Vault now holds copies of (`archived`), among those the plan
+    // gave it: git may remove them with the worktree.
+    static QStringList keptUntracked(const CleanupPlan& plan, const std::vector<RecoveryVaultEntry>& archived);
+
     // Checks, removes and checks that the worktree is gone; fails with the first check that does not
     // hold, or with git's error.
     Result<void> remove(const Preserved& preserved, const StageReport& report);

@@ -5,6 +5,7 @@
 #include "Support/RecoveryBranch.h"
 #include "Support/ScopedEnvironmentVariable.h"
 #include "Support/SshSigningKey.h"
+#include "Support/StandInSsh.h"
 
 #include <QDir>
 #include <QFile>
@@ -542,7 +543,7 @@ TEST_F(CleanupGitStepsTest, PushPublishesTheBranchWithTrackingOverTheNetworkEnvi
     EXPECT_EQ(invocations[2].arguments, args({"remote", "get-url", "--push", "--all", "--", "origin"}));
     EXPECT_EQ(invocations[3].arguments, args({"ls-remote", "--heads", "--", "origin"}) << branch);
     EXPECT_EQ(invocations[4].arguments,
-              args({"push", "--no-follow-tags", "--recurse-submodules=no", "--set-upstream", "--", "origin"})
+              args({"push", "--progress", "--no-follow-tags", "--recurse-submodules=no", "--set-upstream", "--", "origin"})
                   << "refs/heads/" + branch + ":refs/heads/" + branch);
     EXPECT_EQ(invocations[3].timeout, 60s);
     EXPECT_EQ(invocations[4].timeout, 180s);
@@ -709,6 +710,8 @@ TEST_F(CleanupGitStepsTest, PushRejectedByTheRemoteIsPushRejected)
     EXPECT_TRUE(rejected->message.contains("remote: recovery branches are not welcome here"))
         << rejected->message.toStdString();
     EXPECT_TRUE(rejected->message.contains("pre-receive hook declined")) << rejected->message.toStdString();
+    // Git's progress, which the push asks for, is no part of what git said.
+    EXPECT_FALSE(rejected->message.contains("objects")) << rejected->message.toStdString();
     EXPECT_TRUE(pushed.error().description().startsWith("The push was rejected. "));
     EXPECT_EQ(fixture.remoteBranch(branch), std::nullopt);
     EXPECT_EQ(fixture.head(fixture.worktree), head);
@@ -780,6 +783,30 @@ TEST_F(CleanupGitStepsTest, VerifyRemoteWithoutARemoteRunsNothingAndASilentRemot
     unreachable.remoteName = QString("nowhere");
     EXPECT_EQ(steps.verifyRemote(unreachable, "main", std::nullopt).error(),
               Failure(TallowmereError::remoteVerificationFailed("main")));
+}
+
+// A remote with push URLs of its own is asked at each, all at once: one that does not answer
+// costs no more than the limit, and says so, beside the answer of the other.
+TEST_F(CleanupGitStepsTest, EveryPlaceAPushGoesIsAskedAtOnce)
+{
+    const StandInSsh ssh = StandInSsh::wrapper({"near.example"});
+    fixture.git({"config", "core.sshCommand", ssh.path()});
+    fixture.git({"config", "--add", "remote.origin.pushurl", "ssh://far.example/repo"});
+    fixture.git({"config", "--add", "remote.origin.pushurl", "ssh://near.example" + fixture.remote});
+    constexpr Seconds limit{3};
+    const CleanupGitSteps limited(GitCommandRunner(fixture.runner, GitSandbox::gitPath()).withRemoteConnectionLimit(limit), {});
+
+    const auto answers = limited.remoteBranchAnswers(plan, "origin", "main", 60s);
+
+    ASSERT_EQ(answers.size(), 2);
+    ASSERT_FALSE(answers[0].has_value());
+    EXPECT_EQ(answers[0].error().kind, RemoteFailure::Kind::noAnswer);
+    ASSERT_TRUE(answers[1].has_value());
+    EXPECT_EQ(*answers[1], std::optional<QString>(mainHead));
+    QList<StandInSsh::Call> calls = ssh.calls();
+    calls.removeIf([](const StandInSsh::Call& call) { return call.arguments.startsWith("-G "); });
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_LT(calls[0].started.msecsTo(calls[1].started), std::chrono::duration_cast<std::chrono::milliseconds>(limit).count());
 }
 
 // ---- Removal ----

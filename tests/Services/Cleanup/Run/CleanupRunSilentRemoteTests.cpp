@@ -1,6 +1,7 @@
 #include "Services/Cleanup/Run/CleanupPreflight.h"
 #include "Support/ByteNamedFiles.h"
 #include "Support/CleanupRunFixture.h"
+#include "Support/HeardWords.h"
 #include "Support/StandInSsh.h"
 
 #include <QFile>
@@ -16,7 +17,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -39,37 +39,11 @@ std::string summaryOf(const CleanupReceipt& receipt)
 // branch's commit.
 QString pushedBranchBehind(CleanupRunFixture& f, const StandInSsh& ssh)
 {
-    f.write("pushed.txt", "pushed\n");
-    f.git(f.worktree, {"add", "pushed.txt"});
-    f.git(f.worktree, {"commit", "--quiet", "-m", "pushed"});
-    f.git(f.worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
+    const QString commit = f.pushBranchWithACommit();
     f.git(f.repository, {"remote", "set-url", "origin", "ssh://host/repo"});
     f.git(f.repository, {"config", "core.sshCommand", ssh.path()});
-    return f.head(f.worktree);
+    return commit;
 }
-
-// What the review was told while it waited, with when.
-class HeardWords {
-public:
-    CleanupPreflight::Asking asking(std::stop_token stop = {})
-    {
-        return {.waitingFor =
-                    [this](const QString& words) {
-                        std::lock_guard lock(m_mutex);
-                        m_words.append({QDateTime::currentDateTimeUtc(), words});
-                    },
-                .stop = std::move(stop)};
-    }
-    QList<std::pair<QDateTime, QString>> words() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_words;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QList<std::pair<QDateTime, QString>> m_words;
-};
 
 // Everything git and the folder would show of a change.
 QByteArray stateOf(const CleanupRunFixture& f)
@@ -360,10 +334,7 @@ TEST_P(WhatTheRemoteSaidOfTheSignIn, IsWhatTheReviewAndTheRefusalSay)
     };
     {
         CleanupRunFixture f;
-        f.write("pushed.txt", "pushed\n");
-        f.git(f.worktree, {"add", "pushed.txt"});
-        f.git(f.worktree, {"commit", "--quiet", "-m", "pushed"});
-        f.git(f.worktree, {"push", "--quiet", "--set-upstream", "origin", "feature"});
+        f.pushBranchWithACommit();
         servedOverHttp(f);
         const CleanupPreflightReport review = f.coordinator->preflight(f.plan().worktree, false);
         ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
