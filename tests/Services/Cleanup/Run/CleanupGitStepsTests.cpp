@@ -800,7 +800,8 @@ TEST_F(CleanupGitStepsTest, EveryPlaceAPushGoesIsAskedAtOnce)
 
     ASSERT_EQ(answers.size(), 2);
     ASSERT_FALSE(answers[0].has_value());
-    EXPECT_EQ(answers[0].error().kind, RemoteFailure::Kind::noAnswer);
+    // The program's own limit ended git: git said nothing of why.
+    EXPECT_EQ(answers[0].error().kind, RemoteFailure::Kind::unfinished);
     ASSERT_TRUE(answers[1].has_value());
     EXPECT_EQ(*answers[1], std::optional<QString>(mainHead));
     QList<StandInSsh::Call> calls = ssh.calls();

@@ -59,7 +59,7 @@ TEST(CleanupRunSshWrapper, ReviewAndRunOfAnOfflineHostWaitNoLongerThanSshWould)
               "Asking the remote origin (ssh://build.corp.example/repo) whether it still holds commit " + commit.left(12) + "\u2026");
     EXPECT_LE(words[0].first, calls[0].started);
     ASSERT_TRUE(review.remoteCopyAsOfLastFetch);
-    EXPECT_TRUE(review.remoteCopyAsOfLastFetch->startsWith("The remote origin ")) << review.remoteCopyAsOfLastFetch->toStdString();
+    EXPECT_TRUE(review.remoteCopyAsOfLastFetch->startsWith("Git did not finish talking to the remote origin within ")) << review.remoteCopyAsOfLastFetch->toStdString();
     EXPECT_EQ(receipt.remoteCopyNote, review.remoteCopyAsOfLastFetch);
 }
 
@@ -118,7 +118,7 @@ TEST(CleanupRunSshWrapper, RemotesThatMustAllBeAskedAreAskedSideBySide)
         } else {
             EXPECT_LT(took, 30s);
             ASSERT_TRUE(review.remoteCopyAsOfLastFetch);
-            EXPECT_TRUE(review.remoteCopyAsOfLastFetch->startsWith("The remote origin ")) << review.remoteCopyAsOfLastFetch->toStdString();
+            EXPECT_TRUE(review.remoteCopyAsOfLastFetch->startsWith("Git did not finish talking to the remote origin within ")) << review.remoteCopyAsOfLastFetch->toStdString();
             // The run goes by the review: neither is asked again.
             const CleanupReceipt receipt = f.execute(plan);
             EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryText(receipt);
