@@ -770,7 +770,7 @@ TEST_F(CleanupReviewSessionTest, TheReviewNamesThePushesRemoteAndWhyNoPullReques
     };
     const Case cases[]{
         {"pushed to a fork at a local path", forked, std::nullopt, "fork",
-         "No draft pull request is opened: the recovery branch goes to the fork fork, and its owner on the host of "
+         "No draft pull request is opened: the recovery branch goes to the remote fork, and its owner on the host of "
          "origin cannot be told from the remotes' addresses. The work is still pushed to the recovery branch."},
         {"the branch's pull request was merged", merged, PullRequestState::merged, "origin",
          "No draft pull request is opened: this branch's pull request #9 was merged, and a draft would propose the "

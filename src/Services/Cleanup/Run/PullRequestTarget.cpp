@@ -51,9 +51,9 @@ QString PullRequestTarget::mergedText(int number)
         + QStringLiteral(" was merged, and a draft would propose the merged work again.") + stillPushed;
 }
 
-QString PullRequestTarget::unnamedForkText(const QString& fork, const QString& project)
+QString PullRequestTarget::unnamedForkText(const QString& pushedTo, const QString& project)
 {
-    return QStringLiteral("No draft pull request is opened: the recovery branch goes to the fork ") + fork
+    return QStringLiteral("No draft pull request is opened: the recovery branch goes to the remote ") + pushedTo
         + QStringLiteral(", and its owner on the host of ") + project
         + QStringLiteral(" cannot be told from the remotes' addresses.") + stillPushed;
 }

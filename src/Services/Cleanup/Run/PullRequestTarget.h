@@ -32,8 +32,9 @@ struct PullRequestTarget {
 
     // "No draft pull request is opened: this branch's pull request #<n> was merged. ..."
     static QString mergedText(int number);
-    // "No draft pull request is opened: the recovery branch goes to the fork <fork>, ..."
-    static QString unnamedForkText(const QString& fork, const QString& project);
+    // "No draft pull request is opened: the recovery branch goes to the remote <pushedTo>, ...": a
+    // remote of another repository than `project`'s, whose owner its address does not tell.
+    static QString unnamedForkText(const QString& pushedTo, const QString& project);
     // "No draft pull request is opened: the repository it would be proposed to cannot be told from
     // <source>. ..."
     static QString unknownRepositoryText(const QString& source);
