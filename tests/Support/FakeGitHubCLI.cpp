@@ -37,7 +37,8 @@ for argument in "$@"; do
   previous="$argument"
 done
 # "<host>/<owner>/<name>" names the repository on that host; the stand-in serves one host.
-case "$repository" in */*/*) repository="${repository#*/}" ;; esac
+named_host=""
+case "$repository" in */*/*) named_host="${repository%%/*}"; repository="${repository#*/}" ;; esac
 github_repository() {
   local path
   case "$1" in
@@ -87,6 +88,13 @@ if [ "$command" = pr-create ]; then
 fi
 echo "$repository" > "$call.partial/repository"
 mv "$call.partial" "$call"
+
+# With repositories, gh knows github.com alone: a repository named on another host is not reached.
+if [ -n "$forge" ] && [ -n "$named_host" ] && [ "$named_host" != github.com ]; then
+  echo "error connecting to $named_host" >&2
+  echo "check your internet connection or https://githubstatus.com" >&2
+  exit 1
+fi
 
 # GitHub refuses a pull request whose head branch is not in the head repository: the base
 # repository, or the fork of it that "<owner>:" names.

@@ -18,7 +18,8 @@
 // remote marked `remote.<name>.gh-resolved` "base", or the repository a mark names, else the first
 // GitHub remote in the order upstream, github, origin, then as git lists them); `pr create`
 // refuses, as GitHub does, a base or head branch that is not in its repository (the head's, for
-// "<owner>:<branch>", is that owner's fork of the same name); and a command with no answer set
+// "<owner>:<branch>", is that owner's fork of the same name); a repository named on a host other
+// than github.com ("<host>/<owner>/<name>") is one gh cannot reach; and a command with no answer set
 // gets an empty list, a new pull request, or "main" as the default branch.
 class FakeGitHubCLI {
 public:

@@ -113,12 +113,14 @@ int trailingNumber(const QString& url)
 }
 
 // gh's "--repo" value: "<owner>/<name>" means a repository on gh's default host, so one on another
-// host is named with it, whether or not gh is signed in there.
-QString repositoryArgument(const QString& repository, const std::optional<QString>& host)
+// host gh is signed in to is named with it. A host gh knows no account on is left to gh: a remote's
+// address may name an ssh alias ("Host github.com-work" in the ssh config) that gh, like ssh, takes
+// for the host it stands for, but that as a host of its own names nothing gh can reach.
+QString repositoryArgument(const QString& repository, const std::optional<QString>& signedInHost)
 {
-    if (!host || host->compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) == 0)
+    if (!signedInHost || signedInHost->compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) == 0)
         return repository;
-    return *host + QLatin1Char('/') + repository;
+    return *signedInHost + QLatin1Char('/') + repository;
 }
 
 } // namespace
@@ -278,7 +280,7 @@ Result<QList<PullRequestInfo>> GitHubCLIService::listPullRequests(const QString&
                           QStringLiteral("--state"), QStringLiteral("all"), QStringLiteral("--limit"), QStringLiteral("20"),
                           QStringLiteral("--json"), PullRequestFields};
     if (repository)
-        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, host);
+        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access.ghHost);
     const auto result = m_runner->run(invocation(arguments, folder, access, PullRequestListTimeout), std::move(stop));
     if (!result)
         return std::unexpected(result.error());
@@ -341,7 +343,7 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
                           head,                    QStringLiteral("--title"), title,
                           QStringLiteral("--body-file"), bodyFile->path()};
     if (repository)
-        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, host);
+        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access.ghHost);
     const auto created = m_runner->run(invocation(arguments, folder, access, PullRequestCreateTimeout), stop);
     if (!created)
         return std::unexpected(created.error());

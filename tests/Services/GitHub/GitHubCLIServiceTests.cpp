@@ -477,6 +477,33 @@ TEST_F(GitHubCLI, ABranchOfAForkIsProposedToTheNamedRepository)
     EXPECT_EQ(create.mid(create.size() - 2), (QStringList{"--repo", "octo/project"}));
 }
 
+// The repository is named to gh with its host where gh is signed in there, since "<owner>/<name>"
+// alone means one on gh's default host; a host gh has no account on (an ssh alias of github.com,
+// "Host github.com-work", among them) names nothing gh can reach, and is left out.
+TEST_F(GitHubCLI, TheRepositoryIsNamedWithItsHostOnlyWhereGhIsSignedInThere)
+{
+    gh.answer("auth-status", {{}, FakeGitHubCLI::signedInStatus("github.com") + FakeGitHubCLI::signedInStatus("ghe.example.com")});
+    gh.answer("pr-create", {"https://github.com/octo/project/pull/43\n"});
+    answerList({});
+    const std::pair<std::optional<QString>, QString> cases[]{
+        {std::nullopt, "octo/project"},
+        {"github.com", "octo/project"},
+        {"ghe.example.com", "ghe.example.com/octo/project"},
+        {"github.com-work", "octo/project"},
+    };
+    for (const auto& [host, named] : cases) {
+        SCOPED_TRACE(host.value_or("(none)").toStdString());
+        const qsizetype before = gh.calls().size();
+        ASSERT_TRUE(service.createDraftPullRequest("main", "dev:recovery/x", "t", "b", repository.path(), host,
+                                                   QString("octo/project")));
+        for (const FakeGitHubCLI::Call& call : gh.calls().mid(before)) {
+            if (call.command == "pr-list" || call.command == "pr-create") {
+                EXPECT_EQ(call.arguments.mid(call.arguments.size() - 2), (QStringList{"--repo", named})) << call.command.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(GitHubCLI, AnOpenPullRequestIsReusedWithoutCreating)
 {
     answerList({FakeGitHubCLI::pullRequestItem(5, "OPEN", false, "feature")});

@@ -36,6 +36,8 @@ QString argumentAfter(const FakeGitHubCLI::Call& call, const QString& option)
 // without gh's mark on upstream: the recovery branch goes to the fork (the user's own push goes
 // there), and the draft is opened in the repository gh's mark names, else in the one origin's
 // default branch comes from, with both named to gh. Cleaned the first time; the project gains no ref.
+// Addresses through an ssh alias of github.com (a second account's key, "Host github.com-work" in
+// the ssh config) name no host gh knows: the repository is named to gh as one of its own host.
 TEST(CleanupRunDraftPullRequest, TheForkAsOriginIsCleanedTheFirstTimeWithTheDraftWhereItIsProposed)
 {
     struct Case {
@@ -43,16 +45,20 @@ TEST(CleanupRunDraftPullRequest, TheForkAsOriginIsCleanedTheFirstTimeWithTheDraf
         bool marked;
         QString repository;
         QString head;
+        QString sshHost;
     };
     const Case cases[]{
-        {"upstream marked by gh as its base", true, GitHubForge::project, "dev:" + branch},
-        {"upstream added by hand: the fork proposes to itself", false, GitHubForge::fork, branch},
+        {"upstream marked by gh as its base", true, GitHubForge::project, "dev:" + branch, "github.com"},
+        {"upstream added by hand: the fork proposes to itself", false, GitHubForge::fork, branch, "github.com"},
+        {"both reached through an ssh alias of github.com", true, GitHubForge::project, "dev:" + branch, "github.com-work"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CleanupRunFixture f;
         GitHubForge forge;
         forge.forkAsOrigin(f.sandbox, f.repository, c.marked);
+        for (const auto& [remote, fullName] : {std::pair{"origin", GitHubForge::fork}, std::pair{"upstream", GitHubForge::project}})
+            f.git(f.repository, {"remote", "set-url", remote, "git@" + c.sshHost + ":" + fullName + ".git"});
         f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
         f.writeWork();
         const QByteArray projectRefs = forge.refsOf(f.sandbox, GitHubForge::project);
