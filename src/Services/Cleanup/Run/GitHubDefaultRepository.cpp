@@ -1,16 +1,13 @@
 // Cleanup run: reads `remote.*.gh-resolved` and orders the remotes as gh does.
 #include "Services/Cleanup/Run/GitHubDefaultRepository.h"
 
+#include "Services/Git/GitConfigMatches.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto ConfigTimeout = 20s;
 const QByteArray prefix = "remote.";
 const QByteArray suffix = ".gh-resolved";
 
@@ -40,26 +37,17 @@ QList<GitRemote> inGhOrder(QList<GitRemote> remotes)
 Result<GitHubDefaultRepository> GitHubDefaultRepository::read(const GitCommandRunner& git, const QString& folder,
                                                               std::stop_token stop)
 {
-    const QStringList arguments{QStringLiteral("config"), QStringLiteral("--null"), QStringLiteral("--get-regexp"),
-                                QStringLiteral("^remote\\..*\\.gh-resolved$")};
-    auto result = git.run(arguments, folder, ConfigTimeout, false, std::move(stop));
+    const auto matches = GitConfigMatches::read(git, folder, QStringLiteral("^remote\\..*\\.gh-resolved$"), std::move(stop));
+    if (!matches)
+        return std::unexpected(matches.error());
     GitHubDefaultRepository found;
-    // git config exits 1 when nothing matches.
-    if (result && result->exitCode == 1 && result->standardOutput.isEmpty())
-        return found;
-    result = GitCommandRunner::checked(arguments, std::move(result));
-    if (!result)
-        return std::unexpected(result.error());
-    // "remote.<name>.gh-resolved\n<value>\0" each; a later value of a remote replaces an earlier one.
-    for (const QByteArray& entry : result->standardOutput.split('\0')) {
-        const qsizetype newline = entry.indexOf('\n');
-        const QByteArray key = entry.left(newline);
-        if (newline < 0 || !key.startsWith(prefix) || !key.endsWith(suffix) || key.size() <= prefix.size() + suffix.size())
+    // A later value of a remote replaces an earlier one.
+    for (const auto& [key, value] : *matches) {
+        if (!key.startsWith(prefix) || !key.endsWith(suffix) || key.size() <= prefix.size() + suffix.size())
             continue;
         const QString remote = PathBytes::decode(key.mid(prefix.size(), key.size() - prefix.size() - suffix.size()));
-        const QString value = QString::fromUtf8(entry.mid(newline + 1)).trimmed();
         found.marks.removeIf([&remote](const Mark& mark) { return mark.remote == remote; });
-        found.marks.append({remote, value});
+        found.marks.append({remote, QString::fromUtf8(value).trimmed()});
     }
     return found;
 }

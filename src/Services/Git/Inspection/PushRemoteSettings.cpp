@@ -2,40 +2,22 @@
 // branches' upstreams and `push.default` at once.
 #include "Services/Git/Inspection/PushRemoteSettings.h"
 
+#include "Services/Git/GitConfigMatches.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <algorithm>
-#include <chrono>
-
-namespace {
-
-using namespace std::chrono_literals;
-
-constexpr auto ConfigTimeout = 20s;
-
-} // namespace
 
 Result<PushRemoteSettings> PushRemoteSettings::read(const GitCommandRunner& git, const QString& folder,
                                                     std::stop_token stop)
 {
     // git prints the section and the setting in lower case, a branch's name as it is.
-    const QStringList arguments{QStringLiteral("config"), QStringLiteral("--null"), QStringLiteral("--get-regexp"),
-                                QStringLiteral("^(remote\\.pushdefault|push\\.default|branch\\..*\\.(pushremote|remote|merge))$")};
-    auto result = git.run(arguments, folder, ConfigTimeout, false, std::move(stop));
+    const auto matches = GitConfigMatches::read(
+        git, folder, QStringLiteral("^(remote\\.pushdefault|push\\.default|branch\\..*\\.(pushremote|remote|merge))$"),
+        std::move(stop));
+    if (!matches)
+        return std::unexpected(matches.error());
     PushRemoteSettings settings;
-    // git config exits 1 when nothing matches.
-    if (result && result->exitCode == 1 && result->standardOutput.isEmpty())
-        return settings;
-    result = GitCommandRunner::checked(arguments, std::move(result));
-    if (!result)
-        return std::unexpected(result.error());
-    // "<name>\n<value>\0" each; a setting written without "=" has no value and names nothing.
-    for (const QByteArray& entry : result->standardOutput.split('\0')) {
-        const qsizetype newline = entry.indexOf('\n');
-        if (newline <= 0)
-            continue;
-        const QByteArray name = entry.left(newline);
-        const QByteArray value = entry.mid(newline + 1);
+    for (const auto& [name, value] : *matches) {
         if (name.startsWith("branch.") && name.endsWith(".merge"))
             settings.m_merges[name.chopped(5)].append(value);
         else
