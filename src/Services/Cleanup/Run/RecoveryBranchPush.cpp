@@ -14,9 +14,10 @@ QString shortCommit(const QString& commit)
 }
 
 // Whether the remote holds the branch at `head` everywhere the push goes, and the sentence that
-// says what it answered.
+// says what it answered. A push that had sent all of it may still be taken in: the remote's own
+// receive goes on after git here was ended, and updates the branch once its hooks let it.
 std::pair<bool, QString> arrival(const QList<CleanupGitSteps::RemoteBranchAnswer>& answers, const QString& remote,
-                                 const QString& branch, const std::optional<QString>& head)
+                                 const QString& branch, const std::optional<QString>& head, PushProgress::Standing standing)
 {
     const QString named = QStringLiteral("the remote ") + remote;
     std::optional<RemoteFailure> silence;
@@ -44,6 +45,9 @@ std::pair<bool, QString> arrival(const QList<CleanupGitSteps::RemoteBranchAnswer
                                               + named + QStringLiteral(" is not known: ") + silence->clause(remote)
                                               + QStringLiteral(" when asked afterwards"),
                                           silence->gitsWords()})};
+    if (standing == PushProgress::Standing::sent)
+        return {false, QStringLiteral("The recovery branch ") + branch + QStringLiteral(" was not on ") + named
+                           + QStringLiteral(" when asked afterwards, but a server hook still running there may let it in yet")};
     return {false, QStringLiteral("The recovery branch ") + branch + QStringLiteral(" did not reach ") + named};
 }
 
@@ -73,12 +77,13 @@ RecoveryBranchPush::Outcome RecoveryBranchPush::push(const CleanupGitSteps& step
 
     detail(QStringLiteral("Asking the remote ") + remote + QStringLiteral(" whether the recovery branch ") + plan.recoveryBranch
            + QStringLiteral(" reached it") + QChar(0x2026));
+    const PushProgress::Standing standing = PushProgress::read(*written).standing;
     const auto [reached, said] = arrival(steps.remoteBranchAnswers(plan, remote, plan.recoveryBranch, quietAfter), remote,
-                                         plan.recoveryBranch, head);
+                                         plan.recoveryBranch, head, standing);
     outcome.onRemote = reached;
     // A push that sent nothing may have waited on a sign-in: the failure's own words say what it may
     // have waited on. Past that, how far it got says more.
-    const QString unfinished = PushProgress::read(*written).standing == PushProgress::Standing::notBegun
+    const QString unfinished = standing == PushProgress::Standing::notBegun
         ? outcome.pushed.error().description()
         : PushProgress::unfinishedText(remote, Seconds(*failed->unfinishedWithinSeconds), *written);
     outcome.summary = Sentences::joined({unfinished, said});

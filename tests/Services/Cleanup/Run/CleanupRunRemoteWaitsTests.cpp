@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 // How long the review and the run wait on remotes that do not answer: through an ssh wrapper that
 // no connection limit reaches, and with several remotes to ask.
@@ -188,7 +189,9 @@ TEST(CleanupRunPushStall, SaysWhatItWaitsOnAndWhetherTheBranchReachedTheRemote)
         EXPECT_EQ(onRemote.has_value(), c.reaches);
         const QString arrived = c.reaches ? "The recovery branch " + branch + " reached the remote origin all the same, at commit "
                                                 + receipt.preservedCommitSHA->left(7) + ": the work is there."
-                                          : "The recovery branch " + branch + " did not reach the remote origin.";
+                                          : "The recovery branch " + branch
+                                                + " was not on the remote origin when asked afterwards, but a server hook still "
+                                                  "running there may let it in yet.";
         EXPECT_TRUE(receipt.errorSummary.text().value_or("").startsWith(
             "The push to the remote origin did not finish within 7 seconds: all of it was sent, and the remote had not finished "
             "accepting it (a server hook may have been running). The remote said: "
@@ -204,6 +207,49 @@ TEST(CleanupRunPushStall, SaysWhatItWaitsOnAndWhetherTheBranchReachedTheRemote)
         EXPECT_TRUE(f.workIsInWorktree());
         EXPECT_TRUE(f.workIsInCommit(branch));
     }
+}
+
+// A server's own receive goes on once the push that fed it was ended (a host reached over the
+// network; here one in a session of its own): a pre-receive hook that waits on CI lets the recovery
+// branch in after the run gave up and asked. The summary says where the branch stood when asked,
+// never that it did not reach the remote.
+TEST(CleanupRunPushStall, ABranchAServerHookMayStillLetInIsNotSaidToHaveMissedTheRemote)
+{
+    constexpr Seconds pushLimit{5};
+    CleanupRunFixture f;
+    f.coordinator = std::make_shared<CleanupCoordinator>(
+        GitCommandRunner(f.runner, GitSandbox::gitPath()).withRemoteConnectionLimit(CleanupRunFixture::remoteConnectionLimit),
+        f.github, f.vault, f.receipts, f.inspector, f.activeRepositories, f.clock, f.runRecords, pushLimit);
+    const QString release = f.sandbox.path() + "/ci-done";
+    f.sandbox.installHook(f.remote, "pre-receive",
+                          "#!/bin/sh\necho 'checking with CI'\nwaited=0\n"
+                          "while [ ! -e '" + release.toUtf8() + "' ] && [ $waited -lt 600 ]; do sleep 0.1; waited=$((waited + 1)); done\n");
+    f.git(f.repository, {"config", "remote.origin.receivepack", "setsid git-receive-pack"});
+    f.writeWork();
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.requiresPreservation());
+    const QString branch = plan.recoveryBranch;
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    const QString summary = receipt.errorSummary.text().value_or("");
+    EXPECT_EQ(f.remoteBranch(branch), std::nullopt);
+    EXPECT_TRUE(summary.contains("The recovery branch " + branch + " was not on the remote origin when asked afterwards, but a "
+                                 "server hook still running there may let it in yet."))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains("did not reach")) << summary.toStdString();
+    ASSERT_TRUE(receipt.preservedCommitSHA);
+    EXPECT_EQ(receipt.recoveryBranch, branch);
+    EXPECT_TRUE(f.workIsInWorktree());
+
+    // CI says yes: the server takes the branch in.
+    QFile(release).open(QIODevice::WriteOnly);
+    std::optional<QString> arrived;
+    for (int attempt = 0; attempt < 600 && !arrived; ++attempt) {
+        std::this_thread::sleep_for(50ms);
+        arrived = f.remoteBranch(branch);
+    }
+    EXPECT_EQ(arrived, receipt.preservedCommitSHA);
 }
 
 } // namespace CleanupRunRemoteWaits
