@@ -268,13 +268,16 @@ QVariantList CleanupReviewSession::stageRows() const
     QVariantList rows;
     for (const CleanupStage stage : CleanupStageRows::visibleStages()) {
         const CleanupStageRows::State state = CleanupStageRows::state(stage, active);
-        const bool inProgress = state == CleanupStageRows::State::inProgress;
+        const QString shownDetail = state == CleanupStageRows::State::inProgress ? detail.value_or(QString()) : QString();
+        // A screen reader reads the detail too: what the run waits on is said nowhere else.
+        const QString accessibilityValue = CleanupStageRows::accessibilityValue(state);
         rows.append(QVariantMap{
             {QStringLiteral("stage"), toRaw(stage)},
             {QStringLiteral("title"), title(stage)},
             {QStringLiteral("state"), CleanupStageRows::toRaw(state)},
-            {QStringLiteral("accessibilityValue"), CleanupStageRows::accessibilityValue(state)},
-            {QStringLiteral("detail"), inProgress ? detail.value_or(QString()) : QString()},
+            {QStringLiteral("accessibilityValue"),
+             shownDetail.isEmpty() ? accessibilityValue : accessibilityValue + QStringLiteral(". ") + shownDetail},
+            {QStringLiteral("detail"), shownDetail},
         });
     }
     return rows;

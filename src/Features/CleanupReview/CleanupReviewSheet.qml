@@ -147,7 +147,6 @@ Popup {
                 visible: session.phase === "running"
                 session: session
                 anchors.fill: parent
-                anchors.margins: 20
             }
 
             Loader {
