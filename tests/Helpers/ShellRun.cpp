@@ -375,6 +375,11 @@ void ShellRun::advanceReview()
         // Once the run is past its first stages.
         const auto& active = m_model.activeCleanup();
         ready = phase == QLatin1String("running") && active && active->stage >= CleanupStage::pushing;
+    } else if (m_reviewStep == QLatin1String("running-stalled")) {
+        // Once the push has stalled long enough for the run to say what it waits on.
+        const auto& active = m_model.activeCleanup();
+        ready = phase == QLatin1String("running") && active && active->stage == CleanupStage::pushing
+            && active->detail.value_or(QString()).startsWith(QLatin1String("Waiting for"));
     } else {
         ready = phase == QLatin1String("finished");
     }
