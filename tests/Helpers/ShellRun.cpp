@@ -85,6 +85,7 @@ bool ShellRun::startFromEnvironment()
                 return false;
             }
         }
+        m_keys = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_KEYS").split(u',', Qt::SkipEmptyParts);
         m_reviewPath = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_REVIEW");
         if (!m_reviewPath.isEmpty()) {
             m_reviewStep = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_REVIEW_STEP", QStringLiteral("review"));
@@ -94,7 +95,6 @@ bool ShellRun::startFromEnvironment()
             return true;
         }
         m_clicks = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_CLICK").split(u',', Qt::SkipEmptyParts);
-        m_keys = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_KEYS").split(u',', Qt::SkipEmptyParts);
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::clickNext);
         return true;
     }
@@ -386,8 +386,11 @@ void ShellRun::advanceReview()
     if (!ready)
         return;
     m_reviewTimer->stop();
+    // Keys (a resize, say) work the sheet as it is now, and the shot follows them.
+    if (!m_keys.isEmpty())
+        QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::pressNextKey);
     // The receipt waits for what follows the run: the worktrees and folders sized afresh.
-    if (m_reviewStep == QLatin1String("receipt"))
+    else if (m_reviewStep == QLatin1String("receipt"))
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshotWhenIdle);
     else
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshot);
