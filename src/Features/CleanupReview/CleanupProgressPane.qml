@@ -50,8 +50,10 @@ ScrollView {
                 SymbolIcon {
                     id: stageSymbol
                     objectName: "stageSymbol"
+                    // A stage the run went past without doing it is not ticked off.
                     symbolName: stageRow.rowState === "done" ? "checkmark.circle.fill"
-                        : stageRow.rowState === "inProgress" ? "circle.dotted" : "circle"
+                        : stageRow.rowState === "inProgress" ? "circle.dotted"
+                        : stageRow.rowState === "skipped" ? "minus" : "circle"
                     color: stageRow.rowState === "done" ? Theme.accent : Theme.secondaryText
                     size: 16
                     Layout.alignment: Qt.AlignTop
@@ -63,7 +65,8 @@ ScrollView {
                     textFormat: Text.PlainText
                     text: stageRow.modelData.title
                     font: Theme.callout
-                    color: stageRow.rowState === "pending" ? Theme.secondaryText : Theme.primaryText
+                    color: stageRow.rowState === "pending" || stageRow.rowState === "skipped" ? Theme.secondaryText
+                        : Theme.primaryText
                     topPadding: Math.max(0, (stageSymbol.size - contentHeight) / 2)
                     bottomPadding: topPadding
                     Layout.alignment: Qt.AlignTop
