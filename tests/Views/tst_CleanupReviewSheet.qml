@@ -409,6 +409,61 @@ Item {
             compare(findChild(findChild(findChild(sheet.contentItem, "receiptLoader").item, "outcome"), "text").text, "Cleaned")
         }
 
+        // In the least window the keys reach what lies past the last control: with a switch
+        // focused, End shows what disappears and Home the top again; while the run goes on,
+        // nothing focused, they scroll the checklist to its last stage.
+        function test_theKeysScrollWhatTheSheetShows() {
+            const id = WorktreeFixture.addScratchWorktree("keys")
+            verify(id.length > 0)
+            resizeWindow(720, 480)
+            try {
+                const sheet = openSheet(id)
+                tryCompare(sheet.session, "phase", "review", 30000)
+                const review = pane(sheet)
+                waitForRendering(review)
+                verify(review.contentHeight > review.availableHeight)
+                const view = review.contentItem
+                const toggle = findChild(review, "includeUntrackedToggle")
+                verify(tabTo(toggle) > 0)
+                const shown = (item, pane) => {
+                    const top = item.mapToItem(pane, 0, 0).y
+                    return top >= 0 && top + item.height <= pane.height
+                }
+                verify(!shown(findChild(review, "removedPath"), review))
+                keyClick(Qt.Key_End)
+                compare(view.contentY, view.contentHeight - view.height)
+                verify(shown(findChild(review, "removedPath"), review))
+                keyClick(Qt.Key_PageUp)
+                verify(view.contentY < view.contentHeight - view.height)
+                keyClick(Qt.Key_Home)
+                compare(view.contentY, 0)
+                keyClick(Qt.Key_Down)
+                verify(view.contentY > 0)
+                // The keys the switch uses are still its own.
+                verify(toggle.checked)
+                keyClick(Qt.Key_Space)
+                verify(!toggle.checked)
+                keyClick(Qt.Key_Space)
+
+                WorktreeFixture.holdGit("push")
+                mouseClick(part(sheet, "startButton"))
+                tryVerify(() => WorktreeFixture.isHoldingGit(), 30000)
+                const progress = part(sheet, "progressPane")
+                waitForRendering(progress)
+                verify(progress.contentHeight > progress.availableHeight)
+                keyClick(Qt.Key_End)
+                compare(progress.contentItem.contentY, progress.contentItem.contentHeight - progress.contentItem.height)
+                verify(shown(part(sheet, "stage_completed"), progress))
+                // Nothing closes the sheet while the run goes on.
+                keyClick(Qt.Key_Escape)
+                verify(sheet.opened)
+                WorktreeFixture.releaseGit()
+                tryCompare(sheet.session, "phase", "finished", 60000)
+            } finally {
+                resizeWindow(1080, 720)
+            }
+        }
+
         function test_aRunFollowsItsStagesToTheReceipt() {
             const id = WorktreeFixture.addScratchWorktree("scratch")
             verify(id.length > 0)
