@@ -240,7 +240,7 @@ bool backdate(const QString& path)
 
 bool makeHarbor(const QString& folder)
 {
-    const QString remote = QDir(folder).absoluteFilePath(QStringLiteral("../remotes/harbor.git"));
+    const QString remote = QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral("../remotes/harbor.git")));
     const QString path = folder + QStringLiteral("/harbor");
     if (!QDir().mkpath(remote) || !git(remote, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), QStringLiteral("-b"), QStringLiteral("main")})
         || !QDir().mkpath(path) || !git(path, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")}))

@@ -85,6 +85,7 @@ bool ShellRun::startFromEnvironment()
                 return false;
             }
         }
+        m_keys = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_KEYS").split(u',', Qt::SkipEmptyParts);
         m_reviewPath = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_REVIEW");
         if (!m_reviewPath.isEmpty()) {
             m_reviewStep = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_REVIEW_STEP", QStringLiteral("review"));
@@ -94,7 +95,6 @@ bool ShellRun::startFromEnvironment()
             return true;
         }
         m_clicks = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_CLICK").split(u',', Qt::SkipEmptyParts);
-        m_keys = qEnvironmentVariable("TALLOWMERE_SCREENSHOT_KEYS").split(u',', Qt::SkipEmptyParts);
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::clickNext);
         return true;
     }
@@ -375,14 +375,22 @@ void ShellRun::advanceReview()
         // Once the run is past its first stages.
         const auto& active = m_model.activeCleanup();
         ready = phase == QLatin1String("running") && active && active->stage >= CleanupStage::pushing;
+    } else if (m_reviewStep == QLatin1String("running-stalled")) {
+        // Once the push has stalled long enough for the run to say what it waits on.
+        const auto& active = m_model.activeCleanup();
+        ready = phase == QLatin1String("running") && active && active->stage == CleanupStage::pushing
+            && active->detail.value_or(QString()).startsWith(QLatin1String("Waiting for"));
     } else {
         ready = phase == QLatin1String("finished");
     }
     if (!ready)
         return;
     m_reviewTimer->stop();
+    // Keys (a resize, say) work the sheet as it is now, and the shot follows them.
+    if (!m_keys.isEmpty())
+        QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::pressNextKey);
     // The receipt waits for what follows the run: the worktrees and folders sized afresh.
-    if (m_reviewStep == QLatin1String("receipt"))
+    else if (m_reviewStep == QLatin1String("receipt"))
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshotWhenIdle);
     else
         QTimer::singleShot(screenshotSettleMilliseconds, this, &ShellRun::takeScreenshot);

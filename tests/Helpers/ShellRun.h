@@ -36,8 +36,9 @@ class QmlWarningMonitor;
 //   With TALLOWMERE_SCREENSHOT_REVIEW=<worktree path> (on the worktrees section) it opens the
 //   cleanup review sheet for that worktree and writes the window once the review is shown (scrolled
 //   to its end when TALLOWMERE_SCREENSHOT_REVIEW_STEP says "details"), or, when it says "running" or
-//   "receipt", once the confirmed cleanup is pushing or has finished; it exits with 5 when the
-//   sheet does not get there. The receipt's shot waits until the model is idle, so the sizings
+//   "receipt", once the confirmed cleanup is pushing or has finished ("running-stalled": once the
+//   stalled push's words say what the run waits on), after the keys of TALLOWMERE_SCREENSHOT_KEYS
+//   when it names some; it exits with 5 when the sheet does not get there. The receipt's shot waits until the model is idle, so the sizings
 //   that follow the run have ended.
 //   With TALLOWMERE_SCREENSHOT_FIGURES=<file.json> it also writes the byte figures shown at the
 //   moment of the shot (`ShownFigures`) to that file.

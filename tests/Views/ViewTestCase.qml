@@ -74,13 +74,17 @@ TestCase {
 
     // The shown texts under `item` that are cut rather than whole: a label of a label and value
     // row cut short, and a selectable value whose editor is narrower than its text (cut at its
-    // edge, where a label would end in an ellipsis); each as "<text> is cut".
-    function cutTexts(item) {
+    // edge, where a label would end in an ellipsis); each as "<text> is cut". Texts of the object
+    // names in `names` count too, cut short or with a line wider than themselves (a word that did
+    // not break).
+    function cutTexts(item, names) {
         const found = []
         const visit = node => {
             if (!node || !node.visible || node.opacity === 0)
                 return
-            const cutLabel = node.objectName === "detailLabel" && node.truncated
+            const named = (names || []).indexOf(node.objectName) >= 0
+            const cutLabel = (node.objectName === "detailLabel" && node.truncated)
+                || (named && (node.truncated || node.contentWidth > node.width + 1))
             const cutEditor = node.readOnly === true && node.cursorRectangle !== undefined && node.width > 0
                 && node.contentWidth > node.width + 1
             if (cutLabel || cutEditor)

@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -100,6 +102,11 @@ void WorktreeViewFixture::reset()
     m_common.doubles().clock->set(m_clockBefore);
     // A cleanup a test left running ends first, so it cannot change the list afterwards.
     (void)QTest::qWaitFor([] { return !model().activeCleanup(); }, 60000);
+    // The repository's own remotes alone, as the other worktrees were found with.
+    for (const QString& name : std::exchange(m_farRemotes, {})) {
+        m_repositories->sandbox.git(m_repositories->repository, {"config", "--unset", "branch." + name + ".pushRemote"});
+        m_repositories->sandbox.git(m_repositories->repository, {"remote", "remove", name});
+    }
     model().worktreesArea().setWorktrees(m_found);
 }
 
@@ -226,20 +233,46 @@ WorktreeValue WorktreeViewFixture::worktreeValue(const QString& id) const
 
 void WorktreeViewFixture::setClockAfterFiles()
 {
-    m_common.doubles().clock->set(QDateTime::currentDateTimeUtc().addSecs(3600));
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(3600);
+    m_lastClockAfterFiles = m_lastClockAfterFiles.isValid() ? std::max(later, m_lastClockAfterFiles.addSecs(1)) : later;
+    m_common.doubles().clock->set(m_lastClockAfterFiles);
 }
 
-QString WorktreeViewFixture::addScratchWorktree(const QString& name)
+QString WorktreeViewFixture::makeScratchWorktree(const QString& name) const
 {
-    if (!m_repositories)
-        return {};
-    GitWorktreeFixture& fixture = *m_repositories;
+    const GitWorktreeFixture& fixture = *m_repositories;
     const QString path = fixture.addWorktree(name);
     fixture.sandbox.writeFile(path, QStringLiteral("README.md"), "rewritten\n");
     fixture.sandbox.writeFile(path, QStringLiteral("draft.txt"), "draft\n");
     fixture.writeIgnored(path, QStringLiteral(".env"), 32);
     fixture.writeIgnored(path, QStringLiteral("node_modules/left-pad/index.js"), 2048);
     fixture.writeIgnored(path, QStringLiteral("notes/todo.md"), 100);
+    return path;
+}
+
+QString WorktreeViewFixture::addScratchWorktree(const QString& name)
+{
+    if (!m_repositories)
+        return {};
+    const QString path = makeScratchWorktree(name);
+    if (!await(model().refreshWorktrees(false)))
+        return {};
+    return StandardizedPath::of(path);
+}
+
+QString WorktreeViewFixture::addScratchWorktreePushedFarAway(const QString& name)
+{
+    if (!m_repositories)
+        return {};
+    const GitWorktreeFixture& fixture = *m_repositories;
+    const QString path = makeScratchWorktree(name);
+    const QString far = fixture.sandbox.filePath(
+        QStringLiteral("mirrors/") + name
+        + QStringLiteral("-kept-on-the-build-server-of-the-team-that-looks-after-this-project-and-its-many-mirrors.git"));
+    fixture.sandbox.git(fixture.sandbox.path(), {"clone", "--quiet", "--bare", "--", fixture.remote, far});
+    fixture.sandbox.git(fixture.repository, {"remote", "add", name, far});
+    fixture.sandbox.git(fixture.repository, {"config", "branch." + name + ".pushRemote", name});
+    m_farRemotes.append(name);
     if (!await(model().refreshWorktrees(false)))
         return {};
     return StandardizedPath::of(path);

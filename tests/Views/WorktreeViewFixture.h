@@ -57,11 +57,16 @@ public:
     // The model's copy of a worktree, as the screen hands it to the sheet.
     Q_INVOKABLE WorktreeValue worktreeValue(const QString& id) const;
     // The model's clock an hour after now, so files written by the fixture no longer count as work
-    // in progress; reset() puts it back.
+    // in progress; reset() puts it back. Each call sets a later second than the one before, so two
+    // runs never name the same recovery branch.
     Q_INVOKABLE void setClockAfterFiles();
     // A worktree of its own for one cleanup run, with a tracked change, an untracked file, an
     // ignored .env, node_modules and notes; listed by the model until reset(). Its identifier.
     Q_INVOKABLE QString addScratchWorktree(const QString& name);
+    // A scratch worktree whose branch is pushed to a remote of its own, also called `name`, a bare
+    // copy of origin at an address longer than a line of the review sheet; reset() takes the remote
+    // and the branch's setting away again. Its identifier.
+    Q_INVOKABLE QString addScratchWorktreePushedFarAway(const QString& name);
     // A worktree detached at a commit of its own that only a stale remote-tracking ref places on
     // origin (the branch there was deleted since) and no local branch holds; listed by the model
     // until reset(). Its identifier.
@@ -83,11 +88,17 @@ public:
     Q_INVOKABLE bool isHoldingGit() const { return m_waiting > 0; }
 
 private:
+    // The scratch worktree's folder, not yet listed by the model.
+    QString makeScratchWorktree(const QString& name) const;
+
     ViewFixture& m_common;
     std::unique_ptr<GitWorktreeFixture> m_repositories;
     QList<WatchedFolder> m_folders;
     QList<Worktree> m_found;
     QDateTime m_clockBefore;
+    QDateTime m_lastClockAfterFiles;
+    // The remotes addScratchWorktreePushedFarAway() added, each named as its branch.
+    QStringList m_farRemotes;
     std::shared_ptr<std::atomic<bool>> m_held;
     std::atomic<int> m_waiting = 0;
 };

@@ -63,6 +63,14 @@ Item {
             return ["copySummaryButton", "cancelButton", "startButton", "runningCaution", "closeButton"]
                 .filter(name => part(sheet, name).visible)
         }
+        // The window made that size, as the user resizes it: the sheet takes its size from it.
+        function resizeWindow(width, height) {
+            const window = host.Window.window
+            window.width = width
+            window.height = height
+            host.width = width
+            host.height = height
+        }
         function texts(item, prefix) {
             const shown = []
             for (let i = 0; i < item.children.length; ++i) {
@@ -337,6 +345,123 @@ Item {
                     "This worktree's commit is pushed to " + sheet.session.recoveryBranch + " on origin.")
             keyClick(Qt.Key_Escape)
             tryCompare(sheet, "opened", false)
+        }
+
+        // What the run waits on is read whole: a long detail (a remote at a long address) wraps
+        // beside its stage's title, the address breaking where it must, its first line on the
+        // title's baseline and the symbol on the title's line; in the least window the checklist
+        // scrolls to its last stage. Laid out afresh as the window is made smaller and larger again.
+        function test_aLongStageDetailIsShownWhole() {
+            const id = WorktreeFixture.addScratchWorktreePushedFarAway("far")
+            verify(id.length > 0)
+            const sheet = openSheet(id)
+            tryCompare(sheet.session, "phase", "review", 30000)
+            WorktreeFixture.holdGit("ls-remote")
+            keyClick(Qt.Key_Return)
+            compare(sheet.session.phase, "running")
+            const detailOf = name => {
+                const row = findChild(sheet.contentItem, name)
+                return row !== null ? findChild(row, "stageDetail") : null
+            }
+            tryVerify(() => detailOf("stage_preflight") !== null && detailOf("stage_preflight").text.startsWith("Asking the remote far ("),
+                      30000)
+            const row = part(sheet, "stage_preflight")
+            const detail = findChild(row, "stageDetail")
+            const title = findChild(row, "stageTitle")
+            const symbol = findChild(row, "stageSymbol")
+            verify(detail.text.indexOf("-its-many-mirrors.git)") > 0, detail.text)
+            verify(row.Accessible.description.endsWith(detail.text), row.Accessible.description)
+            const progress = part(sheet, "progressPane")
+            try {
+                for (const size of [[1080, 720], [720, 480], [1080, 720]]) {
+                    const at = size.join("\u00d7")
+                    resizeWindow(size[0], size[1])
+                    tryCompare(sheet, "height", Math.min(560, size[1] - 24), 5000, at)
+                    progress.contentItem.contentY = 0
+                    waitForRendering(progress)
+                    verify(detail.lineCount >= 2, at + ": " + detail.lineCount + " line(s)")
+                    compare(cutTexts(progress, ["stageDetail", "stageTitle"]), [], at)
+                    compare(pastRightEdge(progress, progress), [], at)
+                    const baseline = item => item.mapToItem(row, 0, item.baselineOffset).y
+                    verify(detail.mapToItem(row, 0, 0).x >= title.x + title.width, at + ": beside the title")
+                    verify(Math.abs(baseline(detail) - baseline(title)) < 1, at + ": on the title's baseline")
+                    const symbolCentre = symbol.mapToItem(row, 0, symbol.height / 2).y
+                    verify(Math.abs(symbolCentre - (title.y + title.height / 2)) < 1.5,
+                           at + ": the symbol's centre at " + symbolCentre + ", the title's line at " + title.y + "+" + title.height)
+                    // Every stage within reach: scrolled to the end, the last one shows whole.
+                    const flickable = progress.contentItem
+                    verify(progress.ScrollBar.vertical.visible === (progress.contentHeight > progress.availableHeight), at)
+                    flickable.contentY = Math.max(0, flickable.contentHeight - flickable.height)
+                    waitForRendering(progress)
+                    const last = part(sheet, "stage_completed")
+                    verify(last.mapToItem(progress, 0, last.height).y <= progress.height, at + ": the last stage in view")
+                }
+                // The least window needs the scroll bar.
+                resizeWindow(720, 480)
+                waitForRendering(progress)
+                verify(progress.contentHeight > progress.availableHeight)
+                verify(progress.ScrollBar.vertical.visible)
+            } finally {
+                resizeWindow(1080, 720)
+            }
+            WorktreeFixture.releaseGit()
+            tryCompare(sheet.session, "phase", "finished", 60000)
+            compare(findChild(findChild(findChild(sheet.contentItem, "receiptLoader").item, "outcome"), "text").text, "Cleaned")
+        }
+
+        // In the least window the keys reach what lies past the last control: with a switch
+        // focused, End shows what disappears and Home the top again; while the run goes on,
+        // nothing focused, they scroll the checklist to its last stage.
+        function test_theKeysScrollWhatTheSheetShows() {
+            const id = WorktreeFixture.addScratchWorktree("keys")
+            verify(id.length > 0)
+            resizeWindow(720, 480)
+            try {
+                const sheet = openSheet(id)
+                tryCompare(sheet.session, "phase", "review", 30000)
+                const review = pane(sheet)
+                waitForRendering(review)
+                verify(review.contentHeight > review.availableHeight)
+                const view = review.contentItem
+                const toggle = findChild(review, "includeUntrackedToggle")
+                verify(tabTo(toggle) > 0)
+                const shown = (item, pane) => {
+                    const top = item.mapToItem(pane, 0, 0).y
+                    return top >= 0 && top + item.height <= pane.height
+                }
+                verify(!shown(findChild(review, "removedPath"), review))
+                keyClick(Qt.Key_End)
+                compare(view.contentY, view.contentHeight - view.height)
+                verify(shown(findChild(review, "removedPath"), review))
+                keyClick(Qt.Key_PageUp)
+                verify(view.contentY < view.contentHeight - view.height)
+                keyClick(Qt.Key_Home)
+                compare(view.contentY, 0)
+                keyClick(Qt.Key_Down)
+                verify(view.contentY > 0)
+                // The keys the switch uses are still its own.
+                verify(toggle.checked)
+                keyClick(Qt.Key_Space)
+                verify(!toggle.checked)
+                keyClick(Qt.Key_Space)
+
+                WorktreeFixture.holdGit("push")
+                mouseClick(part(sheet, "startButton"))
+                tryVerify(() => WorktreeFixture.isHoldingGit(), 30000)
+                const progress = part(sheet, "progressPane")
+                waitForRendering(progress)
+                verify(progress.contentHeight > progress.availableHeight)
+                keyClick(Qt.Key_End)
+                compare(progress.contentItem.contentY, progress.contentItem.contentHeight - progress.contentItem.height)
+                verify(shown(part(sheet, "stage_completed"), progress))
+                // Nothing closes the sheet while the run goes on.
+                keyClick(Qt.Key_Escape)
+                verify(sheet.opened)
+                WorktreeFixture.releaseGit()
+                tryCompare(sheet.session, "phase", "finished", 60000)
+            } finally {
+                resizeWindow(1080, 720)
+            }
         }
 
         function test_aRunFollowsItsStagesToTheReceipt() {

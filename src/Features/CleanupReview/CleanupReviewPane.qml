@@ -73,7 +73,7 @@ ScrollView {
                         text: modelData.text
                         font: Theme.monospacedDigits(Theme.callout)
                         color: Theme.secondaryText
-                        wrapMode: Text.WrapAnywhere
+                        wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
                 }
@@ -134,7 +134,7 @@ ScrollView {
                         textFormat: Text.PlainText
                         text: "in " + pane.session.pullRequestRepository
                         font: Theme.monospacedDigits(Theme.callout)
-                        wrapMode: Text.WrapAnywhere
+                        wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
                 }
@@ -231,7 +231,7 @@ ScrollView {
                         objectName: "sensitive:" + modelData.id
                         text: modelData.text
                         font: Theme.monospacedDigits(Theme.callout)
-                        wrapMode: Text.WrapAnywhere
+                        wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
                 }

@@ -9,6 +9,7 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
 #include <limits>
 
 CleanupReviewSession::CleanupReviewSession(QObject* parent) : QObject(parent)
@@ -88,6 +89,7 @@ void CleanupReviewSession::start()
         return;
     m_startedPlan = m_options.applied(*m_plan, m_model->githubStatus().isAuthenticated());
     m_pushed = false;
+    m_reachedStages.clear();
     setPhase(Phase::running);
     m_model->execute(*m_startedPlan).then(this, [this](const std::optional<CleanupReceipt>& receipt) {
         m_receipt = receipt;
@@ -119,6 +121,8 @@ void CleanupReviewSession::followActiveCleanup()
     const auto& active = m_model->activeCleanup();
     if (active && active->stage == CleanupStage::verifyingRemote)
         m_pushed = true;
+    if (active && std::ranges::find(m_reachedStages, active->stage) == m_reachedStages.end())
+        m_reachedStages.push_back(active->stage);
     emit stageRowsChanged();
 }
 
@@ -267,14 +271,17 @@ QVariantList CleanupReviewSession::stageRows() const
     }
     QVariantList rows;
     for (const CleanupStage stage : CleanupStageRows::visibleStages()) {
-        const CleanupStageRows::State state = CleanupStageRows::state(stage, active);
-        const bool inProgress = state == CleanupStageRows::State::inProgress;
+        const CleanupStageRows::State state = CleanupStageRows::state(stage, active, m_reachedStages);
+        const QString shownDetail = state == CleanupStageRows::State::inProgress ? detail.value_or(QString()) : QString();
+        // A screen reader reads the detail too: what the run waits on is said nowhere else.
+        const QString accessibilityValue = CleanupStageRows::accessibilityValue(state);
         rows.append(QVariantMap{
             {QStringLiteral("stage"), toRaw(stage)},
             {QStringLiteral("title"), title(stage)},
             {QStringLiteral("state"), CleanupStageRows::toRaw(state)},
-            {QStringLiteral("accessibilityValue"), CleanupStageRows::accessibilityValue(state)},
-            {QStringLiteral("detail"), inProgress ? detail.value_or(QString()) : QString()},
+            {QStringLiteral("accessibilityValue"),
+             shownDetail.isEmpty() ? accessibilityValue : accessibilityValue + QStringLiteral(". ") + shownDetail},
+            {QStringLiteral("detail"), shownDetail},
         });
     }
     return rows;

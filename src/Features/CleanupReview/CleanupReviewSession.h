@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 class AppModel;
 
@@ -202,5 +203,7 @@ private:
     std::optional<CleanupPlan> m_startedPlan;
     // The run reported the remote verification, which follows only a push that went through.
     bool m_pushed = false;
+    // The stages the run reported so far, in order.
+    std::vector<CleanupStage> m_reachedStages;
     std::optional<CleanupReceipt> m_receipt;
 };

@@ -45,9 +45,63 @@ Popup {
         }
     }
 
+    // The pane the phase shows, whose view scrolls; none while checking or blocked.
+    function shownPane() {
+        switch (session.phase) {
+        case "review":
+            return reviewLoader.item
+        case "running":
+            return progressPane
+        case "finished":
+            return receiptLoader.item
+        }
+        return null
+    }
+
+    // The arrows, Page Up and Page Down, Home and End scroll the shown pane where the focused
+    // control has no use for them, so its texts past the last control (what disappears, the last
+    // stages) are within reach of the keyboard too. Whether the key was taken.
+    function scrollShownPane(key) {
+        const pane = shownPane()
+        const view = pane ? pane.contentItem : null
+        if (!view || view.contentHeight === undefined)
+            return false
+        const step = 40
+        const page = Math.max(step, view.height - step)
+        const last = Math.max(0, view.contentHeight - view.height)
+        let y = view.contentY
+        switch (key) {
+        case Qt.Key_Up:
+            y -= step
+            break
+        case Qt.Key_Down:
+            y += step
+            break
+        case Qt.Key_PageUp:
+            y -= page
+            break
+        case Qt.Key_PageDown:
+            y += page
+            break
+        case Qt.Key_Home:
+            y = 0
+            break
+        case Qt.Key_End:
+            y = last
+            break
+        default:
+            return false
+        }
+        view.contentY = Math.min(Math.max(0, y), last)
+        return true
+    }
+
     contentItem: ColumnLayout {
         spacing: 0
         focus: true
+        Keys.onPressed: event => {
+            event.accepted = event.modifiers === Qt.NoModifier && sheet.scrollShownPane(event.key)
+        }
         Keys.onReturnPressed: sheet.pressDefault()
         Keys.onEnterPressed: sheet.pressDefault()
         Keys.onEscapePressed: {
@@ -135,6 +189,7 @@ Popup {
             }
 
             Loader {
+                id: reviewLoader
                 objectName: "reviewLoader"
                 anchors.fill: parent
                 active: session.phase === "review"
@@ -144,13 +199,14 @@ Popup {
             }
 
             CleanupProgressPane {
+                id: progressPane
                 visible: session.phase === "running"
                 session: session
                 anchors.fill: parent
-                anchors.margins: 20
             }
 
             Loader {
+                id: receiptLoader
                 objectName: "receiptLoader"
                 anchors.fill: parent
                 active: session.phase === "finished" && session.receipt !== null

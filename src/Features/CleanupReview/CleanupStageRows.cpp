@@ -39,6 +39,14 @@ State state(CleanupStage row, const std::optional<CleanupStage>& active)
     return State::pending;
 }
 
+State state(CleanupStage row, const std::optional<CleanupStage>& active, std::span<const CleanupStage> reached)
+{
+    const State shown = state(row, active);
+    if (shown == State::done && std::find(reached.begin(), reached.end(), row) == reached.end())
+        return State::skipped;
+    return shown;
+}
+
 QString toRaw(State state)
 {
     switch (state) {
@@ -46,6 +54,8 @@ QString toRaw(State state)
         return QStringLiteral("done");
     case State::inProgress:
         return QStringLiteral("inProgress");
+    case State::skipped:
+        return QStringLiteral("skipped");
     case State::pending:
         break;
     }
@@ -59,6 +69,8 @@ QString accessibilityValue(State state)
         return QStringLiteral("Done");
     case State::inProgress:
         return QStringLiteral("In progress");
+    case State::skipped:
+        return QStringLiteral("Skipped");
     case State::pending:
         break;
     }

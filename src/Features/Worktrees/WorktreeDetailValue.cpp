@@ -49,13 +49,19 @@ QVariantList WorktreeDetailValue::ignoredEntries() const
 {
     QVariantList entries;
     for (const IgnoredEntry& entry : m_worktree.ignoredEntries) {
-        QString hint;
+        QStringList hints;
         if (entry.classification == IgnoredEntryClass::rebuildable) {
             if (const std::optional<QString> known = IgnoredFileClassifier::rebuildHint(entry.name))
-                hint = QStringLiteral("Rebuilt by ") + *known + QStringLiteral(".");
+                hints.append(QStringLiteral("Rebuilt by ") + *known + QStringLiteral("."));
         } else if (entry.contentsUnchecked) {
-            hint = QStringLiteral("Not fully checked for sensitive files.");
+            hints.append(QStringLiteral("Not fully checked for sensitive files."));
         }
+        // A link and what a sensitive link leads to, which is sensitive for the link's sake.
+        if (entry.linkTarget)
+            hints.append(QStringLiteral("A link to ") + *entry.linkTarget + QStringLiteral("."));
+        if (entry.linkedFrom)
+            hints.append(QStringLiteral("What the link ") + *entry.linkedFrom + QStringLiteral(" leads to."));
+        const QString hint = hints.join(QLatin1Char(' '));
         entries.append(QVariantMap{
             {QStringLiteral("id"), entry.relativePath},
             {QStringLiteral("name"), entry.name},

@@ -14,12 +14,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QVariantMap>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -111,10 +113,44 @@ TEST(CleanupStageRowsTest, EachRowFollowsTheLastReportedStage)
             case CleanupStageRows::State::pending:
                 shown += QLatin1Char('P');
                 break;
+            case CleanupStageRows::State::skipped:
+                shown += QLatin1Char('S');
+                break;
             }
         }
         EXPECT_EQ(shown, QString::fromLatin1(c.rows));
     }
+}
+
+// A row the run went past without reporting it is skipped, never ticked off: no draft opened,
+// nothing preserved, nothing kept in the vault.
+TEST(CleanupStageRowsTest, ARowTheRunWentPastWithoutReportingIsSkipped)
+{
+    using enum CleanupStage;
+    struct Case {
+        const char* name;
+        std::vector<CleanupStage> reached;
+        const char* rows;
+    };
+    const QList<Case> cases = {
+        {"without a draft", {preflight, creatingRecoveryBranch, staging, committing, pushing, verifyingRemote, archivingLocalFiles},
+         "DDDDDSDIPPP"},
+        {"with a draft", {preflight, creatingRecoveryBranch, staging, committing, pushing, verifyingRemote, creatingPullRequest,
+                          archivingLocalFiles},
+         "DDDDDDDIPPP"},
+        {"nothing to preserve or to keep", {preflight, removingWorktree}, "DSSSSSSSIPP"},
+        {"pushed without a commit", {preflight, creatingRecoveryBranch, pushing}, "DDSSIPPPPPP"},
+        {"reported first", {preflight}, "IPPPPPPPPPP"},
+    };
+    const QHash<QString, QChar> letter{{"done", u'D'}, {"inProgress", u'I'}, {"pending", u'P'}, {"skipped", u'S'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString shown;
+        for (const CleanupStage stage : CleanupStageRows::visibleStages())
+            shown += letter.value(CleanupStageRows::toRaw(CleanupStageRows::state(stage, c.reached.back(), c.reached)));
+        EXPECT_EQ(shown, QString::fromLatin1(c.rows));
+    }
+    EXPECT_EQ(CleanupStageRows::accessibilityValue(CleanupStageRows::State::skipped), "Skipped");
 }
 
 TEST(CleanupReviewOptionsTest, TheOptionsReplaceThePlansChoices)
@@ -954,6 +990,42 @@ TEST_F(CleanupReviewSessionTest, TheChecklistFollowsTheRunAndClosingDropsOnlyThe
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.lastReceipt() && !model.activeCleanup(); }, 60000));
     EXPECT_EQ(model.lastReceipt()->outcome, CleanupOutcome::succeeded) << model.lastReceipt()->errorSummary.text().value_or("").toStdString();
     EXPECT_FALSE(QDir(path).exists());
+}
+
+// Past the push of a run that opens no draft, the draft's row is not ticked off.
+TEST_F(CleanupReviewSessionTest, TheChecklistTicksOffOnlyWhatTheRunDid)
+{
+    const QString path = dirtyWorktree("undrafted");
+    AppModel& model = listedModel();
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree);
+    CleanupReviewSession session(model, *worktree);
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+    ASSERT_FALSE(session.createPullRequest());
+
+    std::atomic<bool> atRemoval = false;
+    std::atomic<bool> release = false;
+    doubles.runner->setGate([&](const CommandInvocation& invocation) {
+        if (invocation.arguments.contains(QStringLiteral("worktree")) && invocation.arguments.contains(QStringLiteral("remove"))) {
+            atRemoval = true;
+            while (!release)
+                QThread::msleep(10);
+        }
+    });
+    session.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atRemoval.load(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.activeCleanup() && model.activeCleanup()->stage == CleanupStage::removingWorktree; },
+                                10000));
+    QStringList states;
+    for (const QVariant& row : session.stageRows())
+        states.append(row.toMap().value("stage").toString() + "=" + row.toMap().value("state").toString());
+    EXPECT_EQ(states, (QStringList{"preflight=done", "creatingRecoveryBranch=done", "staging=done", "committing=done", "pushing=done",
+                                   "creatingPullRequest=skipped", "verifyingRemote=done", "archivingLocalFiles=done",
+                                   "removingWorktree=inProgress", "verifyingDeletion=pending", "completed=pending"}));
+    release = true;
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::finished));
+    EXPECT_EQ(model.lastReceipt()->outcome, CleanupOutcome::succeeded) << model.lastReceipt()->errorSummary.text().value_or("").toStdString();
 }
 
 TEST_F(CleanupReviewSessionTest, ARunWithoutACleanupEngineFinishesWithoutAReceipt)

@@ -127,7 +127,7 @@ TEST(WorktreeDetailValue, GitStateRowsShowOnlyWhatIsThere)
     EXPECT_TRUE(shown.contains("In progress=rebase"));
 }
 
-TEST(WorktreeDetailValue, IgnoredEntriesHintKnownRebuildableNamesAndUncheckedFolders)
+TEST(WorktreeDetailValue, IgnoredEntriesHintKnownRebuildableNamesUncheckedFoldersAndLinks)
 {
     Worktree worktree = linked();
     auto entry = [](const QString& name, IgnoredEntryClass kind, bool folder) {
@@ -145,15 +145,21 @@ TEST(WorktreeDetailValue, IgnoredEntriesHintKnownRebuildableNamesAndUncheckedFol
         entry(QStringLiteral("generated-stuff"), IgnoredEntryClass::rebuildable, true),
         entry(QStringLiteral("target"), IgnoredEntryClass::unknown, true),
         entry(QStringLiteral("scratch"), IgnoredEntryClass::unknown, true),
+        entry(QStringLiteral(".env.local"), IgnoredEntryClass::sensitive, false),
+        entry(QStringLiteral("keys/deploy"), IgnoredEntryClass::sensitive, false),
     };
     worktree.ignoredEntries[4].contentsUnchecked = true;
+    worktree.ignoredEntries[5].linkTarget = QStringLiteral("config/local.env");
+    // Named plainly, sensitive because a link with a secret's name leads to it.
+    worktree.ignoredEntries[6].linkedFrom = QStringLiteral("id_rsa");
     const QVariantList entries = WorktreeDetailValue(worktree).ignoredEntries();
-    ASSERT_EQ(entries.size(), 5);
+    ASSERT_EQ(entries.size(), 7);
     QStringList hints;
     for (const QVariant& item : entries)
         hints.append(item.toMap().value(QStringLiteral("hint")).toString());
     EXPECT_EQ(hints, (QStringList{"Rebuilt by npm install / pnpm install / yarn.", "", "", "",
-                                  "Not fully checked for sensitive files."}));
+                                  "Not fully checked for sensitive files.", "A link to config/local.env.",
+                                  "What the link id_rsa leads to."}));
     EXPECT_EQ(entries[1].toMap().value(QStringLiteral("classTitle")), QStringLiteral("Sensitive"));
     EXPECT_EQ(entries[0].toMap().value(QStringLiteral("sizeText")), ByteFormatting::estimatedString(2048));
 }
