@@ -2,21 +2,26 @@
 #include "Services/Git/PushAddresses.h"
 
 #include "Shared/Formatting/CredentialMasking.h"
+#include "Shared/Foundation/PathBytes.h"
 
 using namespace std::chrono_literals;
 
-PushAddresses PushAddresses::of(const GitCommandRunner& git, const QString& remote, const QString& directory)
+Result<PushAddresses> PushAddresses::of(const GitCommandRunner& git, const QString& remote, const QString& directory)
 {
-    const QStringList fetchQuery{QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--all"),
-                                 QStringLiteral("--"), remote};
-    const QStringList pushQuery{QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"),
-                                QStringLiteral("--all"), QStringLiteral("--"), remote};
-    PushAddresses addresses{remote, {}, {}};
-    if (const auto fetchURLs = git.optionalName(fetchQuery, directory, 20s))
-        addresses.fetchURLs = fetchURLs->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (const auto pushURLs = git.optionalName(pushQuery, directory, 20s))
-        addresses.pushURLs = pushURLs->split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return addresses;
+    const auto urls = [&](QStringList query) -> Result<QStringList> {
+        const auto listed = git.runChecked(query, directory, 20s);
+        if (!listed)
+            return std::unexpected(listed.error());
+        return PathBytes::decode(listed->standardOutput.trimmed()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    auto fetchURLs = urls({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--all"), QStringLiteral("--"), remote});
+    if (!fetchURLs)
+        return std::unexpected(fetchURLs.error());
+    auto pushURLs = urls({QStringLiteral("remote"), QStringLiteral("get-url"), QStringLiteral("--push"), QStringLiteral("--all"),
+                          QStringLiteral("--"), remote});
+    if (!pushURLs)
+        return std::unexpected(pushURLs.error());
+    return PushAddresses{remote, std::move(*fetchURLs), std::move(*pushURLs)};
 }
 
 QStringList PushAddresses::targets() const

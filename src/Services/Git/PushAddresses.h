@@ -17,9 +17,9 @@ struct PushAddresses {
     QStringList fetchURLs;
     QStringList pushURLs;
 
-    // Reads the addresses of `remote` in `directory`. Where git cannot tell them, the remote is
-    // taken to push where it fetches from.
-    static PushAddresses of(const GitCommandRunner& git, const QString& remote, const QString& directory);
+    // Reads the addresses of `remote` in `directory`; fails with git's failure where git cannot
+    // tell them (a time-out, a remote it does not know), since where the push goes is then unknown.
+    static Result<PushAddresses> of(const GitCommandRunner& git, const QString& remote, const QString& directory);
 
     // Whether a push goes elsewhere than a fetch comes from.
     bool pushesElsewhere() const { return !pushURLs.isEmpty() && pushURLs != fetchURLs; }

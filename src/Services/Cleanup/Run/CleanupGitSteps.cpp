@@ -175,8 +175,10 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
     const QString& worktree = plan.worktree.path;
 
     const auto localHead = m_git.optionalString({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, worktree, queryTimeout);
-    const PushAddresses addresses = PushAddresses::of(m_git, remote, worktree);
-    const QList<std::optional<QString>> commits = remoteCommits(plan, remote, branch, addresses);
+    const auto addresses = PushAddresses::of(m_git, remote, worktree);
+    if (!addresses)
+        return std::unexpected(addresses.error());
+    const QList<std::optional<QString>> commits = remoteCommits(plan, remote, branch, *addresses);
     bool everywhere = true;
     for (const std::optional<QString>& remoteCommit : commits) {
         if (!remoteCommit) {
@@ -206,22 +208,19 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
                         : m_git.run(arguments, worktree, m_pushLimit, /*usesNetwork=*/true);
     if (pushed && pushed->exitCode != 0)
         pushed->standardError = PushProgress::withoutProgress(pushed->standardError);
-    if (auto failure = PushFailure::of(pushed, addresses, m_git, worktree))
+    if (auto failure = PushFailure::of(pushed, *addresses, m_git, worktree))
         return std::unexpected(*failure);
     return {};
-}
-
-QStringList CleanupGitSteps::pushTargets(const QString& remote, const QString& directory) const
-{
-    return PushAddresses::of(m_git, remote, directory).targets();
 }
 
 std::optional<QString> CleanupGitSteps::pushDestination(const CleanupPlan& plan) const
 {
     if (!plan.remoteName)
         return std::nullopt;
-    const PushAddresses addresses = PushAddresses::of(m_git, *plan.remoteName, plan.worktree.path);
-    const QStringList& urls = addresses.pushURLs.isEmpty() ? addresses.fetchURLs : addresses.pushURLs;
+    const auto addresses = PushAddresses::of(m_git, *plan.remoteName, plan.worktree.path);
+    if (!addresses)
+        return plan.remoteName;
+    const QStringList& urls = addresses->pushURLs.isEmpty() ? addresses->fetchURLs : addresses->pushURLs;
     if (urls.isEmpty())
         return plan.remoteName;
     return *plan.remoteName + QStringLiteral(" (") + CredentialMasking::masked(urls.join(QStringLiteral(", "))) + QLatin1Char(')');
@@ -262,7 +261,11 @@ QList<CleanupGitSteps::RemoteBranchAnswer> CleanupGitSteps::remoteBranchAnswers(
         return std::nullopt;
     };
     // Every place is asked at once: places that do not answer cost together what one does.
-    const QStringList targets = addresses ? addresses->targets() : pushTargets(remote, directory);
+    const auto read = addresses ? Result<PushAddresses>(*addresses) : PushAddresses::of(m_git, remote, directory);
+    // Where git cannot tell where the push went, no place is known to hold the branch.
+    if (!read)
+        return {RemoteBranchAnswer(std::unexpected(RemoteFailure{RemoteFailure::Kind::other, read.error().description()}))};
+    const QStringList targets = read->targets();
     std::vector<RemoteBranchAnswer> answers(size_t(targets.size()));
     runInParallel(answers.size(), answers.size(), [&](size_t index) { answers[index] = ask(targets[qsizetype(index)]); });
     return QList<RemoteBranchAnswer>(answers.cbegin(), answers.cend());

@@ -101,11 +101,8 @@ public:
     Result<void> verifyRemoval(const CleanupPlan& plan) const;
 
 private:
-    // What to ask for the remote's branches as a push left them: the remote's name when git pushes
-    // where it fetches from, else each of its push URLs.
-    QStringList pushTargets(const QString& remote, const QString& directory) const;
-    // The commit of `branch` at each of `pushTargets` (of `addresses`, when read already), nothing
-    // where it has no such branch or does not answer.
+    // The commit of `branch` at each place a push to the remote goes (`PushAddresses::targets`, of
+    // `addresses` when read already), nothing where it has no such branch or does not answer.
     QList<std::optional<QString>> remoteCommits(const CleanupPlan& plan, const QString& remote, const QString& branch,
                                                 const std::optional<PushAddresses>& addresses = std::nullopt) const;
 

@@ -231,9 +231,13 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     // "--exit-code" makes a remote without any branch fail too; a push address of its own (a
     // mirror, a backup) need only answer. The name comes from the repository and is never read as
     // an option; asked as the push asks, with no prompt and no password dialog.
-    const PushAddresses addresses = PushAddresses::of(m_git, *remote, worktree.path);
-    for (const QString& target : addresses.targets()) {
-        const std::optional<QString> pushAddress = addresses.pushAddress(target);
+    const auto addresses = PushAddresses::of(m_git, *remote, worktree.path);
+    if (!addresses)
+        return failed(QStringLiteral("Git could not tell where a push to the remote ") + *remote
+                      + QStringLiteral(" goes, so it was not asked and nothing was changed. Try again. ")
+                      + addresses.error().description());
+    for (const QString& target : addresses->targets()) {
+        const std::optional<QString> pushAddress = addresses->pushAddress(target);
         QStringList question{QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"), target};
         if (!pushAddress)
             question.insert(1, QStringLiteral("--exit-code"));

@@ -674,9 +674,11 @@ TEST_F(CleanupGitStepsTest, RemoteBranchAtAnotherCommitIsACollisionAndStaysUntou
 TEST_F(CleanupGitStepsTest, UnreadableLocalHeadIsAnUnknownCommitInTheCollision)
 {
     fixture.sandbox.git(fixture.repository, {"push", "--quiet", "origin", "main:refs/heads/" + branch});
-    // A folder outside any repository: HEAD cannot be read, the remote (given as its path) can.
-    plan.worktree.path = fixture.sandbox.folder().makeFolder("not-a-repository");
-    plan.remoteName = fixture.remote;
+    // A repository with no commit yet: HEAD cannot be read, its remote can.
+    plan.worktree.path = fixture.sandbox.folder().makeFolder("unborn");
+    fixture.sandbox.git(plan.worktree.path, {"init", "--quiet"});
+    fixture.sandbox.git(plan.worktree.path, {"remote", "add", "origin", fixture.remote});
+    plan.remoteName = QString("origin");
 
     const auto pushed = steps.push(plan, branch);
     ASSERT_FALSE(pushed.has_value());

@@ -90,6 +90,39 @@ TEST_P(PushAddressOfItsOwn, IsAskedByTheReviewAndTheRunBeforeAnythingChanges)
     EXPECT_EQ(ssh.calls().size(), host.said.contains("did not answer") ? 1 : 2);
 }
 
+// Where git cannot tell where a push goes (its query of the push addresses ran out of time), the
+// review asks no address in its place, and the run neither commits nor pushes.
+TEST(CleanupRunPushAddressUnknown, NothingIsAskedInItsPlaceAndNothingChanges)
+{
+    CleanupRunFixture f;
+    const StandInSsh ssh = StandInSsh::saying("git@host: Permission denied (publickey).");
+    f.git(f.repository, {"config", "core.sshCommand", ssh.path()});
+    f.git(f.repository, {"config", "remote.origin.pushurl", "ssh://host/remote.git"});
+    f.writeWork();
+    const CleanupPlan plan = f.plan();
+    const QByteArray before = gitStateOf(f);
+    f.runner->setInterceptor([](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+        if (!invocation.arguments.contains("get-url") || !invocation.arguments.contains("--push"))
+            return std::nullopt;
+        return Result<CommandResult>(std::unexpected(Failure(TallowmereError::commandTimedOut("git remote get-url", 20))));
+    });
+
+    const CleanupPreflightReport review = f.coordinator->preflight(plan.worktree, true);
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_FALSE(review.passed);
+    EXPECT_TRUE(review.failures.join(" ").startsWith("Git could not tell where a push to the remote origin goes, so it "
+                                                     "was not asked and nothing was changed."))
+        << review.failures.join(" | ").toStdString();
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
+    EXPECT_EQ(f.stages(), QList<CleanupStage>{CleanupStage::preflight});
+    for (const QStringList& arguments : f.runner->argumentLists())
+        EXPECT_FALSE(arguments.contains("ls-remote") || arguments.contains("push")) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(ssh.calls().isEmpty());
+    EXPECT_EQ(gitStateOf(f), before);
+    EXPECT_TRUE(f.workIsInWorktree());
+}
+
 INSTANTIATE_TEST_SUITE_P(CleanupRun, PushAddressOfItsOwn, ::testing::ValuesIn(pushHosts),
                          [](const auto& info) { return std::string(info.param.name); });
 
