@@ -22,8 +22,8 @@ bool isCommitName(const QString& text)
 
 } // namespace
 
-bool DraftPullRequestCheck::holdsHead(const GitCommandRunner& git, const QString& folder,
-                                      const PullRequestInfo& pullRequest, const QString& head)
+std::optional<bool> DraftPullRequestCheck::holdsHead(const GitCommandRunner& git, const QString& folder,
+                                                     const PullRequestInfo& pullRequest, const QString& head)
 {
     if (!pullRequest.headRefOid)
         return true;
@@ -33,9 +33,18 @@ bool DraftPullRequestCheck::holdsHead(const GitCommandRunner& git, const QString
     // Told by gh, not by the repository: only a commit name is handed to git.
     if (!isCommitName(last) || !isCommitName(head))
         return false;
-    // Exits 1 for a commit that does not hold HEAD, and fails for one this repository lacks.
-    return git.succeeds({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), head, last}, folder,
-                        AncestryTimeout);
+    const auto asked = git.run({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), head, last}, folder,
+                               AncestryTimeout);
+    if (asked && (asked->exitCode == 0 || asked->exitCode == 1))
+        return asked->exitCode == 0;
+    // Git fails for a commit this repository lacks: new work here is in no such pull request.
+    // Any other failure leaves it untold.
+    const auto lacks = git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                last + QStringLiteral("^{commit}")},
+                               folder, AncestryTimeout);
+    if (asked && lacks && lacks->exitCode == 1)
+        return false;
+    return std::nullopt;
 }
 
 QString DraftPullRequestCheck::waitingText(const QString& branch, const std::optional<QString>& repository)
@@ -70,7 +79,12 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
     }
     if (head) {
         for (const PullRequestInfo& pullRequest : known) {
-            if (pullRequest.state == PullRequestState::merged && holdsHead(git, reviewed.path, pullRequest, *head))
+            if (pullRequest.state != PullRequestState::merged)
+                continue;
+            const std::optional<bool> holds = holdsHead(git, reviewed.path, pullRequest, *head);
+            if (!holds)
+                return {std::nullopt, PullRequestTarget::untoldMergeText(pullRequest.number)};
+            if (*holds)
                 return {std::nullopt, PullRequestTarget::mergedText(pullRequest.number)};
         }
     }

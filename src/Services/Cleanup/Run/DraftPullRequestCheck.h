@@ -42,10 +42,10 @@ Verdict judged(const GitCommandRunner& git, GitHubServicing* github, const Workt
                const std::optional<QString>& head, const Asking& asking);
 
 // Whether the merged pull request `pullRequest` holds `head`: its head commit is `head` or has it
-// in its history (asked of git in `folder`, for a commit it has). One whose head commit gh did not
-// say counts as holding it.
-bool holdsHead(const GitCommandRunner& git, const QString& folder, const PullRequestInfo& pullRequest,
-               const QString& head);
+// in its history (asked of git in `folder`; a commit it lacks holds nothing here). One whose head
+// commit gh did not say counts as holding it; absent where git could not tell.
+std::optional<bool> holdsHead(const GitCommandRunner& git, const QString& folder, const PullRequestInfo& pullRequest,
+                              const QString& head);
 
 // "Asking gh for the pull requests of the branch <branch> in <repository>…"
 QString waitingText(const QString& branch, const std::optional<QString>& repository);

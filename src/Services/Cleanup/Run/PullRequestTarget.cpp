@@ -51,6 +51,13 @@ QString PullRequestTarget::mergedText(int number)
         + QStringLiteral(" was merged, and a draft would propose the merged work again.") + stillPushed;
 }
 
+QString PullRequestTarget::untoldMergeText(int number)
+{
+    return QStringLiteral("No draft pull request is opened: git could not tell whether this branch's merged pull request #")
+        + QString::number(number)
+        + QStringLiteral(" holds the worktree's last commit, and a draft might propose the merged work again.") + stillPushed;
+}
+
 QString PullRequestTarget::unnamedForkText(const QString& pushedTo, const QString& project)
 {
     return QStringLiteral("No draft pull request is opened: the recovery branch goes to the remote ") + pushedTo

@@ -32,6 +32,9 @@ struct PullRequestTarget {
 
     // "No draft pull request is opened: this branch's pull request #<n> was merged. ..."
     static QString mergedText(int number);
+    // "No draft pull request is opened: git could not tell whether the merged pull request #<number>
+    // holds …": withheld, since the draft might propose merged work again.
+    static QString untoldMergeText(int number);
     // "No draft pull request is opened: the recovery branch goes to the remote <pushedTo>, ...": a
     // remote of another repository than `project`'s, whose owner its address does not tell.
     static QString unnamedForkText(const QString& pushedTo, const QString& project);

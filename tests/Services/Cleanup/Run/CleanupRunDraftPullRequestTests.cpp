@@ -90,7 +90,8 @@ TEST(CleanupRunDraftPullRequest, TheForkAsOriginIsCleanedTheFirstTimeWithTheDraf
 // pressed; a pull request known from such a check that holds other work withholds nothing.
 TEST(CleanupRunDraftPullRequest, OnlyAMergedPullRequestHoldingHeadWithholdsTheDraft)
 {
-    enum class MergedHead { head, childOfHead, parentOfHead, unknownHere };
+    // `untold`: it has HEAD in its history, but git's question ran out of time.
+    enum class MergedHead { head, childOfHead, parentOfHead, unknownHere, untold };
     struct Case {
         const char* name;
         MergedHead merged;
@@ -103,6 +104,7 @@ TEST(CleanupRunDraftPullRequest, OnlyAMergedPullRequestHoldingHeadWithholdsTheDr
         {"more was pushed to it and fetched here", MergedHead::childOfHead, false, false},
         {"new work on the merged branch's name", MergedHead::parentOfHead, true, true},
         {"its last commit is not in this repository", MergedHead::unknownHere, true, true},
+        {"git could not tell whether it holds HEAD", MergedHead::untold, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,6 +124,7 @@ TEST(CleanupRunDraftPullRequest, OnlyAMergedPullRequestHoldingHeadWithholdsTheDr
             merged = first;
             break;
         case MergedHead::childOfHead:
+        case MergedHead::untold:
             merged = QString::fromUtf8(f.git(f.worktree, {"commit-tree", "-p", first, "-m", "later", first + "^{tree}"})).trimmed();
             break;
         case MergedHead::parentOfHead:
@@ -144,6 +147,14 @@ TEST(CleanupRunDraftPullRequest, OnlyAMergedPullRequestHoldingHeadWithholdsTheDr
             const auto known = github->findPullRequest("feature", f.worktree, QString("github.com"));
             ASSERT_TRUE(known && *known);
             plan.worktree.pullRequest = **known;
+        }
+
+        if (c.merged == MergedHead::untold) {
+            f.runner->setInterceptor([](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+                if (!invocation.arguments.contains("merge-base"))
+                    return std::nullopt;
+                return Result<CommandResult>(std::unexpected(Failure(TallowmereError::commandTimedOut("git merge-base", 20))));
+            });
         }
 
         const CleanupReceipt receipt = f.execute(plan);
