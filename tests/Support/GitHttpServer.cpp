@@ -221,6 +221,7 @@ void GitHttpServer::answer(int client)
         credentials = m_credentials;
     }
     const QByteArray authorization = request->header("Authorization");
+    record.offeredSignIn = !authorization.isEmpty();
     record.signedIn = authorization.startsWith("Basic ") && QByteArray::fromBase64(authorization.mid(6)) == credentials;
     const bool needsSignIn = signIn == SignIn::always || (signIn == SignIn::forPushes && service == "git-receive-pack");
     const auto recorded = [&](int status) {

@@ -32,6 +32,8 @@ public:
         QString method;
         // "git-upload-pack" (fetching, listing) or "git-receive-pack" (pushing).
         QString service;
+        // It carried a sign-in, the accepted one or another.
+        bool offeredSignIn = false;
         bool signedIn = false;
         int status = 0;
     };

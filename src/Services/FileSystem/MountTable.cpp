@@ -1,13 +1,13 @@
 #include "Services/FileSystem/MountTable.h"
 
 #include "Shared/Foundation/PathBytes.h"
+#include "Shared/Foundation/RealPath.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -82,12 +82,7 @@ std::optional<QByteArray> readWhole(const char* path)
 // The folder's path with every link resolved, as the table names it; as given when that fails.
 QString realPath(const QString& folder)
 {
-    char* resolved = ::realpath(PathBytes::encode(folder).constData(), nullptr);
-    if (!resolved)
-        return StandardizedPath::of(folder);
-    const QString path = PathBytes::decode(QByteArrayView(resolved));
-    std::free(resolved);
-    return path;
+    return RealPath::of(folder).value_or(StandardizedPath::of(folder));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Shared/Foundation/Json.h"
 #include "Shared/Foundation/LinkText.h"
 #include "Shared/Foundation/PathBytes.h"
+#include "Shared/Foundation/RealPath.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QDir>
@@ -228,7 +229,7 @@ Result<std::optional<QString>> RecoveryVaultService::archiveFile(const IgnoredEn
             return std::optional<QString>{};
         return vaultFailure(FileItem::failure(QStringLiteral("Could not read"), source, error).description());
     }
-    const auto resolvedWorktree = ResolvedPath::of(worktree);
+    const auto resolvedWorktree = RealPath::of(worktree);
     if (!resolvedWorktree)
         return vaultFailure(outsideWorktree);
     // The item itself is copied, a link as the link it is, wherever it leads: what a link points
@@ -262,7 +263,7 @@ Result<void> RecoveryVaultService::remove(const RecoveryVaultEntry& entry)
     const QString stored = StandardizedPath::of(entry.storedPath);
     // A stored path that is not absolute names no copy in the vault: there is nothing to delete.
     if (stored.startsWith(QLatin1Char('/')) && FileItem::exists(stored)) {
-        const auto resolvedVault = ResolvedPath::of(m_vaultDirectory);
+        const auto resolvedVault = RealPath::of(m_vaultDirectory);
         const auto location = ResolvedPath::location(stored);
         if (!resolvedVault || !location || !ResolvedPath::isStrictlyInside(*location, *resolvedVault))
             return vaultFailure(stored + QStringLiteral(" is not in the Recovery Vault; nothing was deleted."));
@@ -333,7 +334,7 @@ Result<QString> RecoveryVaultService::resolvedVaultDirectory() const
         if (auto made = FileItem::makePrivateFolders(m_applicationDirectory, m_vaultDirectory); !made)
             return Unexpected(made.error());
     }
-    const auto resolved = ResolvedPath::of(m_vaultDirectory);
+    const auto resolved = RealPath::of(m_vaultDirectory);
     if (!resolved)
         return Unexpected(FileItem::failure(QStringLiteral("Could not open the folder"), m_vaultDirectory, errno));
     return *resolved;

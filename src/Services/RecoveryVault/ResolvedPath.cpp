@@ -1,26 +1,13 @@
 // Recovery Vault: resolves paths with realpath, keeping a last component that is a link.
 #include "Services/RecoveryVault/ResolvedPath.h"
 
-#include "Shared/Foundation/PathBytes.h"
+#include "Shared/Foundation/RealPath.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <QFile>
 
-#include <cstdlib>
 
 namespace ResolvedPath {
-
-std::optional<QString> of(const QString& path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    char* resolved = ::realpath(PathBytes::encode(path).constData(), nullptr);
-    if (resolved == nullptr)
-        return std::nullopt;
-    QString result = PathBytes::decode(resolved);
-    std::free(resolved);
-    return result;
-}
 
 std::optional<QString> location(const QString& path)
 {
@@ -30,7 +17,7 @@ std::optional<QString> location(const QString& path)
     const qsizetype separator = standardized.lastIndexOf(QLatin1Char('/'));
     const QString parent = separator == 0 ? QStringLiteral("/") : standardized.left(separator);
     const QString name = standardized.mid(separator + 1);
-    const auto resolvedParent = of(parent);
+    const auto resolvedParent = RealPath::of(parent);
     if (!resolvedParent)
         return std::nullopt;
     return *resolvedParent == QLatin1String("/") ? QLatin1Char('/') + name : *resolvedParent + QLatin1Char('/') + name;

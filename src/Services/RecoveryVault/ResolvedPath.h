@@ -10,10 +10,6 @@
 // send a copy or a deletion somewhere else.
 namespace ResolvedPath {
 
-// The absolute path with every link resolved; absent when nothing is there (a dangling link
-// included) or the path cannot be resolved.
-std::optional<QString> of(const QString& path);
-
 // What a creation or deletion at the absolute `path` acts on: its parent folder resolved, its own
 // last component kept as it is (a link there is the link itself, never its target). Absent when
 // the parent cannot be resolved or `path` has no last component.

@@ -3,24 +3,14 @@
 
 #include "Shared/Foundation/LinkText.h"
 #include "Shared/Foundation/PathBytes.h"
+#include "Shared/Foundation/RealPath.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
-
-std::optional<QString> resolved(const QString& path)
-{
-    char* real = ::realpath(PathBytes::encode(path).constData(), nullptr);
-    if (real == nullptr)
-        return std::nullopt;
-    QString result = PathBytes::decode(real);
-    std::free(real);
-    return result;
-}
 
 // The components of `path`, empty ones left out.
 QStringList components(const QString& path)
@@ -34,7 +24,7 @@ LinkChain LinkChain::of(const QString& worktree, const QString& relativePath)
 {
     LinkChain chain;
     const QString top = StandardizedPath::of(worktree);
-    const QStringList tops{top, resolved(top).value_or(top)};
+    const QStringList tops{top, RealPath::of(top).value_or(top)};
     const auto textAt = [&top](const QStringList& place) -> std::optional<QString> {
         const auto text = LinkText::of(PathBytes::encode(top + QLatin1Char('/') + place.join(QLatin1Char('/'))));
         return text ? std::optional<QString>(PathBytes::decode(*text)) : std::nullopt;

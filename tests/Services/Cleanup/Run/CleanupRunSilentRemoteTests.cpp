@@ -1,21 +1,19 @@
 #include "Services/Cleanup/Run/CleanupPreflight.h"
 #include "Support/ByteNamedFiles.h"
 #include "Support/CleanupRunFixture.h"
+#include "Support/GitHttpServer.h"
 #include "Support/HeardWords.h"
 #include "Support/StandInSsh.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <stop_token>
 #include <string>
@@ -234,65 +232,6 @@ INSTANTIATE_TEST_SUITE_P(CleanupRun, WhatTheRemoteSaid, ::testing::ValuesIn(answ
 
 // ---- What an http(s) remote said of the sign-in ----
 
-// A web server on the loopback address that refuses every request for want of a sign-in, as a
-// forge does with an expired token; counts the requests that came with one.
-class SignInRefusingServer {
-public:
-    SignInRefusingServer()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_socket, 8) != 0
-            || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            ADD_FAILURE() << "no loopback socket";
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~SignInRefusingServer()
-    {
-        ::shutdown(m_socket, SHUT_RDWR);
-        ::close(m_socket);
-        m_thread.join();
-    }
-    SignInRefusingServer(const SignInRefusingServer&) = delete;
-    SignInRefusingServer& operator=(const SignInRefusingServer&) = delete;
-
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/project.git").arg(m_port); }
-    int signIns() const { return m_signIns; }
-
-private:
-    void serve()
-    {
-        for (;;) {
-            const int client = ::accept(m_socket, nullptr, nullptr);
-            if (client < 0)
-                return;
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t read = ::read(client, buffer, sizeof buffer);
-                if (read <= 0)
-                    break;
-                request.append(buffer, static_cast<size_t>(read));
-            }
-            if (request.find("\nAuthorization: ") != std::string::npos)
-                ++m_signIns;
-            static constexpr char refusal[] = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"forge\"\r\n"
-                                              "Content-Length: 0\r\nConnection: close\r\n\r\n";
-            [[maybe_unused]] const ssize_t written = ::write(client, refusal, sizeof refusal - 1);
-            ::close(client);
-        }
-    }
-
-    int m_socket = -1;
-    quint16 m_port = 0;
-    std::atomic<int> m_signIns = 0;
-    std::thread m_thread;
-};
-
 struct SignIn {
     const char* name;
     // The credential helper git asks (a shell function, as users configure one).
@@ -324,12 +263,15 @@ class WhatTheRemoteSaidOfTheSignIn : public ::testing::TestWithParam<SignIn> {};
 TEST_P(WhatTheRemoteSaidOfTheSignIn, IsWhatTheReviewAndTheRefusalSay)
 {
     const SignIn& signIn = GetParam();
-    SignInRefusingServer server;
-    const QString port = server.url().section(QLatin1Char(':'), 2).section(QLatin1Char('/'), 0, 0);
+    // A forge that refuses every sign-in it is offered.
+    const QTemporaryDir served;
+    GitHttpServer server(served.path());
+    server.requireSignIn(GitHttpServer::SignIn::always, "me", "never-given");
+    const QString url = server.url("project.git");
     const QString gitSaid = QStringLiteral("Git said: ")
-                            + QString(signIn.gitSaid).replace("<url>", server.url()).replace("<port>", port);
+                            + QString(signIn.gitSaid).replace("<url>", url).replace("<port>", QString::number(server.port()));
     const auto servedOverHttp = [&](CleanupRunFixture& f) {
-        f.git(f.repository, {"remote", "set-url", "origin", server.url()});
+        f.git(f.repository, {"remote", "set-url", "origin", url});
         f.git(f.repository, {"config", "credential.helper", signIn.helper});
     };
     {
@@ -355,7 +297,8 @@ TEST_P(WhatTheRemoteSaidOfTheSignIn, IsWhatTheReviewAndTheRefusalSay)
         EXPECT_EQ(receipt.outcome, CleanupOutcome::failed);
         EXPECT_EQ(summaryOf(receipt), (signIn.clause + ". " + signIn.advice + " " + gitSaid).toStdString());
     }
-    EXPECT_EQ(server.signIns() > 0, signIn.signsIn);
+    const QList<GitHttpServer::Request> requests = server.requests();
+    EXPECT_EQ(std::ranges::any_of(requests, &GitHttpServer::Request::offeredSignIn), signIn.signsIn);
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, WhatTheRemoteSaidOfTheSignIn, ::testing::ValuesIn(signIns),
