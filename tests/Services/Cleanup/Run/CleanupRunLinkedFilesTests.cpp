@@ -430,6 +430,39 @@ TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndCom
     }
 }
 
+// The links an everyday worktree holds (a package manager's ".bin" links, a virtual environment's
+// interpreter leading out of it, a ".env" linked from the main checkout) add nothing to what the
+// vault keeps: only the ".env", as the link it is, and the work is pushed.
+TEST(CleanupRunLinkedFiles, AnEverydayWorktreesLinksAddNothingToTheVault)
+{
+    CleanupRunFixture f;
+    QFile exclude(f.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write(".venv/\n");
+    exclude.close();
+    const QString mainEnv = mainCheckoutEnv(f);
+    const FileState mainEnvBefore = FileState::of(mainEnv);
+    f.work.remove(".env");
+    f.writeWork();
+    f.write("node_modules/tool/cli.js", "console.log(1)\n");
+    f.write("node_modules/tool/.env", "TOOL=1\n");
+    link(f, "node_modules/.bin/tool", "../tool/cli.js");
+    f.write(".venv/lib/site.py", "import os\n");
+    link(f, ".venv/bin/python", "/usr/bin/python3");
+    link(f, ".env", mainEnv);
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    EXPECT_TRUE(f.remoteBranch(branch).has_value());
+    const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().relativePath, ".env");
+    EXPECT_EQ(linkText(entries.front().storedPath), mainEnv);
+    EXPECT_EQ(FileState::of(mainEnv), mainEnvBefore);
+}
+
 // A link with a secret's name into an ignored folder holding a file over the vault's limit: the plan
 // says the folder goes to the vault, whose limit stops the run before anything is removed, so the
 // folder, the link and the file stay as they were.
