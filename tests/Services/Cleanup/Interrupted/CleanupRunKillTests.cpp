@@ -794,15 +794,16 @@ INSTANTIATE_TEST_SUITE_P(CleanupRun, KilledAtALastStep, ::testing::ValuesIn(last
 // deletes too, so the next start cannot tell who did: it says what it sees and no more (the
 // entries gone since the stop, that git may have begun removing the worktree or they were removed
 // since, where the work is) and puts nothing back. A worktree still on the recovery branch gets
-// the command that returns it to its branch, the user's change kept and the work staged; one the
-// user switched is left as the user has it, and said so.
+// the command that returns it to its branch, the user's change kept and the work staged, unless
+// another worktree has that branch; one the user switched is left as the user has it, and said so.
+enum class HeadAfterTheChange { onTheRecoveryBranch, branchTakenElsewhere, movedByTheUser };
+
 struct ChangeAfterTheStop {
     const char* name;
     std::function<void(CleanupRunFixture&)> change;
     // The entries the next start names as gone.
     const char* gone;
-    // The change moves HEAD off the recovery branch.
-    bool movesHead = false;
+    HeadAfterTheChange head = HeadAfterTheChange::onTheRecoveryBranch;
 };
 
 void PrintTo(const ChangeAfterTheStop& value, std::ostream* out)
@@ -816,7 +817,14 @@ const ChangeAfterTheStop changesAfterTheStop[] = {
      "src/"},
     // Git deletes the files the run committed that the branch does not track.
     {"TheWorktreeIsSwitchedBackToItsBranch", [](CleanupRunFixture& f) { f.git(f.worktree, {"switch", "--quiet", "feature"}); },
-     "draft with space.md, notes/", true},
+     "draft with space.md, notes/", HeadAfterTheChange::movedByTheUser},
+    // No command would return it: git keeps a branch in one worktree at a time.
+    {"AFileIsDeletedAndItsBranchIsCheckedOutInTheMainWorktree",
+     [](CleanupRunFixture& f) {
+         ASSERT_TRUE(QFile::remove(f.worktree + "/README.md"));
+         f.git(f.repository, {"switch", "--quiet", "feature"});
+     },
+     "README.md", HeadAfterTheChange::branchTakenElsewhere},
 };
 
 using HandedToGitsRemovalThenChanged = KilledRunTest<ChangeAfterTheStop>;
@@ -857,13 +865,20 @@ TEST_P(HandedToGitsRemovalThenChanged, IsSaidAsSeenAndTheAdvisedCommandReturnsIt
     // Nothing was put back: the worktree is as the user left it.
     EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain=v2", "--untracked-files=all"}), workTree);
 
-    if (change.movesHead) {
+    if (change.head == HeadAfterTheChange::movedByTheUser) {
         EXPECT_TRUE(summary.endsWith("Its HEAD was moved after Tallowmere stopped: it is on the branch feature, and it is left "
                                      "as it is."))
             << summary.toStdString();
         EXPECT_FALSE(AdvisedCommandShell::advised(summary)) << summary.toStdString();
         EXPECT_EQ(f.currentBranch(), "feature");
         EXPECT_EQ(f.head(f.worktree), start);
+    } else if (change.head == HeadAfterTheChange::branchTakenElsewhere) {
+        EXPECT_TRUE(summary.endsWith("It is still a worktree, on the recovery branch " + recoveryBranch + ", with its work "
+                                     "committed there; the branch feature is checked out in the worktree " + f.repository
+                                     + ", so it is left there."))
+            << summary.toStdString();
+        EXPECT_FALSE(AdvisedCommandShell::advised(summary)) << summary.toStdString();
+        EXPECT_EQ(f.currentBranch(), recoveryBranch);
     } else {
         EXPECT_TRUE(summary.contains("It is still a worktree, on the recovery branch " + recoveryBranch + ", with its work "
                                      "committed there. To return it to its branch feature, with that work as staged changes, "
