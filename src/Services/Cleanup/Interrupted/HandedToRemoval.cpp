@@ -62,7 +62,8 @@ std::optional<QString> startBranchInTheWay(const GitCommandRunner& git, const Cl
     if (branchCommit != (start.isEmpty() ? std::nullopt : std::optional(start))) {
         if (!branchCommit)
             return QStringLiteral("the branch %1 no longer exists").arg(branch);
-        return start.isEmpty() ? QStringLiteral("the branch %1 has had its first commit, %2, since").arg(branch, shortCommit(*branchCommit))
+        return start.isEmpty() ? QStringLiteral("the branch %1 has had its first commit, %2, since")
+                                     .arg(branch, shortCommit(*branchCommit))
                                : QStringLiteral("the branch %1 has moved on from %2 to %3 since")
                                      .arg(branch, shortCommit(start), shortCommit(*branchCommit));
     }
@@ -106,27 +107,34 @@ QString onTheRecoveryBranch(const GitCommandRunner& git, const CleanupRunRecord&
 QString whereHeadIs(const GitCommandRunner& git, const CleanupRunRecord& record)
 {
     const QString& path = record.worktreePath;
+    const auto remaining = [&path] { return PartialRemoval::remainingText(PartialRemoval::filesBeneath(path)); };
     // Without its admin folder, git would answer for a repository around the folder, if any.
     if (!UntouchedByRemoval::adminFolderThere(path))
-        return QStringLiteral("It is no longer a worktree, and %1.").arg(PartialRemoval::remainingText(PartialRemoval::filesBeneath(path)));
+        return QStringLiteral("It is no longer a worktree, and %1.").arg(remaining());
     const auto head = InterruptedPutBack::head(git, path);
     if (!head)
-        return QStringLiteral("Git could not say where its HEAD is, and %1.")
-            .arg(PartialRemoval::remainingText(PartialRemoval::filesBeneath(path)));
-    if (record.recoveryBranch && head->ref == headsPrefix + *record.recoveryBranch)
+        return QStringLiteral("Git could not say where its HEAD is, and %1.").arg(remaining());
+    // A run whose recovery branch is the worktree's own left HEAD on it, wherever it committed.
+    const bool ownBranch = !record.recoveryBranch || record.recoveryBranch == record.originalBranch;
+    if (!ownBranch && head->ref == headsPrefix + *record.recoveryBranch)
         return onTheRecoveryBranch(git, record, *head);
-    // A run that made no recovery branch left HEAD where it found it.
-    const bool noRecoveryBranch = !record.recoveryBranch || record.recoveryBranch == record.originalBranch;
-    if (noRecoveryBranch && InterruptedPutBack::headIsBack(record, *head))
+    const bool leftThere = record.originalBranch ? head->ref == headsPrefix + *record.originalBranch
+                                                 : !head->ref && (head->commit == record.originalHeadSHA
+                                                                  || (head->commit && head->commit == record.preservedCommitSHA));
+    if (ownBranch && leftThere)
         return QStringLiteral("It is still a worktree, on %1.")
-            .arg(PutBackAdvice::startName({.branch = record.originalBranch,
-                                           .headCommit = WorktreePutBack::startCommit(record.originalHeadSHA)}));
-    // The run left HEAD there and git's removal never moves it: someone did since.
+            .arg(record.originalBranch ? QStringLiteral("its branch ") + *record.originalBranch
+                                       : QStringLiteral("commit ") + shortCommit(head->commit.value_or(QString())));
+    // Git's removal never moves HEAD: someone did, after the run left it there.
+    const QString leftAt = !ownBranch ? QStringLiteral("on the recovery branch %1").arg(*record.recoveryBranch)
+                           : record.originalBranch
+                               ? QStringLiteral("on its branch %1").arg(*record.originalBranch)
+                               : QStringLiteral("at commit %1").arg(shortCommit(record.originalHeadSHA.value_or(QString())));
     const QString where = head->ref && head->ref->startsWith(headsPrefix)
                               ? QStringLiteral("on the branch %1").arg(head->ref->mid(headsPrefix.size()))
                               : QStringLiteral("at commit %1, on no branch")
                                     .arg(shortCommit(head->commit.value_or(QStringLiteral("unknown"))));
-    return QStringLiteral("Its HEAD was moved after Tallowmere stopped: it is %1, and it is left as it is.").arg(where);
+    return QStringLiteral("It is no longer %1, where Tallowmere left it: it is %2, and it is left as it is.").arg(leftAt, where);
 }
 
 } // namespace

@@ -866,8 +866,8 @@ TEST_P(HandedToGitsRemovalThenChanged, IsSaidAsSeenAndTheAdvisedCommandReturnsIt
     EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain=v2", "--untracked-files=all"}), workTree);
 
     if (change.head == HeadAfterTheChange::movedByTheUser) {
-        EXPECT_TRUE(summary.endsWith("Its HEAD was moved after Tallowmere stopped: it is on the branch feature, and it is left "
-                                     "as it is."))
+        EXPECT_TRUE(summary.endsWith("It is no longer on the recovery branch " + recoveryBranch + ", where Tallowmere left it: "
+                                     "it is on the branch feature, and it is left as it is."))
             << summary.toStdString();
         EXPECT_FALSE(AdvisedCommandShell::advised(summary)) << summary.toStdString();
         EXPECT_EQ(f.currentBranch(), "feature");
