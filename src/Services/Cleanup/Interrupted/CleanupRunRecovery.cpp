@@ -4,6 +4,7 @@
 #include "Services/Cleanup/Interrupted/CleanupRunJournal.h"
 #include "Services/Cleanup/Interrupted/GitAtWork.h"
 #include "Services/Cleanup/Interrupted/GoneRepository.h"
+#include "Services/Cleanup/Interrupted/HandedToRemoval.h"
 #include "Services/Cleanup/Interrupted/InterruptedCommit.h"
 #include "Services/Cleanup/Interrupted/InterruptedPutBack.h"
 #include "Services/Cleanup/Interrupted/InterruptedReceipt.h"
@@ -14,7 +15,6 @@
 #include "Services/Cleanup/PutBack/PutBackAdvice.h"
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
-#include "Services/Cleanup/RemovalChecks/PartialRemoval.h"
 #include "Shared/Logging/Log.h"
 
 #include <QFileInfo>
@@ -39,7 +39,7 @@ QStringList runBranches(const CleanupRunRecord& record)
     return branches;
 }
 
-// Git was removing the worktree: its folder may be left without its ".git", which git still lists.
+// Handed to git's removal: its folder may be left without its ".git", which git still lists.
 bool partlyRemoved(const CleanupRunRecord& record)
 {
     return record.removalStarted && QFileInfo(record.worktreePath).isDir();
@@ -229,7 +229,7 @@ std::optional<QString> CleanupRunRecovery::putBackIfUntouched(CleanupRunRecord& 
         return InterruptedReceipt::reachedRemoval(record.stage) ? QStringLiteral("The worktree was removed.")
                                                                 : QStringLiteral("The worktree is no longer at its path.");
     if (record.removalStarted)
-        return removalNote(record);
+        return HandedToRemoval::note(m_services.git, record, m_services.records);
     if (!record.recoveryBranch || record.recoveryBranch == record.originalBranch)
         return QStringLiteral("The worktree was left as it is.");
 
@@ -366,15 +366,4 @@ std::optional<CleanupRunRecovery::Push> CleanupRunRecovery::pushOf(const Cleanup
             return Push::reached;
     }
     return Push::none;
-}
-
-QString CleanupRunRecovery::removalNote(const CleanupRunRecord& record) const
-{
-    QString text = QStringLiteral("Git was removing the worktree when Tallowmere stopped, so it was not put back, and ")
-                 + PartialRemoval::remainingText(PartialRemoval::filesBeneath(record.worktreePath)) + QLatin1Char('.');
-    const auto headRef = m_services.git.optionalString(
-        {QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("HEAD")}, record.worktreePath, queryTimeout);
-    if (record.recoveryBranch && headRef == QStringLiteral("refs/heads/") + *record.recoveryBranch)
-        text += QStringLiteral(" It is still a worktree, on the recovery branch %1.").arg(*record.recoveryBranch);
-    return text;
 }

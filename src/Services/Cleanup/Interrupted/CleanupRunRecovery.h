@@ -20,8 +20,9 @@
 // worktree back where the run found it when it still stands exactly where the run left it: on the
 // run's recovery branch at the commit the record knows (or at the run's own commit that git
 // finished after the program ended), or back on its branch from a put-back cut short. A worktree
-// that is gone, or that the user has since moved on, is left alone, and so is one git began to
-// delete (one found whole, with git not at work on it, is put back).
+// that is gone, or that the user has since moved on, is left alone, and so is one handed to git's
+// removal that is not found whole (git may have begun, or entries were deleted since: both are
+// said); one found whole, with git not at work on it, is put back.
 // Records of this process's own runs, and of repositories with a run in progress, are not touched;
 // a record whose receipt was stored only loses its record. A record whose worktree cannot be
 // reached now (its drive away), or on which git is still at work, waits for a later start; one
@@ -81,8 +82,6 @@ private:
     // A receipt of its own, once, saying that git cannot reach the repository from the worktree and
     // how to reconnect them; the record waits until it can.
     std::optional<CleanupReceipt> tellRepositoryMissing(CleanupRunRecord& record);
-    // A worktree git began to delete is never put back: what is left of it.
-    QString removalNote(const CleanupRunRecord& record) const;
     // What a put-back said, unless it says the worktree was left as it was: that holds only while
     // its files compare equal to how the run found them; otherwise the files that changed.
     QString comparedWithStart(const CleanupRunRecord& record, const QString& putBack) const;

@@ -11,15 +11,6 @@
 
 namespace {
 
-bool adminFolderThere(const QString& worktree)
-{
-    const auto admin = WorktreeIdentity::adminFolderNamedIn(worktree);
-    struct stat folder {};
-    struct stat head {};
-    return admin && ::stat(PathBytes::encode(*admin).constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
-        && ::lstat(PathBytes::encode(FilePath::appending(*admin, QStringLiteral("HEAD"))).constData(), &head) == 0;
-}
-
 // The entries the record keeps beside it; absent (and logged, where they were kept) when there are none to read.
 std::optional<WorktreeEntryStates> noted(const CleanupRunRecord& record, const CleanupRunRecordStore& records)
 {
@@ -34,6 +25,15 @@ std::optional<WorktreeEntryStates> noted(const CleanupRunRecord& record, const C
 
 } // namespace
 
+bool UntouchedByRemoval::adminFolderThere(const QString& worktree)
+{
+    const auto admin = WorktreeIdentity::adminFolderNamedIn(worktree);
+    struct stat folder {};
+    struct stat head {};
+    return admin && ::stat(PathBytes::encode(*admin).constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
+        && ::lstat(PathBytes::encode(FilePath::appending(*admin, QStringLiteral("HEAD"))).constData(), &head) == 0;
+}
+
 bool UntouchedByRemoval::holds(const CleanupRunRecord& record, const CleanupRunRecordStore& records)
 {
     if (!record.entriesBeforeRemoval || !adminFolderThere(record.worktreePath))
@@ -44,6 +44,17 @@ bool UntouchedByRemoval::holds(const CleanupRunRecord& record, const CleanupRunR
     if (const auto before = noted(record, records))
         return before->noneGoneFrom(*now);
     return now->digest() == record.entriesBeforeRemoval;
+}
+
+std::optional<QStringList> UntouchedByRemoval::goneEntries(const CleanupRunRecord& record, const CleanupRunRecordStore& records)
+{
+    if (!record.entriesBeforeRemoval)
+        return std::nullopt;
+    const auto before = noted(record, records);
+    const auto now = before ? WorktreeEntryStates::take(record.worktreePath) : std::nullopt;
+    if (!now)
+        return std::nullopt;
+    return before->goneFrom(*now);
 }
 
 PutBackNote::ChangedAfterStop UntouchedByRemoval::changedAfterStop(const CleanupRunRecord& record,

@@ -15,11 +15,20 @@
 // earlier. Only a worktree git may have begun to delete is left as it is.
 namespace UntouchedByRemoval {
 
+// The ".git" file of `worktree` names an admin folder that is there, holding a HEAD: git still
+// reaches the worktree through it (and no repository around the folder answers in its place).
+bool adminFolderThere(const QString& worktree);
+
 // The record's worktree is whole: its ".git" file names an admin folder that is there, and every
 // entry noted is there with its type. Where the record's entries themselves cannot be read (an
 // older record noted only their digest), only the very same entries, none added, tell. False for
 // a record that noted none.
 bool holds(const CleanupRunRecord& record, const CleanupRunRecordStore& records);
+
+// The entries noted just before git's removal that are gone from the worktree now or of another
+// type (`WorktreeEntryStates::goneFrom`). Absent where the record kept no entries to compare (an
+// older record, or one whose entries file is lost), or the worktree's folder cannot be opened.
+std::optional<QStringList> goneEntries(const CleanupRunRecord& record, const CleanupRunRecordStore& records);
 
 // Tells the files of the record's worktree that are not as they were when the run noted its
 // entries just before git's removal: they changed after the program stopped, since the run

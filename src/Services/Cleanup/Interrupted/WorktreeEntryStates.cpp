@@ -2,6 +2,7 @@
 #include "Services/Cleanup/Interrupted/WorktreeEntryStates.h"
 
 #include "Services/Cleanup/RemovalChecks/WorktreeEntries.h"
+#include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <QCryptographicHash>
@@ -98,6 +99,24 @@ bool WorktreeEntryStates::noneGoneFrom(const WorktreeEntryStates& now) const
             return false;
     }
     return true;
+}
+
+QStringList WorktreeEntryStates::goneFrom(const WorktreeEntryStates& now) const
+{
+    QStringList gone;
+    QByteArray goneFolder;
+    for (const QByteArray& relative : m_order) {
+        if (!goneFolder.isEmpty() && relative.startsWith(goneFolder))
+            continue;
+        const FileState& state = m_states[relative];
+        const auto there = now.m_states.constFind(relative);
+        if (there != now.m_states.cend() && there->type == state.type)
+            continue;
+        const bool folder = S_ISDIR(state.type);
+        goneFolder = folder ? relative + '/' : QByteArray();
+        gone.append(WorktreeSurvey::shortened(PathBytes::decode(relative)) + (folder ? QStringLiteral("/") : QString()));
+    }
+    return gone;
 }
 
 bool WorktreeEntryStates::changedSince(const QString& worktreePath, const QString& relativePath) const

@@ -33,6 +33,10 @@ public:
     // Every entry here is in `now` with the same type: nothing was deleted since.
     bool noneGoneFrom(const WorktreeEntryStates& now) const;
 
+    // The entries here that are not in `now` with the same type, in walk order, as texts name
+    // them (a folder with a "/" after it); what was beneath a folder named is not named again.
+    QStringList goneFrom(const WorktreeEntryStates& now) const;
+
     // Whether the entry at `relativePath` of the worktree as it is on disk now (not followed if a
     // link) differs from its state here; an entry missing here or there differs from one present.
     bool changedSince(const QString& worktreePath, const QString& relativePath) const;

@@ -646,8 +646,10 @@ TEST_P(RemovalCutShort, IsWaitedForAndNeverPutBack)
         EXPECT_TRUE(recovered.front().removalSucceeded);
         return;
     }
-    EXPECT_TRUE(summary.endsWith("Git was removing the worktree when Tallowmere stopped, so it was not put back, and 5 file(s) "
-                                 "remain in it: .env, .gitignore, README.md and 2 more."))
+    EXPECT_TRUE(summary.endsWith("Tallowmere stopped as it handed the worktree to git to remove, and these entries are gone "
+                                 "from it since: .git, src/. Git may have begun removing the worktree, or they were removed "
+                                 "since, so it was not put back. It is no longer a worktree, and 5 file(s) remain in it: .env, "
+                                 ".gitignore, README.md and 2 more."))
         << summary.toStdString();
     EXPECT_FALSE(recovered.front().removalSucceeded);
     EXPECT_TRUE(QFileInfo::exists(f.worktree + "/.env"));
@@ -661,9 +663,10 @@ INSTANTIATE_TEST_SUITE_P(CleanupRun, RemovalCutShort, ::testing::Bool(),
 // never began, the next start puts the worktree back as the user had it, with what was added or
 // edited since the stop kept and named as such; a second start finds nothing more to do (where the
 // kept entries are lost, their digest in the record still tells a worktree as it was). A worktree
-// git began to delete (a file gone, its ".git" still there), or whose record was written before the
-// worktree's entries were kept, is left as it is.
-enum class LeftAsItIs { no, gitDeletedAFile, olderRecord };
+// whose record was written before the worktree's entries were kept is left as it is, on the
+// recovery branch, with the command that returns it (an entry gone since: see
+// HandedToGitsRemovalThenChanged).
+enum class LeftAsItIs { no, olderRecord };
 
 struct LastStep {
     const char* name;
@@ -690,7 +693,6 @@ const KillPoint handedToGitsRemoval{"worktree remove", "*worktree remove *", 0, 
 const LastStep lastSteps[] = {
     {"BeforeItsLastLook", {"status", "status --porcelain=v2 -z --untracked-files=all --ignored=no", 0, "removingWorktree"}},
     {"AsGitIsHandedTheRemoval", handedToGitsRemoval},
-    {"AsGitIsHandedTheRemovalThenGitDeletesAFile", handedToGitsRemoval, false, LeftAsItIs::gitDeletedAFile},
     {"AsGitIsHandedTheRemovalWithAnOlderRecord", handedToGitsRemoval, false, LeftAsItIs::olderRecord},
     {"AsGitIsHandedTheRemovalThenAFileIsAddedAndOneEdited", handedToGitsRemoval, false, LeftAsItIs::no, true},
     {"AsGitIsHandedTheRemovalAfterAHookRewroteAFileThenAFileIsAddedAndOneEdited", handedToGitsRemoval, false,
@@ -723,9 +725,6 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
         record.entriesBeforeRemovalFile.reset();
         ASSERT_TRUE(f.runRecords->save(record));
     }
-    if (step.leftAsItIs == LeftAsItIs::gitDeletedAFile) {
-        ASSERT_TRUE(QFile::remove(f.worktree + "/README.md"));
-    }
     if (step.addedAndEditedSince) {
         f.write("notes/later.txt", "added after the stop\n");
         f.write("src/app.txt", "edited after the stop\n");
@@ -746,9 +745,10 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
         EXPECT_TRUE(summary.endsWith("The worktree was removed.")) << summary.toStdString();
         EXPECT_TRUE(receipt.removalSucceeded);
     } else if (step.leftAsItIs != LeftAsItIs::no) {
-        EXPECT_TRUE(summary.contains("Git was removing the worktree when Tallowmere stopped, so it was not put back"))
-            << summary.toStdString();
-        EXPECT_TRUE(summary.endsWith("It is still a worktree, on the recovery branch " + recoveryBranch + "."))
+        EXPECT_TRUE(summary.contains("Tallowmere stopped as it handed the worktree to git to remove, and whether git began "
+                                     "removing it cannot be told, so it was not put back. It is still a worktree, on the "
+                                     "recovery branch " + recoveryBranch + ", with its work committed there. To return it to "
+                                     "its branch feature, with that work as staged changes, run: "))
             << summary.toStdString();
         EXPECT_EQ(f.currentBranch(), recoveryBranch);
         EXPECT_TRUE(f.workIsInWorktree());
@@ -787,6 +787,132 @@ TEST_P(KilledAtALastStep, IsPutBackWhereGitNeverBeganAndASecondStartFindsNothing
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, KilledAtALastStep, ::testing::ValuesIn(lastSteps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Killed as it hands the worktree to `git worktree remove`, before git starts; then the user
+// deletes a file, renames a folder or switches the worktree back to its branch. Git's removal only
+// deletes too, so the next start cannot tell who did: it says what it sees and no more (the
+// entries gone since the stop, that git may have begun removing the worktree or they were removed
+// since, where the work is) and puts nothing back. A worktree still on the recovery branch gets
+// the command that returns it to its branch, the user's change kept and the work staged, unless
+// another worktree has that branch; one the user switched is left as the user has it, and said so.
+enum class HeadAfterTheChange { onTheRecoveryBranch, branchTakenElsewhere, movedByTheUser };
+
+struct ChangeAfterTheStop {
+    const char* name;
+    std::function<void(CleanupRunFixture&)> change;
+    // The entries the next start names as gone.
+    const char* gone;
+    HeadAfterTheChange head = HeadAfterTheChange::onTheRecoveryBranch;
+};
+
+void PrintTo(const ChangeAfterTheStop& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const ChangeAfterTheStop changesAfterTheStop[] = {
+    {"AFileIsDeleted", [](CleanupRunFixture& f) { ASSERT_TRUE(QFile::remove(f.worktree + "/README.md")); }, "README.md"},
+    {"AFolderIsRenamed", [](CleanupRunFixture& f) { ASSERT_TRUE(QDir().rename(f.worktree + "/src", f.worktree + "/lib")); },
+     "src/"},
+    // Git deletes the files the run committed that the branch does not track.
+    {"TheWorktreeIsSwitchedBackToItsBranch", [](CleanupRunFixture& f) { f.git(f.worktree, {"switch", "--quiet", "feature"}); },
+     "draft with space.md, notes/", HeadAfterTheChange::movedByTheUser},
+    // No command would return it: git keeps a branch in one worktree at a time.
+    {"AFileIsDeletedAndItsBranchIsCheckedOutInTheMainWorktree",
+     [](CleanupRunFixture& f) {
+         ASSERT_TRUE(QFile::remove(f.worktree + "/README.md"));
+         f.git(f.repository, {"switch", "--quiet", "feature"});
+     },
+     "README.md", HeadAfterTheChange::branchTakenElsewhere},
+};
+
+using HandedToGitsRemovalThenChanged = KilledRunTest<ChangeAfterTheStop>;
+
+TEST_P(HandedToGitsRemovalThenChanged, IsSaidAsSeenAndTheAdvisedCommandReturnsItWithTheChangeKept)
+{
+    const ChangeAfterTheStop& change = GetParam();
+    prepareUserWork();
+    const QString start = f.head(f.worktree);
+    std::unique_ptr<QProcess> run(startRun(&handedToGitsRemoval));
+    ASSERT_NO_FATAL_FAILURE(killAtThePoint(*run));
+    ASSERT_EQ(f.runRecords->records().size(), 1u);
+    const CleanupRunRecord record = f.runRecords->records().front();
+    ASSERT_TRUE(record.removalStarted);
+    ASSERT_TRUE(record.recoveryBranch && record.preservedCommitSHA);
+    const QString recoveryBranch = *record.recoveryBranch;
+    const QString preserved = *record.preservedCommitSHA;
+    ASSERT_EQ(f.currentBranch(), recoveryBranch);
+    ASSERT_NO_FATAL_FAILURE(change.change(f));
+    const QByteArray workTree = f.git(f.worktree, {"status", "--porcelain=v2", "--untracked-files=all"});
+
+    const std::vector<CleanupReceipt> recovered = f.coordinator->recoverInterruptedRuns();
+    ASSERT_EQ(recovered.size(), 1u);
+    const QString summary = recovered.front().errorSummary.text().value_or("");
+    EXPECT_EQ(recovered.front().outcome, CleanupOutcome::interrupted);
+    EXPECT_TRUE(summary.contains("The work is on the remote branch origin/" + recoveryBranch + " (commit " + preserved.left(12)
+                                 + ")."))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Tallowmere stopped as it handed the worktree to git to remove, and these entries are gone "
+                                 "from it since: " + QString(change.gone) + ". Git may have begun removing the worktree, or "
+                                 "they were removed since, so it was not put back."))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains("Git was removing")) << summary.toStdString();
+    EXPECT_FALSE(recovered.front().removalSucceeded);
+    EXPECT_TRUE(workIsOnTheRemote());
+    EXPECT_TRUE(f.workIsInCommit(preserved));
+    EXPECT_TRUE(f.runRecords->records().empty());
+    // Nothing was put back: the worktree is as the user left it.
+    EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain=v2", "--untracked-files=all"}), workTree);
+
+    if (change.head == HeadAfterTheChange::movedByTheUser) {
+        EXPECT_TRUE(summary.endsWith("It is no longer on the recovery branch " + recoveryBranch + ", where Tallowmere left it: "
+                                     "it is on the branch feature, and it is left as it is."))
+            << summary.toStdString();
+        EXPECT_FALSE(AdvisedCommandShell::advised(summary)) << summary.toStdString();
+        EXPECT_EQ(f.currentBranch(), "feature");
+        EXPECT_EQ(f.head(f.worktree), start);
+    } else if (change.head == HeadAfterTheChange::branchTakenElsewhere) {
+        EXPECT_TRUE(summary.endsWith("It is still a worktree, on the recovery branch " + recoveryBranch + ", with its work "
+                                     "committed there; the branch feature is checked out in the worktree " + f.repository
+                                     + ", so it is left there."))
+            << summary.toStdString();
+        EXPECT_FALSE(AdvisedCommandShell::advised(summary)) << summary.toStdString();
+        EXPECT_EQ(f.currentBranch(), recoveryBranch);
+    } else {
+        EXPECT_TRUE(summary.contains("It is still a worktree, on the recovery branch " + recoveryBranch + ", with its work "
+                                     "committed there. To return it to its branch feature, with that work as staged changes, "
+                                     "run: "))
+            << summary.toStdString();
+        EXPECT_EQ(f.currentBranch(), recoveryBranch);
+        const auto command = AdvisedCommandShell::advised(summary);
+        ASSERT_TRUE(command) << summary.toStdString();
+        EXPECT_TRUE(AdvisedCommandShell::run(f.sandbox.path(), *command));
+        // On its branch at the start, the work staged, the files as the user left them.
+        EXPECT_EQ(f.currentBranch(), "feature");
+        EXPECT_EQ(f.head(f.worktree), start);
+        EXPECT_EQ(f.git(f.worktree, {"diff", "--cached", "--binary", "HEAD"}), f.git(f.worktree, {"diff", "--binary", start, preserved}));
+        EXPECT_TRUE(f.sandbox.revision(f.repository, "refs/heads/" + recoveryBranch) == preserved);
+        if (QString(change.name) == "AFileIsDeleted") {
+            EXPECT_TRUE(f.workIsInWorktree());
+            EXPECT_FALSE(QFileInfo::exists(f.worktree + "/README.md"));
+            EXPECT_TRUE(f.git(f.worktree, {"status", "--porcelain"}).contains(" D README.md\n"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(f.worktree + "/src"));
+            EXPECT_EQ(contents(f.worktree + "/lib/app.txt"), "app, changed\n");
+            EXPECT_EQ(contents(f.worktree + "/notes/idea.txt"), "an untracked idea\n");
+            EXPECT_EQ(contents(f.worktree + "/.env"), "TOKEN=secret\n");
+        }
+    }
+
+    // A second start finds nothing more to do.
+    LogCapture log("com.tallowmere.app.cleanup");
+    EXPECT_TRUE(f.coordinator->recoverInterruptedRuns().empty());
+    EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join('\n').toStdString();
+    EXPECT_EQ(f.receipts->all().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, HandedToGitsRemovalThenChanged, ::testing::ValuesIn(changesAfterTheStop),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The user changes the repository between the kill and the next start in a way that leaves no

@@ -34,6 +34,8 @@ struct EntryChange {
     bool noneGone;
     // Paths that are not as noted; the others of `src/app.txt`, `build/out.o`, `link` are.
     QStringList changed;
+    // The entries named as gone (a folder alone, not what was in it); the oddly named one aside.
+    QStringList gone = {};
 };
 
 const EntryChange entryChanges[] = {
@@ -43,7 +45,7 @@ const EntryChange entryChanges[] = {
     {"a file made private",
      [](const TemporaryFolder& f) { ::chmod(QFile::encodeName(f.filePath("src/app.txt")).constData(), 0600); }, true,
      {"src/app.txt"}},
-    {"a file deleted", [](const TemporaryFolder& f) { QFile::remove(f.filePath("build/out.o")); }, false, {"build/out.o"}},
+    {"a file deleted", [](const TemporaryFolder& f) { QFile::remove(f.filePath("build/out.o")); }, false, {"build/out.o"}, {"build/out.o"}},
     {"the oddly named file deleted",
      [](const TemporaryFolder& f) { ::unlink((QFile::encodeName(f.path()) + '/' + oddName).constData()); }, false, {}},
     {"a folder replaced by a file of its name",
@@ -51,16 +53,19 @@ const EntryChange entryChanges[] = {
          QDir(f.filePath("build")).removeRecursively();
          f.write("build", "a file now\n");
      },
-     false, {"build", "build/out.o"}},
+     false, {"build", "build/out.o"}, {"build/"}},
+    {"a folder renamed", [](const TemporaryFolder& f) { QDir().rename(f.filePath("src"), f.filePath("lib")); }, false,
+     {"src/app.txt"}, {"src/"}},
     {"a link replaced by the file it led to",
      [](const TemporaryFolder& f) {
          QFile::remove(f.filePath("link"));
          f.write("link", "app\n");
      },
-     false, {"link"}},
+     false, {"link"}, {"link"}},
 };
 
-// Taken, kept and read back, the entries tell whether any is gone since, and which paths changed.
+// Taken, kept and read back, the entries tell whether any is gone since and name those gone, and
+// which paths changed.
 TEST(WorktreeEntryStates, AnEntryGoneIsAllThatCountsAsGoneAndEveryChangeIsTold)
 {
     for (const EntryChange& entryChange : entryChanges) {
@@ -77,6 +82,10 @@ TEST(WorktreeEntryStates, AnEntryGoneIsAllThatCountsAsGoneAndEveryChangeIsTold)
         const auto now = WorktreeEntryStates::take(folder.path());
         ASSERT_TRUE(now);
         EXPECT_EQ(kept->noneGoneFrom(*now), entryChange.noneGone);
+        QStringList gone = kept->goneFrom(*now);
+        gone.removeIf([](const QString& name) { return name.startsWith("odd"); });
+        EXPECT_EQ(gone, entryChange.gone);
+        EXPECT_EQ(kept->goneFrom(*now).isEmpty(), entryChange.noneGone);
         for (const QString path : {"src/app.txt", "build/out.o", "build/new.o", "build", "link"})
             EXPECT_EQ(kept->changedSince(folder.path(), path), entryChange.changed.contains(path)) << path.toStdString();
     }
