@@ -117,8 +117,10 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
         const auto still = ReadThroughFilters::stillChanged(m_git.matchingCaseOf(path), path, onDiskOnly);
         if (!still)
             return std::unexpected(still.error());
-        for (const QString& unchanged : QSet<QString>(onDiskOnly.cbegin(), onDiskOnly.cend()) - QSet<QString>(still->cbegin(), still->cend()))
-            stillUncommitted.remove(unchanged);
+        for (const QString& asked : onDiskOnly) {
+            if (!still->contains(asked))
+                stillUncommitted.remove(asked);
+        }
     }
     if (!stillUncommitted.isEmpty()) {
         QStringList named(stillUncommitted.cbegin(), stillUncommitted.cend());
