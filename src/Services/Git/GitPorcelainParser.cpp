@@ -176,6 +176,27 @@ GitStatusSummary GitPorcelainParser::parseStatus(const QByteArray& data, StatusI
     return summary;
 }
 
+QStringList GitPorcelainParser::changedOnDiskOnly(const QByteArray& data)
+{
+    QStringList paths;
+    const QStringList fields = splitNulTerminated(data);
+    for (qsizetype index = 0; index < fields.size(); ++index) {
+        const QString& field = fields.at(index);
+        if (field.startsWith(QLatin1Char('2'))) {
+            // The path a rename or copy started from follows as a field of its own.
+            if (splitParts(field, 10).size() == 10)
+                ++index;
+            continue;
+        }
+        if (!field.startsWith(QLatin1Char('1')))
+            continue;
+        const QStringList parts = splitParts(field, 9);
+        if (parts.size() == 9 && parts.at(1) == QLatin1String(".M") && parts.at(2).startsWith(QLatin1Char('N')))
+            paths.append(parts.at(8));
+    }
+    return paths;
+}
+
 bool GitPorcelainParser::statusMentionsSubmodules(const QByteArray& data)
 {
     static const QString gitmodules = QStringLiteral(".gitmodules");

@@ -35,6 +35,10 @@ enum class StatusIndex {
 // staged alone (XY "D.") are passed over.
 GitStatusSummary parseStatus(const QByteArray& data, StatusIndex index = StatusIndex::written);
 
+// The paths of `git status --porcelain=v2 -z`'s ordinary records of a file (no submodule) that
+// differs on disk from an index that equals HEAD (XY ".M"), in git's order.
+QStringList changedOnDiskOnly(const QByteArray& data);
+
 // Whether git status's error output warns of a folder it could not open ("could not open directory",
 // for a path too long to name or a folder it may not read). Git still exits 0 and reports the
 // rest, so the status is incomplete: the folders left out may hold changes.

@@ -191,6 +191,28 @@ TEST(GitPorcelainParser, StatusRecordEdges)
     }
 }
 
+TEST(GitPorcelainParser, FilesChangedOnDiskOnly)
+{
+    const QByteArray data = nul({
+        "1 .M N... 100644 100644 100644 aaaa aaaa on disk.txt",
+        "1 MM N... 100644 100644 100644 aaaa bbbb staged and on disk.txt",
+        "1 M. N... 100644 100644 100644 aaaa bbbb staged.txt",
+        "1 .M S.M. 160000 160000 160000 aaaa aaaa submodule",
+        "1 .T N... 100644 100644 120000 aaaa aaaa now a link",
+        "1 .D N... 100644 100644 000000 aaaa aaaa gone.txt",
+        "2 R. N... 100644 100644 100644 aaaa aaaa R100 renamed.txt",
+        // The path the rename started from, which is no record of its own.
+        "1 .M N... 100644 100644 100644 aaaa aaaa x",
+        "? untracked.txt",
+        "1 .M N... 100644 100644 100644 aaaa aaaa last.txt",
+    });
+    EXPECT_EQ(changedOnDiskOnly(data), (QStringList{"on disk.txt", "last.txt"}));
+    // A short rename has no path of its own to skip.
+    EXPECT_EQ(changedOnDiskOnly(nul({"2 R. N... 100644 100644 100644 aaaa bbbb new.txt",
+                                     "1 .M N... 100644 100644 100644 aaaa aaaa next.txt"})),
+              QStringList{"next.txt"});
+}
+
 TEST(GitPorcelainParser, StatusFromGitWithRenamesConflictsAndUnusualNames)
 {
     GitSandbox sandbox;

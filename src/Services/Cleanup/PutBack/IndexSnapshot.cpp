@@ -81,8 +81,7 @@ Result<QString> IndexSnapshot::location(const GitCommandRunner& git, const QStri
         output.chop(1);
     const QString reported = PathBytes::decode(output);
     if (reported.isEmpty())
-        return std::unexpected(Failure(TallowmereError::commandFailed(QStringLiteral("git rev-parse --git-path index"), 0,
-                                                                      QStringLiteral("git named no index file."))));
+        return std::unexpected(Failure(TallowmereError::repositoryUnreadable(worktree, QStringLiteral("Git named no index file for it."))));
     // Relative to the folder git ran in, as for the main worktree (".git/index").
     return reported.startsWith(QLatin1Char('/')) ? reported : FilePath::appending(worktree, reported);
 }

@@ -1,6 +1,7 @@
 // Removal checks: asks git's listing, status and ignored entries again, then surveys the folder.
 #include "Services/Cleanup/RemovalChecks/PreRemovalCheck.h"
 
+#include "Services/Cleanup/RemovalChecks/ReadThroughFilters.h"
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
@@ -29,12 +30,31 @@ WorktreeInspectionOptions ignoredEntriesOnly()
     return options;
 }
 
-QString appearedText(const QStringList& paths)
+// The first entries of `paths`, the rest counted: "a, b, c and 2 more".
+QString namedAndCounted(const QStringList& paths)
 {
-    QString text = QStringLiteral("Ignored files appeared while the cleanup ran: ") + paths.mid(0, namedEntries).join(QStringLiteral(", "));
+    QString text = paths.mid(0, namedEntries).join(QStringLiteral(", "));
     if (paths.size() > namedEntries)
         text += QStringLiteral(" and ") + QString::number(paths.size() - namedEntries) + QStringLiteral(" more");
-    return text + QLatin1Char('.');
+    return text;
+}
+
+QString appearedText(const QStringList& paths)
+{
+    return QStringLiteral("Ignored files appeared while the cleanup ran: ") + namedAndCounted(paths) + QLatin1Char('.');
+}
+
+QString stillUncommittedText(const QStringList& paths)
+{
+    return QString::number(paths.size()) + QStringLiteral(" reviewed file(s) are still uncommitted: ") + namedAndCounted(paths)
+           + QLatin1Char('.');
+}
+
+// Git still exits 0 and reports the rest.
+QString unreadFoldersText(const QString& standardError)
+{
+    return QStringLiteral("Git could not open some of its folders, so what they hold is unknown. Git said: ")
+           + standardError.trimmed();
 }
 
 } // namespace
@@ -75,8 +95,7 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
     // git worktree remove would delete what it can reach and then fail beneath the folders it
     // cannot read, leaving half a worktree.
     if (GitPorcelainParser::statusWarnsOfUnreadFolders(status->standardError))
-        return std::unexpected(Failure(TallowmereError::commandFailed(
-            QStringLiteral("git status --porcelain=v2 -z --untracked-files=all --ignored=no"), 0, status->standardError)));
+        return std::unexpected(Failure(TallowmereError::repositoryUnreadable(path, unreadFoldersText(status->standardError))));
     const GitStatusSummary summary = GitPorcelainParser::parseStatus(status->standardOutput);
 
     // A tracked file whose deletion was staged is committed as deleted; a file left on disk at that
@@ -87,10 +106,27 @@ Result<void> PreRemovalCheck::assertUnchangedExceptPreservation(const CleanupPla
     QSet<QString> untrackedStill(plan.untrackedPathsToCommit.cbegin(), plan.untrackedPathsToCommit.cend());
     untrackedStill.intersect(changed + QSet<QString>(summary.untrackedPaths.cbegin(), summary.untrackedPaths.cend()));
     stillUncommitted.unite(untrackedStill);
-    if (!stillUncommitted.isEmpty())
-        return std::unexpected(Failure(TallowmereError::commandFailed(
-            QStringLiteral("git status"), 0,
-            QString::number(stillUncommitted.size()) + QStringLiteral(" reviewed file(s) are still uncommitted."))));
+    // Read without the repository's filters, a file under one may differ on disk only where the
+    // run's `git add`, which read it through them, stored nothing new: it is judged as git add read it.
+    QStringList onDiskOnly;
+    for (const QString& changedPath : GitPorcelainParser::changedOnDiskOnly(status->standardOutput)) {
+        if (stillUncommitted.contains(changedPath))
+            onDiskOnly.append(changedPath);
+    }
+    if (!onDiskOnly.isEmpty()) {
+        const auto still = ReadThroughFilters::stillChanged(m_git.matchingCaseOf(path), path, onDiskOnly);
+        if (!still)
+            return std::unexpected(still.error());
+        for (const QString& asked : onDiskOnly) {
+            if (!still->contains(asked))
+                stillUncommitted.remove(asked);
+        }
+    }
+    if (!stillUncommitted.isEmpty()) {
+        QStringList named(stillUncommitted.cbegin(), stillUncommitted.cend());
+        named.sort();
+        return std::unexpected(Failure(TallowmereError::worktreeActive(path, stillUncommittedText(named))));
+    }
 
     const Worktree now = m_inspector->inspect(*record, plan.worktree.repositoryRoot, ignoredEntriesOnly());
     if (now.inspectionError)

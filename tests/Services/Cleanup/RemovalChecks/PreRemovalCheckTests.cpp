@@ -2,11 +2,13 @@
 #include "Support/CleanupRunFixture.h"
 #include "Support/DeepFolder.h"
 
+#include <QDateTime>
 #include <QFile>
-
-#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,12 +32,23 @@ TEST_F(PreRemovalCheckTest, ReviewedFilesStillUncommittedAreCountedOnceEach)
     // Listed twice: still one file.
     plan.trackedPathsToCommit.append("src/app.txt");
     ASSERT_EQ(plan.pathsToCommit().size(), 4);
+    f.runner->clear();
 
-    EXPECT_EQ(outcome(plan), describe(TallowmereError::commandFailed("git status", 0, "3 reviewed file(s) are still uncommitted.")));
-    const auto status = f.runner->invocations().constLast();
-    EXPECT_EQ(status.arguments, (QStringList{"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=no"}));
-    EXPECT_EQ(status.currentDirectory, f.worktree);
-    EXPECT_EQ(status.timeout, Seconds(30));
+    EXPECT_EQ(outcome(plan), describe(TallowmereError::worktreeActive(
+                                 f.worktree, "3 reviewed file(s) are still uncommitted: draft with space.md, notes/idea.txt, "
+                                             "src/app.txt.")));
+    const auto invocations = f.runner->invocations();
+    const auto status = std::find_if(invocations.cbegin(), invocations.cend(), [](const auto& invocation) {
+        return invocation.arguments == QStringList{"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=no"};
+    });
+    ASSERT_NE(status, invocations.cend());
+    EXPECT_EQ(status->currentDirectory, f.worktree);
+    EXPECT_EQ(status->timeout, Seconds(30));
+    // The one tracked file changed on disk only is asked about again, as `git add` read it.
+    const auto asStaged = invocations.constLast();
+    EXPECT_EQ(asStaged.arguments, (QStringList{"--literal-pathspecs", "status", "--porcelain=v2", "-z", "--untracked-files=no",
+                                               "--ignored=no", "--ignore-submodules=all", "--", "src/app.txt"}));
+    EXPECT_EQ(asStaged.currentDirectory, f.worktree);
 }
 
 TEST_F(PreRemovalCheckTest, OnlyReviewedFilesCountNotNewOnesNorIgnoredOnes)
@@ -55,7 +68,57 @@ TEST_F(PreRemovalCheckTest, OnlyReviewedFilesCountNotNewOnesNorIgnoredOnes)
     nothingReviewed.untrackedPathsToCommit.clear();
     f.write("src/app.txt", "changed once more\n");
     EXPECT_EQ(outcome(nothingReviewed), "ok");
-    EXPECT_EQ(outcome(plan), describe(TallowmereError::commandFailed("git status", 0, "1 reviewed file(s) are still uncommitted.")));
+    EXPECT_EQ(outcome(plan),
+              describe(TallowmereError::worktreeActive(f.worktree, "1 reviewed file(s) are still uncommitted: src/app.txt.")));
+}
+
+// A filter of the repository's own (a secret stored encrypted) and files under it whose index entries
+// are racily clean (time stamps no older than the index): read without the filter, they differ from
+// what the repository stores. A reviewed one that `git add` read through the filter and stored
+// unchanged is read through it once more, as git add read it; nothing else is.
+TEST_F(PreRemovalCheckTest, AReviewedFileUnderTheRepositorysOwnFilterIsJudgedAsGitAddReadIt)
+{
+    const QString log = f.sandbox.filePath("filter.log");
+    const QString clean = f.sandbox.writeFile(f.sandbox.path(), "clean-filter",
+                                              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log.toUtf8() + "'\nexec tr A-Za-z N-ZA-Mn-za-m\n");
+    ASSERT_TRUE(QFile::setPermissions(clean, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    f.git(f.worktree, {"config", "filter.rot.clean", "'" + clean + "' %f"});
+    f.git(f.worktree, {"config", "filter.rot.smudge", "tr A-Za-z N-ZA-Mn-za-m"});
+    f.write(".gitattributes", "*.secret filter=rot\n");
+    f.write("reviewed.secret", "password=hunter\n");
+    f.write("other.secret", "token=swordfish\n");
+    f.git(f.worktree, {"add", "--all"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "secrets"});
+    for (const char* name : {"reviewed.secret", "other.secret"}) {
+        QFile file(f.worktree + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(600), QFileDevice::FileModificationTime));
+    }
+    // The user's own status, which refreshes the index through the filter.
+    ASSERT_EQ(f.git(f.worktree, {"status", "--porcelain"}), "");
+    CleanupPlan plan = f.plan();
+    ASSERT_EQ(plan.trackedPathsToCommit, (QStringList{"other.secret", "reviewed.secret"}));
+    plan.trackedPathsToCommit = {"reviewed.secret"};
+    f.git(f.worktree, {"add", "--", "reviewed.secret"});
+    QFile::remove(log);
+
+    EXPECT_EQ(outcome(plan), "ok");
+    QFile read(log);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), "reviewed.secret\n");
+    read.close();
+
+    // Nothing reviewed: the filter is not run.
+    QFile::remove(log);
+    CleanupPlan nothingReviewed = plan;
+    nothingReviewed.trackedPathsToCommit.clear();
+    EXPECT_EQ(outcome(nothingReviewed), "ok");
+    EXPECT_FALSE(QFileInfo::exists(log));
+
+    // Changed since, it is still uncommitted however it is read.
+    f.write("reviewed.secret", "password=changed\n");
+    EXPECT_EQ(outcome(plan), describe(TallowmereError::worktreeActive(
+                                 f.worktree, "1 reviewed file(s) are still uncommitted: reviewed.secret.")));
 }
 
 // Git removes ignored files with the worktree without a word: one that appeared after the run
@@ -130,10 +193,12 @@ TEST_F(PreRemovalCheckTest, AStatusThatLeftFoldersUnreadStopsTheRemoval)
 
     const auto result = check.assertUnchangedExceptPreservation(plan, plan.worktree.ignoredEntries);
     ASSERT_FALSE(result.has_value());
-    const auto* error = result.error().as<TallowmereError::CommandFailed>();
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->command, "git status --porcelain=v2 -z --untracked-files=all --ignored=no");
-    EXPECT_EQ(error->exitCode, 0);
+    // Said as what git found, not as a command that failed: git exits 0.
+    const auto* error = result.error().as<TallowmereError::RepositoryUnreadable>();
+    ASSERT_NE(error, nullptr) << result.error().description().toStdString();
+    EXPECT_EQ(error->path, f.worktree);
+    EXPECT_TRUE(error->message.startsWith("Git could not open some of its folders, so what they hold is unknown. Git said: "))
+        << error->message.toStdString();
     EXPECT_TRUE(error->message.contains("could not open directory '" + deep.topName())) << error->message.toStdString();
 }
 

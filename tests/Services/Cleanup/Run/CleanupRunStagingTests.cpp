@@ -46,6 +46,27 @@ void touch(const CleanupRunFixture& f, const QString& path)
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-30), QFileDevice::FileModificationTime));
 }
 
+// The repository's own filter, which stores the files it is given other than they lie on disk
+// (encrypted, say), and a file under it whose index entry is racily clean: its time stamp is no
+// older than the index (written in the same second, as a checkout leaves its files, or by a clock
+// that stands ahead), so git cannot tell by time stamps that it is unchanged and reads it. Read
+// without the filter, the file differs from what the repository stores; read through it, as the
+// user's `git status` refreshes the index here, it is the same.
+void racilyCleanUnderTheRepositorysOwnFilter(CleanupRunFixture& f)
+{
+    f.git(f.worktree, {"config", "filter.rot.clean", "tr A-Za-z N-ZA-Mn-za-m"});
+    f.git(f.worktree, {"config", "filter.rot.smudge", "tr A-Za-z N-ZA-Mn-za-m"});
+    commitAndPublish(f, ".gitattributes", "*.secret filter=rot\n");
+    commitAndPublish(f, "vault.secret", "password=hunter\n");
+    QFile file(f.worktree + "/vault.secret");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(600), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain"}), "");
+    // The review reads it without the filter, and so takes it for changed.
+    EXPECT_TRUE(f.plan().trackedPathsToCommit.contains("vault.secret"));
+}
+
 // Stops tracking `path` as users do (`git rm --cached`), with a `.gitignore` line when `ignored`:
 // the commit records the deletion, and the file left on disk goes where an untracked or ignored
 // file of its name goes. No ignored file is committed.
@@ -104,6 +125,14 @@ const StagedWork stagedWork[] = {
          touch(f, "settings.conf");
      },
      {{"settings.conf", "password=masked\n"}}, {}, true},
+    {"ARacilyCleanFileUnderTheRepositorysOwnFilter", racilyCleanUnderTheRepositorysOwnFilter,
+     {{"vault.secret", "cnffjbeq=uhagre\n"}}, {}, true},
+    {"ARacilyCleanFileUnderTheRepositorysOwnFilterBesideAnEdit",
+     [](CleanupRunFixture& f) {
+         racilyCleanUnderTheRepositorysOwnFilter(f);
+         f.write("src/app.txt", "app, edited\n");
+     },
+     {{"vault.secret", "cnffjbeq=uhagre\n"}, {"src/app.txt", "app, edited\n"}}},
     // Lines dropped on disk after the file was staged: the staged version is kept too.
     {"AFileStagedThenEditedOnDisk",
      [](CleanupRunFixture& f) {
@@ -208,6 +237,31 @@ TEST(CleanupRunStaging, ACommitRefusedAfterTheIndexWasCommittedPutsTheWorktreeBa
     EXPECT_EQ(receipt.preservedCommitSHA, receipt.stagedCommitSHA);
     EXPECT_EQ(f.sandbox.revision(f.repository, branch), *receipt.stagedCommitSHA);
     EXPECT_EQ(contentAt(f, branch, "src/app.txt"), QByteArray("app\nstaged lines\n"));
+}
+
+// Read through the filter, a file that changed after the run staged it is still uncommitted: the
+// removal stops, saying what it found, and the worktree is back on its branch.
+TEST(CleanupRunStaging, AFileUnderTheRepositorysOwnFilterChangedAfterItWasStagedStopsTheRemoval)
+{
+    CleanupRunFixture f;
+    racilyCleanUnderTheRepositorysOwnFilter(f);
+    f.onProgress = [&f](const CleanupProgress& progress) {
+        if (progress.stage == pushing)
+            f.write("vault.secret", "password=changed\n");
+    };
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    const QString summary = receipt.errorSummary.text().value_or("");
+    ASSERT_EQ(f.stages().value(f.stages().size() - 2), removingWorktree) << summary.toStdString();
+    EXPECT_TRUE(summary.startsWith(Failure(TallowmereError::worktreeActive(
+                                               f.worktree, "1 reviewed file(s) are still uncommitted: vault.secret."))
+                                       .description()))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains("exit code")) << summary.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(f.worktree));
+    EXPECT_EQ(f.currentBranch(), "feature");
+    EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain"}), " M vault.secret\n");
 }
 
 // A branch with no commit yet: the recovery branch's first commit holds the work; a run that stops

@@ -481,9 +481,9 @@ const FailingStep failingSteps[] = {
          f.sandbox.installHook(f.repository + "/.git", "post-commit", "#!/bin/sh\nprintf 'again\\n' >> src/app.txt\n");
      },
      removingWorktree, true, true, true,
-     [](const CleanupRunFixture&) {
+     [](const CleanupRunFixture& f) {
          // The hook's edit is no work of the user's, but the worktree is no longer as it was.
-         return describe(TallowmereError::commandFailed("git status", 0, "1 reviewed file(s) are still uncommitted."))
+         return describe(TallowmereError::worktreeActive(f.worktree, "1 reviewed file(s) are still uncommitted: src/app.txt."))
                 + " The worktree is back on its branch feature with its index as it was. These files changed while the "
                   "cleanup ran, by a hook of the repository or another program: src/app.txt.";
      }},
