@@ -7,6 +7,7 @@
 #include "Shared/Foundation/PathBytes.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -86,7 +87,37 @@ Result<QList<ArchivedItem>> ArchivedItem::of(const QList<IgnoredEntry>& files, c
         if (auto added = addFolderFiles(worktree, relativePath, file, items); !added)
             return Unexpected(added.error());
     }
-    return items;
+    return keptOnce(std::move(items), worktree);
+}
+
+QList<ArchivedItem> ArchivedItem::keptOnce(QList<ArchivedItem> items, const QString& worktree)
+{
+    const auto pathOf = [](const ArchivedItem& item) {
+        return isPlainRelativePath(item.file.relativePath) ? QDir::cleanPath(item.file.relativePath) : item.file.relativePath;
+    };
+    // Folders given as files: each is copied whole, with everything beneath it.
+    QSet<QString> wholeFolders;
+    for (const ArchivedItem& item : items) {
+        struct stat status {};
+        if (!item.file.isDirectory && isPlainRelativePath(item.file.relativePath)
+            && ::lstat(PathBytes::encode(worktree + QLatin1Char('/') + pathOf(item)).constData(), &status) == 0
+            && S_ISDIR(status.st_mode))
+            wholeFolders.insert(pathOf(item));
+    }
+    QSet<QString> taken;
+    QList<ArchivedItem> kept;
+    for (ArchivedItem& item : items) {
+        const QString path = pathOf(item);
+        bool beneathWholeFolder = false;
+        for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash > 0 && !beneathWholeFolder;
+             slash = path.lastIndexOf(QLatin1Char('/'), slash - 1))
+            beneathWholeFolder = wholeFolders.contains(path.left(slash));
+        if (beneathWholeFolder || taken.contains(path))
+            continue;
+        taken.insert(path);
+        kept.append(std::move(item));
+    }
+    return kept;
 }
 
 bool ArchivedItem::isPlainRelativePath(const QString& path)

@@ -496,3 +496,59 @@ TEST_F(PreserveAndCleanEndToEnd, WhatALinkWithASecretsNameLeadsToIsKeptAndRestor
     ASSERT_TRUE(restoredSetting.open(QIODevice::ReadOnly));
     EXPECT_EQ(restoredSetting.readAll(), "beta\n");
 }
+
+// A password in an untracked "config/prod.json", linked from inside an ignored "secrets/" folder
+// ("secrets/prod.json -> ../config/prod.json"): the review says it is kept out of the commit as what
+// that link leads to, no branch of the remote holds it after the run, the vault does, and restored
+// through the application model into one folder the link reads it again.
+TEST_F(PreserveAndCleanEndToEnd, WhatALinkInsideASecretsFolderLeadsToIsOnNoRemoteAndRestoresBehindIt)
+{
+    QFile exclude(fixture.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write("secrets/\n");
+    exclude.close();
+    const QByteArray password = "{\"database\": {\"password\": \"correct horse battery staple\"}}\n";
+    fixture.sandbox.writeFile(worktree, "config/prod.json", password);
+    QDir().mkpath(worktree + "/secrets");
+    ASSERT_TRUE(QFile::link("../config/prod.json", worktree + "/secrets/prod.json"));
+    refreshAfterWriting();
+
+    const std::unique_ptr<CleanupReviewSession> opened = openedReview();
+    ASSERT_TRUE(opened);
+    const QStringList sensitive = endToEndTexts(opened->sensitiveLines());
+    EXPECT_GE(sensitive.indexOf(QRegularExpression(
+                  "^• config/prod\\.json · .* · untracked, kept out of the commit · what secrets/prod\\.json leads to$")),
+              0)
+        << sensitive.join(" / ").toStdString();
+    const std::optional<CleanupReceipt> removed = confirmedAndRemoved(*opened);
+    ASSERT_TRUE(removed);
+
+    // No object any ref of the remote reaches holds the password.
+    const QString probe = fixture.sandbox.writeFile(settingsFolder.path(), "probe.json", password);
+    const QString id = QString::fromUtf8(fixture.sandbox.git(fixture.remote, {"hash-object", probe})).trimmed();
+    EXPECT_FALSE(onRemote({"rev-list", "--all", "--objects"}).contains(id));
+    EXPECT_EQ(QString::fromUtf8(fixture.sandbox.git(fixture.remote, {"show", *removed->recoveryBranch + ":src/idea.txt"})).trimmed(),
+              "an idea worth keeping");
+    EXPECT_EQ(vaultedFiles(*model, *removed).value("config/prod.json"), password);
+
+    const QString restored = settingsFolder.filePath("restored");
+    QMap<QString, QString> said;
+    QObject::connect(model.get(), &AppModel::vaultRestoreFinished, [&](const QString& id, const QString& error, const QString& sentence) {
+        said.insert(id, error.isEmpty() ? sentence : "failed: " + error);
+    });
+    int restoredCount = 0;
+    for (const RecoveryVaultEntry& entry : model->vaultEntries()) {
+        if (!removed->recoveryVaultPaths.contains(entry.storedPath))
+            continue;
+        ASSERT_TRUE(settle(model->restoreVaultEntry(entry.id.toString(QUuid::WithoutBraces), restored + "/" + entry.relativePath)));
+        ++restoredCount;
+    }
+    EXPECT_EQ(restoredCount, 3) << ".env, the link and what it leads to";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said.size() == restoredCount; }, 10000));
+    for (const QString& sentence : said)
+        EXPECT_FALSE(sentence.startsWith("failed: ")) << sentence.toStdString();
+    QFile throughTheLink(restored + "/secrets/prod.json");
+    ASSERT_TRUE(throughTheLink.open(QIODevice::ReadOnly));
+    EXPECT_EQ(throughTheLink.readAll(), password);
+    EXPECT_TRUE(QFileInfo(restored + "/secrets/prod.json").isSymLink());
+}

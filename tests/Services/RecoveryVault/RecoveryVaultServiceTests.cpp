@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QSet>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -689,6 +691,54 @@ TEST_F(RecoveryVaultTest, RemoveDeletesTheCopyAndDropsOnlyThatEntry)
     // Nor is an entry that is not indexed.
     ASSERT_TRUE(vault->remove(archived->at(0)));
     EXPECT_EQ(vault->entries(), std::vector{archived->at(2)});
+}
+
+// Files given so that two entries would hold one copy (a file given twice, a folder and a file
+// beneath it in either order, a folder given as a file and a file beneath it) are each kept once,
+// with the first entry given; the free-space check counts them once; and after any one entry is
+// deleted every other entry still restores.
+TEST_F(RecoveryVaultTest, EachFileOfACallIsKeptOnceAndDeletingOneEntryLeavesTheOthers)
+{
+    const QMap<QString, QByteArray> files{{".env", "TOKEN=1\n"},
+                                          {"data/creds/.env", "DATABASE_PASSWORD=hunter2\n"},
+                                          {"data/creds/token.txt", "ghp_token\n"},
+                                          {"whole/a.txt", "a\n"}};
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        writeSource(it.key(), it.value());
+    IgnoredEntry creds = ignored("data/creds", 2, IgnoredEntryClass::sensitive);
+    creds.isDirectory = true;
+    creds.linkedFrom = ".secrets";
+    IgnoredEntry creds2 = creds;
+    creds2.relativePath = "data/./creds/";
+    auto vault = makeVault();
+
+    const auto archived = archive(*vault, {ignored("data/creds/.env", 26, IgnoredEntryClass::sensitive), creds, ignored(".env", 8),
+                                           ignored(".env", 8), ignored("whole/a.txt", 2), ignored("whole", 2), creds2});
+    ASSERT_TRUE(archived) << describe(archived.error()).toStdString();
+    QStringList kept;
+    QSet<QString> stored;
+    for (const RecoveryVaultEntry& entry : *archived) {
+        kept.append(entry.relativePath);
+        stored.insert(entry.storedPath);
+    }
+    EXPECT_EQ(kept, (QStringList{"data/creds/.env", "data/creds/token.txt", ".env", "whole"}));
+    EXPECT_EQ(stored.size(), archived->size());
+    EXPECT_EQ(archived->at(0).reason, "Ignored file that looks sensitive; never pushed to a remote.") << "the first entry given";
+    EXPECT_TRUE(archived->at(1).reason.contains("the link .secrets")) << archived->at(1).reason.toStdString();
+
+    std::vector<RecoveryVaultEntry> left = *archived;
+    for (int deleted = 0; !left.empty(); ++deleted) {
+        ASSERT_TRUE(vault->remove(left.front()));
+        left.erase(left.begin());
+        EXPECT_EQ(vault->entries(), left);
+        const QString restored = m_folder.filePath("restored-" + QString::number(deleted));
+        for (const RecoveryVaultEntry& entry : left) {
+            const auto made = vault->restore(entry, restored + "/" + entry.relativePath);
+            ASSERT_TRUE(made) << entry.relativePath.toStdString() << ": " << describe(made.error()).toStdString();
+            const QString path = entry.relativePath == "whole" ? QStringLiteral("whole/a.txt") : entry.relativePath;
+            EXPECT_EQ(contents(restored + "/" + path), files.value(path)) << path.toStdString();
+        }
+    }
 }
 
 TEST_F(RecoveryVaultTest, RemoveNeverDeletesOutsideTheVault)

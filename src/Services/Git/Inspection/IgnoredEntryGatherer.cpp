@@ -11,6 +11,7 @@
 #include "Shared/Foundation/PathBytes.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -88,54 +89,93 @@ QList<IgnoredEntry> IgnoredEntryGatherer::sensitiveUntrackedEntries(const QStrin
 void IgnoredEntryGatherer::addLinkedTargets(const QString& folder, QList<IgnoredEntry>& ignored,
                                             QList<IgnoredEntry>& sensitiveUntracked, const QStringList& untrackedPaths) const
 {
+    // What a place made sensitive holds may be links too (a folder of keys linking to one more):
+    // followed in turn until nothing new is reached.
+    QSet<QString> followed;
+    QSet<QString> lookedThrough;
+    bool added = false;
+    for (;;) {
+        const QList<std::pair<QString, QString>> places = linkedPlaces(folder, ignored + sensitiveUntracked, followed, lookedThrough);
+        if (places.isEmpty())
+            break;
+        for (const auto& [place, link] : places)
+            added |= keepLinkedPlace(folder, place, link, ignored, sensitiveUntracked, untrackedPaths);
+    }
+    if (added)
+        std::ranges::stable_sort(ignored, std::ranges::greater{}, &IgnoredEntry::sizeBytes);
+}
+
+QList<std::pair<QString, QString>> IgnoredEntryGatherer::linkedPlaces(const QString& folder, const QList<IgnoredEntry>& sensitive,
+                                                                       QSet<QString>& followed, QSet<QString>& lookedThrough)
+{
     // Each place with the first link that leads there.
     QList<std::pair<QString, QString>> places;
-    for (const IgnoredEntry& entry : ignored + sensitiveUntracked) {
-        if (entry.classification != IgnoredEntryClass::sensitive || !entry.linkTarget)
-            continue;
-        const LinkChain chain = LinkChain::of(folder, entry.relativePath);
+    const auto follow = [&](const QString& link) {
+        if (followed.contains(link))
+            return;
+        followed.insert(link);
+        const LinkChain chain = LinkChain::of(folder, link);
         QStringList reached = chain.linksOnTheWay;
         if (chain.end)
             reached.append(*chain.end);
         for (const QString& place : reached) {
             if (std::ranges::find(places, place, &std::pair<QString, QString>::first) == places.cend())
-                places.append({place, entry.relativePath});
+                places.append({place, link});
         }
+    };
+    for (const IgnoredEntry& entry : sensitive) {
+        if (entry.classification != IgnoredEntryClass::sensitive)
+            continue;
+        if (entry.linkTarget) {
+            follow(entry.relativePath);
+            continue;
+        }
+        // The vault keeps a sensitive folder whole, its links as links: each leads to what is kept
+        // with it. Only such folders are looked through, never build output or dependencies.
+        if (!entry.isDirectory || lookedThrough.contains(entry.relativePath))
+            continue;
+        lookedThrough.insert(entry.relativePath);
+        for (const IgnoredFolderWalk::Found& link : IgnoredFolderWalk::links(folder, entry.relativePath).found)
+            follow(link.relativePath);
     }
-    if (places.isEmpty())
-        return;
     // A folder before what lies beneath it, so that what it now holds is not listed twice.
     std::ranges::stable_sort(places, std::ranges::less{}, [](const auto& place) { return place.first.size(); });
-    for (const auto& [place, link] : places) {
-        if (keptAlready(place, ignored, sensitiveUntracked))
-            continue;
-        const auto listed = std::ranges::find(ignored, place, &IgnoredEntry::relativePath);
-        const bool beneathIgnoredFolder = std::ranges::any_of(ignored, [&place](const IgnoredEntry& entry) { return isBeneath(place, entry); });
-        if (listed == ignored.end() && !beneathIgnoredFolder) {
-            // Untracked, it would be committed and pushed as the user's work: kept off the remote
-            // as the link is, file by file as git lists them.
-            for (const QString& path : untrackedPaths) {
-                const bool there = path == place || path.startsWith(place + QLatin1Char('/'));
-                if (!there || path.endsWith(QLatin1Char('/'))
-                    || std::ranges::find(sensitiveUntracked, path, &IgnoredEntry::relativePath) != sensitiveUntracked.cend())
-                    continue;
-                IgnoredEntry untracked = entryAt(folder, path, IgnoredEntryClass::sensitive);
-                untracked.isUntracked = true;
-                untracked.linkedFrom = link;
-                sensitiveUntracked.append(untracked);
-            }
-            continue;
+    return places;
+}
+
+bool IgnoredEntryGatherer::keepLinkedPlace(const QString& folder, const QString& place, const QString& link,
+                                           QList<IgnoredEntry>& ignored, QList<IgnoredEntry>& sensitiveUntracked,
+                                           const QStringList& untrackedPaths) const
+{
+    if (keptAlready(place, ignored, sensitiveUntracked))
+        return false;
+    const auto listed = std::ranges::find(ignored, place, &IgnoredEntry::relativePath);
+    const bool beneathIgnoredFolder = std::ranges::any_of(ignored, [&place](const IgnoredEntry& entry) { return isBeneath(place, entry); });
+    if (listed == ignored.end() && !beneathIgnoredFolder) {
+        // Untracked, it would be committed and pushed as the user's work: kept off the remote
+        // as the link is, file by file as git lists them.
+        for (const QString& path : untrackedPaths) {
+            const bool there = path == place || path.startsWith(place + QLatin1Char('/'));
+            if (!there || path.endsWith(QLatin1Char('/'))
+                || std::ranges::find(sensitiveUntracked, path, &IgnoredEntry::relativePath) != sensitiveUntracked.cend())
+                continue;
+            IgnoredEntry untracked = entryAt(folder, path, IgnoredEntryClass::sensitive);
+            untracked.isUntracked = true;
+            untracked.linkedFrom = link;
+            sensitiveUntracked.append(untracked);
         }
-        IgnoredEntry entry = entryAt(folder, place, IgnoredEntryClass::sensitive);
-        entry.linkedFrom = link;
-        if (listed != ignored.end()) {
-            *listed = entry;
-            ignored.removeIf([&entry](const IgnoredEntry& other) { return isBeneath(other.relativePath, entry); });
-        } else {
-            ignored.append(entry);
-        }
+        return false;
     }
-    std::ranges::stable_sort(ignored, std::ranges::greater{}, &IgnoredEntry::sizeBytes);
+    IgnoredEntry entry = entryAt(folder, place, IgnoredEntryClass::sensitive);
+    entry.linkedFrom = link;
+    // What the entry now holds whole (sensitive files found beneath it) is not listed again: the
+    // vault would keep each of them twice.
+    ignored.removeIf([&entry](const IgnoredEntry& other) { return isBeneath(other.relativePath, entry); });
+    if (const auto at = std::ranges::find(ignored, place, &IgnoredEntry::relativePath); at != ignored.end())
+        *at = entry;
+    else
+        ignored.append(entry);
+    return true;
 }
 
 IgnoredEntry IgnoredEntryGatherer::entryAt(const QString& folder, const QString& relativePath,

@@ -5,10 +5,12 @@
 #include "Services/FileSystem/DirectoryScanning.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <stop_token>
+#include <utility>
 
 // Turns the ignored paths of a worktree's status into one entry per path git reports (a wholly
 // ignored folder is one entry; an ignored file inside a tracked folder is an entry of its own, by
@@ -46,11 +48,24 @@ public:
     // it, which it now holds), a file or folder beneath an ignored folder becomes an entry of its
     // own, and they are largest first again afterwards. Untracked (among git's `untrackedPaths`, one
     // per file): each untracked file there joins `sensitiveUntracked`, kept out of the commit. A
-    // tracked place is left alone: git keeps it.
+    // tracked place is left alone: git keeps it. The links beneath a sensitive folder (which the
+    // vault keeps whole, its links as links) are followed the same way, and so, in turn, are the
+    // links of what was made sensitive. What an entry now holds is listed once: an ignored entry
+    // beneath a place made an entry goes.
     void addLinkedTargets(const QString& folder, QList<IgnoredEntry>& ignored, QList<IgnoredEntry>& sensitiveUntracked,
                           const QStringList& untrackedPaths) const;
 
 private:
+    // The places the links among `sensitive` lead to and pass, each with the first link that leads
+    // there, a folder before what lies beneath it; links in `followed` and folders in
+    // `lookedThrough` are not taken again (and are added there).
+    static QList<std::pair<QString, QString>> linkedPlaces(const QString& folder, const QList<IgnoredEntry>& sensitive,
+                                                           QSet<QString>& followed, QSet<QString>& lookedThrough);
+    // Makes `place`, which `link` leads to, kept as the link is; whether an ignored entry was added
+    // or changed.
+    bool keepLinkedPlace(const QString& folder, const QString& place, const QString& link, QList<IgnoredEntry>& ignored,
+                         QList<IgnoredEntry>& sensitiveUntracked, const QStringList& untrackedPaths) const;
+
     IgnoredEntry entryAt(const QString& folder, const QString& relativePath, IgnoredEntryClass classification) const;
 
     DirectoryScanning& m_scanner;

@@ -16,9 +16,13 @@
 
 namespace {
 
+// What a walk lists: files and folders that look sensitive (a sensitive folder not entered), every
+// file and link, or only the links.
+enum class Listing { sensitive, everyFile, links };
+
 class Walk {
 public:
-    Walk(int limit, dev_t device, bool everyFile) : m_limit(limit), m_device(device), m_everyFile(everyFile) {}
+    Walk(int limit, dev_t device, Listing listing) : m_limit(limit), m_device(device), m_listing(listing) {}
 
     IgnoredFolderWalk::Findings findings;
 
@@ -66,7 +70,7 @@ private:
             }
             // A sensitive folder goes to the Recovery Vault whole. A rebuildable-named one is entered:
             // inside a folder of local files, "build" or "out" may hold keys as well as output.
-            if (!m_everyFile && classification == IgnoredEntryClass::sensitive) {
+            if (m_listing == Listing::sensitive && classification == IgnoredEntryClass::sensitive) {
                 findings.found.append({PathBytes::decode(relativePath), true});
                 return;
             }
@@ -92,18 +96,20 @@ private:
         }
         // Files and links (a link holds what its name says it is); pipes, sockets and devices
         // hold nothing to keep.
-        if ((S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
-            && (m_everyFile || classification == IgnoredEntryClass::sensitive))
+        const bool listed = m_listing == Listing::links ? S_ISLNK(status.st_mode)
+                                                        : (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
+                                                              && (m_listing == Listing::everyFile || classification == IgnoredEntryClass::sensitive);
+        if (listed)
             findings.found.append({PathBytes::decode(relativePath), false});
     }
 
     const int m_limit;
     const dev_t m_device;
-    const bool m_everyFile;
+    const Listing m_listing;
     int m_seen = 0;
 };
 
-IgnoredFolderWalk::Findings walkFolder(const QString& worktree, const QString& relativeFolder, int limit, bool everyFile)
+IgnoredFolderWalk::Findings walkFolder(const QString& worktree, const QString& relativeFolder, int limit, Listing listing)
 {
     const QByteArray path = PathBytes::encode(FilePath::appending(worktree, relativeFolder));
     const int folder = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -121,7 +127,7 @@ IgnoredFolderWalk::Findings walkFolder(const QString& worktree, const QString& r
         ::close(folder);
         return {{}, false};
     }
-    Walk walk(limit, status.st_dev, everyFile);
+    Walk walk(limit, status.st_dev, listing);
     walk.enter(folder, PathBytes::encode(relativeFolder), 0);
     return walk.findings;
 }
@@ -130,10 +136,15 @@ IgnoredFolderWalk::Findings walkFolder(const QString& worktree, const QString& r
 
 IgnoredFolderWalk::Findings IgnoredFolderWalk::sensitiveFiles(const QString& worktree, const QString& relativeFolder, int limit)
 {
-    return walkFolder(worktree, relativeFolder, limit, false);
+    return walkFolder(worktree, relativeFolder, limit, Listing::sensitive);
 }
 
 IgnoredFolderWalk::Findings IgnoredFolderWalk::everyFile(const QString& worktree, const QString& relativeFolder, int limit)
 {
-    return walkFolder(worktree, relativeFolder, limit, true);
+    return walkFolder(worktree, relativeFolder, limit, Listing::everyFile);
+}
+
+IgnoredFolderWalk::Findings IgnoredFolderWalk::links(const QString& worktree, const QString& relativeFolder, int limit)
+{
+    return walkFolder(worktree, relativeFolder, limit, Listing::links);
 }

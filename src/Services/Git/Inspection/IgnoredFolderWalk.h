@@ -43,4 +43,7 @@ Findings sensitiveFiles(const QString& worktree, const QString& relativeFolder, 
 // all entered and none is listed.
 Findings everyFile(const QString& worktree, const QString& relativeFolder, int limit = entryLimit);
 
+// Every symbolic link beneath the folder, within the same bounds: folders are all entered.
+Findings links(const QString& worktree, const QString& relativeFolder, int limit = entryLimit);
+
 } // namespace IgnoredFolderWalk

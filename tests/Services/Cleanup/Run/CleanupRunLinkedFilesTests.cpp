@@ -463,6 +463,132 @@ TEST(CleanupRunLinkedFiles, AnEverydayWorktreesLinksAddNothingToTheVault)
     EXPECT_EQ(FileState::of(mainEnv), mainEnvBefore);
 }
 
+// A link inside a folder the vault keeps whole (an ignored "secrets/" or ".ssh/", one found inside a
+// folder of plain names, one a link with a secret's name leads to) leads to what the vault keeps
+// beside it: a password in an untracked file is never committed nor pushed, an ignored one does not
+// go with the worktree, and restored into one folder each link reads it again.
+TEST(CleanupRunLinkedFiles, WhatALinkInsideAKeptFolderLeadsToIsKeptOffTheRemoteToo)
+{
+    const QByteArray password = "{\"password\": \"correct horse battery staple\"}\n";
+    struct Case {
+        const char* name;
+        QByteArray ignored;
+        // The file the link leads to, holding the password.
+        QString target;
+        // The link inside the kept folder and its text; then any link leading to that folder.
+        QList<std::pair<QString, QString>> links;
+    };
+    const QList<Case> cases{
+        {"secrets/ to an untracked file", "secrets/\n", "config/prod.json", {{"secrets/prod.json", "../config/prod.json"}}},
+        {".ssh/ to an untracked file", ".ssh/\n", "deploy/key.txt", {{".ssh/id_rsa", "../deploy/key.txt"}}},
+        {".ssh inside a plainly named folder", "local/\n", "deploy/key.txt", {{"local/.ssh/id_rsa", "../../deploy/key.txt"}}},
+        {"secrets/ to a file of an ignored folder", "secrets/\ndata/\n", "data/db.json", {{"secrets/db.json", "../data/db.json"}}},
+        {"a folder a .secrets link leads to", "vault/\n.secrets\n", "config/prod.json",
+         {{"vault/current", "../config/prod.json"}, {".secrets", "vault"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        QFile exclude(f.repository + "/.git/info/exclude");
+        ASSERT_TRUE(exclude.open(QIODevice::Append));
+        exclude.write(c.ignored);
+        exclude.close();
+        f.writeWork();
+        f.write(c.target, password);
+        for (const auto& [path, text] : c.links)
+            link(f, path, text);
+
+        const CleanupReceipt receipt = f.execute(f.plan());
+
+        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        ASSERT_TRUE(f.remoteBranch(branch).has_value());
+        EXPECT_TRUE(f.workIsInCommit(branch));
+        EXPECT_FALSE(remoteHoldsBytes(f, password));
+        const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+        const RecoveryVaultEntry* kept = entryOf(entries, c.target);
+        ASSERT_NE(kept, nullptr) << c.target.toStdString() << " is in the vault";
+        EXPECT_EQ(contents(kept->storedPath), password);
+        EXPECT_TRUE(kept->reason.contains(" file that the link ")) << kept->reason.toStdString();
+        const RecoveryVaultEntry* inside = entryOf(entries, c.links.front().first);
+        ASSERT_NE(inside, nullptr);
+        EXPECT_TRUE(inside->reason.endsWith(", and what it leads to as entries of their own.")) << inside->reason.toStdString();
+
+        const QString restored = f.sandbox.filePath("restored");
+        for (const RecoveryVaultEntry& entry : entries)
+            ASSERT_TRUE(f.vault->restore(entry, restored + "/" + entry.relativePath)) << entry.relativePath.toStdString();
+        EXPECT_EQ(contents(restored + "/" + c.links.front().first), password);
+    }
+}
+
+// Two entries that would hold one file (a folder a link leads to and a sensitive file found inside
+// it, two links to one folder, a link to the folder and one to a file inside it): the plan lists
+// each file once, the vault keeps one entry per file, and after any one entry is deleted every
+// other entry still restores with its bytes.
+TEST(CleanupRunLinkedFiles, EachFileIsKeptOnceAndEveryOtherEntryRestoresAfterOneIsDeleted)
+{
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, QString>> links;
+    };
+    const QList<Case> cases{
+        {"a link to a folder holding a sensitive file", {{".secrets", "data/creds"}}},
+        {"two links to one folder", {{".secrets", "data/creds"}, {".secrets.old", "data/creds"}}},
+        {"a link to the folder and one to a file inside", {{".secrets", "data/creds"}, {".secrets.token", "data/creds/token.txt"}}},
+        {"a link to a file, then one to its folder", {{".secrets.a", "data/creds/.env"}, {".secrets.b", "data/creds"}}},
+    };
+    const QMap<QString, QByteArray> files{{"data/creds/.env", "DATABASE_PASSWORD=hunter2\n"}, {"data/creds/token.txt", "ghp_token\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        f.work.remove(".env");
+        QFile exclude(f.repository + "/.git/info/exclude");
+        ASSERT_TRUE(exclude.open(QIODevice::Append));
+        exclude.write("data/\n.secrets*\n");
+        exclude.close();
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            f.write(it.key(), it.value());
+        for (const auto& [path, text] : c.links)
+            link(f, path, text);
+
+        const CleanupPlan plan = f.plan();
+        for (const IgnoredEntry& entry : plan.filesToArchive) {
+            for (const IgnoredEntry& other : plan.filesToArchive) {
+                EXPECT_FALSE(&entry != &other && (entry.relativePath == other.relativePath
+                                                  || entry.relativePath.startsWith(other.relativePath + "/")))
+                    << entry.relativePath.toStdString() << " is held by " << other.relativePath.toStdString();
+            }
+        }
+        const CleanupReceipt receipt = f.execute(plan);
+        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+
+        std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+        QStringList kept;
+        for (const RecoveryVaultEntry& entry : entries)
+            kept.append(entry.relativePath);
+        kept.sort();
+        QStringList expected = files.keys();
+        for (const auto& [path, text] : c.links)
+            expected.append(path);
+        expected.sort();
+        ASSERT_EQ(kept, expected) << kept.join(", ").toStdString();
+        EXPECT_EQ(receipt.recoveryVaultPaths.size(), expected.size());
+
+        for (int deleted = 0; !entries.empty(); ++deleted) {
+            ASSERT_TRUE(f.vault->remove(entries.front())) << entries.front().relativePath.toStdString();
+            entries.erase(entries.begin());
+            const QString restored = f.sandbox.filePath("restored-" + QString::number(deleted));
+            for (const RecoveryVaultEntry& entry : entries) {
+                const auto made = f.vault->restore(entry, restored + "/" + entry.relativePath);
+                ASSERT_TRUE(made) << entry.relativePath.toStdString() << ": " << made.error().description().toStdString();
+                if (files.contains(entry.relativePath)) {
+                    EXPECT_EQ(contents(restored + "/" + entry.relativePath), files.value(entry.relativePath));
+                }
+            }
+        }
+    }
+}
+
 // A link with a secret's name into an ignored folder holding a file over the vault's limit: the plan
 // says the folder goes to the vault, whose limit stops the run before anything is removed, so the
 // folder, the link and the file stay as they were.

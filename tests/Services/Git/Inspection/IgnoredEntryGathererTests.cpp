@@ -281,4 +281,49 @@ TEST_F(IgnoredEntries, WhatALinkThatLooksSensitiveLeadsToIsSensitiveToo)
     EXPECT_TRUE(std::ranges::is_sorted(entries, std::ranges::greater{}, &IgnoredEntry::sizeBytes));
 }
 
+// The links beneath a folder the vault keeps whole are followed too ("secrets/prod.json" to an
+// untracked file, ".ssh/id_rsa" to an ignored one), and so are the links inside a folder a link
+// made sensitive; links in build output or dependencies are not looked at. A folder a link makes an
+// entry replaces the sensitive entries found beneath it, so nothing is listed twice.
+TEST_F(IgnoredEntries, LinksInsideKeptFoldersAreFollowedAndNothingIsListedTwice)
+{
+    fixture.sandbox.writeFile(fixture.repository, ".git/info/exclude", "secrets/\n.ssh/\ndata/\nvault/\nnode_modules/\n.secrets*\n");
+    fixture.sandbox.writeFile(worktree, "config/prod.json", "{\"password\": 1}\n");
+    fixture.sandbox.writeFile(worktree, "config/other.json", "{\"other\": 1}\n");
+    fixture.sandbox.writeFile(worktree, "deploy/notes.txt", "notes\n");
+    fixture.sandbox.writeFile(worktree, "data/key.txt", "key\n");
+    fixture.sandbox.writeFile(worktree, "data/creds/.env", "TOKEN=1\n");
+    fixture.sandbox.writeFile(worktree, "data/creds/token.txt", "token\n");
+    fixture.sandbox.writeFile(worktree, "vault/readme.txt", "readme\n");
+    fixture.sandbox.writeFile(worktree, "node_modules/tool/cli.js", "cli\n");
+    const struct { QString link; QString text; } links[] = {
+        {"secrets/prod.json", "../config/prod.json"}, {".ssh/id_rsa", "../data/key.txt"},
+        {".secrets", "data/creds"},                   {".secrets.vault", "vault"},
+        {"vault/current", "../deploy/notes.txt"},     {"node_modules/.bin/cli", "../../config/other.json"},
+    };
+    for (const auto& l : links) {
+        QDir().mkpath(QFileInfo(worktree + "/" + l.link).absolutePath());
+        ASSERT_TRUE(QFile::link(l.text, worktree + "/" + l.link)) << l.link.toStdString();
+    }
+    const GitStatusSummary status = GitPorcelainParser::parseStatus(fixture.sandbox.git(
+        worktree, {"status", "--porcelain=v2", "-z", "--untracked-files=all", "--ignored=matching"}));
+    QList<IgnoredEntry> untracked = gatherer.sensitiveUntrackedEntries(worktree, status.untrackedPaths);
+    QList<IgnoredEntry> entries = gatherer.ignoredEntries(worktree, status.ignoredPaths);
+
+    gatherer.addLinkedTargets(worktree, entries, untracked, status.untrackedPaths);
+
+    QStringList described;
+    for (const IgnoredEntry& entry : entries + untracked) {
+        if (entry.classification == IgnoredEntryClass::sensitive)
+            described.append(entry.relativePath + (entry.isUntracked ? " untracked" : "")
+                             + (entry.linkedFrom ? " from " + *entry.linkedFrom : QString()));
+    }
+    described.sort();
+    EXPECT_EQ(described, (QStringList{".secrets", ".secrets.vault", ".ssh", "config/prod.json untracked from secrets/prod.json",
+                                      "data/creds from .secrets", "data/key.txt from .ssh/id_rsa",
+                                      "deploy/notes.txt untracked from vault/current", "secrets", "vault from .secrets.vault"}))
+        << described.join(" / ").toStdString();
+    EXPECT_TRUE(std::ranges::is_sorted(entries, std::ranges::greater{}, &IgnoredEntry::sizeBytes));
+}
+
 } // namespace

@@ -62,6 +62,27 @@ TEST(IgnoredFolderWalk, FindsSensitiveFilesAtAnyDepthWithoutLeavingTheFolder)
         EXPECT_EQ(described(IgnoredFolderWalk::sensitiveFiles(worktree.path(), name)), QStringList{"complete"}) << name;
 }
 
+// Listing links: every link beneath the folder, at any depth, whatever its name, in folders of any
+// name (sensitive or rebuildable too), none followed; files, folders and pipes are left out.
+TEST(IgnoredFolderWalk, ListsEveryLinkBeneathAFolderWithoutFollowingOne)
+{
+    TemporaryFolder worktree;
+    for (const char* file : {"secrets/prod.key", "secrets/nested/.ssh/known_hosts", "secrets/build/out.txt", "elsewhere/a.txt"})
+        worktree.write(file, "x\n");
+    const struct { const char* link; const char* text; } links[] = {
+        {"secrets/prod.json", "../config/prod.json"}, {"secrets/nested/.ssh/id_rsa", "../../../deploy/key.txt"},
+        {"secrets/build/current", "out.txt"}, {"secrets/elsewhere", "../elsewhere"},
+    };
+    for (const auto& l : links)
+        ASSERT_TRUE(QFile::link(l.text, worktree.filePath(l.link))) << l.link;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(worktree.filePath("secrets/pipe")).constData(), 0600), 0);
+
+    EXPECT_EQ(described(IgnoredFolderWalk::links(worktree.path(), "secrets")),
+              (QStringList{"secrets/build/current", "secrets/elsewhere", "secrets/nested/.ssh/id_rsa", "secrets/prod.json", "complete"}));
+    EXPECT_EQ(described(IgnoredFolderWalk::links(worktree.path(), "secrets/elsewhere")), QStringList{"complete"});
+    EXPECT_EQ(described(IgnoredFolderWalk::links(worktree.path(), "secrets", 3)).last(), "incomplete");
+}
+
 TEST(IgnoredFolderWalk, StopsAtItsBoundsAndSaysSo)
 {
     TemporaryFolder worktree;
