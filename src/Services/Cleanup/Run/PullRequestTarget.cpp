@@ -2,7 +2,6 @@
 #include "Services/Cleanup/Run/PullRequestTarget.h"
 
 #include "Models/GitRemoteURL.h"
-#include "Shared/Formatting/CredentialMasking.h"
 
 #include <algorithm>
 
@@ -21,12 +20,6 @@ const QString stillPushed = QStringLiteral(" The work is still pushed to the rec
 bool sameText(const std::optional<QString>& left, const std::optional<QString>& right)
 {
     return left && right && left->compare(*right, Qt::CaseInsensitive) == 0;
-}
-
-QString remoteSource(const GitRemote& remote)
-{
-    return QStringLiteral("the address of the remote ") + remote.name + QStringLiteral(" (")
-        + CredentialMasking::masked(remote.fetchURL) + QLatin1Char(')');
 }
 
 } // namespace
@@ -81,9 +74,9 @@ std::expected<PullRequestTarget, QString> PullRequestTarget::of(const CleanupPla
             return std::unexpected(unknownRepositoryText(QStringLiteral("gh's setting remote.") + choice->mark->remote
                                                          + QStringLiteral(".gh-resolved (") + choice->mark->value
                                                          + QLatin1Char(')')));
-        if (baseRemote == pushed)
-            return PullRequestTarget{};
-        return std::unexpected(unknownRepositoryText(remoteSource(*baseRemote)));
+        if (baseRemote != pushed)
+            return std::unexpected(unnamedForkText(pushed->name, baseRemote->name));
+        return PullRequestTarget{};
     }
 
     // Pushed to the push address; the project is the repository gh reads from the remote it takes.

@@ -17,8 +17,8 @@
 // repository, the user's fork, is proposed from there ("<fork owner>:<branch>"), fork and project
 // read from the remotes' addresses on one host; where they cannot be, no pull request is opened.
 struct PullRequestTarget {
-    // "<owner>/<name>"; absent only where the remote's address does not tell it and gh, left to
-    // choose, takes that very remote (a repository with that one remote).
+    // "<owner>/<name>"; absent only where no remote's address names one and gh, left to choose,
+    // takes the very remote pushed to (first in its order).
     std::optional<QString> repository;
     // The owner of the repository the branch is pushed to, where that is not `repository`.
     std::optional<QString> headOwner;
