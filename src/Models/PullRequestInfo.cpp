@@ -19,6 +19,8 @@ QJsonObject PullRequestInfo::toJson() const
         object.insert(QStringLiteral("closedAt"), Json::dateString(*closedAt));
     if (headRefOid)
         object.insert(QStringLiteral("headRefOid"), *headRefOid);
+    if (headRepositoryOwner)
+        object.insert(QStringLiteral("headRepositoryOwner"), *headRepositoryOwner);
     return object;
 }
 
@@ -36,6 +38,7 @@ std::optional<PullRequestInfo> PullRequestInfo::fromJson(const QJsonObject& obje
     info.mergedAt = reader.optionalDate(QStringLiteral("mergedAt"));
     info.closedAt = reader.optionalDate(QStringLiteral("closedAt"));
     info.headRefOid = reader.optionalString(QStringLiteral("headRefOid"));
+    info.headRepositoryOwner = reader.optionalString(QStringLiteral("headRepositoryOwner"));
     if (!reader.ok())
         return std::nullopt;
     if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())

@@ -24,10 +24,13 @@ struct PullRequestInfo {
     // The commit the head branch was at: for a merged one, the last commit it proposed. Absent
     // where the service did not say.
     std::optional<QString> headRefOid;
+    // The login of the owner of the repository its head branch is in (a fork's, or the base
+    // repository's own). Absent where the service did not say.
+    std::optional<QString> headRepositoryOwner;
 
     bool operator==(const PullRequestInfo&) const = default;
 
-    // Keys are the field names; an absent date or head commit is left out; the state is its raw value.
+    // Keys are the field names; an absent date, head commit or head owner is left out; the state is its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the state is unknown.
     static std::optional<PullRequestInfo> fromJson(const QJsonObject& object);

@@ -120,6 +120,13 @@ TEST(PullRequestInfo, EncodesWithFieldNamesAndLeavesAbsentDatesOut)
     EXPECT_FALSE(json.contains("closedAt"));
     EXPECT_EQ(PullRequestInfo::fromJson(json), info);
 
+    // The head's owner is kept where known; a record stored without it still loads.
+    PullRequestInfo owned = info;
+    owned.headRepositoryOwner = QString("dev");
+    EXPECT_EQ(owned.toJson().value("headRepositoryOwner").toString(), "dev");
+    EXPECT_EQ(PullRequestInfo::fromJson(owned.toJson()), owned);
+    EXPECT_FALSE(json.contains("headRepositoryOwner"));
+
     QJsonObject unknownState = json;
     unknownState.insert("state", "reopened");
     EXPECT_EQ(PullRequestInfo::fromJson(unknownState), std::nullopt);

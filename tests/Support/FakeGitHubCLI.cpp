@@ -10,7 +10,7 @@ namespace {
 const char* const Script = R"SH(#!/bin/bash
 # A stand-in for gh: checks the command line and the environment, records the call, answers.
 here="$(cd "$(dirname "$0")" && pwd)"
-fields="number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName"
+fields="number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner"
 command=""
 if [ $# -eq 1 ] && [ "$1" = "--version" ]; then command=version
 elif [ $# -eq 2 ] && [ "$1 $2" = "auth status" ]; then command=auth-status
@@ -244,6 +244,12 @@ QByteArray FakeGitHubCLI::mergedPullRequestItem(int number, const QString& head,
 {
     QByteArray item = pullRequestItem(number, QStringLiteral("MERGED"), false, head, QStringLiteral("2024-05-02T09:00:00Z"));
     return item.insert(item.indexOf("\"isDraft\""), "\"headRefOid\":\"" + headCommit.toUtf8() + "\",");
+}
+
+QByteArray FakeGitHubCLI::fromOwner(QByteArray item, const QString& owner)
+{
+    const QByteArray field = "\"headRepositoryOwner\":{\"id\":\"MDQ6VXNlcjE=\",\"login\":\"" + owner.toUtf8() + "\"},";
+    return item.insert(item.indexOf("\"isDraft\""), field);
 }
 
 QByteArray FakeGitHubCLI::pullRequestItem(int number, const QString& state, bool isDraft, const QString& head,

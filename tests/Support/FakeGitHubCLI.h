@@ -72,6 +72,8 @@ public:
                                       const QString& mergedAt = {}, const QString& url = {});
     // A merged one whose head branch was last at `headCommit`.
     static QByteArray mergedPullRequestItem(int number, const QString& head, const QString& headCommit);
+    // `item` with its head in `owner`'s repository (gh's "headRepositoryOwner").
+    static QByteArray fromOwner(QByteArray item, const QString& owner);
     static QByteArray list(const QList<QByteArray>& items);
 
 private:

@@ -1,6 +1,7 @@
 #include "Services/GitHub/GitHubCLIService.h"
 
 #include "Models/GitRemoteURL.h"
+#include "Services/GitHub/BranchPullRequests.h"
 #include "Services/GitHub/PullRequestBodyFile.h"
 #include "Services/Process/CommandEnvironment.h"
 #include "Shared/Foundation/Json.h"
@@ -24,7 +25,7 @@ constexpr Seconds PullRequestListTimeout = 45s;
 constexpr Seconds PullRequestCreateTimeout = 90s;
 
 const QString PullRequestFields =
-    QStringLiteral("number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName");
+    QStringLiteral("number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner");
 
 bool isLineBreak(QChar character)
 {
@@ -76,6 +77,10 @@ std::optional<PullRequestInfo> decodeItem(const QJsonValue& value)
     info.headRefName = reader.string(QStringLiteral("headRefName"));
     info.headRefOid = reader.optionalString(QStringLiteral("headRefOid"));
     info.baseRefName = reader.string(QStringLiteral("baseRefName"));
+    // {"id": ..., "login": "<owner>", ...}; gh prints null where the head repository is gone.
+    const QJsonValue owner = value.toObject().value(QStringLiteral("headRepositoryOwner"));
+    if (owner.isObject() && owner.toObject().value(QStringLiteral("login")).isString())
+        info.headRepositoryOwner = owner.toObject().value(QStringLiteral("login")).toString();
     if (!reader.ok() || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
         return std::nullopt;
     info.number = static_cast<int>(number);
@@ -303,19 +308,7 @@ Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const Q
     auto listed = listPullRequests(headBranch, folder, host, repository, access, std::move(stop));
     if (!listed)
         return std::unexpected(listed.error());
-    QList<PullRequestInfo>& pullRequests = *listed;
-    const auto open = std::ranges::find_if(pullRequests, isOpenOrDraft);
-    if (open != pullRequests.end())
-        return std::optional<PullRequestInfo>(*open);
-    if (pullRequests.isEmpty())
-        return std::optional<PullRequestInfo>{};
-    // The latest merged one; when none is merged, the first gh listed.
-    std::ranges::stable_sort(pullRequests, [](const PullRequestInfo& left, const PullRequestInfo& right) {
-        if (!right.mergedAt)
-            return left.mergedAt.has_value();
-        return left.mergedAt && *left.mergedAt > *right.mergedAt;
-    });
-    return std::optional<PullRequestInfo>(pullRequests.first());
+    return BranchPullRequests::chosen(*std::move(listed));
 }
 
 Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& base, const QString& head,
@@ -326,13 +319,21 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
                                                                  std::stop_token stop)
 {
     const HostAccess access = hostAccess(host, stop);
-    // gh lists a pull request by its branch alone, whichever fork the branch is in.
-    const QString headBranch = head.mid(head.lastIndexOf(QLatin1Char(':')) + 1);
-    const auto existing = findPullRequest(headBranch, folder, host, repository, access, stop);
-    if (!existing)
-        return std::unexpected(existing.error());
-    if (*existing && isOpenOrDraft(**existing))
-        return **existing;
+    // gh lists a pull request by its branch alone, whichever fork the branch is in: only one from
+    // the head's own repository is this branch's.
+    const qsizetype colon = head.lastIndexOf(QLatin1Char(':'));
+    const QString headBranch = head.mid(colon + 1);
+    std::optional<QString> headOwner;
+    if (colon > 0)
+        headOwner = head.left(colon);
+    else if (repository)
+        headOwner = repository->section(QLatin1Char('/'), 0, 0);
+    const auto listed = listPullRequests(headBranch, folder, host, repository, access, stop);
+    if (!listed)
+        return std::unexpected(listed.error());
+    const auto existing = BranchPullRequests::chosen(BranchPullRequests::ownedBy(*listed, headOwner));
+    if (existing && isOpenOrDraft(*existing))
+        return *existing;
 
     auto bodyFile = PullRequestBodyFile::write(body);
     if (!bodyFile)
@@ -353,9 +354,11 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
     // The pull request exists now. Reading it back gives its full record; when that fails, what
     // `pr create` printed still names it, and reporting a failure would hide a pull request that
     // was opened.
-    const auto requery = findPullRequest(headBranch, folder, host, repository, access, stop);
-    if (requery && *requery)
-        return **requery;
+    const auto requery = listPullRequests(headBranch, folder, host, repository, access, stop);
+    if (requery) {
+        if (auto made = BranchPullRequests::chosen(BranchPullRequests::ownedBy(*requery, headOwner)))
+            return *std::move(made);
+    }
 
     const QStringList lines = nonEmptyLines(created->standardOutput);
     PullRequestInfo made;

@@ -1052,7 +1052,8 @@ TEST_F(CleanupReviewSessionTest, ARunWithoutACleanupEngineFinishesWithoutAReceip
 
 // From a fork, the draft pull request puts the preserved commits into the repository it opens in:
 // the review names that repository beside the switch, as the run will name it to gh (and as gh is
-// asked there about the branch's own pull requests), in both layouts of `gh repo fork --clone`.
+// asked there about the branch's own pull requests): the project gh takes, whether gh marked
+// upstream (`gh repo fork --clone`) or upstream was added by hand.
 TEST_F(CleanupReviewSessionTest, TheReviewNamesTheRepositoryTheDraftOpensIn)
 {
     GitHubForge forge;
@@ -1071,7 +1072,7 @@ TEST_F(CleanupReviewSessionTest, TheReviewNamesTheRepositoryTheDraftOpensIn)
     };
     const Case cases[]{
         {"upstream marked by gh: the project", true, GitHubForge::project},
-        {"upstream added by hand: the fork itself", false, GitHubForge::fork},
+        {"upstream added by hand: gh takes it all the same", false, GitHubForge::project},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

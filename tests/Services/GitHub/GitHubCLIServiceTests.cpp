@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Answer = FakeGitHubCLI::Answer;
 
-const QString Fields = "number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName";
+const QString Fields = "number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner";
 
 // Sets environment variables of this test process for one test and puts the old values back.
 class ScopedEnvironment {
@@ -475,6 +475,31 @@ TEST_F(GitHubCLI, ABranchOfAForkIsProposedToTheNamedRepository)
     const QStringList create = gh.calls().at(1).arguments;
     EXPECT_EQ(create.mid(0, 7), (QStringList{"pr", "create", "--draft", "--base", "main", "--head", "dev:recovery/x"}));
     EXPECT_EQ(create.mid(create.size() - 2), (QStringList{"--repo", "octo/project"}));
+}
+
+// gh lists every fork's branch of a name: an open pull request from another owner's branch of the
+// recovery branch's name is not this one's, so a draft is created, and the one read back is the
+// head owner's own. Each item keeps the owner gh says; null (a deleted fork) says none.
+TEST_F(GitHubCLI, OnlyThePullRequestOfTheHeadsOwnerIsTheBranchs)
+{
+    const QByteArray colleagues = FakeGitHubCLI::fromOwner(FakeGitHubCLI::pullRequestItem(5, "OPEN", false, "recovery/x"), "colleague");
+    answerList({colleagues}, 1);
+    gh.answer("pr-create", {"https://github.com/octo/project/pull/43\n"});
+    answerList({colleagues, FakeGitHubCLI::fromOwner(FakeGitHubCLI::pullRequestItem(43, "OPEN", true, "recovery/x"), "Dev")}, 2);
+
+    const auto created = service.createDraftPullRequest("main", "dev:recovery/x", "t", "b", repository.path(),
+                                                        std::nullopt, QString("octo/project"));
+    ASSERT_TRUE(created.has_value()) << created.error().description().toStdString();
+    EXPECT_EQ(created->number, 43);
+    EXPECT_EQ(created->headRepositoryOwner, QString("Dev"));
+    EXPECT_EQ(gh.commands(), (QStringList{"pr-list", "pr-create", "pr-list"}));
+
+    QByteArray deletedFork = FakeGitHubCLI::pullRequestItem(6, "MERGED", false, "h");
+    deletedFork.insert(deletedFork.indexOf("\"isDraft\""), "\"headRepositoryOwner\":null,");
+    const auto owners = GitHubCLIService::decodePullRequests(FakeGitHubCLI::list({colleagues, deletedFork}));
+    ASSERT_EQ(owners.size(), 2);
+    EXPECT_EQ(owners[0].headRepositoryOwner, QString("colleague"));
+    EXPECT_EQ(owners[1].headRepositoryOwner, std::nullopt);
 }
 
 // The repository is named to gh with its host where gh is signed in there, since "<owner>/<name>"

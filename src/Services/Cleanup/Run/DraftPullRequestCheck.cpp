@@ -3,6 +3,7 @@
 
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/GitHub/BranchPullRequests.h"
 
 #include <QRegularExpression>
 
@@ -63,9 +64,15 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
     const auto defaultRepository = GitHubDefaultRepository::read(git, reviewed.path, asking.stop);
     std::expected<PullRequestTarget, QString> target = std::unexpected(PullRequestTarget::unknownRepositoryText(
         QStringLiteral("the repository's settings, which git could not read")));
+    // The hosts gh is signed in to, asked only where the remotes' hosts differ.
+    const auto knownHosts = [&] { return github ? github->status(asking.stop).authenticatedHosts : QStringList(); };
     if (defaultRepository)
-        target = PullRequestTarget::of(plan, *defaultRepository);
+        target = PullRequestTarget::of(plan, *defaultRepository, knownHosts);
 
+    // gh lists every fork's branch of that name: only one from the repository the branch is pushed
+    // to is this branch's, as gh itself finds it.
+    const auto owner = plan.remoteName ? GitHubDefaultRepository::pushedOwner(reviewed.remotes, *plan.remoteName)
+                                       : std::nullopt;
     QList<PullRequestInfo> known;
     if (reviewed.pullRequest)
         known.append(*reviewed.pullRequest);
@@ -77,6 +84,7 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
         if (listed)
             known.append(*listed);
     }
+    known = BranchPullRequests::ownedBy(known, owner);
     if (head) {
         for (const PullRequestInfo& pullRequest : known) {
             if (pullRequest.state != PullRequestState::merged)

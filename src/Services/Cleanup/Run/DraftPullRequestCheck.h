@@ -19,6 +19,8 @@
 // nothing: a name is used again (`dev`, `patch-1`, a branch kept after its merge), and new work on
 // it gets its draft. Where a draft is to be opened, gh is asked for the branch's pull requests in
 // the repository the draft would open in; the one the worktree record already knows counts too.
+// Of those, only one whose head is in the repository the branch is pushed to is the branch's own
+// (gh lists every fork's branch of the name); one whose head owner gh did not say counts as well.
 // Where gh cannot answer, the record alone decides, and the draft's own call meets what stopped gh.
 namespace DraftPullRequestCheck {
 

@@ -2,7 +2,6 @@
 #include "Services/Cleanup/Run/PullRequestTarget.h"
 
 #include "Models/GitRemoteURL.h"
-#include "Shared/Formatting/CredentialMasking.h"
 
 #include <algorithm>
 
@@ -18,24 +17,9 @@ const GitRemote* remoteNamed(const Worktree& worktree, const std::optional<QStri
 
 const QString stillPushed = QStringLiteral(" The work is still pushed to the recovery branch.");
 
-// A repository as gh's mark names it: "<owner>/<name>", or with its host in front.
-std::optional<QString> markedRepository(const QString& value)
-{
-    const QStringList parts = value.split(QLatin1Char('/'));
-    if ((parts.size() != 2 && parts.size() != 3) || std::ranges::any_of(parts, &QString::isEmpty))
-        return std::nullopt;
-    return parts.mid(parts.size() - 2).join(QLatin1Char('/'));
-}
-
 bool sameText(const std::optional<QString>& left, const std::optional<QString>& right)
 {
     return left && right && left->compare(*right, Qt::CaseInsensitive) == 0;
-}
-
-QString remoteSource(const GitRemote& remote)
-{
-    return QStringLiteral("the address of the remote ") + remote.name + QStringLiteral(" (")
-        + CredentialMasking::masked(remote.fetchURL) + QLatin1Char(')');
 }
 
 } // namespace
@@ -72,46 +56,36 @@ QString PullRequestTarget::unknownRepositoryText(const QString& source)
 }
 
 std::expected<PullRequestTarget, QString> PullRequestTarget::of(const CleanupPlan& plan,
-                                                                const GitHubDefaultRepository& defaultRepository)
+                                                                const GitHubDefaultRepository& defaultRepository,
+                                                                const GitHubDefaultRepository::KnownHosts& knownHosts)
 {
     const Worktree& worktree = plan.worktree;
     const GitRemote* pushed = remoteNamed(worktree, plan.remoteName);
     if (!pushed)
         return PullRequestTarget{};
 
-    // The repository proposed to: by gh's mark, else that of the remote the default branch comes from.
-    const GitRemote* baseRemote = nullptr;
-    std::optional<QString> repository;
-    std::optional<QString> markSource;
-    if (const auto mark = defaultRepository.markIn(worktree.remotes); mark && mark->value != QLatin1String("base")) {
-        baseRemote = remoteNamed(worktree, mark->remote);
-        repository = markedRepository(mark->value);
-        markSource = QStringLiteral("gh's setting remote.") + mark->remote + QStringLiteral(".gh-resolved (") + mark->value
-            + QLatin1Char(')');
-    } else {
-        baseRemote = mark ? remoteNamed(worktree, mark->remote) : remoteNamed(worktree, worktree.tracking.remoteName);
-        if (!baseRemote)
-            baseRemote = pushed;
-        repository = GitRemoteURL::ownerAndName(baseRemote->fetchURL);
-    }
+    // The repository proposed to: the one gh takes for the folder, by its mark or its order.
+    const auto choice = defaultRepository.choiceAmong(worktree.remotes, knownHosts);
+    const GitRemote* baseRemote = choice ? remoteNamed(worktree, choice->remote) : pushed;
+    const std::optional<QString> repository = choice ? choice->repository : std::nullopt;
     if (!repository) {
         // Nothing to name; harmless only where gh, left to choose, takes the remote pushed to.
-        if (markSource)
-            return std::unexpected(unknownRepositoryText(*markSource));
+        if (choice && choice->mark && choice->mark->value != QLatin1String("base"))
+            return std::unexpected(unknownRepositoryText(QStringLiteral("gh's setting remote.") + choice->mark->remote
+                                                         + QStringLiteral(".gh-resolved (") + choice->mark->value
+                                                         + QLatin1Char(')')));
         if (baseRemote != pushed)
             return std::unexpected(unnamedForkText(pushed->name, baseRemote->name));
-        if (defaultRepository.remoteGhTakes(worktree.remotes) == pushed->name)
-            return PullRequestTarget{};
-        return std::unexpected(unknownRepositoryText(remoteSource(*baseRemote)));
+        return PullRequestTarget{};
     }
 
-    // Pushed to the push address; the project is the repository fetched from.
+    // Pushed to the push address; the project is the repository gh reads from the remote it takes.
     const auto pushedRepository = GitRemoteURL::ownerAndName(pushed->pushURL);
     const auto pushedHost = GitRemoteURL::host(pushed->pushURL);
-    const auto projectHost = baseRemote ? GitRemoteURL::host(baseRemote->fetchURL) : std::nullopt;
+    const auto projectHost = GitRemoteURL::host(GitHubDefaultRepository::repositoryAddress(*baseRemote).value_or(QString()));
     if (sameText(pushedRepository, repository) && (!projectHost || sameText(pushedHost, projectHost)))
         return PullRequestTarget{repository, std::nullopt};
     if (!pushedRepository || !sameText(pushedHost, projectHost))
-        return std::unexpected(unnamedForkText(pushed->name, baseRemote ? baseRemote->name : pushed->name));
+        return std::unexpected(unnamedForkText(pushed->name, baseRemote->name));
     return PullRequestTarget{repository, pushedRepository->section(QLatin1Char('/'), 0, 0)};
 }

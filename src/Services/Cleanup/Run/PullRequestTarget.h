@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Services/Cleanup/CleanupPlan.h"
-#include "Services/Cleanup/Run/GitHubDefaultRepository.h"
+#include "Services/Git/GitHubDefaultRepository.h"
 
 #include <QString>
 
@@ -10,15 +10,15 @@
 #include <optional>
 
 // Where the draft pull request of a plan's recovery branch is opened: in the repository the branch
-// would be proposed to, as git and gh tell it: the one gh's own mark names
-// (`GitHubDefaultRepository`: "upstream" after `gh repo fork --clone`), else that of the remote the
-// default branch comes from (origin, else the first remote). That repository is always named to gh,
-// which would otherwise pick one of the remotes by itself. A branch pushed to another repository,
-// the user's fork, is proposed from there ("<fork owner>:<branch>"), fork and project read from the
-// remotes' addresses on one host; where they cannot be, no pull request is opened.
+// would be proposed to: the one gh itself takes for the folder (`GitHubDefaultRepository`: by gh's
+// own mark, "upstream" after `gh repo fork --clone`, else the first remote in gh's order naming a
+// repository on a host gh is signed in to), which "Check pull requests" asks too. That repository
+// is always named to gh, so that every question is about the same one. A branch pushed to another
+// repository, the user's fork, is proposed from there ("<fork owner>:<branch>"), fork and project
+// read from the remotes' addresses on one host; where they cannot be, no pull request is opened.
 struct PullRequestTarget {
-    // "<owner>/<name>"; absent only where the remote's address does not tell it and gh, left to
-    // choose, takes that very remote (a repository with that one remote).
+    // "<owner>/<name>"; absent only where no remote's address names one and gh, left to choose,
+    // takes the very remote pushed to (first in its order).
     std::optional<QString> repository;
     // The owner of the repository the branch is pushed to, where that is not `repository`.
     std::optional<QString> headOwner;
@@ -28,7 +28,8 @@ struct PullRequestTarget {
 
     // The target of the plan's draft pull request, or the text that says why none is opened.
     static std::expected<PullRequestTarget, QString> of(const CleanupPlan& plan,
-                                                        const GitHubDefaultRepository& defaultRepository = {});
+                                                        const GitHubDefaultRepository& defaultRepository = {},
+                                                        const GitHubDefaultRepository::KnownHosts& knownHosts = {});
 
     // "No draft pull request is opened: this branch's pull request #<n> was merged. ..."
     static QString mergedText(int number);

@@ -1,7 +1,9 @@
 // Git discovery: groups folders by common directory, lists and inspects them on threads, sorts.
 #include "Services/Git/Discovery/WorktreeCatalog.h"
 
+#include "Services/Git/GitHubDefaultRepository.h"
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
+#include "Services/GitHub/BranchPullRequests.h"
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
 
@@ -220,6 +222,13 @@ QList<Worktree> WorktreeCatalog::refresh(const QStringList& roots) const
 
 QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& worktrees, GitHubServicing& github) const
 {
+    // gh's hosts, asked once, and only where a worktree's remotes are on different hosts.
+    std::optional<QStringList> signedIn;
+    const auto knownHosts = [&] {
+        if (!signedIn)
+            signedIn = github.status().authenticatedHosts;
+        return *signedIn;
+    };
     QList<Worktree> result;
     result.reserve(worktrees.size());
     for (const Worktree& worktree : worktrees) {
@@ -227,19 +236,25 @@ QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& workt
             result.append(worktree);
             continue;
         }
-        auto remote = std::ranges::find_if(worktree.remotes, [&worktree](const GitRemote& candidate) {
-            return worktree.tracking.remoteName && candidate.name == *worktree.tracking.remoteName;
+        // The repository gh takes for the folder, as the draft of a cleanup does; where git cannot
+        // tell gh's marks, the remotes' order alone.
+        const auto marks = GitHubDefaultRepository::read(m_git, worktree.path);
+        const auto choice = marks.value_or(GitHubDefaultRepository{}).choiceAmong(worktree.remotes, knownHosts);
+        const auto remote = std::ranges::find_if(worktree.remotes, [&](const GitRemote& candidate) {
+            return choice && candidate.name == choice->remote;
         });
-        if (remote == worktree.remotes.end())
-            remote = worktree.remotes.begin();
-        if (!remote->isGitHub()) {
+        if (remote == worktree.remotes.end() || !remote->isGitHub()) {
             result.append(worktree);
             continue;
         }
 
         Worktree updated = worktree;
-        const auto lookup = github.findPullRequest(*worktree.branch, worktree.path, remote->host());
-        updated.pullRequest = lookup ? *lookup : std::nullopt;
+        const auto listed = github.pullRequests(*worktree.branch, worktree.path, remote->host(), choice->repository);
+        // Only a pull request from the repository the branch is pushed to is the branch's own.
+        const auto owner = worktree.tracking.pushRemoteName
+            ? GitHubDefaultRepository::pushedOwner(worktree.remotes, *worktree.tracking.pushRemoteName)
+            : std::nullopt;
+        updated.pullRequest = listed ? BranchPullRequests::chosen(BranchPullRequests::ownedBy(*listed, owner)) : std::nullopt;
         updated.safety = WorktreeSafetyClassifier::classify(updated);
         result.append(std::move(updated));
     }

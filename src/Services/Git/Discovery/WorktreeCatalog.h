@@ -49,8 +49,10 @@ public:
     // With the default options.
     QList<Worktree> refresh(const QStringList& roots) const;
 
-    // The same worktrees in the same order; each linked worktree on a branch whose remote is on
-    // GitHub gets its pull request (none when the lookup fails) and its safety classified again.
+    // The same worktrees in the same order; each linked worktree on a branch gets its pull request
+    // and its safety classified again, where the repository gh takes for it (`GitHubDefaultRepository`)
+    // is on GitHub: that repository is asked, and of the pull requests of the branch's name only
+    // one from the repository the branch is pushed to counts (none when the lookup fails).
     QList<Worktree> attachPullRequests(const QList<Worktree>& worktrees, GitHubServicing& github) const;
 
     const std::shared_ptr<const RepositoryDiscovering>& discovery() const { return m_discovery; }

@@ -1,5 +1,6 @@
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
 #include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Git/Discovery/WorktreeCatalog.h"
 #include "Services/GitHub/GitHubCLIService.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/GitHubForge.h"
@@ -33,9 +34,10 @@ QString argumentAfter(const FakeGitHubCLI::Call& call, const QString& option)
 }
 
 // The layout `gh repo fork --clone` makes, the fork as origin and the project as upstream, with and
-// without gh's mark on upstream: the recovery branch goes to the fork (the user's own push goes
-// there), and the draft is opened in the repository gh's mark names, else in the one origin's
-// default branch comes from, with both named to gh. Cleaned the first time; the project gains no ref.
+// without gh's mark on upstream (added by hand, as the host's fork guide says): the recovery branch
+// goes to the fork (the user's own push goes there), and the draft is opened in the repository gh
+// takes, the one its mark names, else upstream, first in gh's order, with both named to gh. Cleaned
+// the first time; the project gains no ref.
 // Addresses through an ssh alias of github.com (a second account's key, "Host github.com-work" in
 // the ssh config) name no host gh knows: the repository is named to gh as one of its own host.
 TEST(CleanupRunDraftPullRequest, TheForkAsOriginIsCleanedTheFirstTimeWithTheDraftWhereItIsProposed)
@@ -49,8 +51,9 @@ TEST(CleanupRunDraftPullRequest, TheForkAsOriginIsCleanedTheFirstTimeWithTheDraf
     };
     const Case cases[]{
         {"upstream marked by gh as its base", true, GitHubForge::project, "dev:" + branch, "github.com"},
-        {"upstream added by hand: the fork proposes to itself", false, GitHubForge::fork, branch, "github.com"},
+        {"upstream added by hand: gh takes it all the same", false, GitHubForge::project, "dev:" + branch, "github.com"},
         {"both reached through an ssh alias of github.com", true, GitHubForge::project, "dev:" + branch, "github.com-work"},
+        {"the same without gh's mark", false, GitHubForge::project, "dev:" + branch, "github.com-work"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,6 +236,106 @@ TEST(CleanupRunDraftPullRequest, TheReviewAsksGhWhereADraftIsOpenedAndSaysWhyNon
             EXPECT_EQ(questions[0].repository, GitHubForge::project);
             EXPECT_EQ(words.constLast(), "Asking gh for the pull requests of the branch feature in team/app\u2026");
         }
+    }
+}
+
+// The fork cloned as origin and the project added by hand as upstream, with no mark of gh's: a
+// pull request of the branch squash-merged in the project is found by "Check pull requests", by
+// the review and by the run alike, all asking the project by name, and withholds the draft.
+TEST(CleanupRunDraftPullRequest, WithoutGhsMarkEveryQuestionGoesToTheProjectGhTakes)
+{
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.forkAsOrigin(f.sandbox, f.repository, false);
+    const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
+    f.useGitHubService(github);
+    f.write("fix.txt", "fix\n");
+    f.git(f.worktree, {"add", "fix.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "fix"});
+    forge.gh.answerIn(GitHubForge::project, "pr-list",
+                      {FakeGitHubCLI::list({FakeGitHubCLI::fromOwner(
+                          FakeGitHubCLI::mergedPullRequestItem(7, "feature", f.head(f.worktree)), "dev")})},
+                      "feature");
+    f.writeWork();
+
+    const WorktreeCatalog catalog(nullptr, f.inspector, GitCommandRunner(f.runner, GitSandbox::gitPath()));
+    const QList<Worktree> checked = catalog.attachPullRequests({f.reviewed()}, *github);
+    ASSERT_EQ(checked.size(), 1);
+    ASSERT_TRUE(checked[0].pullRequest.has_value());
+    EXPECT_EQ(checked[0].pullRequest->number, 7);
+    EXPECT_EQ(checked[0].pullRequest->headRepositoryOwner, QString("dev"));
+
+    const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    EXPECT_EQ(review.pullRequestWithheld, PullRequestTarget::mergedText(7));
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_TRUE(callsOf(forge, "pr-create").isEmpty());
+    EXPECT_FALSE(receipt.pullRequestURL.has_value());
+    const auto listed = callsOf(forge, "pr-list");
+    ASSERT_GE(listed.size(), 3);
+    for (const FakeGitHubCLI::Call& call : listed)
+        EXPECT_EQ(argumentAfter(call, "--repo"), GitHubForge::project) << call.arguments.join(' ').toStdString();
+}
+
+// `gh pr list --head feature` lists every fork's `feature`. A colleague's merged pull request of that
+// name, whose head has the commit the user branched from, is not this branch's: the draft opens, and
+// "Check pull requests" attaches nothing. The user's own merged one withholds it; so does the
+// colleague's for a branch checked out from their pull request and pushed to their fork; and one
+// whose head owner gh did not say counts, as before.
+TEST(CleanupRunDraftPullRequest, OnlyAPullRequestFromTheForkPushedToIsTheBranchsOwn)
+{
+    struct Case {
+        const char* name;
+        // The head owner gh says; empty: none said.
+        QString owner;
+        // The branch is pushed to the colleague's fork.
+        bool pushedToColleague;
+        bool counts;
+    };
+    const Case cases[]{
+        {"a colleague's fork's branch of the same name", "colleague", false, false},
+        {"the user's own fork", "dev", false, true},
+        {"checked out from the colleague's pull request", "colleague", true, true},
+        {"gh does not say the owner", "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        GitHubForge forge;
+        forge.forkAsOrigin(f.sandbox, f.repository, true);
+        if (c.pushedToColleague) {
+            forge.add(f.sandbox, "colleague/app", f.repository);
+            f.git(f.repository, {"remote", "add", "colleague", GitHubForge::address("colleague/app")});
+            f.git(f.repository, {"config", "branch.feature.pushRemote", "colleague"});
+        }
+        const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
+        f.useGitHubService(github);
+        const QString head = f.head(f.worktree);
+        const QString later =
+            QString::fromUtf8(f.git(f.worktree, {"commit-tree", "-p", head, "-m", "later", head + "^{tree}"})).trimmed();
+        QByteArray merged = FakeGitHubCLI::mergedPullRequestItem(9, "feature", later);
+        if (!c.owner.isEmpty())
+            merged = FakeGitHubCLI::fromOwner(merged, c.owner);
+        forge.gh.answerIn(GitHubForge::project, "pr-list", {FakeGitHubCLI::list({merged})}, "feature");
+        f.writeWork();
+
+        const WorktreeCatalog catalog(nullptr, f.inspector, GitCommandRunner(f.runner, GitSandbox::gitPath()));
+        const QList<Worktree> checked = catalog.attachPullRequests({f.reviewed()}, *github);
+        ASSERT_EQ(checked.size(), 1);
+        EXPECT_EQ(checked[0].pullRequest.has_value(), c.counts);
+
+        const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+        EXPECT_EQ(review.pullRequestWithheld,
+                  c.counts ? std::optional(PullRequestTarget::mergedText(9)) : std::nullopt);
+        if (!c.counts) {
+            ASSERT_TRUE(review.pullRequestTarget.has_value());
+            EXPECT_EQ(*review.pullRequestTarget, (PullRequestTarget{GitHubForge::project, QString("dev")}));
+        }
+        for (const FakeGitHubCLI::Call& call : callsOf(forge, "pr-list"))
+            EXPECT_EQ(argumentAfter(call, "--repo"), GitHubForge::project);
     }
 }
 

@@ -147,8 +147,9 @@ TEST(DraftPullRequestOpener, HandsTheTextsToTheGitHubServiceAndReturnsItsPullReq
 }
 
 // The draft opens in the repository the branch would be proposed to, always named to gh: the one
-// gh's own mark names (after `gh repo fork --clone`, "upstream"), else that of the remote the
-// default branch comes from. A branch pushed elsewhere, the user's fork, is proposed from the
+// gh takes for the folder, as its own mark names it (after `gh repo fork --clone`, "upstream"),
+// else the first remote in gh's order (upstream, github, origin, then the rest) naming a repository
+// on a host gh is signed in to. A branch pushed elsewhere, the user's fork, is proposed from the
 // fork's owner. Where the addresses cannot tell these, none is opened and the text says why.
 TEST(PullRequestTarget, TheRepositoryProposedToIsNamedAndTheForkOwnerWithTheBranch)
 {
@@ -165,6 +166,7 @@ TEST(PullRequestTarget, TheRepositoryProposedToIsNamedAndTheForkOwnerWithTheBran
     const GitRemote fork = remote("origin", "git@github.com:dev/app.git");
     const GitRemote project = remote("upstream", "https://github.com/team/app.git");
     const QString branch = samplePlan().recoveryBranch;
+    const auto signedIn = [] { return QStringList{"github.com"}; };
     struct Case {
         const char* name;
         CleanupPlan plan;
@@ -177,8 +179,15 @@ TEST(PullRequestTarget, TheRepositoryProposedToIsNamedAndTheForkOwnerWithTheBran
         {"pushed to the project", samplePlan(), {}, std::pair{QString("team/app"), branch}, {}},
         {"the fork as origin, the project as upstream marked by gh", planOf({fork, project}, "origin", "origin"),
          {{"upstream", "base"}}, std::pair{QString("team/app"), "dev:" + branch}, {}},
-        {"the same without gh's mark: the fork itself", planOf({fork, project}, "origin", "origin"), {},
+        {"the same without gh's mark: upstream, first in gh's order", planOf({fork, project}, "origin", "origin"), {},
+         std::pair{QString("team/app"), "dev:" + branch}, {}},
+        {"the project as upstream on a host gh is not signed in to: the fork itself",
+         planOf({fork, remote("upstream", "https://github.example.com/team/app.git")}, "origin", "origin"), {},
          std::pair{QString("dev/app"), branch}, {}},
+        {"a github remote before origin", planOf({fork, remote("github", "git@github.com:team/app.git")}, "origin", "origin"),
+         {}, std::pair{QString("team/app"), "dev:" + branch}, {}},
+        {"the rest after origin", planOf({remote("project", "git@github.com:team/app.git"), fork}, "origin", "origin"),
+         {}, std::pair{QString("dev/app"), branch}, {}},
         {"a mark naming the project, as older gh wrote it", planOf({fork, project}, "origin", "origin"),
          {{"origin", "team/app"}}, std::pair{QString("team/app"), "dev:" + branch}, {}},
         {"a mark naming it with its host", planOf({fork, project}, "origin", "origin"),
@@ -197,7 +206,7 @@ TEST(PullRequestTarget, TheRepositoryProposedToIsNamedAndTheForkOwnerWithTheBran
          {}, std::pair{std::optional<QString>(), branch}, {}},
         {"a local path where gh would take another remote",
          planOf({remote("origin", "/srv/git/app.git"), project}, "origin", "origin"), {}, std::nullopt,
-         PullRequestTarget::unknownRepositoryText("the address of the remote origin (/srv/git/app.git)")},
+         PullRequestTarget::unnamedForkText("origin", "upstream")},
         {"a mark naming no repository", planOf({fork, project}, "origin", "origin"), {{"upstream", "team"}},
          std::nullopt, PullRequestTarget::unknownRepositoryText("gh's setting remote.upstream.gh-resolved (team)")},
         {"a fork on another host",
@@ -211,7 +220,7 @@ TEST(PullRequestTarget, TheRepositoryProposedToIsNamedAndTheForkOwnerWithTheBran
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto target = PullRequestTarget::of(c.plan, GitHubDefaultRepository{c.marks});
+        const auto target = PullRequestTarget::of(c.plan, GitHubDefaultRepository{c.marks}, signedIn);
         ASSERT_EQ(target.has_value(), c.target.has_value()) << (target ? "" : target.error().toStdString());
         if (target) {
             EXPECT_EQ(target->repository, c.target->first);

@@ -265,27 +265,31 @@ TEST_F(Catalog, InspectionOptionsFollowTheRefreshOptions)
     Q_UNUSED(deep);
 }
 
-// Looks pull requests up from a table by branch; records the lookups.
+// Lists pull requests from a table by branch; records the lookups. Signed in to github.com.
 class TableGitHub final : public GitHubServicing {
 public:
-    QMap<QString, Result<std::optional<PullRequestInfo>>> answers;
-    QList<std::tuple<QString, QString, std::optional<QString>>> lookups;
+    QMap<QString, Result<QList<PullRequestInfo>>> answers;
+    QList<std::tuple<QString, QString, std::optional<QString>, std::optional<QString>>> lookups;
 
-    GitHubIntegrationStatus status(std::stop_token = {}) override { return {}; }
+    GitHubIntegrationStatus status(std::stop_token = {}) override
+    {
+        return {.isInstalled = true, .authenticatedHosts = {"github.com"}};
+    }
     std::optional<QString> defaultBranch(const QString&, const std::optional<QString>&, std::stop_token = {}) override
     {
         return std::nullopt;
     }
-    Result<std::optional<PullRequestInfo>> findPullRequest(const QString& branch, const QString& folder,
-                                                           const std::optional<QString>& host, std::stop_token = {}) override
+    Result<std::optional<PullRequestInfo>> findPullRequest(const QString&, const QString&, const std::optional<QString>&,
+                                                           std::stop_token = {}) override
     {
-        lookups.append({branch, folder, host});
-        return answers.value(branch, std::optional<PullRequestInfo>{});
+        return std::optional<PullRequestInfo>{};
     }
-    Result<QList<PullRequestInfo>> pullRequests(const QString&, const QString&, const std::optional<QString>&,
-                                                const std::optional<QString>&, std::stop_token = {}) override
+    Result<QList<PullRequestInfo>> pullRequests(const QString& branch, const QString& folder,
+                                                const std::optional<QString>& host,
+                                                const std::optional<QString>& repository, std::stop_token = {}) override
     {
-        return QList<PullRequestInfo>{};
+        lookups.append({branch, folder, host, repository});
+        return answers.value(branch, QList<PullRequestInfo>{});
     }
     Result<PullRequestInfo> createDraftPullRequest(const QString&, const QString&, const QString&, const QString&,
                                                    const QString&, const std::optional<QString>&,
@@ -342,10 +346,14 @@ TEST(CatalogOverRealInspection, APathTwoRepositoriesListShowsOnceAsTheWorktreeIt
     }
 }
 
-TEST(CatalogPullRequests, LooksUpLinkedBranchesOnTheirGitHubRemote)
+// Each linked worktree on a branch is looked up in the repository gh takes for it: the first
+// remote in gh's order (upstream, github, origin, then the rest) naming a repository on a host gh
+// is signed in to, whichever remote the branch tracks.
+TEST(CatalogPullRequests, LooksUpLinkedBranchesInTheRepositoryGhTakes)
 {
     const GitRemote upstream{"upstream", "git@github.example.com:o/r.git", "git@github.example.com:o/r.git"};
     const GitRemote origin{"origin", "https://github.com/o/r.git", "https://github.com/o/r.git"};
+    const GitRemote project{"upstream", "git@github.com:team/r.git", "git@github.com:team/r.git"};
     const GitRemote gitlab{"origin", "https://gitlab.com/o/r.git", "https://gitlab.com/o/r.git"};
 
     Worktree main = linked("main", {origin});
@@ -358,8 +366,9 @@ TEST(CatalogPullRequests, LooksUpLinkedBranchesOnTheirGitHubRemote)
     Worktree unlinkedRemote = linked("nowhere", {});
     Worktree elsewhere = linked("elsewhere", {gitlab});
     elsewhere.pullRequest = openPullRequestNumbered(1); // kept: nothing is asked
-    Worktree tracked = linked("tracked", {upstream, origin}, "origin");
+    Worktree tracked = linked("tracked", {upstream, origin}, "upstream");
     Worktree untracked = linked("untracked", {upstream, origin});
+    Worktree fork = linked("fork", {origin, project}, "origin");
     Worktree gone = linked("gone", {origin}, "origin");
     gone.pullRequest = openPullRequestNumbered(2);
     gone.safety = WorktreeSafetyClassifier::classify(gone);
@@ -369,32 +378,35 @@ TEST(CatalogPullRequests, LooksUpLinkedBranchesOnTheirGitHubRemote)
     failing.safety = WorktreeSafety::openPullRequest;
 
     TableGitHub github;
-    github.answers.insert("tracked", std::optional(openPullRequestNumbered(7)));
+    github.answers.insert("tracked", QList{openPullRequestNumbered(7)});
     github.answers.insert("failing", std::unexpected(Failure(TallowmereError::gitHubCLINotAuthenticated("github.com"))));
 
-    const WorktreeCatalog catalog(nullptr, nullptr, GitCommandRunner(nullptr, {}));
+    // The worktrees' folders do not exist: git tells no marks of gh's.
+    const WorktreeCatalog catalog(nullptr, nullptr, GitCommandRunner(std::make_shared<RecordingProcessRunner>(), GitSandbox::gitPath()));
     EXPECT_TRUE(catalog.attachPullRequests({}, github).isEmpty());
     const QList<Worktree> unchanged{main, bare, detached, unlinkedRemote, elsewhere};
     EXPECT_EQ(catalog.attachPullRequests(unchanged, github), unchanged);
     EXPECT_TRUE(github.lookups.isEmpty());
 
-    const auto result = catalog.attachPullRequests({main, tracked, untracked, gone, failing, elsewhere}, github);
-    using Lookup = std::tuple<QString, QString, std::optional<QString>>;
-    EXPECT_EQ(github.lookups, (QList<Lookup>{{"tracked", "/work/tracked", "github.com"},
-                                             {"untracked", "/work/untracked", "github.example.com"},
-                                             {"gone", "/work/gone", "github.com"},
-                                             {"failing", "/work/failing", "github.com"}}));
-    ASSERT_EQ(result.size(), 6);
+    const auto result = catalog.attachPullRequests({main, tracked, untracked, fork, gone, failing, elsewhere}, github);
+    using Lookup = std::tuple<QString, QString, std::optional<QString>, std::optional<QString>>;
+    EXPECT_EQ(github.lookups, (QList<Lookup>{{"tracked", "/work/tracked", "github.com", "o/r"},
+                                             {"untracked", "/work/untracked", "github.com", "o/r"},
+                                             {"fork", "/work/fork", "github.com", "team/r"},
+                                             {"gone", "/work/gone", "github.com", "o/r"},
+                                             {"failing", "/work/failing", "github.com", "o/r"}}));
+    ASSERT_EQ(result.size(), 7);
     EXPECT_EQ(result[0], main);
-    EXPECT_EQ(result[5], elsewhere);
+    EXPECT_EQ(result[6], elsewhere);
 
     Worktree expectedTracked = tracked;
     expectedTracked.pullRequest = openPullRequestNumbered(7);
     expectedTracked.safety = WorktreeSafety::openPullRequest;
     EXPECT_EQ(result[1], expectedTracked);
     EXPECT_EQ(result[2], untracked);
+    EXPECT_EQ(result[3], fork);
     // A pull request that is gone, or a lookup that fails, leaves none, and the verdict follows.
-    for (const Worktree& cleared : {result[3], result[4]}) {
+    for (const Worktree& cleared : {result[4], result[5]}) {
         EXPECT_EQ(cleared.pullRequest, std::nullopt);
         EXPECT_EQ(cleared.safety, WorktreeSafety::remotelyPreserved);
     }
