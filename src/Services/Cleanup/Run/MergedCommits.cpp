@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace {
 
@@ -35,13 +36,14 @@ std::expected<bool, QString> MergedCommits::holdsHead(const GitCommandRunner& gi
     // history of one of them exactly when git finds nothing of HEAD's that none of them reaches.
     // The commits this repository lacks are left out, and none is fetched for the question (a
     // partial clone would ask its remote for each).
-    QStringList question{QStringLiteral("rev-list"), QStringLiteral("--max-count=1"), QStringLiteral("--missing=allow-any"),
-                         QStringLiteral("--ignore-missing"), head, QStringLiteral("--not")};
-    for (const QString& commit : *commits)
-        if (isCommitName(commit))
-            question.append(commit);
+    QStringList named;
+    std::ranges::copy_if(*commits, std::back_inserter(named), isCommitName);
     bool held = false;
-    if (question.size() > 6 && isCommitName(head)) {
+    if (!named.isEmpty() && isCommitName(head)) {
+        const QStringList question = QStringList{QStringLiteral("rev-list"), QStringLiteral("--max-count=1"),
+                                                 QStringLiteral("--missing=allow-any"), QStringLiteral("--ignore-missing"),
+                                                 head, QStringLiteral("--not")}
+            + named;
         const auto asked = git.run(question, folder, AncestryTimeout);
         if (!asked || asked->exitCode != 0)
             return std::unexpected(PullRequestTarget::untoldMergeText(pullRequest.number));
