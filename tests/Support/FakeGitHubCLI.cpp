@@ -19,6 +19,8 @@ elif { [ $# -eq 10 ] || { [ $# -eq 12 ] && [ "${11}" = "--repo" ]; }; } && [ "$1
      && [ "$5 $6 $7 $8 $9" = "--state all --limit 20 --json" ] && [ "${10}" = "$fields" ]; then command=pr-list
 elif { [ $# -eq 11 ] || { [ $# -eq 13 ] && [ "${12}" = "--repo" ]; }; } && [ "$1 $2 $3 $4" = "pr create --draft --base" ] \
      && [ "$6" = "--head" ] && [ "$8" = "--title" ] && [ "${10}" = "--body-file" ]; then command=pr-create
+elif { [ $# -eq 5 ] || { [ $# -eq 7 ] && [ "$6" = "--repo" ]; }; } && [ "$1 $2" = "pr view" ] \
+     && [ "$4 $5" = "--json commits" ]; then command=pr-view
 else
   echo "unknown command: $*" >&2
   exit 64
@@ -39,6 +41,16 @@ done
 # "<host>/<owner>/<name>" names the repository on that host; the stand-in serves one host.
 named_host=""
 case "$repository" in */*/*) named_host="${repository%%/*}"; repository="${repository#*/}" ;; esac
+# `pr view` names its pull request by number, or by its address, which names its repository too.
+pull_request=""
+if [ "$command" = pr-view ]; then
+  pull_request="$3"
+  case "$3" in
+    https://*/*/*/pull/*)
+      address="${3#https://}"; named_host="${address%%/*}"; address="${address#*/}"
+      repository="${address%%/pull/*}"; pull_request="${address##*/pull/}" ;;
+  esac
+fi
 github_repository() {
   local path
   case "$1" in
@@ -114,7 +126,9 @@ count=$(( $(cat "$count_file" 2>/dev/null || echo 0) + 1 ))
 echo "$count" > "$count_file"
 about="${repository//\//+}"
 answer="$here/answers/$command@$about@${4//\//+}"
-[ "$command" = pr-list ] && [ -n "$repository" ] && [ -e "$answer.code" ] || answer="$here/answers/$command@$about"
+[ "$command" = pr-view ] && answer="$here/answers/$command@$about@$pull_request"
+{ [ "$command" = pr-list ] || [ "$command" = pr-view ]; } && [ -n "$repository" ] && [ -e "$answer.code" ] \
+  || answer="$here/answers/$command@$about"
 [ -n "$repository" ] && [ -e "$answer.code" ] || answer="$here/answers/$command.$count"
 [ -e "$answer.code" ] || answer="$here/answers/$command"
 if [ ! -e "$answer.code" ] && [ -n "$forge" ]; then
@@ -122,6 +136,9 @@ if [ ! -e "$answer.code" ] && [ -n "$forge" ]; then
     pr-create) echo "https://github.com/$repository/pull/$((100 + count))" ;;
     pr-list) echo "[]" ;;
     repo-view) echo '{"defaultBranchRef":{"name":"main"}}' ;;
+    pr-view)
+      echo "GraphQL: Could not resolve to a PullRequest with the number of $pull_request. (repository.pullRequest)" >&2
+      exit 1 ;;
   esac
   exit 0
 fi
@@ -264,6 +281,42 @@ QByteArray FakeGitHubCLI::pullRequestItem(int number, const QString& state, bool
         .arg(number)
         .arg(state, address)
         .toUtf8();
+}
+
+void FakeGitHubCLI::keepCommits(const QString& repository, int number, const QStringList& commits) const
+{
+    answerIn(repository, QStringLiteral("pr-view"), {commitList(commits)}, QString::number(number));
+}
+
+QByteArray FakeGitHubCLI::commitList(const QStringList& commits)
+{
+    QByteArray json = "{\"commits\":[";
+    for (qsizetype index = 0; index < commits.size(); ++index)
+        json += QStringLiteral(R"(%1{"authoredDate":"2024-05-01T09:00:00Z","authors":[{"email":"octocat@example.com",)"
+                               R"("id":"MDQ6VXNlcjE=","login":"octocat","name":"Octo Cat"}],)"
+                               R"("committedDate":"2024-05-01T09:00:00Z","messageBody":"","messageHeadline":"Change %2",)"
+                               R"("oid":"%3"})")
+                    .arg(index ? QStringLiteral(",") : QString())
+                    .arg(index + 1)
+                    .arg(commits.at(index))
+                    .toUtf8();
+    return json + "]}\n";
+}
+
+QByteArray FakeGitHubCLI::unreachableError()
+{
+    return "error connecting to api.github.com\n"
+           "check your internet connection or https://githubstatus.com\n";
+}
+
+QByteArray FakeGitHubCLI::rateLimitedError()
+{
+    return "GraphQL: API rate limit exceeded for user ID 1234567. (rateLimit)\n";
+}
+
+QByteArray FakeGitHubCLI::badGatewayError()
+{
+    return "HTTP 502: Bad Gateway (https://api.github.com/graphql)\n";
 }
 
 QByteArray FakeGitHubCLI::list(const QList<QByteArray>& items)

@@ -19,11 +19,14 @@
 // GitHub remote in the order upstream, github, origin, then as git lists them); `pr create`
 // refuses, as GitHub does, a base or head branch that is not in its repository (the head's, for
 // "<owner>:<branch>", is that owner's fork of the same name); a repository named on a host other
-// than github.com ("<host>/<owner>/<name>") is one gh cannot reach; and a command with no answer set
-// gets an empty list, a new pull request, or "main" as the default branch.
+// than github.com ("<host>/<owner>/<name>", or a pull request's address there) is one gh cannot
+// reach; `pr view <number or address> --json commits` lists the commits kept for that pull request
+// (`keepCommits`), and refuses one it does not know as gh does; and any other command with no
+// answer set gets an empty list, a new pull request, or "main" as the default branch.
 class FakeGitHubCLI {
 public:
-    // The commands told apart: "version", "auth-status", "repo-view", "pr-list", "pr-create".
+    // The commands told apart: "version", "auth-status", "repo-view", "pr-list", "pr-create",
+    // "pr-view".
     struct Answer {
         QByteArray standardOutput;
         QByteArray standardError;
@@ -58,6 +61,8 @@ public:
     // that head branch only); before any other.
     void answerIn(const QString& repository, const QString& command, const Answer& answer,
                   const QString& head = {}) const;
+    // The commits pull request `number` of `repository` holds, oldest first, as `pr view` lists them.
+    void keepCommits(const QString& repository, int number, const QStringList& commits) const;
     // Calls in the order they were made.
     QList<Call> calls() const;
     QStringList commands() const;
@@ -75,6 +80,13 @@ public:
     // `item` with its head in `owner`'s repository (gh's "headRepositoryOwner").
     static QByteArray fromOwner(QByteArray item, const QString& owner);
     static QByteArray list(const QList<QByteArray>& items);
+    // The JSON of `gh pr view --json commits` listing `commits`, as gh prints it.
+    static QByteArray commitList(const QStringList& commits);
+    // What gh prints when a command fails: without a network, when the host's rate limit is spent,
+    // and when the host answers 502.
+    static QByteArray unreachableError();
+    static QByteArray rateLimitedError();
+    static QByteArray badGatewayError();
 
 private:
     TemporaryFolder m_folder;

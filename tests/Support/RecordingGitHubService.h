@@ -7,8 +7,8 @@
 #include <mutex>
 
 // A GitHub service that talks to nothing: answers the default-branch question, the list of a
-// branch's pull requests and the draft pull request call as the test sets them up, and remembers
-// every question asked.
+// branch's pull requests, the commits of a pull request and the draft pull request call as the
+// test sets them up, and remembers every question asked.
 class RecordingGitHubService final : public GitHubServicing {
 public:
     struct DefaultBranchQuestion {
@@ -17,6 +17,12 @@ public:
     };
     struct PullRequestsQuestion {
         QString headBranch;
+        QString folder;
+        std::optional<QString> host;
+        std::optional<QString> repository;
+    };
+    struct CommitsQuestion {
+        PullRequestInfo pullRequest;
         QString folder;
         std::optional<QString> host;
         std::optional<QString> repository;
@@ -40,6 +46,11 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_pullRequests = std::move(pullRequests);
+    }
+    void setPullRequestCommits(Result<QStringList> commits)
+    {
+        std::lock_guard lock(m_mutex);
+        m_commits = std::move(commits);
     }
     void setPullRequestResult(Result<PullRequestInfo> result)
     {
@@ -68,6 +79,14 @@ public:
         m_pullRequestsQuestions.append({headBranch, folder, host, repository});
         return m_pullRequests;
     }
+    Result<QStringList> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
+                                           const std::optional<QString>& host,
+                                           const std::optional<QString>& repository, std::stop_token = {}) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_commitsQuestions.append({pullRequest, folder, host, repository});
+        return m_commits;
+    }
     Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
                                                    const QString& body, const QString& folder,
                                                    const std::optional<QString>& host,
@@ -88,6 +107,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_pullRequestsQuestions;
     }
+    QList<CommitsQuestion> commitsQuestions() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_commitsQuestions;
+    }
     QList<PullRequestRequest> pullRequestRequests() const
     {
         std::lock_guard lock(m_mutex);
@@ -99,6 +123,8 @@ private:
     std::optional<QString> m_defaultBranch;
     Result<PullRequestInfo> m_pullRequest = std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
     Result<QList<PullRequestInfo>> m_pullRequests = QList<PullRequestInfo>{};
+    Result<QStringList> m_commits = QStringList{};
+    QList<CommitsQuestion> m_commitsQuestions;
     QList<DefaultBranchQuestion> m_defaultBranchQuestions;
     QList<PullRequestsQuestion> m_pullRequestsQuestions;
     QList<PullRequestRequest> m_pullRequestRequests;

@@ -23,6 +23,11 @@ constexpr Seconds AuthStatusTimeout = 20s;
 constexpr Seconds RepoViewTimeout = 30s;
 constexpr Seconds PullRequestListTimeout = 45s;
 constexpr Seconds PullRequestCreateTimeout = 90s;
+constexpr Seconds PullRequestViewTimeout = 45s;
+
+// How a refusal of gh's own is named in the failure that carries its words.
+const QString PullRequestListCommand = QStringLiteral("gh pr list");
+const QString PullRequestViewCommand = QStringLiteral("gh pr view");
 
 const QString PullRequestFields =
     QStringLiteral("number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner");
@@ -91,6 +96,25 @@ std::optional<PullRequestInfo> decodeItem(const QJsonValue& value)
     else
         info.state = PullRequestState::closed;
     return info;
+}
+
+// The answer of a gh command that exited 0. Else not signed in to `host` (the default host when
+// none was given), where its words say so; otherwise gh's refusal, `command` with gh's words.
+Result<CommandResult> answered(Result<CommandResult> result, const QString& command, const std::optional<QString>& host)
+{
+    if (!result || result->exitCode == 0)
+        return result;
+    if (result->standardError.toLower().contains(QLatin1String("authentication")))
+        return std::unexpected(
+            Failure(TallowmereError::gitHubCLINotAuthenticated(host.value_or(GitRemoteURL::defaultGitHubHost))));
+    return std::unexpected(
+        Failure(TallowmereError::commandFailed(command, result->exitCode, result->standardError.trimmed())));
+}
+
+bool isListRefusal(const Failure& failure)
+{
+    const auto* failed = failure.as<TallowmereError::CommandFailed>();
+    return failed && failed->command == PullRequestListCommand;
 }
 
 bool isOpenOrDraft(const PullRequestInfo& pullRequest)
@@ -286,15 +310,10 @@ Result<QList<PullRequestInfo>> GitHubCLIService::listPullRequests(const QString&
                           QStringLiteral("--json"), PullRequestFields};
     if (repository)
         arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access.ghHost);
-    const auto result = m_runner->run(invocation(arguments, folder, access, PullRequestListTimeout), std::move(stop));
+    const auto result = answered(m_runner->run(invocation(arguments, folder, access, PullRequestListTimeout), std::move(stop)),
+                                 PullRequestListCommand, host);
     if (!result)
         return std::unexpected(result.error());
-    if (result->exitCode != 0) {
-        if (result->standardError.toLower().contains(QLatin1String("authentication")))
-            return std::unexpected(
-                Failure(TallowmereError::gitHubCLINotAuthenticated(host.value_or(GitRemoteURL::defaultGitHubHost))));
-        return QList<PullRequestInfo>{};
-    }
     return decodePullRequests(result->standardOutput);
 }
 
@@ -306,9 +325,52 @@ Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const Q
                                                                          std::stop_token stop) const
 {
     auto listed = listPullRequests(headBranch, folder, host, repository, access, std::move(stop));
+    // A list gh refused for another reason than sign-in leaves the branch without a pull request here.
+    if (!listed && isListRefusal(listed.error()))
+        return std::optional<PullRequestInfo>{};
     if (!listed)
         return std::unexpected(listed.error());
     return BranchPullRequests::chosen(*std::move(listed));
+}
+
+std::optional<QStringList> GitHubCLIService::decodeCommits(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    const QJsonValue commits = document.isObject() ? document.object().value(QStringLiteral("commits")) : QJsonValue();
+    if (!commits.isArray())
+        return std::nullopt;
+    QStringList names;
+    for (const QJsonValue& commit : commits.toArray()) {
+        const QJsonValue name = commit.isObject() ? commit.toObject().value(QStringLiteral("oid")) : QJsonValue();
+        if (!name.isString())
+            return std::nullopt;
+        names.append(name.toString());
+    }
+    return names;
+}
+
+Result<QStringList> GitHubCLIService::pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
+                                                         const std::optional<QString>& host,
+                                                         const std::optional<QString>& repository,
+                                                         std::stop_token stop)
+{
+    const HostAccess access = hostAccess(host, stop);
+    // Its address names the pull request wherever it was found; gh reads the repository from it.
+    const bool byAddress = pullRequest.url.startsWith(QLatin1String("https://"));
+    QStringList arguments{QStringLiteral("pr"), QStringLiteral("view"),
+                          byAddress ? pullRequest.url : QString::number(pullRequest.number), QStringLiteral("--json"),
+                          QStringLiteral("commits")};
+    if (!byAddress && repository)
+        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access.ghHost);
+    const auto result = answered(m_runner->run(invocation(arguments, folder, access, PullRequestViewTimeout), std::move(stop)),
+                                 PullRequestViewCommand, host);
+    if (!result)
+        return std::unexpected(result.error());
+    auto commits = decodeCommits(result->standardOutput);
+    if (!commits)
+        return std::unexpected(Failure(TallowmereError::commandFailed(
+            PullRequestViewCommand, 0, QStringLiteral("gh printed no list of commits that could be read."))));
+    return std::move(*commits);
 }
 
 Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& base, const QString& head,

@@ -35,6 +35,10 @@ public:
                                                 const std::optional<QString>& host,
                                                 const std::optional<QString>& repository,
                                                 std::stop_token stop = {}) override;
+    Result<QStringList> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
+                                           const std::optional<QString>& host,
+                                           const std::optional<QString>& repository,
+                                           std::stop_token stop = {}) override;
     // A repository on a host other than gh's default is named to gh with its host.
     Result<PullRequestInfo> createDraftPullRequest(const QString& base, const QString& head, const QString& title,
                                                    const QString& body, const QString& folder,
@@ -47,6 +51,8 @@ public:
     // The pull requests of `gh pr list --json ...` output, in gh's order; empty when any item
     // cannot be read.
     static QList<PullRequestInfo> decodePullRequests(const QByteArray& json);
+    // The "oid"s of `gh pr view --json commits` output, in gh's order; absent when it cannot be read.
+    static std::optional<QStringList> decodeCommits(const QByteArray& json);
 
     const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
     const QString& executablePath() const { return m_executablePath; }

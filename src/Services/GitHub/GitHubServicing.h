@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stop_token>
@@ -27,12 +28,21 @@ public:
                                                                    std::stop_token stop = {}) = 0;
     // Every pull request of a head branch named `headBranch` in `repository` ("<owner>/<name>";
     // absent: the one gh takes for the folder), whichever fork the branch is in, in gh's order:
-    // what findPullRequest chooses from. Fails as it does; a list gh refused for another reason is
-    // empty.
+    // what findPullRequest chooses from. Fails as it does, and where gh refused the list for another
+    // reason (no network, a rate limit, an error of the host's): commandFailed naming "gh pr list",
+    // with gh's exit code and its words. Such a list is not known to be empty.
     virtual Result<QList<PullRequestInfo>> pullRequests(const QString& headBranch, const QString& folder,
                                                         const std::optional<QString>& host,
                                                         const std::optional<QString>& repository,
                                                         std::stop_token stop = {}) = 0;
+    // The commits `pullRequest` holds ("oid"s, oldest first, as gh lists them; gh may list only the
+    // first 100), asked by its address, else by its number in `repository` ("<owner>/<name>";
+    // absent: the one gh takes for the folder). Fails as the lookup does, and where gh refused or
+    // printed no list it could be read from: commandFailed naming "gh pr view", with gh's words.
+    virtual Result<QStringList> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
+                                                   const std::optional<QString>& host,
+                                                   const std::optional<QString>& repository,
+                                                   std::stop_token stop = {}) = 0;
     // Opens a draft pull request, or returns the open one of `head`. Fails as the lookup does, with
     // the file system's error when the body cannot be written, or with pullRequestCreationFailed.
     // `head` is a branch, or "<owner>:<branch>" for a branch of a fork; `repository` ("<owner>/<name>")

@@ -25,6 +25,12 @@ public:
     {
         return QList<PullRequestInfo>{};
     }
+    // Without gh the commits of a pull request cannot be told; none is not an answer.
+    Result<QStringList> pullRequestCommits(const PullRequestInfo&, const QString&, const std::optional<QString>&,
+                                           const std::optional<QString>&, std::stop_token = {}) override
+    {
+        return std::unexpected(Failure(m_reason));
+    }
     Result<PullRequestInfo> createDraftPullRequest(const QString&, const QString&, const QString&, const QString&,
                                                    const QString&, const std::optional<QString>&,
                                                    const std::optional<QString>&, std::stop_token = {}) override

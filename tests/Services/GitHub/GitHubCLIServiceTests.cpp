@@ -327,6 +327,100 @@ TEST_F(GitHubCLI, PullRequestListFailures)
     EXPECT_EQ(failed->exitCode, -1);
 }
 
+// The list the preflight asks for: a list gh could not give for another reason than sign-in is
+// not an empty one. The lookup that "Check pull requests" and the draft make still finds none.
+TEST_F(GitHubCLI, AListGhCouldNotGiveIsNotEmpty)
+{
+    struct Case {
+        const char* name;
+        QByteArray said;
+    };
+    const Case cases[]{
+        {"no network", FakeGitHubCLI::unreachableError()},
+        {"the rate limit spent", FakeGitHubCLI::rateLimitedError()},
+        {"the host answers 502", FakeGitHubCLI::badGatewayError()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gh.answer("pr-list", {{}, c.said, 1});
+
+        const auto listed = service.pullRequests("feature", repository.path(), std::nullopt, QString("team/app"));
+
+        ASSERT_FALSE(listed.has_value());
+        EXPECT_EQ(listed.error(), Failure(TallowmereError::commandFailed("gh pr list", 1, QString::fromUtf8(c.said).trimmed())));
+        EXPECT_EQ(find(), std::nullopt);
+    }
+}
+
+// The commits a pull request holds, asked by its address (which names its repository and host),
+// else by its number in the repository given; in gh's order.
+TEST_F(GitHubCLI, ThePullRequestsCommitsAreAskedByItsAddressElseByItsNumber)
+{
+    const QStringList commits{"1111111111111111111111111111111111111111", "2222222222222222222222222222222222222222"};
+    gh.keepCommits("team/app", 7, commits);
+    struct Case {
+        const char* name;
+        QString url;
+        std::optional<QString> repository;
+        QStringList arguments;
+    };
+    const Case cases[]{
+        {"by its address", "https://github.com/team/app/pull/7", QString("dev/app"),
+         {"pr", "view", "https://github.com/team/app/pull/7", "--json", "commits"}},
+        {"by its number", "", QString("team/app"), {"pr", "view", "7", "--json", "commits", "--repo", "team/app"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PullRequestInfo pullRequest{.number = 7, .state = PullRequestState::merged, .url = c.url};
+
+        const auto listed = service.pullRequestCommits(pullRequest, repository.path(), QString("github.com"), c.repository);
+
+        ASSERT_TRUE(listed.has_value()) << listed.error().description().toStdString();
+        EXPECT_EQ(*listed, commits);
+        const CommandInvocation invocation = runner->invocations().constLast();
+        EXPECT_EQ(invocation.arguments, c.arguments);
+        EXPECT_EQ(invocation.currentDirectory, repository.path());
+        EXPECT_EQ(invocation.environment.value("GH_PROMPT_DISABLED"), "1");
+        EXPECT_EQ(gh.calls().constLast().repository, "team/app");
+    }
+}
+
+// Where the commits cannot be told, the call fails: none would read as holding nothing.
+TEST_F(GitHubCLI, CommitsGhCouldNotListAreAFailure)
+{
+    const PullRequestInfo pullRequest{.number = 7, .state = PullRequestState::merged};
+    const auto commitsOf = [&] { return service.pullRequestCommits(pullRequest, repository.path(), std::nullopt, QString("team/app")); };
+
+    gh.answer("pr-view", {{}, FakeGitHubCLI::badGatewayError(), 1});
+    EXPECT_EQ(commitsOf().error(), Failure(TallowmereError::commandFailed("gh pr view", 1, QString::fromUtf8(FakeGitHubCLI::badGatewayError()).trimmed())));
+
+    gh.answer("pr-view", {{}, "To get started with GitHub CLI, please run:  gh auth login\n"
+                              "Alternatively, populate the GH_TOKEN environment variable with a GitHub API authentication token.\n", 4});
+    EXPECT_EQ(commitsOf().error(), Failure(TallowmereError::gitHubCLINotAuthenticated("github.com")));
+
+    for (const QByteArray& unreadable : {QByteArray(R"({"commits":[{"oid":"1111111111111111111111111111111111111111"},{"id":2}]})"),
+                                         QByteArray(R"([{"oid":"1111111111111111111111111111111111111111"}])"), QByteArray("")}) {
+        SCOPED_TRACE(unreadable.toStdString());
+        EXPECT_EQ(GitHubCLIService::decodeCommits(unreadable), std::nullopt);
+        gh.answer("pr-view", {unreadable});
+        const auto read = commitsOf();
+        ASSERT_FALSE(read.has_value());
+        const auto* failed = read.error().as<TallowmereError::CommandFailed>();
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->command, "gh pr view");
+    }
+    EXPECT_EQ(GitHubCLIService::decodeCommits(R"({"commits":[]})"), QStringList{});
+
+    const auto notRun = GitHubCLIService(runner, repository.filePath("gh")).pullRequestCommits(pullRequest, repository.path(), {}, {});
+    ASSERT_FALSE(notRun.has_value());
+    const auto* failed = notRun.error().as<TallowmereError::CommandFailed>();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->exitCode, -1);
+
+    EXPECT_EQ(UnavailableGitHubService().pullRequestCommits(pullRequest, "/tmp", {}, {}).error(),
+              Failure(TallowmereError::gitHubCLINotInstalled()));
+}
+
 TEST_F(GitHubCLI, DefaultBranch)
 {
     struct Case {

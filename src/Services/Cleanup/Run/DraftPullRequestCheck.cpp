@@ -3,10 +3,10 @@
 
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/Cleanup/Run/MergedCommits.h"
 #include "Services/GitHub/BranchPullRequests.h"
 
-#include <QRegularExpression>
-
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -15,37 +15,31 @@ using namespace std::chrono_literals;
 
 constexpr auto AncestryTimeout = 20s;
 
-bool isCommitName(const QString& text)
-{
-    static const QRegularExpression hexadecimal(QStringLiteral("^([0-9a-fA-F]{40}|[0-9a-fA-F]{64})$"));
-    return hexadecimal.match(text).hasMatch();
-}
-
 } // namespace
 
-std::optional<bool> DraftPullRequestCheck::holdsHead(const GitCommandRunner& git, const QString& folder,
-                                                     const PullRequestInfo& pullRequest, const QString& head)
+DraftPullRequestCheck::Holding DraftPullRequestCheck::holdsHead(const GitCommandRunner& git, const QString& folder,
+                                                                const PullRequestInfo& pullRequest, const QString& head)
 {
     if (!pullRequest.headRefOid)
-        return true;
+        return Holding::holds;
     const QString& last = *pullRequest.headRefOid;
     if (last.compare(head, Qt::CaseInsensitive) == 0)
-        return true;
+        return Holding::holds;
     // Told by gh, not by the repository: only a commit name is handed to git.
-    if (!isCommitName(last) || !isCommitName(head))
-        return false;
+    if (!MergedCommits::isCommitName(last) || !MergedCommits::isCommitName(head))
+        return Holding::holdsNot;
     const auto asked = git.run({QStringLiteral("merge-base"), QStringLiteral("--is-ancestor"), head, last}, folder,
                                AncestryTimeout);
     if (asked && (asked->exitCode == 0 || asked->exitCode == 1))
-        return asked->exitCode == 0;
-    // Git fails for a commit this repository lacks: new work here is in no such pull request.
-    // Any other failure leaves it untold.
+        return asked->exitCode == 0 ? Holding::holds : Holding::holdsNot;
+    // Git fails for a commit this repository lacks: one made on the host, which only the commits
+    // gh lists for the pull request can tell about. Any other failure leaves it untold.
     const auto lacks = git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
                                 last + QStringLiteral("^{commit}")},
                                folder, AncestryTimeout);
     if (asked && lacks && lacks->exitCode == 1)
-        return false;
-    return std::nullopt;
+        return Holding::lastCommitNotHere;
+    return Holding::untold;
 }
 
 QString DraftPullRequestCheck::waitingText(const QString& branch, const std::optional<QString>& repository)
@@ -76,26 +70,58 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
     QList<PullRequestInfo> known;
     if (reviewed.pullRequest)
         known.append(*reviewed.pullRequest);
-    if (target && asking.asksGitHub && github && reviewed.branch) {
+    // Why gh's list is not known: it could not give one for another reason than sign-in.
+    std::optional<Failure> unlisted;
+    const bool asksGitHub = asking.asksGitHub && github;
+    if (target && asksGitHub && reviewed.branch) {
         if (asking.waitingFor)
             asking.waitingFor(waitingText(*reviewed.branch, target->repository));
         const auto listed = github->pullRequests(*reviewed.branch, reviewed.path, DraftPullRequestText::pullRequestHost(plan),
                                                  target->repository, asking.stop);
         if (listed)
             known.append(*listed);
+        else if (!listed.error().is<TallowmereError::GitHubCLINotAuthenticated>() && !listed.error().isCancellation())
+            unlisted = listed.error();
     }
     known = BranchPullRequests::ownedBy(known, owner);
     if (head) {
-        for (const PullRequestInfo& pullRequest : known) {
-            if (pullRequest.state != PullRequestState::merged)
+        for (qsizetype index = 0; index < known.size(); ++index) {
+            const PullRequestInfo& pullRequest = known.at(index);
+            // The record's pull request is usually listed again: judged once.
+            const auto same = [&pullRequest](const PullRequestInfo& other) {
+                return other.number == pullRequest.number && other.url == pullRequest.url
+                    && other.headRefOid == pullRequest.headRefOid;
+            };
+            if (pullRequest.state != PullRequestState::merged || std::ranges::any_of(known.first(index), same))
                 continue;
-            const std::optional<bool> holds = holdsHead(git, reviewed.path, pullRequest, *head);
+            std::expected<bool, QString> holds = false;
+            switch (holdsHead(git, reviewed.path, pullRequest, *head)) {
+            case Holding::holds:
+                holds = true;
+                break;
+            case Holding::holdsNot:
+                break;
+            case Holding::untold:
+                holds = std::unexpected(PullRequestTarget::untoldMergeText(pullRequest.number));
+                break;
+            case Holding::lastCommitNotHere:
+                // Only a plan that opens a draft asks gh; without one, nothing would propose it.
+                if (asksGitHub)
+                    holds = MergedCommits::holdsHead(
+                        git, reviewed.path, pullRequest,
+                        github->pullRequestCommits(pullRequest, reviewed.path, DraftPullRequestText::pullRequestHost(plan),
+                                                   target ? target->repository : std::nullopt, asking.stop),
+                        *head);
+                break;
+            }
             if (!holds)
-                return {std::nullopt, PullRequestTarget::untoldMergeText(pullRequest.number)};
+                return {std::nullopt, holds.error()};
             if (*holds)
                 return {std::nullopt, PullRequestTarget::mergedText(pullRequest.number)};
         }
     }
+    if (unlisted)
+        return {std::nullopt, PullRequestTarget::unlistedText(*unlisted)};
     if (!target)
         return {std::nullopt, target.error()};
     return {*target, std::nullopt};

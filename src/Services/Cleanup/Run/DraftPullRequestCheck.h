@@ -21,7 +21,10 @@
 // the repository the draft would open in; the one the worktree record already knows counts too.
 // Of those, only one whose head is in the repository the branch is pushed to is the branch's own
 // (gh lists every fork's branch of the name); one whose head owner gh did not say counts as well.
-// Where gh cannot answer, the record alone decides, and the draft's own call meets what stopped gh.
+// Where gh is not signed in, the record alone decides, and the draft's own call meets that; a list
+// gh could not give for another reason (no network, a rate limit, an error of the host's) is not
+// known to be empty, and the draft is withheld. A merged pull request whose last commit is not
+// here (made on the host, its branch deleted) is judged by the commits gh lists for it.
 namespace DraftPullRequestCheck {
 
 struct Verdict {
@@ -43,11 +46,20 @@ struct Asking {
 Verdict judged(const GitCommandRunner& git, GitHubServicing* github, const Worktree& reviewed,
                const std::optional<QString>& head, const Asking& asking);
 
-// Whether the merged pull request `pullRequest` holds `head`: its head commit is `head` or has it
-// in its history (asked of git in `folder`; a commit it lacks holds nothing here). One whose head
-// commit gh did not say counts as holding it; absent where git could not tell.
-std::optional<bool> holdsHead(const GitCommandRunner& git, const QString& folder, const PullRequestInfo& pullRequest,
-                              const QString& head);
+// What git tells of a merged pull request and HEAD.
+enum class Holding {
+    // Its head commit is HEAD or has HEAD in its history, or gh did not say its head commit.
+    holds,
+    holdsNot,
+    // Its head commit is not in this repository: the commits gh lists for it tell (MergedCommits).
+    lastCommitNotHere,
+    // Git's question failed otherwise.
+    untold,
+};
+
+// Whether the merged pull request `pullRequest` holds `head`, asked of git in `folder`.
+Holding holdsHead(const GitCommandRunner& git, const QString& folder, const PullRequestInfo& pullRequest,
+                  const QString& head);
 
 // "Asking gh for the pull requests of the branch <branch> in <repository>…"
 QString waitingText(const QString& branch, const std::optional<QString>& repository);

@@ -55,6 +55,47 @@ QString PullRequestTarget::unknownRepositoryText(const QString& source)
         + source + QLatin1Char('.') + stillPushed;
 }
 
+namespace {
+
+// What stopped gh: its own words where it refused, else what the program met.
+QString whatStopped(const Failure& failure)
+{
+    const auto* refused = failure.as<TallowmereError::CommandFailed>();
+    if (!refused || refused->exitCode < 0)
+        return QLatin1Char(' ') + failure.description();
+    const QString said = refused->message.simplified();
+    if (said.isEmpty())
+        return {};
+    return QStringLiteral(" gh said: ") + said + (said.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
+}
+
+const QString mightProposeMergedWork = QStringLiteral(", and a draft might propose merged work again.");
+
+} // namespace
+
+QString PullRequestTarget::unlistedText(const Failure& failure)
+{
+    return QStringLiteral("No draft pull request is opened: gh could not list this branch's pull requests")
+        + mightProposeMergedWork + whatStopped(failure) + stillPushed;
+}
+
+QString PullRequestTarget::unlistedCommitsText(int number, const Failure& failure)
+{
+    return QStringLiteral("No draft pull request is opened: the last commit of this branch's merged pull request #")
+        + QString::number(number)
+        + QStringLiteral(" is not in this repository, and gh could not list the commits it holds")
+        + mightProposeMergedWork + whatStopped(failure) + stillPushed;
+}
+
+QString PullRequestTarget::partlyListedCommitsText(int number, qsizetype count)
+{
+    return QStringLiteral("No draft pull request is opened: the last commit of this branch's merged pull request #")
+        + QString::number(number) + QStringLiteral(" is not in this repository, and none of the ")
+        + QString::number(count)
+        + QStringLiteral(" commits gh listed for it holds the worktree's last commit, though gh may not list them all")
+        + mightProposeMergedWork + stillPushed;
+}
+
 std::expected<PullRequestTarget, QString> PullRequestTarget::of(const CleanupPlan& plan,
                                                                 const GitHubDefaultRepository& defaultRepository,
                                                                 const GitHubDefaultRepository::KnownHosts& knownHosts)

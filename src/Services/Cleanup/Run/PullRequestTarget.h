@@ -3,6 +3,7 @@
 
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Git/GitHubDefaultRepository.h"
+#include "Shared/Errors/Failure.h"
 
 #include <QString>
 
@@ -42,6 +43,16 @@ struct PullRequestTarget {
     // "No draft pull request is opened: the repository it would be proposed to cannot be told from
     // <source>. ..."
     static QString unknownRepositoryText(const QString& source);
+    // "No draft pull request is opened: gh could not list this branch's pull requests, ...": a list
+    // gh could not give is not known to be empty. Then what stopped gh (`failure`): its own words
+    // where it refused ("gh said: ..."), else the failure's description.
+    static QString unlistedText(const Failure& failure);
+    // "No draft pull request is opened: the last commit of this branch's merged pull request #<n> is
+    // not in this repository, and gh could not list the commits it holds, ...", then what stopped gh.
+    static QString unlistedCommitsText(int number, const Failure& failure);
+    // As unlistedCommitsText, where none of the `count` commits gh listed holds HEAD and gh may have
+    // listed only the first of them.
+    static QString partlyListedCommitsText(int number, qsizetype count);
 
     bool operator==(const PullRequestTarget&) const = default;
 };

@@ -33,6 +33,22 @@ QString argumentAfter(const FakeGitHubCLI::Call& call, const QString& option)
     return call.arguments.value(call.arguments.indexOf(option) + 1);
 }
 
+// The project's merged pull request #7 of the branch feature, last at `headCommit`, as gh lists it.
+QByteArray mergedInTheProject(const QString& headCommit)
+{
+    return FakeGitHubCLI::mergedPullRequestItem(7, "feature", headCommit)
+        .replace("https://github.com/octo/project/", "https://github.com/" + GitHubForge::project.toUtf8() + "/");
+}
+
+// A commit made in the bare repository `fullName` on top of `parent` (which it holds), as a
+// suggestion committed on the host's review page is; nothing here fetches it.
+QString commitOnTheHost(const CleanupRunFixture& f, const GitHubForge& forge, const QString& fullName, const QString& parent)
+{
+    return QString::fromUtf8(f.git(forge.path(fullName), {"commit-tree", "-p", parent, "-m", "Apply suggestions from code review",
+                                                          parent + "^{tree}"}))
+        .trimmed();
+}
+
 // The layout `gh repo fork --clone` makes, the fork as origin and the project as upstream, with and
 // without gh's mark on upstream (added by hand, as the host's fork guide says): the recovery branch
 // goes to the fork (the user's own push goes there), and the draft is opened in the repository gh
@@ -143,6 +159,9 @@ TEST(CleanupRunDraftPullRequest, OnlyAMergedPullRequestHoldingHeadWithholdsTheDr
         // Only the project holds it: the fork's list is empty.
         forge.gh.answerIn(GitHubForge::project, "pr-list",
                           {FakeGitHubCLI::list({FakeGitHubCLI::mergedPullRequestItem(7, "feature", merged)})}, "feature");
+        // Asked of gh where its last commit is not here: that commit alone (at the address the
+        // stand-in's items give).
+        forge.gh.keepCommits("octo/project", 7, {merged});
         f.writeWork();
         CleanupPlan plan = f.plan();
         ASSERT_EQ(plan.remoteName, QString("fork"));
@@ -336,6 +355,165 @@ TEST(CleanupRunDraftPullRequest, OnlyAPullRequestFromTheForkPushedToIsTheBranchs
         }
         for (const FakeGitHubCLI::Call& call : callsOf(forge, "pr-list"))
             EXPECT_EQ(argumentAfter(call, "--repo"), GitHubForge::project);
+    }
+}
+
+// The branch was pushed to the fork and proposed to the project as #7; a commit was added on the
+// host ("Commit suggestion"), and #7 was squash-merged and its branch deleted, so its last commit
+// never reached this repository. The commits gh lists for #7 tell whether it holds HEAD: HEAD among
+// them, or in the history of one of them that is here. Where gh cannot tell, the draft is
+// withheld, saying why; new work on top of the merged work still gets its draft. The run goes on.
+enum class HeadOnTheHost { proposed, beneathAProposedOne, newWorkOnTop };
+enum class GhLists { itsCommits, nothing, aHundredOthers };
+struct MergedOnTheHost {
+    const char* name;
+    HeadOnTheHost head;
+    GhLists listed;
+    bool opens;
+};
+
+void cleanAfterAMergeOnTheHost(const MergedOnTheHost& c)
+{
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.forkPushedByDefault(f.sandbox, f.repository);
+    f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
+
+    f.write("first.txt", "first\n");
+    f.git(f.worktree, {"add", "first.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "first"});
+    const QString first = f.head(f.worktree);
+    f.write("second.txt", "second\n");
+    f.git(f.worktree, {"add", "second.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "second"});
+    const QString second = f.head(f.worktree);
+    f.git(f.worktree, {"push", "--quiet", "fork", "feature"});
+    const QString suggestion = commitOnTheHost(f, forge, GitHubForge::fork, second);
+    f.git(forge.path(GitHubForge::fork), {"branch", "--quiet", "--force", "feature", suggestion});
+    f.git(forge.path(GitHubForge::fork), {"branch", "--quiet", "--delete", "--force", "feature"});
+    ASSERT_EQ(f.git(f.worktree, {"cat-file", "-t", suggestion}, 128), "");
+    switch (c.head) {
+    case HeadOnTheHost::proposed:
+        break;
+    case HeadOnTheHost::beneathAProposedOne:
+        f.git(f.worktree, {"reset", "--quiet", "--hard", first});
+        break;
+    case HeadOnTheHost::newWorkOnTop:
+        f.write("third.txt", "third\n");
+        f.git(f.worktree, {"add", "third.txt"});
+        f.git(f.worktree, {"commit", "--quiet", "-m", "third"});
+        break;
+    }
+    forge.gh.answerIn(GitHubForge::project, "pr-list", {FakeGitHubCLI::list({mergedInTheProject(suggestion)})}, "feature");
+    switch (c.listed) {
+    case GhLists::itsCommits:
+        // Beneath: HEAD is not listed itself (it was on the base already, say).
+        forge.gh.keepCommits(GitHubForge::project, 7,
+                             c.head == HeadOnTheHost::beneathAProposedOne ? QStringList{second, suggestion}
+                                                                 : QStringList{first, second, suggestion});
+        break;
+    case GhLists::nothing:
+        forge.gh.answerIn(GitHubForge::project, "pr-view", {{}, FakeGitHubCLI::badGatewayError(), 1}, "7");
+        break;
+    case GhLists::aHundredOthers: {
+        QStringList others;
+        for (int index = 0; index < 100; ++index)
+            others.append(QString("%1").arg(index, 40, 10, QChar('a')));
+        forge.gh.keepCommits(GitHubForge::project, 7, others);
+        break;
+    }
+    }
+    f.writeWork();
+
+    const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    std::optional<QString> withheld;
+    if (c.listed == GhLists::nothing)
+        withheld = PullRequestTarget::unlistedCommitsText(
+            7, TallowmereError::commandFailed("gh pr view", 1, QString::fromUtf8(FakeGitHubCLI::badGatewayError()).trimmed()));
+    else if (c.listed == GhLists::aHundredOthers)
+        withheld = PullRequestTarget::partlyListedCommitsText(7, 100);
+    else if (!c.opens)
+        withheld = PullRequestTarget::mergedText(7);
+    EXPECT_EQ(review.pullRequestWithheld, withheld);
+    const auto viewed = callsOf(forge, "pr-view");
+    ASSERT_FALSE(viewed.isEmpty());
+    EXPECT_EQ(viewed.constLast().arguments.value(2), "https://github.com/team/app/pull/7");
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
+              receipt.preservedCommitSHA.value_or("").toUtf8());
+    EXPECT_EQ(callsOf(forge, "pr-create").size(), c.opens ? 1 : 0);
+    EXPECT_EQ(receipt.pullRequestURL.has_value(), c.opens);
+}
+
+TEST(CleanupRunDraftPullRequest, AMergedPullRequestWhoseLastCommitWasMadeOnTheHostIsJudgedByItsCommits)
+{
+    const MergedOnTheHost cases[]{
+        {"HEAD is among its commits", HeadOnTheHost::proposed, GhLists::itsCommits, false},
+        {"HEAD is in the history of one of its commits that is here", HeadOnTheHost::beneathAProposedOne, GhLists::itsCommits, false},
+        {"new work on top of the merged work", HeadOnTheHost::newWorkOnTop, GhLists::itsCommits, true},
+    };
+    for (const MergedOnTheHost& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanAfterAMergeOnTheHost(c);
+    }
+}
+
+TEST(CleanupRunDraftPullRequest, AMergedPullRequestWhoseCommitsGhCannotTellWithholdsTheDraft)
+{
+    const MergedOnTheHost cases[]{
+        {"gh could not list its commits", HeadOnTheHost::newWorkOnTop, GhLists::nothing, false},
+        {"gh listed a hundred commits, perhaps not all", HeadOnTheHost::newWorkOnTop, GhLists::aHundredOthers, false},
+    };
+    for (const MergedOnTheHost& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleanAfterAMergeOnTheHost(c);
+    }
+}
+
+// Where gh could not list the branch's pull requests (no network, a rate limit, the host's 502),
+// no merged one is seen, so none is known not to hold HEAD: the draft is withheld, saying so with
+// gh's words, and the rest of the run goes on: the push, the vault, the removal.
+TEST(CleanupRunDraftPullRequest, AListGhCouldNotGiveWithholdsTheDraftAndTheRunGoesOn)
+{
+    const QByteArray said[]{FakeGitHubCLI::unreachableError(), FakeGitHubCLI::rateLimitedError(),
+                            FakeGitHubCLI::badGatewayError()};
+    for (const QByteArray& words : said) {
+        SCOPED_TRACE(words.toStdString());
+        CleanupRunFixture f;
+        GitHubForge forge;
+        forge.forkPushedByDefault(f.sandbox, f.repository);
+        f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
+        forge.gh.answerIn(GitHubForge::project, "pr-list", {{}, words, 1}, "feature");
+        f.writeWork();
+
+        const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+
+        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+        const QString withheld = PullRequestTarget::unlistedText(
+            TallowmereError::commandFailed("gh pr list", 1, QString::fromUtf8(words).trimmed()));
+        EXPECT_EQ(review.pullRequestWithheld, withheld);
+        EXPECT_TRUE(review.warnings.contains(withheld));
+        EXPECT_TRUE(withheld.contains(" gh said: " + QString::fromUtf8(words).simplified())) << withheld.toStdString();
+
+        const CleanupPlan plan = f.plan();
+        ASSERT_TRUE(plan.createPullRequest);
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        EXPECT_FALSE(QFileInfo::exists(f.worktree));
+        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+        EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
+                  receipt.preservedCommitSHA->toUtf8());
+        EXPECT_FALSE(receipt.recoveryVaultPaths.isEmpty());
+        EXPECT_TRUE(callsOf(forge, "pr-create").isEmpty());
+        EXPECT_FALSE(f.stages().contains(CleanupStage::creatingPullRequest));
+        EXPECT_FALSE(receipt.pullRequestURL.has_value());
     }
 }
 

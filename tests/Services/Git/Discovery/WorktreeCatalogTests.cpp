@@ -291,6 +291,11 @@ public:
         lookups.append({branch, folder, host, repository});
         return answers.value(branch, QList<PullRequestInfo>{});
     }
+    Result<QStringList> pullRequestCommits(const PullRequestInfo&, const QString&, const std::optional<QString>&,
+                                           const std::optional<QString>&, std::stop_token = {}) override
+    {
+        return std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
+    }
     Result<PullRequestInfo> createDraftPullRequest(const QString&, const QString&, const QString&, const QString&,
                                                    const QString&, const std::optional<QString>&,
                                                    const std::optional<QString>&, std::stop_token = {}) override
