@@ -568,8 +568,8 @@ TEST(CleanupRunLinkedFiles, ALinkThatLeavesTheWorktreeAndComesBackLeadsToItsNeig
     const QList<Case> cases{
         {"ignored .env through the worktree's name to an ignored file", ".env", "../<name>/config/dev.env", "config/dev.env",
          "config/\n", false, "config/dev.env"},
-        {"ignored .env through the worktree's name to an untracked file, with work to push", ".env", "../<name>/config/dev.env",
-         "config/dev.env", {}, true, "config/dev.env"},
+        {"ignored .env through the worktree's name to an untracked file of a plain name, with work to push", ".env",
+         "../<name>/config/database.yml", "config/database.yml", {}, true, "config/database.yml"},
         {"untracked link two folders down, climbing past the top", "config/local/.env.local", "../../../<name>/.env.development",
          ".env.development", {}, false, "../../.env.development"},
     };
