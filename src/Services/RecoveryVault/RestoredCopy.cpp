@@ -51,7 +51,7 @@ Result<RestoredCopy> RestoredCopy::link(const RecoveryVaultEntry& entry, const Q
     const std::optional<QString> within =
         worktree.startsWith(QLatin1Char('/')) ? LinkText::placeWithin(worktree, entry.relativePath, keptText) : std::nullopt;
     if (within) {
-        if (keptText.startsWith(QLatin1Char('/'))) {
+        if (!LinkText::reachesWithoutLeaving(entry.relativePath, keptText, *within)) {
             text = LinkText::relativeText(entry.relativePath, *within);
             restored.keptLinkText = keptText;
         }

@@ -11,11 +11,11 @@
 
 // What a restore made. A file or folder is a copy; a link the vault kept is made as a link that
 // leads where it led. A link that led to a place within its worktree keeps leading to that place
-// relative to itself (an absolute text becomes the relative one), so the worktree's own links
-// travel with it into a new checkout. Any other link keeps its own text wherever that text still
-// leads to the same place (its own folder, or one as deep beside it), else gets the whole path of
-// the place it led to from its own folder, since a relative text read from another folder leads
-// somewhere else or nowhere.
+// relative to itself (an absolute text, or one that leaves the worktree and names it again, becomes
+// the relative one), so the worktree's own links travel with it into a new checkout. Any other
+// link keeps its own text wherever that text still leads to the same place (its own folder, or one
+// as deep beside it), else gets the whole path of the place it led to from its own folder, since a
+// relative text read from another folder leads somewhere else or nowhere.
 struct RestoredCopy {
     // The text of the link the restore made; absent when it made a copy of a file or folder.
     std::optional<QString> linkText;

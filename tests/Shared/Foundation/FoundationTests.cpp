@@ -1,5 +1,6 @@
 #include "Shared/Foundation/Clock.h"
 #include "Shared/Foundation/Json.h"
+#include "Shared/Foundation/LinkText.h"
 #include "Shared/Foundation/NumericConversion.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -42,6 +44,58 @@ TEST(StandardizedPath, NeverResolvesSymbolicLinks)
     folder.makeFolder("real");
     QFile::link(folder.filePath("real"), folder.filePath("link"));
     EXPECT_EQ(StandardizedPath::of(folder.filePath("link/")), folder.filePath("link"));
+}
+
+// A link's text is judged by where it leads, component by component: one that climbs out of its
+// folder and names it again leads within it, by the folder as given or with its links resolved
+// (those of the nearest existing ancestor when the folder is gone), ".." climbing from the resolved
+// one; a sibling whose name begins with the folder's is out; ".." at the root stays there.
+TEST(LinkText, JudgesATextByWhereItLeadsComponentByComponent)
+{
+    TemporaryFolder temporary;
+    const QString real = temporary.makeFolder("projects/wt");
+    ASSERT_TRUE(QFile::link(temporary.filePath("projects"), temporary.filePath("alias")));
+    const QString alias = temporary.filePath("alias/wt");
+    const QString gone = temporary.filePath("alias/gone");
+    struct Case {
+        QString folder;
+        QString relativePath;
+        QString text;
+        std::optional<QString> place;
+    };
+    const std::vector<Case> cases{
+        {real, ".env", "config/dev.env", "config/dev.env"},
+        {real, ".env", "../wt/config/dev.env", "config/dev.env"},
+        {real, "a/b/.env", "../../../wt/x", "x"},
+        {real, "a/.env", "../../wt/a/../b", "b"},
+        {real, ".env", "../wt", "."},
+        {real, ".env", "..", std::nullopt},
+        {real, ".env", "../wt-other/x", std::nullopt},
+        {real, ".env", "/.." + real + "/x", "x"},
+        {real, ".env", real + "-other/x", std::nullopt},
+        {"/wt", ".env", "../../../wt/x", "x"},
+        {"/wt", ".env", "../../etc/passwd", std::nullopt},
+        {alias, ".env", "../wt/x", "x"},
+        {alias, ".env", "../../projects/wt/x", "x"},
+        {alias, ".env", "../../alias/wt/x", "x"},
+        {alias, ".env", real + "/x", "x"},
+        {alias, ".env", "../../alias-other/wt/x", std::nullopt},
+        {gone, ".env", "../../projects/gone/x", "x"},
+        {gone, ".env", "../gone/x", "x"},
+        {"", "a/.env", "../x", "x"},
+        {"", ".env", "../wt/x", std::nullopt},
+        {"", ".env", real + "/x", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LinkText::placeWithin(c.folder, c.relativePath, c.text), c.place)
+            << c.folder.toStdString() << " " << c.relativePath.toStdString() << " -> " << c.text.toStdString();
+
+    EXPECT_TRUE(LinkText::reachesWithoutLeaving("config/x", "../config/y", "config/y"));
+    EXPECT_TRUE(LinkText::reachesWithoutLeaving(".env", "./config/dev.env", "config/dev.env"));
+    EXPECT_FALSE(LinkText::reachesWithoutLeaving(".env", "../wt/config/dev.env", "config/dev.env"));
+    EXPECT_FALSE(LinkText::reachesWithoutLeaving(".env", real + "/config/dev.env", "config/dev.env"));
+    EXPECT_EQ(LinkText::relativeText(".env", "config/dev.env"), "config/dev.env");
+    EXPECT_EQ(LinkText::relativeText("config/local/.env.local", ".env.development"), "../../.env.development");
 }
 
 TEST(NumericConversion, ClampsInsteadOfOverflowing)

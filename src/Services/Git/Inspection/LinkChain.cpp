@@ -18,6 +18,50 @@ QStringList components(const QString& path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+// Follows `pending` from the absolute, resolved folder `from` outside the worktree as the system
+// follows it (links out there too, each counted in `followed`) until it reaches the worktree's
+// resolved folder `top` again: the components left then, absent when it never does or meets
+// nothing, a file that is not the last, or a circle.
+std::optional<QStringList> backInside(const QString& from, QStringList pending, const QString& top, int& followed)
+{
+    const QStringList inside = components(top);
+    QStringList at = components(from);
+    const auto path = [&at] { return QLatin1Char('/') + at.join(QLatin1Char('/')); };
+    while (at != inside) {
+        if (pending.isEmpty())
+            return std::nullopt;
+        const QString name = pending.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            // The root's ".." is the root.
+            if (!at.isEmpty())
+                at.removeLast();
+            continue;
+        }
+        at.append(name);
+        struct stat status {};
+        if (::lstat(PathBytes::encode(path()).constData(), &status) != 0)
+            return std::nullopt;
+        if (S_ISLNK(status.st_mode)) {
+            if (++followed > LinkChain::mostLinks)
+                return std::nullopt;
+            const auto text = LinkText::of(PathBytes::encode(path()));
+            if (!text || text->isEmpty())
+                return std::nullopt;
+            const QString rest = PathBytes::decode(*text);
+            at.removeLast();
+            if (rest.startsWith(QLatin1Char('/')))
+                at.clear();
+            pending = components(rest) + pending;
+            continue;
+        }
+        if (!S_ISDIR(status.st_mode) && !pending.isEmpty())
+            return std::nullopt;
+    }
+    return pending;
+}
+
 } // namespace
 
 LinkChain LinkChain::of(const QString& worktree, const QString& relativePath)
@@ -49,10 +93,17 @@ LinkChain LinkChain::of(const QString& worktree, const QString& relativePath)
                 const auto inside = std::ranges::find_if(tops, [&rest](const QString& form) {
                     return StandardizedPath::isSameOrDescendant(rest, form);
                 });
-                if (inside == tops.cend())
-                    return chain;
                 from.clear();
-                rest = StandardizedPath::of(rest).mid(inside->size());
+                if (inside == tops.cend()) {
+                    // It may reach the worktree again by another way, through a link out there.
+                    const auto back = backInside(QStringLiteral("/"), components(rest) + pending, tops.back(), followed);
+                    if (!back)
+                        return chain;
+                    pending = *back;
+                    rest.clear();
+                } else {
+                    rest = StandardizedPath::of(rest).mid(inside->size());
+                }
             }
             pending = components(rest) + pending;
             folder = from;
@@ -64,8 +115,16 @@ LinkChain LinkChain::of(const QString& worktree, const QString& relativePath)
         if (name == QLatin1String("."))
             continue;
         if (name == QLatin1String("..")) {
-            if (folder.isEmpty())
-                return chain;
+            if (folder.isEmpty()) {
+                // Out of the worktree, where a text may name it again ("../wt/config/dev.env").
+                const QString& real = tops.back();
+                const auto back = backInside(real.left(std::max<qsizetype>(real.lastIndexOf(QLatin1Char('/')), 1)),
+                                             pending, real, followed);
+                if (!back)
+                    return chain;
+                pending = *back;
+                continue;
+            }
             folder.removeLast();
             continue;
         }

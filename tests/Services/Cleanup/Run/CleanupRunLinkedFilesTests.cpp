@@ -671,4 +671,102 @@ TEST(CleanupRunLinkedFiles, ALinkWithinTheWorktreeLeadsToItsNeighbourInANewCheck
     EXPECT_EQ(contents(checkout + "/config/.env.local"), development);
 }
 
+// A link whose text leaves the worktree and names it again by the folder's own name (as some tools
+// write them: "../feature/config/dev.env" in the worktree "feature") leads within it: what it leads
+// to is kept beside it, off the remote, and restored into a new checkout of the branch elsewhere
+// the link leads to its neighbour by the text relative to itself. A sibling folder whose name
+// begins with the worktree's is out of it: that link keeps leading there by its whole path.
+TEST(CleanupRunLinkedFiles, ALinkThatLeavesTheWorktreeAndComesBackLeadsToItsNeighbourInANewCheckout)
+{
+    const QByteArray secret = "DATABASE_URL=postgres://admin:hunter2@localhost/dev\n";
+    struct Case {
+        const char* name;
+        QString link;
+        // "<name>" stands for the worktree folder's own name.
+        QString text;
+        QString neighbour;
+        // Patterns the repository ignores besides the fixture's own.
+        QByteArray ignored;
+        bool withWork = false;
+        // The restored link's text; empty: the whole path it led to.
+        QString restoredText;
+    };
+    const QList<Case> cases{
+        {"ignored .env through the worktree's name to an ignored file", ".env", "../<name>/config/dev.env", "config/dev.env",
+         "config/\n", false, "config/dev.env"},
+        {"ignored .env through the worktree's name to an untracked file of a plain name, with work to push", ".env",
+         "../<name>/config/database.yml", "config/database.yml", {}, true, "config/database.yml"},
+        {"untracked link two folders down, climbing past the top", "config/local/.env.local", "../../../<name>/.env.development",
+         ".env.development", {}, false, "../../.env.development"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupRunFixture f;
+        QFile exclude(f.repository + "/.git/info/exclude");
+        ASSERT_TRUE(exclude.open(QIODevice::Append));
+        exclude.write(c.ignored);
+        exclude.close();
+        if (c.withWork) {
+            f.work.remove(".env");
+            f.writeWork();
+        }
+        const QString text = QString(c.text).replace("<name>", QFileInfo(f.worktree).fileName());
+        f.write(c.neighbour, secret);
+        link(f, c.link, text);
+        ASSERT_EQ(contents(f.worktree + "/" + c.link), secret);
+
+        const CleanupReceipt receipt = f.execute(f.plan());
+
+        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        ASSERT_FALSE(QFileInfo::exists(f.worktree));
+        EXPECT_EQ(f.remoteBranch(branch).has_value(), c.withWork);
+        EXPECT_FALSE(remoteHoldsBytes(f, secret));
+        const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+        const RecoveryVaultEntry* kept = entryOf(entries, c.link);
+        const RecoveryVaultEntry* neighbour = entryOf(entries, c.neighbour);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(neighbour, nullptr) << c.neighbour.toStdString() << " went with the worktree";
+        EXPECT_EQ(linkText(kept->storedPath), text);
+        EXPECT_TRUE(kept->reason.endsWith(", and what it leads to as entries of their own.")) << kept->reason.toStdString();
+
+        const QString checkout = f.sandbox.filePath("elsewhere/" + QFileInfo(f.worktree).fileName());
+        f.git(f.repository, {"worktree", "add", "--quiet", checkout, "feature"});
+        // The link first, so that it says where the vault keeps what it leads to.
+        const QString to = checkout + "/" + c.link;
+        const auto made = f.vault->restore(*kept, to);
+        ASSERT_TRUE(made) << made.error().description().toStdString();
+        EXPECT_EQ(linkText(to), c.restoredText);
+        EXPECT_EQ(made->sentence(c.link, to),
+                  c.link + " was restored to " + to + " as a link to " + c.restoredText + ", which leads to " + checkout + "/"
+                      + c.neighbour + ", as it led within its worktree (its text there was " + text + "). Nothing is at "
+                      + checkout + "/" + c.neighbour + " now; the Recovery Vault keeps " + c.neighbour
+                      + ", which can be restored there.");
+        ASSERT_TRUE(f.vault->restore(*neighbour, checkout + "/" + c.neighbour));
+        EXPECT_EQ(contents(to), secret);
+    }
+}
+
+// A link into a sibling folder whose name begins with the worktree's own leads out of it: only the
+// link is kept, and restored into a new checkout it leads to the sibling by its whole path.
+TEST(CleanupRunLinkedFiles, ALinkIntoASiblingFolderNamedLikeTheWorktreeLeadsOutOfIt)
+{
+    CleanupRunFixture f;
+    const QString name = QFileInfo(f.worktree).fileName();
+    const QString sibling = f.sandbox.writeFile(QFileInfo(f.worktree).path(), name + "-other/config/dev.env", "SIBLING=1\n");
+    link(f, ".env", "../" + name + "-other/config/dev.env");
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+    const RecoveryVaultEntry* kept = entryOf(entries, ".env");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->reason.endsWith(", not what it points to.")) << kept->reason.toStdString();
+    const QString checkout = f.sandbox.filePath("elsewhere/" + name);
+    f.git(f.repository, {"worktree", "add", "--quiet", checkout, "feature"});
+    ASSERT_TRUE(f.vault->restore(*kept, checkout + "/.env"));
+    EXPECT_EQ(linkText(checkout + "/.env"), sibling);
+    EXPECT_EQ(contents(checkout + "/.env"), "SIBLING=1\n");
+}
+
 } // namespace CleanupRunLinkedFiles
