@@ -85,6 +85,18 @@ std::optional<Failure> PushFailure::of(const Result<CommandResult>& pushed, cons
         addresses.pushesElsewhere() && addresses.pushURLs.size() == 1 ? std::optional(addresses.pushURLs.first()) : std::nullopt;
     const auto unfinishedWithin =
         failure->kind == RemoteFailure::Kind::unfinished ? std::optional(failure->limitSeconds) : std::nullopt;
+    // Git runs the repository's pre-push hook before it sends anything, and says nothing while it
+    // runs: a hook that outlasts the limit (a whole test suite) is no slow network.
+    if (unfinishedWithin && !failure->signInMayWait) {
+        if (const auto hook = PrePushHook::path(git, directory))
+            return Failure(TallowmereError::pushFailed(
+                Sentences::joined({failure->clause(PushAddresses::named(addresses.remote, address)),
+                                   QStringLiteral("The repository's pre-push hook (") + hook.value()
+                                       + QStringLiteral(") may still have been running, or the remote may not have answered: "
+                                                        "try again, and if it keeps happening, run the hook's checks yourself "
+                                                        "to see what keeps them waiting")}),
+                unfinishedWithin));
+    }
     return Failure(TallowmereError::pushFailed(
         Sentences::joined({failure->clause(PushAddresses::named(addresses.remote, address)), failure->advice(),
                            failure->gitsWords()}),
