@@ -84,7 +84,8 @@ QFuture<CleanupPreflightReport> CleanupModel::preflight(const Worktree& worktree
         return QtFuture::makeReadyFuture(CleanupPreflightReport::failed(m_hooks.gitStatus().value_or(QStringLiteral("Git is unavailable."))));
     const CleanupPlan plan = makePlan(worktree);
     const bool requiresRemote = plan.requiresPreservation();
-    CleanupPreflight::Asking asking{.stop = std::move(stop), .opensDraft = plan.createPullRequest};
+    CleanupPreflight::Asking asking{.stop = std::move(stop), .opensDraft = plan.createPullRequest,
+                                    .recoveryBranch = plan.recoveryBranch};
     if (waitingFor) {
         QPointer<CleanupModel> self(this);
         asking.waitingFor = [self, waitingFor](const QString& words) {

@@ -75,6 +75,12 @@ void CleanupReviewSession::begin()
     };
     m_model->preflight(m_worktree, waitingFor, m_stop.get_token()).then(this, [this](const CleanupPreflightReport& report) {
         m_report = report;
+        // Where the plan's name is taken (another worktree's run of the same second), the review
+        // shows the name the run takes.
+        if (m_plan && report.recoveryBranch && *report.recoveryBranch != m_plan->recoveryBranch) {
+            m_plan->recoveryBranch = *report.recoveryBranch;
+            emit planChanged();
+        }
         emit reportChanged();
         if (report.passed)
             setPhase(Phase::review);

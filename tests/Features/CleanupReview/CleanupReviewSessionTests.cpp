@@ -885,6 +885,33 @@ TEST_F(CleanupReviewSessionTest, StartingHandsTheChangedCopyToTheRunAndFinishesW
         EXPECT_EQ(row.toMap().value("state").toString(), "pending");
 }
 
+// The plan's recovery branch name, made to the second, is taken already (another worktree's run of
+// the same second): the review shows the name the run takes, and the run takes it.
+TEST_F(CleanupReviewSessionTest, TheReviewNamesTheRecoveryBranchTheRunTakes)
+{
+    doubles.settings->setCreateDraftPullRequests(false);
+    const QString path = dirtyWorktree("dirty");
+    AppModel& model = listedModel();
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree);
+    const QString planned = model.makePlan(*worktree).recoveryBranch;
+    fixture.sandbox.git(fixture.repository, {"branch", planned});
+    CleanupReviewSession session(model, *worktree);
+    QSignalSpy planChanged(&session, &CleanupReviewSession::planChanged);
+
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+    EXPECT_EQ(session.recoveryBranch(), planned + "-2");
+    EXPECT_EQ(planChanged.size(), 2);
+
+    session.start();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::finished));
+    ASSERT_TRUE(session.receipt());
+    EXPECT_EQ(session.receipt()->recoveryBranch, planned + "-2");
+    EXPECT_EQ(fixture.sandbox.git(fixture.remote, {"rev-parse", "--verify", "--quiet", "refs/heads/" + planned + "-2"}).trimmed(),
+              session.receipt()->preservedCommitSHA.value_or(QString()).toUtf8());
+}
+
 // Offline, a worktree whose branch the last fetch placed on the remote: the review and the receipt
 // say that the last fetch told, and name the branch that keeps the commits.
 TEST_F(CleanupReviewSessionTest, ARemoteOutOfReachIsSaidToHaveBeenCheckedAtTheLastFetch)

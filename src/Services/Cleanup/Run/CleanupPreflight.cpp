@@ -9,6 +9,7 @@
 #include "Services/Cleanup/Run/PreservationPrerequisites.h"
 #include "Services/Cleanup/Run/DraftPullRequestCheck.h"
 #include "Services/Cleanup/Run/PushDestinationAdvice.h"
+#include "Services/Cleanup/Run/RecoveryBranchChoice.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
 #include "Services/Git/PushAddresses.h"
 #include "Services/Git/SignInWait.h"
@@ -236,6 +237,7 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
         return failed(QStringLiteral("Git could not tell where a push to the remote ") + *remote
                       + QStringLiteral(" goes, so it was not asked and nothing was changed. Try again. ")
                       + addresses.error().description());
+    QList<QByteArray> listings;
     for (const QString& target : addresses->targets()) {
         const std::optional<QString> pushAddress = addresses->pushAddress(target);
         QStringList question{QStringLiteral("ls-remote"), QStringLiteral("--heads"), QStringLiteral("--"), target};
@@ -247,7 +249,11 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
             return failed(cancelledText);
         if (!answer)
             return failed(answer.error().described(PushAddresses::named(*remote, pushAddress)));
+        listings.append(*answer);
     }
+    if (asking.recoveryBranch)
+        report.recoveryBranch =
+            RecoveryBranchChoice::chosen(m_git, worktree.path, *asking.recoveryBranch, inspected.branch, listings);
 
     std::optional<QString> base = worktree.tracking.defaultBranch;
     if (!base) {

@@ -29,6 +29,9 @@ struct PreflightAsking {
     // The plan opens a draft pull request: gh is asked for the branch's own pull requests, so that
     // one merged with the worktree's HEAD withholds it (`DraftPullRequestCheck`).
     bool opensDraft = false;
+    // The plan's recovery branch name: the report of a preflight that asks the remote names the
+    // one the run takes (`RecoveryBranchChoice`).
+    std::optional<QString> recoveryBranch;
 };
 
 // Tells whether a worktree may be cleaned now, from Git's current facts rather than the caller's

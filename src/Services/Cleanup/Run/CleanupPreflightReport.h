@@ -40,6 +40,10 @@ struct CleanupPreflightReport {
     // Why the run opens no draft pull request for a plan that pushes, whatever the review's option
     // says (`DraftPullRequestCheck`); the warnings say it too.
     std::optional<QString> pullRequestWithheld;
+    // The name the recovery branch of a run that pushes takes: the plan's, or where that is taken
+    // here or where the push goes, the plan's with a suffix ("-2"). Present where the preflight was
+    // told the plan's name and asked the remote.
+    std::optional<QString> recoveryBranch;
 
     static CleanupPreflightReport failed(const QString& message)
     {

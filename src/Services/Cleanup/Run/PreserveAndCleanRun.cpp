@@ -37,7 +37,7 @@ PreserveAndCleanRun::PreserveAndCleanRun(Services services, const CleanupPlan& p
       m_plan(plan),
       m_progress(std::move(progress)),
       m_journal(services.runRecords, services.clock),
-      m_removal({.preRemovalCheck = services.preRemovalCheck, .steps = services.steps, .git = services.git}, plan, m_journal)
+      m_removal({.preRemovalCheck = services.preRemovalCheck, .steps = services.steps, .git = services.git}, m_plan, m_journal)
 {
 }
 
@@ -47,8 +47,11 @@ CleanupReceipt PreserveAndCleanRun::run()
     const CleanupPreflight::Verdict verdict = m_services.preflight.evaluate(
         m_plan.worktree, m_plan.requiresPreservation(),
         {.waitingFor = [this](const QString& words) { report(CleanupStage::preflight, words); }, .followsReview = true,
-         .opensDraft = m_plan.createPullRequest});
+         .opensDraft = m_plan.createPullRequest, .recoveryBranch = m_plan.recoveryBranch});
     const CleanupPreflightReport& preflight = verdict.report;
+    // Another worktree's run may have taken the name since the review; chosen before anything changes.
+    if (preflight.recoveryBranch)
+        m_plan.recoveryBranch = *preflight.recoveryBranch;
     // A commit the remote did not confirm is pushed like unpushed work.
     m_preserves = m_plan.requiresPreservation() || preflight.pushesUnconfirmedCommit;
     const bool preserves = m_preserves;

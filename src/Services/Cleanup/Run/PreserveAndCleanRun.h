@@ -92,7 +92,8 @@ private:
     void report(CleanupStage stage, const std::optional<QString>& detail = std::nullopt);
 
     Services m_services;
-    const CleanupPlan& m_plan;
+    // The confirmed plan, its recovery branch as the run's own preflight chose it.
+    CleanupPlan m_plan;
     ProgressHandler m_progress;
     CleanupRunJournal m_journal;
     // The checks just before the removal, the removal and its check; what came of them.

@@ -1,10 +1,12 @@
 // Cleanup run: tells a refused update from a remote git could not use, from git's push output.
 #include "Services/Cleanup/Run/PushFailure.h"
 
+#include "Services/Git/PrePushHook.h"
 #include "Services/Git/RemoteFailure.h"
 #include "Services/Git/SignInWait.h"
 #include "Shared/Formatting/Sentences.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -21,6 +23,39 @@ bool refusedTheUpdate(const QString& errorOutput)
     return false;
 }
 
+constexpr qsizetype longestHookWords = 400;
+
+// What the hook printed (to git's standard output and error), without git's own closing line and
+// the colours of a terminal; its last words where it said much, as a failing test run ends with
+// what failed.
+QString hookWords(const CommandResult& pushed)
+{
+    static const QRegularExpression colour(QStringLiteral("\x1b\[[0-9;?]*[A-Za-z]"));
+    QStringList lines;
+    for (const QString& printed : {pushed.outputString(), pushed.standardError}) {
+        for (const QString& line : printed.split(QRegularExpression(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts)) {
+            const QString trimmed = QString(line).remove(colour).trimmed();
+            if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1String("error: failed to push some refs to ")))
+                lines.append(trimmed);
+        }
+    }
+    QString words = lines.join(QLatin1Char(' '));
+    if (words.size() > longestHookWords)
+        words = QChar(0x2026) + words.right(longestHookWords - 1);
+    return words;
+}
+
+// Git ran the repository's pre-push hook before sending anything, and it ended the push.
+Failure hookStopped(const CommandResult& pushed, const QString& remote, const QString& hook)
+{
+    const QString said = hookWords(pushed);
+    return Failure(TallowmereError::pushFailed(Sentences::joined(
+        {QStringLiteral("the repository's pre-push hook (") + hook + QStringLiteral(") stopped it, so nothing was sent to the remote ")
+             + remote,
+         said.isEmpty() ? QStringLiteral("The hook printed nothing") : QStringLiteral("The hook said: ") + said,
+         QStringLiteral("Fix what the hook found, then try again: Tallowmere never skips a hook")})));
+}
+
 } // namespace
 
 std::optional<Failure> PushFailure::of(const Result<CommandResult>& pushed, const PushAddresses& addresses,
@@ -32,6 +67,13 @@ std::optional<Failure> PushFailure::of(const Result<CommandResult>& pushed, cons
         return std::nullopt;
     if (pushed && refusedTheUpdate(pushed->standardError))
         return Failure(TallowmereError::pushRejected(pushed->standardError));
+    // Git ends a push it could not connect for with 128 and its own words; with 1 when a hook or
+    // the remote refused it, and the remote's refusal lists the refs it refused. What is left is
+    // the repository's own hook, whose words are no account of the remote.
+    if (pushed && pushed->exitCode == 1) {
+        if (const auto hook = PrePushHook::path(git, directory))
+            return hookStopped(*pushed, addresses.remote, *hook);
+    }
 
     std::optional<RemoteFailure> failure = RemoteFailure::of(pushed);
     if (!failure)
@@ -43,6 +85,18 @@ std::optional<Failure> PushFailure::of(const Result<CommandResult>& pushed, cons
         addresses.pushesElsewhere() && addresses.pushURLs.size() == 1 ? std::optional(addresses.pushURLs.first()) : std::nullopt;
     const auto unfinishedWithin =
         failure->kind == RemoteFailure::Kind::unfinished ? std::optional(failure->limitSeconds) : std::nullopt;
+    // Git runs the repository's pre-push hook before it sends anything, and says nothing while it
+    // runs: a hook that outlasts the limit (a whole test suite) is no slow network.
+    if (unfinishedWithin && !failure->signInMayWait) {
+        if (const auto hook = PrePushHook::path(git, directory))
+            return Failure(TallowmereError::pushFailed(
+                Sentences::joined({failure->clause(PushAddresses::named(addresses.remote, address)),
+                                   QStringLiteral("The repository's pre-push hook (") + hook.value()
+                                       + QStringLiteral(") may still have been running, or the remote may not have answered: "
+                                                        "try again, and if it keeps happening, run the hook's checks yourself "
+                                                        "to see what keeps them waiting")}),
+                unfinishedWithin));
+    }
     return Failure(TallowmereError::pushFailed(
         Sentences::joined({failure->clause(PushAddresses::named(addresses.remote, address)), failure->advice(),
                            failure->gitsWords()}),

@@ -7,11 +7,18 @@
 
 #include <optional>
 
-// A push fails in two ways that want different things of the user. The remote may refuse the
+// A push fails in three ways that want different things of the user. The remote may refuse the
 // update itself (not a fast-forward, a hook or a protected branch declined it): the push was
-// rejected, and git's words say by whom. Or git never came to the update: the sign-in was refused
-// or missing, the key refused, the host not found or silent, no repository there; these are told
-// as the remote questions tell them (`RemoteFailure`), with what to do and git's words.
+// rejected, and git's words say by whom. The repository's own pre-push hook may stop it before
+// anything is sent: the text says so, with what the hook printed. Or git never came to the update:
+// the sign-in was refused or missing, the key refused, the host not found or silent, no repository
+// there; these are told as the remote questions tell them (`RemoteFailure`), with what to do and
+// git's words.
+//
+// Sorted by what git itself tells, never by a hook's words: git ends a push it could not connect
+// for with 128, and one a hook or the remote refused with 1; the remote's refusal lists the refs it
+// refused ("! [rejected]", "! [remote rejected]"). An exit of 1 that lists none, in a repository
+// with a pre-push hook git would run (`PrePushHook`), is the hook's.
 namespace PushFailure {
 
 // The failure that `pushed`, a push to `addresses`' remote run in `directory`, tells; nothing

@@ -252,4 +252,31 @@ TEST(CleanupRunPushStall, ABranchAServerHookMayStillLetInIsNotSaidToHaveMissedTh
     EXPECT_EQ(arrived, receipt.preservedCommitSHA);
 }
 
+// The repository's own pre-push hook runs a whole test suite and outlasts the push's limit. Git
+// sent nothing and said nothing meanwhile: the words name the hook, not the network.
+TEST(CleanupRunPushStall, APrePushHookThatOutlastsTheLimitIsNamedNotTheNetwork)
+{
+    constexpr Seconds pushLimit{5};
+    CleanupRunFixture f;
+    f.coordinator = std::make_shared<CleanupCoordinator>(
+        GitCommandRunner(f.runner, GitSandbox::gitPath()).withRemoteConnectionLimit(CleanupRunFixture::remoteConnectionLimit),
+        f.github, f.vault, f.receipts, f.inspector, f.activeRepositories, f.clock, f.runRecords, pushLimit);
+    f.sandbox.installHook(f.repository + "/.git", "pre-push", "#!/bin/sh\necho 'running the test suite'\nexec sleep 30\n");
+    f.writeWork();
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.requiresPreservation());
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    const QString summary = receipt.errorSummary.text().value_or("");
+    EXPECT_EQ(f.remoteBranch(plan.recoveryBranch), std::nullopt);
+    EXPECT_TRUE(summary.startsWith("The push failed: git did not finish talking to the remote origin within 5 seconds. The "
+                                   "repository's pre-push hook (" + f.repository + "/.git/hooks/pre-push) may still have been "
+                                   "running, or the remote may not have answered: try again, and if it keeps happening, run "
+                                   "the hook's checks yourself to see what keeps them waiting. "))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains("network")) << summary.toStdString();
+    EXPECT_TRUE(f.workIsInWorktree());
+}
+
 } // namespace CleanupRunRemoteWaits

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <functional>
 
 // A push that never came to an update the remote could refuse is told as the remote questions tell
@@ -112,6 +114,171 @@ TEST_P(PushFailure, IsToldAsTheRemoteQuestionsTellIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, PushFailure, ::testing::ValuesIn(pushes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A push the repository's own pre-push hook stopped: git ran the hook before sending anything and
+// printed only what the hook printed. Whatever the hook's words (a test that could not reach its
+// database, one that timed out), the remote is not blamed.
+struct WhatAHookPrinted {
+    const char* name;
+    std::function<void(PreservationFixture&)> install;
+    // The failure's text; "<repository>" and "<worktree>" stand for the fixture's folders.
+    QString said;
+};
+
+void PrintTo(const WhatAHookPrinted& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+void writeExecutable(const QString& path, const QByteArray& script)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                        | QFile::ReadOther | QFile::ExeOther);
+}
+
+const WhatAHookPrinted hooks[] = {
+    {"TestsThatCouldNotReachTheirDatabase",
+     [](PreservationFixture& f) {
+         f.installHook(f.repository + "/.git", "pre-push",
+                       "#!/bin/sh\necho 'running 12 tests'\n"
+                       "echo 'psql: error: connection to server at \"localhost\", port 5432 failed: Connection refused' >&2\n"
+                       "echo '1 test failed' >&2\nexit 1\n");
+     },
+     "The push failed: the repository's pre-push hook (<repository>/.git/hooks/pre-push) stopped it, so nothing was sent "
+     "to the remote origin. The hook said: running 12 tests psql: error: connection to server at \"localhost\", port 5432 "
+     "failed: Connection refused 1 test failed. Fix what the hook found, then try again: Tallowmere never skips a hook."},
+    // A hook manager's hooks folder, named relative to the worktree as husky names it; its hook runs
+    // the project's own script.
+    {"AHookManagersTestsThatTimedOut",
+     [](PreservationFixture& f) {
+         f.sandbox.writeFile(f.worktree, ".husky/pre-push", "echo 'Timed out after 5000 ms waiting for the test server'\nexit 1\n");
+         f.sandbox.writeFile(f.worktree, ".husky/_/README", "");
+         writeExecutable(f.worktree + "/.husky/_/pre-push", "#!/bin/sh\nexec sh -e \"$(dirname \"$0\")/../pre-push\"\n");
+         f.sandbox.git(f.repository, {"config", "core.hooksPath", ".husky/_"});
+     },
+     "The push failed: the repository's pre-push hook (<worktree>/.husky/_/pre-push) stopped it, so nothing was sent to "
+     "the remote origin. The hook said: Timed out after 5000 ms waiting for the test server. Fix what the hook found, "
+     "then try again: Tallowmere never skips a hook."},
+    {"AHookThatSaysNothing",
+     [](PreservationFixture& f) { f.installHook(f.repository + "/.git", "pre-push", "#!/bin/sh\nexit 1\n"); },
+     "The push failed: the repository's pre-push hook (<repository>/.git/hooks/pre-push) stopped it, so nothing was sent "
+     "to the remote origin. The hook printed nothing. Fix what the hook found, then try again: Tallowmere never skips a "
+     "hook."},
+};
+
+class PushAPrePushHookStopped : public ::testing::TestWithParam<WhatAHookPrinted> {};
+
+TEST_P(PushAPrePushHookStopped, SaysTheHookStoppedItAndNothingWasSent)
+{
+    PreservationFixture fixture;
+    GetParam().install(fixture);
+    const CleanupGitSteps steps = fixture.steps();
+    const CleanupPlan plan = fixture.plan();
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.commitInWorktree("work.txt", "work\n");
+
+    const auto pushed = steps.push(plan, branch);
+
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error().description(),
+              QString(GetParam().said).replace("<repository>", fixture.repository).replace("<worktree>", fixture.worktree));
+    EXPECT_EQ(fixture.remoteBranch(branch), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, PushAPrePushHookStopped, ::testing::ValuesIn(hooks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With a pre-push hook in the repository, what the remote or the way to it did is told as before:
+// git either never came to the hook (no connection, no sign-in) or the hook let the push go and the
+// remote refused it, which git lists by ref.
+struct ANeighbourOfAHook {
+    const char* name;
+    // The hook: one that fails, for a push git never gets to run it for; one that passes, noisily, else.
+    QByteArray hook;
+    std::function<void(PreservationFixture&, GitHttpServer&)> setUp;
+    // What the text begins with, and what it holds besides; "<url>" and "<port>" as above.
+    QString begins;
+    QString holds;
+};
+
+void PrintTo(const ANeighbourOfAHook& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const QByteArray failingHook = "#!/bin/sh\necho 'Connection refused' >&2\necho 'Timed out' >&2\nexit 1\n";
+const QByteArray passingHook = "#!/bin/sh\necho 'Connection refused' >&2\necho 'Timed out' >&2\nexit 0\n";
+
+const ANeighbourOfAHook neighbours[] = {
+    {"TheRemotesOwnHookRefusesIt", passingHook,
+     [](PreservationFixture& f, GitHttpServer&) {
+         f.installHook(f.remote, "pre-receive", "#!/bin/sh\necho 'recovery branches are not welcome here' >&2\nexit 1\n");
+     },
+     "The push was rejected. ", "(pre-receive hook declined)"},
+    {"TheBranchAppearedThereAtAnotherCommit", passingHook,
+     [](PreservationFixture& f, GitHttpServer&) {
+         // Between the question whether the remote has the branch and the push itself.
+         f.runner->setInterceptor([&f](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+             if (invocation.arguments.value(0) == "push") {
+                 const QString other = QString::fromUtf8(
+                     f.sandbox.git(f.remote, {"commit-tree", "-m", "someone else's", "main^{tree}"})).trimmed();
+                 f.sandbox.git(f.remote, {"update-ref", "refs/heads/" + branch, other});
+             }
+             return std::nullopt;
+         });
+     },
+     "The push was rejected. ", "! [rejected]"},
+    {"TheHostRefusesTheConnection", failingHook,
+     [](PreservationFixture& f, GitHttpServer&) {
+         f.sandbox.git(f.repository, {"remote", "set-url", "origin", "http://127.0.0.1:1/remote.git"});
+     },
+     "The push failed: the remote origin could not be reached. Check your network connection and the remote's address, "
+     "then try again. Git said: fatal: unable to access 'http://127.0.0.1:1/remote.git/': Failed to connect to 127.0.0.1 "
+     "port 1 after ",
+     "Couldn't connect to server."},
+    {"TheSignInIsRefused", failingHook,
+     [](PreservationFixture& f, GitHttpServer& server) {
+         server.requireSignIn(GitHttpServer::SignIn::forPushes);
+         f.sandbox.git(f.repository, {"remote", "set-url", "origin", server.url("remote.git")});
+         f.sandbox.git(f.repository, {"config", "credential.helper", "!f() { echo username=me; echo password=expired; }; f"});
+     },
+     "The push failed: the remote origin refused the sign-in. The saved password or token may have expired: sign in to "
+     "the remote again, then try again. Git said: fatal: Authentication failed for '<url>/'.",
+     ""},
+};
+
+class PushWithAPrePushHook : public ::testing::TestWithParam<ANeighbourOfAHook> {};
+
+TEST_P(PushWithAPrePushHook, IsToldAsWhatTheRemoteDid)
+{
+    const ANeighbourOfAHook& neighbour = GetParam();
+    PreservationFixture fixture;
+    GitHttpServer server(fixture.sandbox.path());
+    fixture.installHook(fixture.repository + "/.git", "pre-push", neighbour.hook);
+    neighbour.setUp(fixture, server);
+    const CleanupGitSteps steps = fixture.steps();
+    const CleanupPlan plan = fixture.plan();
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.commitInWorktree("work.txt", "work\n");
+
+    const auto pushed = steps.push(plan, branch);
+
+    ASSERT_FALSE(pushed.has_value());
+    const QString said = pushed.error().description();
+    const auto filled = [&](QString text) {
+        return text.replace("<url>", server.url("remote.git")).replace("<port>", QString::number(server.port()));
+    };
+    EXPECT_TRUE(said.startsWith(filled(neighbour.begins))) << said.toStdString();
+    EXPECT_TRUE(said.contains(filled(neighbour.holds))) << said.toStdString();
+    EXPECT_FALSE(said.contains("pre-push hook")) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, PushWithAPrePushHook, ::testing::ValuesIn(neighbours),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace PushFailureTesting
