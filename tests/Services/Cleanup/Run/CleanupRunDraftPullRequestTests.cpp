@@ -5,6 +5,7 @@
 #include "Support/CleanupRunFixture.h"
 #include "Support/GitHubForge.h"
 #include "Support/RecoveryBranch.h"
+#include "Support/RowName.h"
 
 #include <QFileInfo>
 
@@ -56,144 +57,164 @@ QString commitOnTheHost(const CleanupRunFixture& f, const GitHubForge& forge, co
 // the first time; the project gains no ref.
 // Addresses through an ssh alias of github.com (a second account's key, "Host github.com-work" in
 // the ssh config) name no host gh knows: the repository is named to gh as one of its own host.
-TEST(CleanupRunDraftPullRequest, TheForkAsOriginIsCleanedTheFirstTimeWithTheDraftWhereItIsProposed)
+struct ForkAsOriginCase {
+    const char* name;
+    bool marked;
+    QString repository;
+    QString head;
+    QString sshHost;
+};
+void PrintTo(const ForkAsOriginCase& value, std::ostream* out)
 {
-    struct Case {
-        const char* name;
-        bool marked;
-        QString repository;
-        QString head;
-        QString sshHost;
-    };
-    const Case cases[]{
-        {"upstream marked by gh as its base", true, GitHubForge::project, "dev:" + branch, "github.com"},
-        {"upstream added by hand: gh takes it all the same", false, GitHubForge::project, "dev:" + branch, "github.com"},
-        {"both reached through an ssh alias of github.com", true, GitHubForge::project, "dev:" + branch, "github.com-work"},
-        {"the same without gh's mark", false, GitHubForge::project, "dev:" + branch, "github.com-work"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CleanupRunFixture f;
-        GitHubForge forge;
-        forge.forkAsOrigin(f.sandbox, f.repository, c.marked);
-        for (const auto& [remote, fullName] : {std::pair{"origin", GitHubForge::fork}, std::pair{"upstream", GitHubForge::project}})
-            f.git(f.repository, {"remote", "set-url", remote, "git@" + c.sshHost + ":" + fullName + ".git"});
-        f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
-        f.writeWork();
-        const QByteArray projectRefs = forge.refsOf(f.sandbox, GitHubForge::project);
-        const CleanupPlan plan = f.plan();
-        ASSERT_EQ(plan.remoteName, QString("origin"));
-        ASSERT_TRUE(plan.createPullRequest);
-
-        const CleanupReceipt receipt = f.execute(plan);
-
-        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
-        EXPECT_FALSE(QFileInfo::exists(f.worktree));
-        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
-        EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
-                  receipt.preservedCommitSHA->toUtf8());
-        EXPECT_EQ(forge.refsOf(f.sandbox, GitHubForge::project), projectRefs);
-        const auto created = callsOf(forge, "pr-create");
-        ASSERT_EQ(created.size(), 1);
-        EXPECT_EQ(created[0].repository, c.repository);
-        EXPECT_EQ(argumentAfter(created[0], "--repo"), c.repository);
-        EXPECT_EQ(argumentAfter(created[0], "--head"), c.head);
-        EXPECT_EQ(receipt.pullRequestURL, "https://github.com/" + c.repository + "/pull/101");
-    }
+    *out << value.name;
 }
+
+const ForkAsOriginCase forkAsOriginCases[]{
+    {"upstream marked by gh as its base", true, GitHubForge::project, "dev:" + branch, "github.com"},
+    {"upstream added by hand: gh takes it all the same", false, GitHubForge::project, "dev:" + branch, "github.com"},
+    {"both reached through an ssh alias of github.com", true, GitHubForge::project, "dev:" + branch, "github.com-work"},
+    {"the same without gh's mark", false, GitHubForge::project, "dev:" + branch, "github.com-work"},
+};
+
+class DraftOfAForkAsOrigin : public ::testing::TestWithParam<ForkAsOriginCase> {};
+
+TEST_P(DraftOfAForkAsOrigin, TheForkAsOriginIsCleanedTheFirstTimeWithTheDraftWhereItIsProposed)
+{
+    const ForkAsOriginCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.forkAsOrigin(f.sandbox, f.repository, c.marked);
+    for (const auto& [remote, fullName] : {std::pair{"origin", GitHubForge::fork}, std::pair{"upstream", GitHubForge::project}})
+        f.git(f.repository, {"remote", "set-url", remote, "git@" + c.sshHost + ":" + fullName + ".git"});
+    f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
+    f.writeWork();
+    const QByteArray projectRefs = forge.refsOf(f.sandbox, GitHubForge::project);
+    const CleanupPlan plan = f.plan();
+    ASSERT_EQ(plan.remoteName, QString("origin"));
+    ASSERT_TRUE(plan.createPullRequest);
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+    EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
+              receipt.preservedCommitSHA->toUtf8());
+    EXPECT_EQ(forge.refsOf(f.sandbox, GitHubForge::project), projectRefs);
+    const auto created = callsOf(forge, "pr-create");
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created[0].repository, c.repository);
+    EXPECT_EQ(argumentAfter(created[0], "--repo"), c.repository);
+    EXPECT_EQ(argumentAfter(created[0], "--head"), c.head);
+    EXPECT_EQ(receipt.pullRequestURL, "https://github.com/" + c.repository + "/pull/101");
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, DraftOfAForkAsOrigin, ::testing::ValuesIn(forkAsOriginCases),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 // The project as origin and the contributor's fork pushed to by their setting, as the earlier
 // round laid it out, so that the draft's place is not in question. A merged pull request of the
 // branch withholds the draft only where it holds HEAD: its last commit is HEAD, or has HEAD in its
 // history. The run asks gh itself, in the project, whether or not "Check pull requests" was
 // pressed; a pull request known from such a check that holds other work withholds nothing.
-TEST(CleanupRunDraftPullRequest, OnlyAMergedPullRequestHoldingHeadWithholdsTheDraft)
+// `untold`: it has HEAD in its history, but git's question ran out of time.
+enum class MergedHead { head, childOfHead, parentOfHead, unknownHere, untold };
+struct MergedHeadCase {
+    const char* name;
+    MergedHead merged;
+    // The user pressed "Check pull requests" before the review: the worktree knows #7.
+    bool checkedFirst;
+    bool opens;
+};
+void PrintTo(const MergedHeadCase& value, std::ostream* out)
 {
-    // `untold`: it has HEAD in its history, but git's question ran out of time.
-    enum class MergedHead { head, childOfHead, parentOfHead, unknownHere, untold };
-    struct Case {
-        const char* name;
-        MergedHead merged;
-        // The user pressed "Check pull requests" before the review: the worktree knows #7.
-        bool checkedFirst;
-        bool opens;
-    };
-    const Case cases[]{
-        {"squash-merged: its last commit is HEAD", MergedHead::head, false, false},
-        {"more was pushed to it and fetched here", MergedHead::childOfHead, false, false},
-        {"new work on the merged branch's name", MergedHead::parentOfHead, true, true},
-        {"its last commit is not in this repository", MergedHead::unknownHere, true, true},
-        {"git could not tell whether it holds HEAD", MergedHead::untold, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CleanupRunFixture f;
-        GitHubForge forge;
-        forge.forkPushedByDefault(f.sandbox, f.repository);
-        const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
-        f.useGitHubService(github);
-
-        f.write("first.txt", "first\n");
-        f.git(f.worktree, {"add", "first.txt"});
-        f.git(f.worktree, {"commit", "--quiet", "-m", "first"});
-        const QString first = f.head(f.worktree);
-        QString merged;
-        switch (c.merged) {
-        case MergedHead::head:
-            merged = first;
-            break;
-        case MergedHead::childOfHead:
-        case MergedHead::untold:
-            merged = QString::fromUtf8(f.git(f.worktree, {"commit-tree", "-p", first, "-m", "later", first + "^{tree}"})).trimmed();
-            break;
-        case MergedHead::parentOfHead:
-            merged = first;
-            f.write("second.txt", "second\n");
-            f.git(f.worktree, {"add", "second.txt"});
-            f.git(f.worktree, {"commit", "--quiet", "-m", "second"});
-            break;
-        case MergedHead::unknownHere:
-            merged = "0123456789abcdef0123456789abcdef01234567";
-            break;
-        }
-        // Only the project holds it: the fork's list is empty.
-        forge.gh.answerIn(GitHubForge::project, "pr-list",
-                          {FakeGitHubCLI::list({FakeGitHubCLI::mergedPullRequestItem(7, "feature", merged)})}, "feature");
-        // Asked of gh where its last commit is not here: that commit alone (at the address the
-        // stand-in's items give).
-        forge.gh.keepCommits("octo/project", 7, {merged});
-        f.writeWork();
-        CleanupPlan plan = f.plan();
-        ASSERT_EQ(plan.remoteName, QString("fork"));
-        if (c.checkedFirst) {
-            const auto known = github->findPullRequest("feature", f.worktree, QString("github.com"));
-            ASSERT_TRUE(known && *known);
-            plan.worktree.pullRequest = **known;
-        }
-
-        if (c.merged == MergedHead::untold) {
-            f.runner->setInterceptor([](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
-                if (!invocation.arguments.contains("merge-base"))
-                    return std::nullopt;
-                return Result<CommandResult>(std::unexpected(Failure(TallowmereError::commandTimedOut("git merge-base", 20))));
-            });
-        }
-
-        const CleanupReceipt receipt = f.execute(plan);
-
-        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
-        EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
-                  receipt.preservedCommitSHA.value_or("").toUtf8());
-        // The run's own question, in the project.
-        auto listed = callsOf(forge, "pr-list");
-        listed.removeIf([](const FakeGitHubCLI::Call& call) { return argumentAfter(call, "--head") != "feature"; });
-        ASSERT_FALSE(listed.isEmpty());
-        EXPECT_EQ(argumentAfter(listed.constLast(), "--repo"), GitHubForge::project);
-        EXPECT_EQ(callsOf(forge, "pr-create").size(), c.opens ? 1 : 0);
-        EXPECT_EQ(f.stages().contains(CleanupStage::creatingPullRequest), c.opens);
-        EXPECT_EQ(receipt.pullRequestURL.has_value(), c.opens);
-    }
+    *out << value.name;
 }
+
+const MergedHeadCase mergedHeadCases[]{
+    {"squash-merged: its last commit is HEAD", MergedHead::head, false, false},
+    {"more was pushed to it and fetched here", MergedHead::childOfHead, false, false},
+    {"new work on the merged branch's name", MergedHead::parentOfHead, true, true},
+    {"its last commit is not in this repository", MergedHead::unknownHere, true, true},
+    {"git could not tell whether it holds HEAD", MergedHead::untold, false, false},
+};
+
+class MergedPullRequestOfTheBranch : public ::testing::TestWithParam<MergedHeadCase> {};
+
+TEST_P(MergedPullRequestOfTheBranch, OnlyAMergedPullRequestHoldingHeadWithholdsTheDraft)
+{
+    const MergedHeadCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.forkPushedByDefault(f.sandbox, f.repository);
+    const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
+    f.useGitHubService(github);
+
+    f.write("first.txt", "first\n");
+    f.git(f.worktree, {"add", "first.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "first"});
+    const QString first = f.head(f.worktree);
+    QString merged;
+    switch (c.merged) {
+    case MergedHead::head:
+        merged = first;
+        break;
+    case MergedHead::childOfHead:
+    case MergedHead::untold:
+        merged = QString::fromUtf8(f.git(f.worktree, {"commit-tree", "-p", first, "-m", "later", first + "^{tree}"})).trimmed();
+        break;
+    case MergedHead::parentOfHead:
+        merged = first;
+        f.write("second.txt", "second\n");
+        f.git(f.worktree, {"add", "second.txt"});
+        f.git(f.worktree, {"commit", "--quiet", "-m", "second"});
+        break;
+    case MergedHead::unknownHere:
+        merged = "0123456789abcdef0123456789abcdef01234567";
+        break;
+    }
+    // Only the project holds it: the fork's list is empty.
+    forge.gh.answerIn(GitHubForge::project, "pr-list",
+                      {FakeGitHubCLI::list({FakeGitHubCLI::mergedPullRequestItem(7, "feature", merged)})}, "feature");
+    // Asked of gh where its last commit is not here: that commit alone (at the address the
+    // stand-in's items give).
+    forge.gh.keepCommits("octo/project", 7, {merged});
+    f.writeWork();
+    CleanupPlan plan = f.plan();
+    ASSERT_EQ(plan.remoteName, QString("fork"));
+    if (c.checkedFirst) {
+        const auto known = github->findPullRequest("feature", f.worktree, QString("github.com"));
+        ASSERT_TRUE(known && *known);
+        plan.worktree.pullRequest = **known;
+    }
+
+    if (c.merged == MergedHead::untold) {
+        f.runner->setInterceptor([](const CommandInvocation& invocation) -> std::optional<Result<CommandResult>> {
+            if (!invocation.arguments.contains("merge-base"))
+                return std::nullopt;
+            return Result<CommandResult>(std::unexpected(Failure(TallowmereError::commandTimedOut("git merge-base", 20))));
+        });
+    }
+
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
+              receipt.preservedCommitSHA.value_or("").toUtf8());
+    // The run's own question, in the project.
+    auto listed = callsOf(forge, "pr-list");
+    listed.removeIf([](const FakeGitHubCLI::Call& call) { return argumentAfter(call, "--head") != "feature"; });
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(argumentAfter(listed.constLast(), "--repo"), GitHubForge::project);
+    EXPECT_EQ(callsOf(forge, "pr-create").size(), c.opens ? 1 : 0);
+    EXPECT_EQ(f.stages().contains(CleanupStage::creatingPullRequest), c.opens);
+    EXPECT_EQ(receipt.pullRequestURL.has_value(), c.opens);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, MergedPullRequestOfTheBranch, ::testing::ValuesIn(mergedHeadCases),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 // The review's word on the draft. Where the plan opens one, gh is asked for the branch's pull
 // requests in the repository the draft would open in, with words said first; otherwise the
@@ -303,60 +324,70 @@ TEST(CleanupRunDraftPullRequest, WithoutGhsMarkEveryQuestionGoesToTheProjectGhTa
 // "Check pull requests" attaches nothing. The user's own merged one withholds it; so does the
 // colleague's for a branch checked out from their pull request and pushed to their fork; and one
 // whose head owner gh did not say counts, as before.
-TEST(CleanupRunDraftPullRequest, OnlyAPullRequestFromTheForkPushedToIsTheBranchsOwn)
+struct HeadOwnerCase {
+    const char* name;
+    // The head owner gh says; empty: none said.
+    QString owner;
+    // The branch is pushed to the colleague's fork.
+    bool pushedToColleague;
+    bool counts;
+};
+void PrintTo(const HeadOwnerCase& value, std::ostream* out)
 {
-    struct Case {
-        const char* name;
-        // The head owner gh says; empty: none said.
-        QString owner;
-        // The branch is pushed to the colleague's fork.
-        bool pushedToColleague;
-        bool counts;
-    };
-    const Case cases[]{
-        {"a colleague's fork's branch of the same name", "colleague", false, false},
-        {"the user's own fork", "dev", false, true},
-        {"checked out from the colleague's pull request", "colleague", true, true},
-        {"gh does not say the owner", "", false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CleanupRunFixture f;
-        GitHubForge forge;
-        forge.forkAsOrigin(f.sandbox, f.repository, true);
-        if (c.pushedToColleague) {
-            forge.add(f.sandbox, "colleague/app", f.repository);
-            f.git(f.repository, {"remote", "add", "colleague", GitHubForge::address("colleague/app")});
-            f.git(f.repository, {"config", "branch.feature.pushRemote", "colleague"});
-        }
-        const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
-        f.useGitHubService(github);
-        const QString head = f.head(f.worktree);
-        const QString later =
-            QString::fromUtf8(f.git(f.worktree, {"commit-tree", "-p", head, "-m", "later", head + "^{tree}"})).trimmed();
-        QByteArray merged = FakeGitHubCLI::mergedPullRequestItem(9, "feature", later);
-        if (!c.owner.isEmpty())
-            merged = FakeGitHubCLI::fromOwner(merged, c.owner);
-        forge.gh.answerIn(GitHubForge::project, "pr-list", {FakeGitHubCLI::list({merged})}, "feature");
-        f.writeWork();
-
-        const WorktreeCatalog catalog(nullptr, f.inspector, GitCommandRunner(f.runner, GitSandbox::gitPath()));
-        const QList<Worktree> checked = catalog.attachPullRequests({f.reviewed()}, *github);
-        ASSERT_EQ(checked.size(), 1);
-        EXPECT_EQ(checked[0].pullRequest.has_value(), c.counts);
-
-        const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
-        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
-        EXPECT_EQ(review.pullRequestWithheld,
-                  c.counts ? std::optional(PullRequestTarget::mergedText(9)) : std::nullopt);
-        if (!c.counts) {
-            ASSERT_TRUE(review.pullRequestTarget.has_value());
-            EXPECT_EQ(*review.pullRequestTarget, (PullRequestTarget{GitHubForge::project, QString("dev")}));
-        }
-        for (const FakeGitHubCLI::Call& call : callsOf(forge, "pr-list"))
-            EXPECT_EQ(argumentAfter(call, "--repo"), GitHubForge::project);
-    }
+    *out << value.name;
 }
+
+const HeadOwnerCase headOwnerCases[]{
+    {"a colleague's fork's branch of the same name", "colleague", false, false},
+    {"the user's own fork", "dev", false, true},
+    {"checked out from the colleague's pull request", "colleague", true, true},
+    {"gh does not say the owner", "", false, true},
+};
+
+class PullRequestOfTheBranchsName : public ::testing::TestWithParam<HeadOwnerCase> {};
+
+TEST_P(PullRequestOfTheBranchsName, OnlyAPullRequestFromTheForkPushedToIsTheBranchsOwn)
+{
+    const HeadOwnerCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.forkAsOrigin(f.sandbox, f.repository, true);
+    if (c.pushedToColleague) {
+        forge.add(f.sandbox, "colleague/app", f.repository);
+        f.git(f.repository, {"remote", "add", "colleague", GitHubForge::address("colleague/app")});
+        f.git(f.repository, {"config", "branch.feature.pushRemote", "colleague"});
+    }
+    const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
+    f.useGitHubService(github);
+    const QString head = f.head(f.worktree);
+    const QString later =
+        QString::fromUtf8(f.git(f.worktree, {"commit-tree", "-p", head, "-m", "later", head + "^{tree}"})).trimmed();
+    QByteArray merged = FakeGitHubCLI::mergedPullRequestItem(9, "feature", later);
+    if (!c.owner.isEmpty())
+        merged = FakeGitHubCLI::fromOwner(merged, c.owner);
+    forge.gh.answerIn(GitHubForge::project, "pr-list", {FakeGitHubCLI::list({merged})}, "feature");
+    f.writeWork();
+
+    const WorktreeCatalog catalog(nullptr, f.inspector, GitCommandRunner(f.runner, GitSandbox::gitPath()));
+    const QList<Worktree> checked = catalog.attachPullRequests({f.reviewed()}, *github);
+    ASSERT_EQ(checked.size(), 1);
+    EXPECT_EQ(checked[0].pullRequest.has_value(), c.counts);
+
+    const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    EXPECT_EQ(review.pullRequestWithheld,
+              c.counts ? std::optional(PullRequestTarget::mergedText(9)) : std::nullopt);
+    if (!c.counts) {
+        ASSERT_TRUE(review.pullRequestTarget.has_value());
+        EXPECT_EQ(*review.pullRequestTarget, (PullRequestTarget{GitHubForge::project, QString("dev")}));
+    }
+    for (const FakeGitHubCLI::Call& call : callsOf(forge, "pr-list"))
+        EXPECT_EQ(argumentAfter(call, "--repo"), GitHubForge::project);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, PullRequestOfTheBranchsName, ::testing::ValuesIn(headOwnerCases),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 // The branch was pushed to the fork and proposed to the project as #7; a commit was added on the
 // host ("Commit suggestion"), and #7 was squash-merged and its branch deleted, so its last commit
@@ -371,6 +402,11 @@ struct MergedOnTheHost {
     GhLists listed;
     bool opens;
 };
+
+void PrintTo(const MergedOnTheHost& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 void cleanAfterAMergeOnTheHost(const MergedOnTheHost& c)
 {
@@ -451,70 +487,97 @@ void cleanAfterAMergeOnTheHost(const MergedOnTheHost& c)
     EXPECT_EQ(receipt.pullRequestURL.has_value(), c.opens);
 }
 
-TEST(CleanupRunDraftPullRequest, AMergedPullRequestWhoseLastCommitWasMadeOnTheHostIsJudgedByItsCommits)
+const MergedOnTheHost judgedByItsCommits[]{
+    {"HEAD is among its commits", HeadOnTheHost::proposed, GhLists::itsCommits, false},
+    {"HEAD is in the history of one of its commits that is here", HeadOnTheHost::beneathAProposedOne, GhLists::itsCommits, false},
+    {"new work on top of the merged work", HeadOnTheHost::newWorkOnTop, GhLists::itsCommits, true},
+};
+
+class MergedOnTheHostJudged : public ::testing::TestWithParam<MergedOnTheHost> {};
+
+TEST_P(MergedOnTheHostJudged, AMergedPullRequestWhoseLastCommitWasMadeOnTheHostIsJudgedByItsCommits)
 {
-    const MergedOnTheHost cases[]{
-        {"HEAD is among its commits", HeadOnTheHost::proposed, GhLists::itsCommits, false},
-        {"HEAD is in the history of one of its commits that is here", HeadOnTheHost::beneathAProposedOne, GhLists::itsCommits, false},
-        {"new work on top of the merged work", HeadOnTheHost::newWorkOnTop, GhLists::itsCommits, true},
-    };
-    for (const MergedOnTheHost& c : cases) {
-        SCOPED_TRACE(c.name);
-        cleanAfterAMergeOnTheHost(c);
-    }
+    const MergedOnTheHost& c = GetParam();
+    SCOPED_TRACE(c.name);
+    cleanAfterAMergeOnTheHost(c);
 }
 
-TEST(CleanupRunDraftPullRequest, AMergedPullRequestWhoseCommitsGhCannotTellWithholdsTheDraft)
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, MergedOnTheHostJudged, ::testing::ValuesIn(judgedByItsCommits),
+                         [](const auto& info) { return rowName(info.param.name); });
+
+const MergedOnTheHost untoldByGh[]{
+    {"gh could not list its commits", HeadOnTheHost::newWorkOnTop, GhLists::nothing, false},
+    {"gh listed a hundred commits, perhaps not all", HeadOnTheHost::newWorkOnTop, GhLists::aHundredOthers, false},
+};
+
+class MergedOnTheHostUntold : public ::testing::TestWithParam<MergedOnTheHost> {};
+
+TEST_P(MergedOnTheHostUntold, AMergedPullRequestWhoseCommitsGhCannotTellWithholdsTheDraft)
 {
-    const MergedOnTheHost cases[]{
-        {"gh could not list its commits", HeadOnTheHost::newWorkOnTop, GhLists::nothing, false},
-        {"gh listed a hundred commits, perhaps not all", HeadOnTheHost::newWorkOnTop, GhLists::aHundredOthers, false},
-    };
-    for (const MergedOnTheHost& c : cases) {
-        SCOPED_TRACE(c.name);
-        cleanAfterAMergeOnTheHost(c);
-    }
+    const MergedOnTheHost& c = GetParam();
+    SCOPED_TRACE(c.name);
+    cleanAfterAMergeOnTheHost(c);
 }
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, MergedOnTheHostUntold, ::testing::ValuesIn(untoldByGh),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 // Where gh could not list the branch's pull requests (no network, a rate limit, the host's 502),
 // no merged one is seen, so none is known not to hold HEAD: the draft is withheld, saying so with
 // gh's words, and the rest of the run goes on: the push, the vault, the removal.
-TEST(CleanupRunDraftPullRequest, AListGhCouldNotGiveWithholdsTheDraftAndTheRunGoesOn)
+struct UnlistedCase {
+    const char* name;
+    QByteArray words;
+};
+void PrintTo(const UnlistedCase& value, std::ostream* out)
 {
-    const QByteArray said[]{FakeGitHubCLI::unreachableError(), FakeGitHubCLI::rateLimitedError(),
-                            FakeGitHubCLI::badGatewayError()};
-    for (const QByteArray& words : said) {
-        SCOPED_TRACE(words.toStdString());
-        CleanupRunFixture f;
-        GitHubForge forge;
-        forge.forkPushedByDefault(f.sandbox, f.repository);
-        f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
-        forge.gh.answerIn(GitHubForge::project, "pr-list", {{}, words, 1}, "feature");
-        f.writeWork();
-
-        const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
-
-        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
-        const QString withheld = PullRequestTarget::unlistedText(
-            TallowmereError::commandFailed("gh pr list", 1, QString::fromUtf8(words).trimmed()));
-        EXPECT_EQ(review.pullRequestWithheld, withheld);
-        EXPECT_TRUE(review.warnings.contains(withheld));
-        EXPECT_TRUE(withheld.contains(" gh said: " + QString::fromUtf8(words).simplified())) << withheld.toStdString();
-
-        const CleanupPlan plan = f.plan();
-        ASSERT_TRUE(plan.createPullRequest);
-        const CleanupReceipt receipt = f.execute(plan);
-
-        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
-        EXPECT_FALSE(QFileInfo::exists(f.worktree));
-        ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
-        EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
-                  receipt.preservedCommitSHA->toUtf8());
-        EXPECT_FALSE(receipt.recoveryVaultPaths.isEmpty());
-        EXPECT_TRUE(callsOf(forge, "pr-create").isEmpty());
-        EXPECT_FALSE(f.stages().contains(CleanupStage::creatingPullRequest));
-        EXPECT_FALSE(receipt.pullRequestURL.has_value());
-    }
+    *out << value.name;
 }
+
+const UnlistedCase unlistedCases[]{
+    {"unreachable", FakeGitHubCLI::unreachableError()},
+    {"rate limited", FakeGitHubCLI::rateLimitedError()},
+    {"bad gateway", FakeGitHubCLI::badGatewayError()},
+};
+
+class PullRequestListGhCouldNotGive : public ::testing::TestWithParam<UnlistedCase> {};
+
+TEST_P(PullRequestListGhCouldNotGive, AListGhCouldNotGiveWithholdsTheDraftAndTheRunGoesOn)
+{
+    const QByteArray& words = GetParam().words;
+    SCOPED_TRACE(words.toStdString());
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.forkPushedByDefault(f.sandbox, f.repository);
+    f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
+    forge.gh.answerIn(GitHubForge::project, "pr-list", {{}, words, 1}, "feature");
+    f.writeWork();
+
+    const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    const QString withheld = PullRequestTarget::unlistedText(
+        TallowmereError::commandFailed("gh pr list", 1, QString::fromUtf8(words).trimmed()));
+    EXPECT_EQ(review.pullRequestWithheld, withheld);
+    EXPECT_TRUE(review.warnings.contains(withheld));
+    EXPECT_TRUE(withheld.contains(" gh said: " + QString::fromUtf8(words).simplified())) << withheld.toStdString();
+
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.createPullRequest);
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    ASSERT_TRUE(receipt.preservedCommitSHA.has_value());
+    EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
+              receipt.preservedCommitSHA->toUtf8());
+    EXPECT_FALSE(receipt.recoveryVaultPaths.isEmpty());
+    EXPECT_TRUE(callsOf(forge, "pr-create").isEmpty());
+    EXPECT_FALSE(f.stages().contains(CleanupStage::creatingPullRequest));
+    EXPECT_FALSE(receipt.pullRequestURL.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, PullRequestListGhCouldNotGive, ::testing::ValuesIn(unlistedCases),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 } // namespace CleanupRunDraftPullRequest

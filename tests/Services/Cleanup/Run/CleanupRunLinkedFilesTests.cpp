@@ -6,6 +6,7 @@
 #include "Support/CleanupRunFixture.h"
 #include "Support/FileContents.h"
 #include "Support/RecoveryBranch.h"
+#include "Support/RowName.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,96 +105,107 @@ enum class Kept {
 // as a link (its text, restored as a link that leads where it led) and names it, and no secret
 // reaches the remote; so does a link to a file of the worktree. An untracked link that looks like no
 // secret is committed as its text.
-TEST(CleanupRunLinkedFiles, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
+struct RemovedLink {
+    const char* name;
+    QString link;
+    // The link's text; "<main>" stands for the absolute path of the main checkout's ".env".
+    QString text;
+    bool withWork;
+    Kept kept = Kept::asLink;
+    // Whether it leads within the worktree, so that restored it keeps its text, and whether the
+    // vault keeps what it leads to beside it.
+    bool within = false;
+    bool keptBeside = false;
+};
+
+void PrintTo(const RemovedLink& value, std::ostream* out)
 {
-    struct Case {
-        const char* name;
-        QString link;
-        // The link's text; "<main>" stands for the absolute path of the main checkout's ".env".
-        QString text;
-        bool withWork;
-        Kept kept = Kept::asLink;
-        // Whether it leads within the worktree, so that restored it keeps its text, and whether the
-        // vault keeps what it leads to beside it.
-        bool within = false;
-        bool keptBeside = false;
-    };
-    const QList<Case> cases{
-        {"ignored .env linked from the main checkout, merged and clean", ".env", "../../repo/.env", false},
-        {"ignored .env linked from the main checkout, with work to push", ".env", "../../repo/.env", true},
-        {"untracked env file linked by absolute path, with work to push", "config/.env.local", "<main>", true},
-        {"ignored .env whose target is gone", ".env", "../../repo/.env.removed", false},
-        {"ignored .env linked to the worktree's folder", ".env", ".", false, Kept::asLink, true},
-        {"ignored .env linked to a file of the worktree", ".env", "config/.env.dev", false, Kept::asLink, true, true},
-        {"untracked link to the main checkout's folder", "shared", "../../repo", true, Kept::inCommit},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CleanupRunFixture f;
-        const QString target = mainCheckoutEnv(f);
-        const FileState before = FileState::of(target);
-        const QString text = c.text == "<main>" ? target : c.text;
-        if (c.withWork) {
-            f.work.remove(".env");
-            f.writeWork();
-        }
-        if (c.text == "config/.env.dev")
-            f.write(c.text, "TOKEN=dev\n");
-        link(f, c.link, text);
-
-        const CleanupPlan plan = f.plan();
-        ASSERT_EQ(plan.requiresPreservation(), c.withWork);
-        // The review names the link's target where the vault keeps the link.
-        const auto planned = std::ranges::find(plan.filesToArchive, c.link, &IgnoredEntry::relativePath);
-        ASSERT_EQ(planned != plan.filesToArchive.cend(), c.kept != Kept::inCommit);
-        if (planned != plan.filesToArchive.cend()) {
-            EXPECT_EQ(planned->linkTarget, text);
-        }
-        const CleanupReceipt receipt = f.execute(plan);
-
-        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
-        EXPECT_FALSE(QFileInfo::exists(f.worktree));
-        EXPECT_TRUE(FileState::of(target) == before) << "the main checkout's .env changed";
-        EXPECT_EQ(f.remoteBranch(branch).has_value(), c.withWork);
-        if (c.withWork) {
-            EXPECT_TRUE(f.workIsInCommit(branch));
-            const QByteArray tree = f.git(f.remote, {"ls-tree", "-r", branch});
-            EXPECT_EQ(tree.contains("120000 blob"), c.kept == Kept::inCommit) << tree.toStdString();
-            EXPECT_EQ(tree.contains(c.link.toUtf8()), c.kept == Kept::inCommit) << tree.toStdString();
-            if (c.kept == Kept::inCommit) {
-                EXPECT_EQ(f.git(f.remote, {"cat-file", "blob", branch + ":" + c.link}), text.toUtf8());
-            }
-        }
-        EXPECT_FALSE(remoteHoldsBytes(f, mainCheckoutSecret));
-
-        const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
-        const RecoveryVaultEntry* entry = entryOf(entries, c.link);
-        if (c.kept == Kept::inCommit) {
-            EXPECT_EQ(entry, nullptr);
-            continue;
-        }
-        ASSERT_NE(entry, nullptr);
-        EXPECT_TRUE(receipt.recoveryVaultPaths.contains(entry->storedPath));
-        const QString restored = f.sandbox.filePath("restored/" + QFileInfo(c.link).fileName());
-        ASSERT_TRUE(f.vault->restore(*entry, restored)) << c.link.toStdString();
-        EXPECT_EQ(entry->linkTarget, text);
-        EXPECT_TRUE(entry->reason.endsWith(" The vault keeps the link to " + text
-                                           + (c.keptBeside ? ", and what it leads to as entries of their own." : ", not what it points to.")))
-            << entry->reason.toStdString();
-        EXPECT_EQ(linkText(entry->storedPath), text);
-        // Restored into another folder, the link leads where it led: a relative one out of the
-        // worktree by the whole path of that place; one within it keeps its text, which leads
-        // beside it.
-        const QString ledTo = QDir::isAbsolutePath(text) || c.within
-                                  ? text
-                                  : QDir::cleanPath(QFileInfo(f.worktree + "/" + c.link).path() + "/" + text);
-        EXPECT_EQ(linkText(restored), ledTo);
-        if (ledTo == target) {
-            EXPECT_EQ(contents(restored), mainCheckoutSecret);
-        }
-        EXPECT_TRUE(FileState::of(target) == before) << "the main checkout's .env changed on restore";
-    }
+    *out << value.name;
 }
+
+const RemovedLink removedLinks[]{
+    {"ignored .env linked from the main checkout, merged and clean", ".env", "../../repo/.env", false},
+    {"ignored .env linked from the main checkout, with work to push", ".env", "../../repo/.env", true},
+    {"untracked env file linked by absolute path, with work to push", "config/.env.local", "<main>", true},
+    {"ignored .env whose target is gone", ".env", "../../repo/.env.removed", false},
+    {"ignored .env linked to the worktree's folder", ".env", ".", false, Kept::asLink, true},
+    {"ignored .env linked to a file of the worktree", ".env", "config/.env.dev", false, Kept::asLink, true, true},
+    {"untracked link to the main checkout's folder", "shared", "../../repo", true, Kept::inCommit},
+};
+
+class LinkInARemovedWorktree : public ::testing::TestWithParam<RemovedLink> {};
+
+TEST_P(LinkInARemovedWorktree, TheWorktreeGoesWithTheLinkAndTheVaultKeepsTheLink)
+{
+    const RemovedLink& c = GetParam();
+    SCOPED_TRACE(c.name);
+    CleanupRunFixture f;
+    const QString target = mainCheckoutEnv(f);
+    const FileState before = FileState::of(target);
+    const QString text = c.text == "<main>" ? target : c.text;
+    if (c.withWork) {
+        f.work.remove(".env");
+        f.writeWork();
+    }
+    if (c.text == "config/.env.dev")
+        f.write(c.text, "TOKEN=dev\n");
+    link(f, c.link, text);
+
+    const CleanupPlan plan = f.plan();
+    ASSERT_EQ(plan.requiresPreservation(), c.withWork);
+    // The review names the link's target where the vault keeps the link.
+    const auto planned = std::ranges::find(plan.filesToArchive, c.link, &IgnoredEntry::relativePath);
+    ASSERT_EQ(planned != plan.filesToArchive.cend(), c.kept != Kept::inCommit);
+    if (planned != plan.filesToArchive.cend()) {
+        EXPECT_EQ(planned->linkTarget, text);
+    }
+    const CleanupReceipt receipt = f.execute(plan);
+
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    EXPECT_TRUE(FileState::of(target) == before) << "the main checkout's .env changed";
+    EXPECT_EQ(f.remoteBranch(branch).has_value(), c.withWork);
+    if (c.withWork) {
+        EXPECT_TRUE(f.workIsInCommit(branch));
+        const QByteArray tree = f.git(f.remote, {"ls-tree", "-r", branch});
+        EXPECT_EQ(tree.contains("120000 blob"), c.kept == Kept::inCommit) << tree.toStdString();
+        EXPECT_EQ(tree.contains(c.link.toUtf8()), c.kept == Kept::inCommit) << tree.toStdString();
+        if (c.kept == Kept::inCommit) {
+            EXPECT_EQ(f.git(f.remote, {"cat-file", "blob", branch + ":" + c.link}), text.toUtf8());
+        }
+    }
+    EXPECT_FALSE(remoteHoldsBytes(f, mainCheckoutSecret));
+
+    const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+    const RecoveryVaultEntry* entry = entryOf(entries, c.link);
+    if (c.kept == Kept::inCommit) {
+        EXPECT_EQ(entry, nullptr);
+        return;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(receipt.recoveryVaultPaths.contains(entry->storedPath));
+    const QString restored = f.sandbox.filePath("restored/" + QFileInfo(c.link).fileName());
+    ASSERT_TRUE(f.vault->restore(*entry, restored)) << c.link.toStdString();
+    EXPECT_EQ(entry->linkTarget, text);
+    EXPECT_TRUE(entry->reason.endsWith(" The vault keeps the link to " + text
+                                       + (c.keptBeside ? ", and what it leads to as entries of their own." : ", not what it points to.")))
+        << entry->reason.toStdString();
+    EXPECT_EQ(linkText(entry->storedPath), text);
+    // Restored into another folder, the link leads where it led: a relative one out of the
+    // worktree by the whole path of that place; one within it keeps its text, which leads
+    // beside it.
+    const QString ledTo = QDir::isAbsolutePath(text) || c.within
+                              ? text
+                              : QDir::cleanPath(QFileInfo(f.worktree + "/" + c.link).path() + "/" + text);
+    EXPECT_EQ(linkText(restored), ledTo);
+    if (ledTo == target) {
+        EXPECT_EQ(contents(restored), mainCheckoutSecret);
+    }
+    EXPECT_TRUE(FileState::of(target) == before) << "the main checkout's .env changed on restore";
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunLinkedFiles, LinkInARemovedWorktree, ::testing::ValuesIn(removedLinks),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 // Runs that stop, in the preflight or once the vault kept the link, leave the link a link and its
 // target untouched; the vault's copy is a link too, and a link pointed elsewhere after it was kept
@@ -350,85 +362,96 @@ TEST(CleanupRunLinkedFiles, ALinkIntoTheWorktreeIsKeptAsTheLinkAndTheRunComplete
 // chain of links (each link on the way kept as a link) and a circle of links, which ends nowhere.
 // An untracked key behind "id_rsa" is kept there too, never committed with the work that is pushed.
 // No remote receives the bytes; restored into one folder, each link leads to them again.
-TEST(CleanupRunLinkedFiles, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndComesBackWithIt)
+const QByteArray privateKey = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
+struct LinkLeadingToASecret {
+    const char* name;
+    // Patterns the repository ignores besides the fixture's own.
+    QByteArray ignored;
+    QMap<QString, QByteArray> files;
+    // Each link and its text; "<worktree>" stands for the worktree's absolute path.
+    QList<std::pair<QString, QString>> links;
+    // What reading through the first link gives once restored, by the path beneath it; empty: nothing.
+    QMap<QString, QByteArray> throughTheLink;
+    bool withWork = false;
+};
+
+void PrintTo(const LinkLeadingToASecret& value, std::ostream* out)
 {
-    const QByteArray key = "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n";
-    struct Case {
-        const char* name;
-        // Patterns the repository ignores besides the fixture's own.
-        QByteArray ignored;
-        QMap<QString, QByteArray> files;
-        // Each link and its text; "<worktree>" stands for the worktree's absolute path.
-        QList<std::pair<QString, QString>> links;
-        // What reading through the first link gives once restored, by the path beneath it; empty: nothing.
-        QMap<QString, QByteArray> throughTheLink;
-        bool withWork = false;
-    };
-    const QList<Case> cases{
-        {"untracked id_rsa to a key in an ignored folder", "private/\n", {{"private/real", key}}, {{"id_rsa", "private/real"}},
-         {{"", key}}},
-        {"ignored link to an ignored folder of plain names", ".secrets\nconfig/local/\n",
-         {{"config/local/a.txt", "alpha\n"}, {"config/local/b.txt", "beta\n"}}, {{".secrets", "config/local"}},
-         {{"/a.txt", "alpha\n"}, {"/b.txt", "beta\n"}}},
-        {"untracked link by the absolute path of an ignored file", "store/\n", {{"store/dev", "{\"token\": 1}\n"}},
-         {{"credentials.json", "<worktree>/store/dev"}}, {{"", "{\"token\": 1}\n"}}},
-        {"ignored .env through a link in an ignored folder", "keys/\nprivate/\n", {{"private/dev", "TOKEN=dev\n"}},
-         {{".env", "keys/current"}, {"keys/current", "../private/dev"}}, {{"", "TOKEN=dev\n"}}},
-        {"ignored .env into a circle of links", "loop/\n", {}, {{".env", "loop/a"}, {"loop/a", "b"}, {"loop/b", "a"}}, {}},
-        {"untracked id_rsa to an untracked key, with work to push", {}, {{"private/real", key}}, {{"id_rsa", "private/real"}},
-         {{"", key}}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CleanupRunFixture f;
-        QFile exclude(f.repository + "/.git/info/exclude");
-        ASSERT_TRUE(exclude.open(QIODevice::Append));
-        exclude.write(c.ignored);
-        exclude.close();
-        if (c.withWork) {
-            f.work.remove(".env");
-            f.writeWork();
-        }
-        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
-            f.write(it.key(), it.value());
-        for (const auto& [path, text] : c.links)
-            link(f, path, QString(text).replace("<worktree>", f.worktree));
+    *out << value.name;
+}
 
-        const CleanupReceipt receipt = f.execute(f.plan());
+const LinkLeadingToASecret linksLeadingToSecrets[]{
+    {"untracked id_rsa to a key in an ignored folder", "private/\n", {{"private/real", privateKey}}, {{"id_rsa", "private/real"}},
+     {{"", privateKey}}},
+    {"ignored link to an ignored folder of plain names", ".secrets\nconfig/local/\n",
+     {{"config/local/a.txt", "alpha\n"}, {"config/local/b.txt", "beta\n"}}, {{".secrets", "config/local"}},
+     {{"/a.txt", "alpha\n"}, {"/b.txt", "beta\n"}}},
+    {"untracked link by the absolute path of an ignored file", "store/\n", {{"store/dev", "{\"token\": 1}\n"}},
+     {{"credentials.json", "<worktree>/store/dev"}}, {{"", "{\"token\": 1}\n"}}},
+    {"ignored .env through a link in an ignored folder", "keys/\nprivate/\n", {{"private/dev", "TOKEN=dev\n"}},
+     {{".env", "keys/current"}, {"keys/current", "../private/dev"}}, {{"", "TOKEN=dev\n"}}},
+    {"ignored .env into a circle of links", "loop/\n", {}, {{".env", "loop/a"}, {"loop/a", "b"}, {"loop/b", "a"}}, {}},
+    {"untracked id_rsa to an untracked key, with work to push", {}, {{"private/real", privateKey}}, {{"id_rsa", "private/real"}},
+     {{"", privateKey}}, true},
+};
 
-        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
-        EXPECT_FALSE(QFileInfo::exists(f.worktree));
-        EXPECT_EQ(f.remoteBranch(branch).has_value(), c.withWork);
-        for (const QByteArray& bytes : c.files)
-            EXPECT_FALSE(remoteHoldsBytes(f, bytes)) << bytes.toStdString();
-        const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
-        for (const auto& [path, text] : c.links) {
-            const RecoveryVaultEntry* kept = entryOf(entries, path);
-            ASSERT_NE(kept, nullptr) << path.toStdString();
-            EXPECT_EQ(linkText(kept->storedPath), QString(text).replace("<worktree>", f.worktree));
-        }
-        EXPECT_TRUE(entryOf(entries, c.links.front().first)->reason.endsWith(", and what it leads to as entries of their own."));
-        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) {
-            const RecoveryVaultEntry* kept = entryOf(entries, it.key());
-            ASSERT_NE(kept, nullptr) << it.key().toStdString() << " went with the worktree";
-            EXPECT_EQ(contents(kept->storedPath), it.value());
-            EXPECT_TRUE(kept->reason.startsWith((c.ignored.isEmpty() ? "Untracked" : "Ignored") + QString(" file that the link ")
-                                                + c.links.front().first + " leads to; kept with the link, never "))
-                << kept->reason.toStdString();
-        }
-        EXPECT_EQ(entries.size(), size_t(c.links.size() + c.files.size()));
+class LinkWithASecretsName : public ::testing::TestWithParam<LinkLeadingToASecret> {};
 
-        const QString restored = f.sandbox.filePath("restored");
-        for (const RecoveryVaultEntry& entry : entries)
-            ASSERT_TRUE(f.vault->restore(entry, restored + "/" + entry.relativePath)) << entry.relativePath.toStdString();
-        const QString first = restored + "/" + c.links.front().first;
-        for (auto it = c.throughTheLink.cbegin(); it != c.throughTheLink.cend(); ++it)
-            EXPECT_EQ(contents(first + it.key()), it.value()) << "through " << first.toStdString() << it.key().toStdString();
-        if (c.throughTheLink.isEmpty()) {
-            EXPECT_FALSE(QFileInfo::exists(first));
-        }
+TEST_P(LinkWithASecretsName, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndComesBackWithIt)
+{
+    const LinkLeadingToASecret& c = GetParam();
+    SCOPED_TRACE(c.name);
+    CleanupRunFixture f;
+    QFile exclude(f.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write(c.ignored);
+    exclude.close();
+    if (c.withWork) {
+        f.work.remove(".env");
+        f.writeWork();
+    }
+    for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
+        f.write(it.key(), it.value());
+    for (const auto& [path, text] : c.links)
+        link(f, path, QString(text).replace("<worktree>", f.worktree));
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    EXPECT_EQ(f.remoteBranch(branch).has_value(), c.withWork);
+    for (const QByteArray& bytes : c.files)
+        EXPECT_FALSE(remoteHoldsBytes(f, bytes)) << bytes.toStdString();
+    const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+    for (const auto& [path, text] : c.links) {
+        const RecoveryVaultEntry* kept = entryOf(entries, path);
+        ASSERT_NE(kept, nullptr) << path.toStdString();
+        EXPECT_EQ(linkText(kept->storedPath), QString(text).replace("<worktree>", f.worktree));
+    }
+    EXPECT_TRUE(entryOf(entries, c.links.front().first)->reason.endsWith(", and what it leads to as entries of their own."));
+    for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) {
+        const RecoveryVaultEntry* kept = entryOf(entries, it.key());
+        ASSERT_NE(kept, nullptr) << it.key().toStdString() << " went with the worktree";
+        EXPECT_EQ(contents(kept->storedPath), it.value());
+        EXPECT_TRUE(kept->reason.startsWith((c.ignored.isEmpty() ? "Untracked" : "Ignored") + QString(" file that the link ")
+                                            + c.links.front().first + " leads to; kept with the link, never "))
+            << kept->reason.toStdString();
+    }
+    EXPECT_EQ(entries.size(), size_t(c.links.size() + c.files.size()));
+
+    const QString restored = f.sandbox.filePath("restored");
+    for (const RecoveryVaultEntry& entry : entries)
+        ASSERT_TRUE(f.vault->restore(entry, restored + "/" + entry.relativePath)) << entry.relativePath.toStdString();
+    const QString first = restored + "/" + c.links.front().first;
+    for (auto it = c.throughTheLink.cbegin(); it != c.throughTheLink.cend(); ++it)
+        EXPECT_EQ(contents(first + it.key()), it.value()) << "through " << first.toStdString() << it.key().toStdString();
+    if (c.throughTheLink.isEmpty()) {
+        EXPECT_FALSE(QFileInfo::exists(first));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunLinkedFiles, LinkWithASecretsName, ::testing::ValuesIn(linksLeadingToSecrets),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 // The links an everyday worktree holds (a package manager's ".bin" links, a virtual environment's
 // interpreter leading out of it, a ".env" linked from the main checkout) add nothing to what the
@@ -467,127 +490,149 @@ TEST(CleanupRunLinkedFiles, AnEverydayWorktreesLinksAddNothingToTheVault)
 // folder of plain names, one a link with a secret's name leads to) leads to what the vault keeps
 // beside it: a password in an untracked file is never committed nor pushed, an ignored one does not
 // go with the worktree, and restored into one folder each link reads it again.
-TEST(CleanupRunLinkedFiles, WhatALinkInsideAKeptFolderLeadsToIsKeptOffTheRemoteToo)
+struct KeptFolderLink {
+    const char* name;
+    QByteArray ignored;
+    // The file the link leads to, holding the password.
+    QString target;
+    // The link inside the kept folder and its text; then any link leading to that folder.
+    QList<std::pair<QString, QString>> links;
+};
+
+void PrintTo(const KeptFolderLink& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const KeptFolderLink linksInsideKeptFolders[]{
+    {"secrets/ to an untracked file", "secrets/\n", "config/prod.json", {{"secrets/prod.json", "../config/prod.json"}}},
+    {".ssh/ to an untracked file", ".ssh/\n", "deploy/key.txt", {{".ssh/id_rsa", "../deploy/key.txt"}}},
+    {".ssh inside a plainly named folder", "local/\n", "deploy/key.txt", {{"local/.ssh/id_rsa", "../../deploy/key.txt"}}},
+    {"secrets/ to a file of an ignored folder", "secrets/\ndata/\n", "data/db.json", {{"secrets/db.json", "../data/db.json"}}},
+    {"a folder a .secrets link leads to", "vault/\n.secrets\n", "config/prod.json",
+     {{"vault/current", "../config/prod.json"}, {".secrets", "vault"}}},
+};
+
+class LinkInAKeptFolder : public ::testing::TestWithParam<KeptFolderLink> {};
+
+TEST_P(LinkInAKeptFolder, WhatALinkInsideAKeptFolderLeadsToIsKeptOffTheRemoteToo)
 {
     const QByteArray password = "{\"password\": \"correct horse battery staple\"}\n";
-    struct Case {
-        const char* name;
-        QByteArray ignored;
-        // The file the link leads to, holding the password.
-        QString target;
-        // The link inside the kept folder and its text; then any link leading to that folder.
-        QList<std::pair<QString, QString>> links;
-    };
-    const QList<Case> cases{
-        {"secrets/ to an untracked file", "secrets/\n", "config/prod.json", {{"secrets/prod.json", "../config/prod.json"}}},
-        {".ssh/ to an untracked file", ".ssh/\n", "deploy/key.txt", {{".ssh/id_rsa", "../deploy/key.txt"}}},
-        {".ssh inside a plainly named folder", "local/\n", "deploy/key.txt", {{"local/.ssh/id_rsa", "../../deploy/key.txt"}}},
-        {"secrets/ to a file of an ignored folder", "secrets/\ndata/\n", "data/db.json", {{"secrets/db.json", "../data/db.json"}}},
-        {"a folder a .secrets link leads to", "vault/\n.secrets\n", "config/prod.json",
-         {{"vault/current", "../config/prod.json"}, {".secrets", "vault"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CleanupRunFixture f;
-        QFile exclude(f.repository + "/.git/info/exclude");
-        ASSERT_TRUE(exclude.open(QIODevice::Append));
-        exclude.write(c.ignored);
-        exclude.close();
-        f.writeWork();
-        f.write(c.target, password);
-        for (const auto& [path, text] : c.links)
-            link(f, path, text);
+    const KeptFolderLink& c = GetParam();
+    SCOPED_TRACE(c.name);
+    CleanupRunFixture f;
+    QFile exclude(f.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write(c.ignored);
+    exclude.close();
+    f.writeWork();
+    f.write(c.target, password);
+    for (const auto& [path, text] : c.links)
+        link(f, path, text);
 
-        const CleanupReceipt receipt = f.execute(f.plan());
+    const CleanupReceipt receipt = f.execute(f.plan());
 
-        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
-        EXPECT_FALSE(QFileInfo::exists(f.worktree));
-        ASSERT_TRUE(f.remoteBranch(branch).has_value());
-        EXPECT_TRUE(f.workIsInCommit(branch));
-        EXPECT_FALSE(remoteHoldsBytes(f, password));
-        const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
-        const RecoveryVaultEntry* kept = entryOf(entries, c.target);
-        ASSERT_NE(kept, nullptr) << c.target.toStdString() << " is in the vault";
-        EXPECT_EQ(contents(kept->storedPath), password);
-        EXPECT_TRUE(kept->reason.contains(" file that the link ")) << kept->reason.toStdString();
-        const RecoveryVaultEntry* inside = entryOf(entries, c.links.front().first);
-        ASSERT_NE(inside, nullptr);
-        EXPECT_TRUE(inside->reason.endsWith(", and what it leads to as entries of their own.")) << inside->reason.toStdString();
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    ASSERT_TRUE(f.remoteBranch(branch).has_value());
+    EXPECT_TRUE(f.workIsInCommit(branch));
+    EXPECT_FALSE(remoteHoldsBytes(f, password));
+    const std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+    const RecoveryVaultEntry* kept = entryOf(entries, c.target);
+    ASSERT_NE(kept, nullptr) << c.target.toStdString() << " is in the vault";
+    EXPECT_EQ(contents(kept->storedPath), password);
+    EXPECT_TRUE(kept->reason.contains(" file that the link ")) << kept->reason.toStdString();
+    const RecoveryVaultEntry* inside = entryOf(entries, c.links.front().first);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_TRUE(inside->reason.endsWith(", and what it leads to as entries of their own.")) << inside->reason.toStdString();
 
-        const QString restored = f.sandbox.filePath("restored");
-        for (const RecoveryVaultEntry& entry : entries)
-            ASSERT_TRUE(f.vault->restore(entry, restored + "/" + entry.relativePath)) << entry.relativePath.toStdString();
-        EXPECT_EQ(contents(restored + "/" + c.links.front().first), password);
-    }
+    const QString restored = f.sandbox.filePath("restored");
+    for (const RecoveryVaultEntry& entry : entries)
+        ASSERT_TRUE(f.vault->restore(entry, restored + "/" + entry.relativePath)) << entry.relativePath.toStdString();
+    EXPECT_EQ(contents(restored + "/" + c.links.front().first), password);
 }
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunLinkedFiles, LinkInAKeptFolder, ::testing::ValuesIn(linksInsideKeptFolders),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 // Two entries that would hold one file (a folder a link leads to and a sensitive file found inside
 // it, two links to one folder, a link to the folder and one to a file inside it): the plan lists
 // each file once, the vault keeps one entry per file, and after any one entry is deleted every
 // other entry still restores with its bytes.
-TEST(CleanupRunLinkedFiles, EachFileIsKeptOnceAndEveryOtherEntryRestoresAfterOneIsDeleted)
+struct EntriesOfOneFile {
+    const char* name;
+    QList<std::pair<QString, QString>> links;
+};
+
+void PrintTo(const EntriesOfOneFile& value, std::ostream* out)
 {
-    struct Case {
-        const char* name;
-        QList<std::pair<QString, QString>> links;
-    };
-    const QList<Case> cases{
-        {"a link to a folder holding a sensitive file", {{".secrets", "data/creds"}}},
-        {"two links to one folder", {{".secrets", "data/creds"}, {".secrets.old", "data/creds"}}},
-        {"a link to the folder and one to a file inside", {{".secrets", "data/creds"}, {".secrets.token", "data/creds/token.txt"}}},
-        {"a link to a file, then one to its folder", {{".secrets.a", "data/creds/.env"}, {".secrets.b", "data/creds"}}},
-    };
+    *out << value.name;
+}
+
+const EntriesOfOneFile entriesOfOneFile[]{
+    {"a link to a folder holding a sensitive file", {{".secrets", "data/creds"}}},
+    {"two links to one folder", {{".secrets", "data/creds"}, {".secrets.old", "data/creds"}}},
+    {"a link to the folder and one to a file inside", {{".secrets", "data/creds"}, {".secrets.token", "data/creds/token.txt"}}},
+    {"a link to a file, then one to its folder", {{".secrets.a", "data/creds/.env"}, {".secrets.b", "data/creds"}}},
+};
+
+class EntriesHoldingOneFile : public ::testing::TestWithParam<EntriesOfOneFile> {};
+
+TEST_P(EntriesHoldingOneFile, EachFileIsKeptOnceAndEveryOtherEntryRestoresAfterOneIsDeleted)
+{
     const QMap<QString, QByteArray> files{{"data/creds/.env", "DATABASE_PASSWORD=hunter2\n"}, {"data/creds/token.txt", "ghp_token\n"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CleanupRunFixture f;
-        f.work.remove(".env");
-        QFile exclude(f.repository + "/.git/info/exclude");
-        ASSERT_TRUE(exclude.open(QIODevice::Append));
-        exclude.write("data/\n.secrets*\n");
-        exclude.close();
-        for (auto it = files.cbegin(); it != files.cend(); ++it)
-            f.write(it.key(), it.value());
-        for (const auto& [path, text] : c.links)
-            link(f, path, text);
+    const EntriesOfOneFile& c = GetParam();
+    SCOPED_TRACE(c.name);
+    CleanupRunFixture f;
+    f.work.remove(".env");
+    QFile exclude(f.repository + "/.git/info/exclude");
+    ASSERT_TRUE(exclude.open(QIODevice::Append));
+    exclude.write("data/\n.secrets*\n");
+    exclude.close();
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        f.write(it.key(), it.value());
+    for (const auto& [path, text] : c.links)
+        link(f, path, text);
 
-        const CleanupPlan plan = f.plan();
-        for (const IgnoredEntry& entry : plan.filesToArchive) {
-            for (const IgnoredEntry& other : plan.filesToArchive) {
-                EXPECT_FALSE(&entry != &other && (entry.relativePath == other.relativePath
-                                                  || entry.relativePath.startsWith(other.relativePath + "/")))
-                    << entry.relativePath.toStdString() << " is held by " << other.relativePath.toStdString();
-            }
+    const CleanupPlan plan = f.plan();
+    for (const IgnoredEntry& entry : plan.filesToArchive) {
+        for (const IgnoredEntry& other : plan.filesToArchive) {
+            EXPECT_FALSE(&entry != &other && (entry.relativePath == other.relativePath
+                                              || entry.relativePath.startsWith(other.relativePath + "/")))
+                << entry.relativePath.toStdString() << " is held by " << other.relativePath.toStdString();
         }
-        const CleanupReceipt receipt = f.execute(plan);
-        ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    }
+    const CleanupReceipt receipt = f.execute(plan);
+    ASSERT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
 
-        std::vector<RecoveryVaultEntry> entries = f.vault->entries();
-        QStringList kept;
-        for (const RecoveryVaultEntry& entry : entries)
-            kept.append(entry.relativePath);
-        kept.sort();
-        QStringList expected = files.keys();
-        for (const auto& [path, text] : c.links)
-            expected.append(path);
-        expected.sort();
-        ASSERT_EQ(kept, expected) << kept.join(", ").toStdString();
-        EXPECT_EQ(receipt.recoveryVaultPaths.size(), expected.size());
+    std::vector<RecoveryVaultEntry> entries = f.vault->entries();
+    QStringList kept;
+    for (const RecoveryVaultEntry& entry : entries)
+        kept.append(entry.relativePath);
+    kept.sort();
+    QStringList expected = files.keys();
+    for (const auto& [path, text] : c.links)
+        expected.append(path);
+    expected.sort();
+    ASSERT_EQ(kept, expected) << kept.join(", ").toStdString();
+    EXPECT_EQ(receipt.recoveryVaultPaths.size(), expected.size());
 
-        for (int deleted = 0; !entries.empty(); ++deleted) {
-            ASSERT_TRUE(f.vault->remove(entries.front())) << entries.front().relativePath.toStdString();
-            entries.erase(entries.begin());
-            const QString restored = f.sandbox.filePath("restored-" + QString::number(deleted));
-            for (const RecoveryVaultEntry& entry : entries) {
-                const auto made = f.vault->restore(entry, restored + "/" + entry.relativePath);
-                ASSERT_TRUE(made) << entry.relativePath.toStdString() << ": " << made.error().description().toStdString();
-                if (files.contains(entry.relativePath)) {
-                    EXPECT_EQ(contents(restored + "/" + entry.relativePath), files.value(entry.relativePath));
-                }
+    for (int deleted = 0; !entries.empty(); ++deleted) {
+        ASSERT_TRUE(f.vault->remove(entries.front())) << entries.front().relativePath.toStdString();
+        entries.erase(entries.begin());
+        const QString restored = f.sandbox.filePath("restored-" + QString::number(deleted));
+        for (const RecoveryVaultEntry& entry : entries) {
+            const auto made = f.vault->restore(entry, restored + "/" + entry.relativePath);
+            ASSERT_TRUE(made) << entry.relativePath.toStdString() << ": " << made.error().description().toStdString();
+            if (files.contains(entry.relativePath)) {
+                EXPECT_EQ(contents(restored + "/" + entry.relativePath), files.value(entry.relativePath));
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunLinkedFiles, EntriesHoldingOneFile, ::testing::ValuesIn(entriesOfOneFile),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 // A link with a secret's name into an ignored folder holding a file over the vault's limit: the plan
 // says the folder goes to the vault, whose limit stops the run before anything is removed, so the
