@@ -69,6 +69,13 @@ std::optional<QString> linkText(const QString& path)
     return QFile::decodeName(text);
 }
 
+// Adds `patterns` to the repository's own exclude file, which no commit carries.
+bool ignoreInThisClone(const CleanupRunFixture& f, const QByteArray& patterns)
+{
+    QFile exclude(f.repository + "/.git/info/exclude");
+    return exclude.open(QIODevice::Append) && exclude.write(patterns) == patterns.size();
+}
+
 void link(const CleanupRunFixture& f, const QString& relative, const QString& text)
 {
     QDir().mkpath(QFileInfo(f.worktree + "/" + relative).absolutePath());
@@ -301,9 +308,7 @@ TEST(CleanupRunLinkedFiles, ALinkIntoTheWorktreeIsKeptAsTheLinkAndTheRunComplete
         SCOPED_TRACE(c.name);
         CleanupRunFixture f(64 * 1024);
         if (!c.ignored.isEmpty()) {
-            QFile exclude(f.repository + "/.git/info/exclude");
-            ASSERT_TRUE(exclude.open(QIODevice::Append));
-            exclude.write(c.ignored);
+            ASSERT_TRUE(ignoreInThisClone(f, c.ignored));
         }
         for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
             f.write(it.key(), it.value());
@@ -402,10 +407,7 @@ TEST_P(LinkWithASecretsName, WhatALinkWithASecretsNameLeadsToIsKeptBesideItAndCo
     const LinkLeadingToASecret& c = GetParam();
     SCOPED_TRACE(c.name);
     CleanupRunFixture f;
-    QFile exclude(f.repository + "/.git/info/exclude");
-    ASSERT_TRUE(exclude.open(QIODevice::Append));
-    exclude.write(c.ignored);
-    exclude.close();
+    ASSERT_TRUE(ignoreInThisClone(f, c.ignored));
     if (c.withWork) {
         f.work.remove(".env");
         f.writeWork();
@@ -459,10 +461,7 @@ INSTANTIATE_TEST_SUITE_P(CleanupRunLinkedFiles, LinkWithASecretsName, ::testing:
 TEST(CleanupRunLinkedFiles, AnEverydayWorktreesLinksAddNothingToTheVault)
 {
     CleanupRunFixture f;
-    QFile exclude(f.repository + "/.git/info/exclude");
-    ASSERT_TRUE(exclude.open(QIODevice::Append));
-    exclude.write(".venv/\n");
-    exclude.close();
+    ASSERT_TRUE(ignoreInThisClone(f, ".venv/\n"));
     const QString mainEnv = mainCheckoutEnv(f);
     const FileState mainEnvBefore = FileState::of(mainEnv);
     f.work.remove(".env");
@@ -521,10 +520,7 @@ TEST_P(LinkInAKeptFolder, WhatALinkInsideAKeptFolderLeadsToIsKeptOffTheRemoteToo
     const KeptFolderLink& c = GetParam();
     SCOPED_TRACE(c.name);
     CleanupRunFixture f;
-    QFile exclude(f.repository + "/.git/info/exclude");
-    ASSERT_TRUE(exclude.open(QIODevice::Append));
-    exclude.write(c.ignored);
-    exclude.close();
+    ASSERT_TRUE(ignoreInThisClone(f, c.ignored));
     f.writeWork();
     f.write(c.target, password);
     for (const auto& [path, text] : c.links)
@@ -585,10 +581,7 @@ TEST_P(EntriesHoldingOneFile, EachFileIsKeptOnceAndEveryOtherEntryRestoresAfterO
     SCOPED_TRACE(c.name);
     CleanupRunFixture f;
     f.work.remove(".env");
-    QFile exclude(f.repository + "/.git/info/exclude");
-    ASSERT_TRUE(exclude.open(QIODevice::Append));
-    exclude.write("data/\n.secrets*\n");
-    exclude.close();
+    ASSERT_TRUE(ignoreInThisClone(f, "data/\n.secrets*\n"));
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         f.write(it.key(), it.value());
     for (const auto& [path, text] : c.links)
@@ -640,10 +633,7 @@ INSTANTIATE_TEST_SUITE_P(CleanupRunLinkedFiles, EntriesHoldingOneFile, ::testing
 TEST(CleanupRunLinkedFiles, ALinkIntoAFolderTooLargeForTheVaultStopsTheRunBeforeRemoval)
 {
     CleanupRunFixture f(64 * 1024);
-    QFile exclude(f.repository + "/.git/info/exclude");
-    ASSERT_TRUE(exclude.open(QIODevice::Append));
-    exclude.write("data/\n");
-    exclude.close();
+    ASSERT_TRUE(ignoreInThisClone(f, "data/\n"));
     const QByteArray large(128 * 1024, 'd');
     f.write("data/small.txt", "small\n");
     f.write("data/large.bin", large);
@@ -747,10 +737,7 @@ TEST(CleanupRunLinkedFiles, ALinkThatLeavesTheWorktreeAndComesBackLeadsToItsNeig
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CleanupRunFixture f;
-        QFile exclude(f.repository + "/.git/info/exclude");
-        ASSERT_TRUE(exclude.open(QIODevice::Append));
-        exclude.write(c.ignored);
-        exclude.close();
+        ASSERT_TRUE(ignoreInThisClone(f, c.ignored));
         if (c.withWork) {
             f.work.remove(".env");
             f.writeWork();
