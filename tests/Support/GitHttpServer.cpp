@@ -176,6 +176,18 @@ void GitHttpServer::requireSignIn(SignIn when, const QString& user, const QStrin
     m_credentials = (user + QLatin1Char(':') + password).toUtf8();
 }
 
+void GitHttpServer::answerPushDataWith(const QByteArray& status, const QByteArray& body)
+{
+    std::lock_guard lock(m_mutex);
+    m_pushDataAnswer = PushDataAnswer{status, body};
+}
+
+void GitHttpServer::dropPushData()
+{
+    std::lock_guard lock(m_mutex);
+    m_pushDataAnswer = PushDataAnswer{};
+}
+
 QList<GitHttpServer::Request> GitHttpServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -210,6 +222,7 @@ void GitHttpServer::answer(int client)
     Request record{QString::fromUtf8(request->method), QString::fromUtf8(service), false, 0};
     SignIn signIn;
     QByteArray credentials;
+    std::optional<PushDataAnswer> pushDataAnswer;
     {
         std::unique_lock lock(m_mutex);
         if (listsRefs && m_refListingDelay.count() > 0) {
@@ -219,6 +232,7 @@ void GitHttpServer::answer(int client)
         }
         signIn = m_signIn;
         credentials = m_credentials;
+        pushDataAnswer = m_pushDataAnswer;
     }
     const QByteArray authorization = request->header("Authorization");
     record.offeredSignIn = !authorization.isEmpty();
@@ -233,6 +247,14 @@ void GitHttpServer::answer(int client)
         recorded(401);
         sendAll(client, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"forge\"\r\n"
                         "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+    }
+    if (pushDataAnswer && !listsRefs && service == "git-receive-pack") {
+        recorded(pushDataAnswer->status.left(3).toInt());
+        if (!pushDataAnswer->status.isEmpty())
+            sendAll(client, "HTTP/1.1 " + pushDataAnswer->status + "\r\nContent-Type: text/html\r\nContent-Length: "
+                                + QByteArray::number(pushDataAnswer->body.size()) + "\r\nConnection: close\r\n\r\n"
+                                + pushDataAnswer->body);
         return;
     }
 

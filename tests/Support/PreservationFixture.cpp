@@ -39,7 +39,7 @@ CleanupPlan PreservationFixture::plan() const
     return plan;
 }
 
-CleanupGitSteps PreservationFixture::steps() const
+CleanupGitSteps PreservationFixture::steps(Seconds pushLimit) const
 {
     GitCommandRunner git(runner, GitSandbox::gitPath());
     const GitCommandRunner lister(std::make_shared<SystemProcessRunner>(), GitSandbox::gitPath());
@@ -49,7 +49,7 @@ CleanupGitSteps PreservationFixture::steps() const
             return std::unexpected(listed.error());
         return GitPorcelainParser::parseWorktreeList(listed->standardOutput);
     };
-    return CleanupGitSteps(git, listing);
+    return CleanupGitSteps(git, listing, pushLimit);
 }
 
 QByteArray PreservationFixture::git(const QStringList& arguments, int expectedExit) const

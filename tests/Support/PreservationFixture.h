@@ -27,8 +27,9 @@ public:
 
     // A plan of the linked worktree, branch "feature", remote "origin" and a fixed recovery branch.
     CleanupPlan plan() const;
-    // The steps over the recording runner; the listing runs `git worktree list` for real.
-    CleanupGitSteps steps() const;
+    // The steps over the recording runner, a push given `pushLimit`; the listing runs `git worktree
+    // list` for real.
+    CleanupGitSteps steps(Seconds pushLimit = CleanupGitSteps::standardPushLimit) const;
 
     // Runs git in the worktree (test-side, not recorded).
     QByteArray git(const QStringList& arguments, int expectedExit = 0) const;

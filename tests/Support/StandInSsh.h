@@ -56,6 +56,27 @@ public:
                           + root.toUtf8() + "'/\"$path\"\n");
     }
 
+    // A host like `servingRepositoriesIn(root)` whose connection drops in the middle of a push: it
+    // tells git the refs, takes all git sends (the update and its data), then closes the connection
+    // before the remote could answer, as ssh says of a host that went away.
+    static StandInSsh droppingPushesIn(const QString& root)
+    {
+        return StandInSsh("for command; do :; done\n"
+                          "program=${command%% *}\n"
+                          "path=${command#* }\n"
+                          "path=${path#\\'}\n"
+                          "path=${path%\\'}\n"
+                          "path=${path#/}\n"
+                          "[ \"$program\" = git-receive-pack ] || exec git \"${program#git-}\" '"
+                          + root.toUtf8()
+                          + "'/\"$path\"\n"
+                            "git receive-pack --advertise-refs '"
+                          + root.toUtf8()
+                          + "'/\"$path\"\n"
+                            "cat >/dev/null\n"
+                            "echo \"Connection to host closed by remote host.\" >&2\n");
+    }
+
     // A wrapper script of the user's (GIT_SSH, core.sshCommand) named "git-ssh-work": not ssh by its
     // name, so no ConnectTimeout can be handed to it. It answers git's "-G" probe at once, as a
     // wrapper around ssh does; then serves each host of `answering` from this computer (git's

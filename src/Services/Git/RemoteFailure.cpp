@@ -4,6 +4,7 @@
 #include "Shared/Formatting/CredentialMasking.h"
 #include "Shared/Formatting/Sentences.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <initializer_list>
@@ -48,6 +49,36 @@ QString wordsOf(const QString& errorOutput)
     return CredentialMasking::masked(words);
 }
 
+// The standard names of the HTTP statuses a git server or a proxy in front of it answers with.
+struct StatusName {
+    int status;
+    const char* name;
+};
+constexpr StatusName statusNames[] = {
+    {400, "Bad Request"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {407, "Proxy Authentication Required"},
+    {408, "Request Timeout"},
+    {411, "Length Required"},
+    {413, "Content Too Large"},
+    {429, "Too Many Requests"},
+    {500, "Internal Server Error"},
+    {502, "Bad Gateway"},
+    {503, "Service Unavailable"},
+    {504, "Gateway Timeout"},
+};
+
+QString statusName(int status)
+{
+    for (const StatusName& known : statusNames) {
+        if (known.status == status)
+            return QString::fromLatin1(known.name);
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<RemoteFailure> RemoteFailure::of(const Result<CommandResult>& outcome, bool noBranchesExit)
@@ -62,7 +93,22 @@ std::optional<RemoteFailure> RemoteFailure::of(const Result<CommandResult>& outc
         return std::nullopt;
     if (noBranchesExit && outcome->exitCode == 2)
         return RemoteFailure{Kind::noBranches, wordsOf(outcome->standardError)};
-    return RemoteFailure{classified(outcome->standardError), wordsOf(outcome->standardError)};
+    RemoteFailure failure{classified(outcome->standardError), wordsOf(outcome->standardError)};
+    if (failure.kind == Kind::serverAnswered)
+        failure.httpStatus = httpStatusOf(outcome->standardError).value_or(0);
+    return failure;
+}
+
+std::optional<int> RemoteFailure::httpStatusOf(const QString& errorOutput)
+{
+    // git's own line of a request that failed ("error: RPC failed; HTTP 413 curl 22 …"), and curl's
+    // words that git passes on ("fatal: unable to access '…': The requested URL returned error: 403").
+    static const QRegularExpression status(
+        QStringLiteral("RPC failed; HTTP ([1-5][0-9][0-9])|The requested URL returned error: ([1-5][0-9][0-9])"));
+    const QRegularExpressionMatch match = status.match(errorOutput);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toInt();
 }
 
 RemoteFailure::Kind RemoteFailure::classified(const QString& errorOutput)
@@ -90,6 +136,13 @@ RemoteFailure::Kind RemoteFailure::classified(const QString& errorOutput)
     if (saysAnyOf(errorOutput, {"does not appear to be a git repository", "Repository not found", "' not found",
                                 "No such repository"}))
         return Kind::noRepository;
+    // Checked after the sign-in (a 401) and a repository that is not there (a 404 git words so).
+    if (httpStatusOf(errorOutput))
+        return Kind::serverAnswered;
+    if (saysAnyOf(errorOutput, {"the remote end hung up unexpectedly", "Empty reply from server",
+                                "unexpected disconnect while reading sideband packet", "Connection reset by peer",
+                                "closed by remote host", "transfer closed with outstanding read data remaining"}))
+        return Kind::connectionLost;
     return Kind::other;
 }
 
@@ -116,6 +169,13 @@ QString RemoteFailure::clause(const QString& remote) const
         return named + QStringLiteral(" has no repository at its address that can be read");
     case Kind::noBranches:
         return named + QStringLiteral(" answered, but it has no branches");
+    case Kind::serverAnswered: {
+        const QString name = statusName(httpStatus);
+        return QStringLiteral("the server of ") + named + QStringLiteral(" answered HTTP ") + QString::number(httpStatus)
+            + (name.isEmpty() ? QString() : QStringLiteral(" (") + name + QLatin1Char(')'));
+    }
+    case Kind::connectionLost:
+        return QStringLiteral("the connection to ") + named + QStringLiteral(" ended before git was done");
     case Kind::other:
         break;
     }
@@ -151,6 +211,10 @@ QString RemoteFailure::advice() const
     case Kind::noBranches:
         return QStringLiteral("Work is preserved only to a remote that holds the project's branches: push one there "
                               "first, then try again.");
+    case Kind::connectionLost:
+        return QStringLiteral("The server, or something between it and this computer (a proxy, a firewall, the network), "
+                              "closed the connection: try again, and if it keeps happening, check your network connection.");
+    case Kind::serverAnswered:
     case Kind::other:
         break;
     }

@@ -32,6 +32,12 @@ struct RemoteFailure {
         unreachable,
         // The host answered, but there is no repository at that address (or none this user may read).
         noRepository,
+        // The web server (or a proxy in front of it) answered with an HTTP error status of its own
+        // ("RPC failed; HTTP 413", "The requested URL returned error: 502"): `httpStatus`.
+        serverAnswered,
+        // The connection ended before git was done with it: the server or something on the way
+        // closed it ("the remote end hung up unexpectedly", "Empty reply from server").
+        connectionLost,
         // The remote answered with no branches at all.
         noBranches,
         // Anything else: git's words say what.
@@ -47,12 +53,16 @@ struct RemoteFailure {
     // For `unfinished`: git asks a credential helper for a sign-in at that address, which may
     // have been waiting for the user (a keyring to unlock, a PIN).
     bool signInMayWait = false;
+    // For `serverAnswered`: the status the server answered with.
+    int httpStatus = 0;
 
     // Of the outcome of a command that asked a remote: nothing when it exited 0. `noBranchesExit`:
     // the command ran with "--exit-code", whose exit code 2 says that no ref matched.
     static std::optional<RemoteFailure> of(const Result<CommandResult>& outcome, bool noBranchesExit = false);
     // The kind that git's error output tells.
     static Kind classified(const QString& errorOutput);
+    // The HTTP error status git's error output says the server answered with, where it says one.
+    static std::optional<int> httpStatusOf(const QString& errorOutput);
 
     // Whether asking cost the whole wait: git said the host did not answer, or the program's own
     // limit ended it. Such a remote is not asked again at once.

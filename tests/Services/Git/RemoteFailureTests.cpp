@@ -59,6 +59,23 @@ const GitWords gitWords[] = {
     {"HttpsRepositoryNotFound", "remote: Repository not found.\nfatal: repository 'https://github.com/org/gone.git/' not found",
      Kind::noRepository},
     {"HostKeyChanged", "Host key verification failed.\nfatal: Could not read from remote repository.", Kind::other},
+    // A proxy in front of the server takes no push that large.
+    {"HttpsProxyAnswersThePushWith413",
+     "error: RPC failed; HTTP 413 curl 22 The requested URL returned error: 413\n"
+     "send-pack: unexpected disconnect while reading sideband packet\nfatal: the remote end hung up unexpectedly",
+     Kind::serverAnswered},
+    {"HttpsForbidden",
+     "remote: Permission to org/project.git denied to me.\n"
+     "fatal: unable to access 'https://github.com/org/project.git/': The requested URL returned error: 403",
+     Kind::serverAnswered},
+    {"HttpsServerClosedTheConnection",
+     "error: RPC failed; curl 52 Empty reply from server\n"
+     "send-pack: unexpected disconnect while reading sideband packet\nfatal: the remote end hung up unexpectedly",
+     Kind::connectionLost},
+    {"SshConnectionDropped",
+     "Connection to host closed by remote host.\nsend-pack: unexpected disconnect while reading sideband packet\n"
+     "fatal: the remote end hung up unexpectedly",
+     Kind::connectionLost},
 };
 
 class RemoteFailureKind : public ::testing::TestWithParam<GitWords> {};
@@ -97,6 +114,28 @@ TEST(RemoteFailure, KeepsGitsOwnWordsWithoutItsGenericHintOrCredentials)
     const auto hint = RemoteFailure::of(CommandResult{.exitCode = 128, .standardError = "fatal: Could not read from remote repository."});
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->described("origin"), "Git could not use the remote origin. Git said: fatal: Could not read from remote repository.");
+}
+
+TEST(RemoteFailure, SaysAnHttpStatusAsTheServersAnswer)
+{
+    const auto tooLarge = RemoteFailure::of(CommandResult{
+        .exitCode = 1,
+        .standardError = "error: RPC failed; HTTP 413 curl 22 The requested URL returned error: 413\n"
+                         "fatal: the remote end hung up unexpectedly"});
+    ASSERT_TRUE(tooLarge);
+    EXPECT_EQ(tooLarge->httpStatus, 413);
+    EXPECT_EQ(tooLarge->described("origin"), "The server of the remote origin answered HTTP 413 (Content Too Large). Git said: "
+                                             "error: RPC failed; HTTP 413 curl 22 The requested URL returned error: 413 "
+                                             "fatal: the remote end hung up unexpectedly.");
+    // A status without a name of its own is said by its number.
+    const auto unnamed = RemoteFailure::of(
+        CommandResult{.exitCode = 128, .standardError = "fatal: unable to access 'https://h/p.git/': The requested URL returned error: 418"});
+    ASSERT_TRUE(unnamed);
+    EXPECT_EQ(unnamed->clause("origin"), "the server of the remote origin answered HTTP 418");
+    // A 401 is a refused sign-in, a 404 git words as no repository.
+    EXPECT_EQ(RemoteFailure::classified("fatal: unable to access 'https://h/p.git/': The requested URL returned error: 401"),
+              Kind::signInRefused);
+    EXPECT_EQ(RemoteFailure::classified("remote: Not Found\nfatal: repository 'https://h/p.git/' not found"), Kind::noRepository);
 }
 
 TEST(RemoteFailure, TellsAnAnswerWithoutBranchesAndTheProgramsOwnTimeOut)

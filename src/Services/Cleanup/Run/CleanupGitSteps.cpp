@@ -6,7 +6,6 @@
 #include "Services/Cleanup/Run/CommitSigning.h"
 #include "Services/Cleanup/Run/CommitWriteFailure.h"
 #include "Services/Cleanup/Run/PushFailure.h"
-#include "Services/Cleanup/Run/PushProgress.h"
 
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/PathBytes.h"
@@ -16,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -197,18 +197,26 @@ Result<void> CleanupGitSteps::push(const CleanupPlan& plan, const QString& branc
     // remote branch of the same name is taken for it, and it outranks `remote.<name>.push` and
     // `push.default`; the options outrank `push.followTags` (which would publish the user's tags)
     // and `push.recurseSubmodules` / `submodule.recurse` (which would push submodules' commits).
-    // "--progress" tells, while it runs, how far the push got (see PushProgress); its lines are left
-    // out of what git is said to have said.
+    // "--progress" tells, while it runs, how far the push got (see PushProgress), and, once it
+    // failed, whether git had begun to send past the pre-push hook (`PushFailure`); its lines are
+    // left out of what git is said to have said.
     const QString ref = QStringLiteral("refs/heads/") + branch;
     const QStringList arguments{QStringLiteral("push"), QStringLiteral("--progress"), QStringLiteral("--no-follow-tags"),
                                 QStringLiteral("--recurse-submodules=no"), QStringLiteral("--set-upstream"),
                                 QStringLiteral("--"), remote,
                                 ref + QLatin1Char(':') + ref};
-    auto pushed = watch ? m_git.runWatched(arguments, worktree, m_pushLimit, std::move(*watch))
-                        : m_git.run(arguments, worktree, m_pushLimit, /*usesNetwork=*/true);
-    if (pushed && pushed->exitCode != 0)
-        pushed->standardError = PushProgress::withoutProgress(pushed->standardError);
-    if (auto failure = PushFailure::of(pushed, *addresses, m_git, worktree))
+    // What git had written when the limit ended it tells whether it had begun to send.
+    auto written = std::make_shared<QByteArray>();
+    if (watch) {
+        watch->told = [told = std::move(watch->told), written](const QByteArray& errorSoFar, bool quiet) {
+            *written = errorSoFar;
+            if (told)
+                told(errorSoFar, quiet);
+        };
+    }
+    const auto pushed = watch ? m_git.runWatched(arguments, worktree, m_pushLimit, std::move(*watch))
+                              : m_git.run(arguments, worktree, m_pushLimit, /*usesNetwork=*/true);
+    if (auto failure = PushFailure::of(pushed, *written, *addresses, m_git, worktree))
         return std::unexpected(*failure);
     return {};
 }

@@ -64,9 +64,9 @@ public:
     // Publishes `branch` on the plan's remote under the same name, or finds it already there at the
     // local HEAD. A remote branch of that name at any other commit is never overwritten, and no
     // other ref is sent, whatever the user's push settings. A failure says whether the remote
-    // refused the update, the repository's pre-push hook stopped it, or git could not use the
-    // remote, and why (`PushFailure`). `watch` is told
-    // git's progress output as the push goes and when it stalls.
+    // refused the update, the repository's pre-push hook stopped it before git sent anything, or
+    // git could not use the remote or lost it while sending, and why (`PushFailure`). `watch` is
+    // told git's progress output as the push goes and when it stalls.
     Result<void> push(const CleanupPlan& plan, const QString& branch, std::optional<QuietWatch> watch = std::nullopt) const;
 
     // The plan's remote and the addresses a push to it goes to, for the words shown while it is

@@ -1,6 +1,7 @@
 // Cleanup run: tells a refused update from a remote git could not use, from git's push output.
 #include "Services/Cleanup/Run/PushFailure.h"
 
+#include "Services/Cleanup/Run/PushProgress.h"
 #include "Services/Git/PrePushHook.h"
 #include "Services/Git/RemoteFailure.h"
 #include "Services/Git/SignInWait.h"
@@ -56,26 +57,47 @@ Failure hookStopped(const CommandResult& pushed, const QString& remote, const QS
          QStringLiteral("Fix what the hook found, then try again: Tallowmere never skips a hook")})));
 }
 
+// What git said of a push that failed, its progress left out. Once git had begun to send, only its
+// own lines from then on: the pre-push hook's words, all printed before, are no account of the
+// remote. Nor is "Everything up-to-date", which git prints whenever the remote told it of no ref it
+// updated, as a remote that hung up told of none.
+QString gitsWords(const QString& errorOutput, bool sending)
+{
+    if (!sending)
+        return PushProgress::withoutProgress(errorOutput);
+    QStringList lines = PushProgress::saidWhileSending(errorOutput).split(QLatin1Char('\n'));
+    lines.removeAll(QStringLiteral("Everything up-to-date"));
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
-std::optional<Failure> PushFailure::of(const Result<CommandResult>& pushed, const PushAddresses& addresses,
-                                       const GitCommandRunner& git, const QString& directory)
+std::optional<Failure> PushFailure::of(const Result<CommandResult>& pushed, const QByteArray& writtenBeforeTheLimit,
+                                       const PushAddresses& addresses, const GitCommandRunner& git, const QString& directory)
 {
     if (!pushed && !pushed.error().is<TallowmereError::CommandTimedOut>())
         return pushed.error();
     if (pushed && pushed->exitCode == 0)
         return std::nullopt;
-    if (pushed && refusedTheUpdate(pushed->standardError))
-        return Failure(TallowmereError::pushRejected(pushed->standardError));
+    // Git runs the repository's pre-push hook before it sends anything, and begins to send (and to
+    // show its progress, which the push asks for) only once the hook let the push go.
+    const QByteArray written = pushed ? pushed->standardError.toUtf8() : writtenBeforeTheLimit;
+    const bool sending = PushProgress::read(written).standing != PushProgress::Standing::notBegun;
+    Result<CommandResult> told = pushed;
+    if (told)
+        told->standardError = gitsWords(told->standardError, sending);
+    if (told && refusedTheUpdate(told->standardError))
+        return Failure(TallowmereError::pushRejected(told->standardError));
     // Git ends a push it could not connect for with 128 and its own words; with 1 when a hook or
-    // the remote refused it, and the remote's refusal lists the refs it refused. What is left is
-    // the repository's own hook, whose words are no account of the remote.
-    if (pushed && pushed->exitCode == 1) {
+    // the remote refused it, and the remote's refusal lists the refs it refused. What is left, where
+    // git sent nothing, is the repository's own hook, whose words are no account of the remote; what
+    // failed once git was sending is the remote's, or the connection's.
+    if (told && told->exitCode == 1 && !sending) {
         if (const auto hook = PrePushHook::path(git, directory))
-            return hookStopped(*pushed, addresses.remote, *hook);
+            return hookStopped(*told, addresses.remote, *hook);
     }
 
-    std::optional<RemoteFailure> failure = RemoteFailure::of(pushed);
+    std::optional<RemoteFailure> failure = RemoteFailure::of(told);
     if (!failure)
         return std::nullopt;
     const QStringList& urls = addresses.pushURLs.isEmpty() ? addresses.fetchURLs : addresses.pushURLs;
@@ -85,9 +107,9 @@ std::optional<Failure> PushFailure::of(const Result<CommandResult>& pushed, cons
         addresses.pushesElsewhere() && addresses.pushURLs.size() == 1 ? std::optional(addresses.pushURLs.first()) : std::nullopt;
     const auto unfinishedWithin =
         failure->kind == RemoteFailure::Kind::unfinished ? std::optional(failure->limitSeconds) : std::nullopt;
-    // Git runs the repository's pre-push hook before it sends anything, and says nothing while it
-    // runs: a hook that outlasts the limit (a whole test suite) is no slow network.
-    if (unfinishedWithin && !failure->signInMayWait) {
+    // Git says nothing while the hook runs: a hook that outlasts the limit (a whole test suite) is no
+    // slow network. One that let git begin to send is not what kept it.
+    if (unfinishedWithin && !failure->signInMayWait && !sending) {
         if (const auto hook = PrePushHook::path(git, directory))
             return Failure(TallowmereError::pushFailed(
                 Sentences::joined({failure->clause(PushAddresses::named(addresses.remote, address)),

@@ -40,6 +40,15 @@ bool isTotal(const QString& line)
     return total.match(line).hasMatch();
 }
 
+// What git's transport, or the ssh under it, writes of a connection that failed while git sent: from
+// processes of their own, at the same time as git's progress, and so at times before its first line.
+bool isTransportFailure(const QString& line)
+{
+    static const QRegularExpression transport(QStringLiteral(
+        "^(error: RPC failed;|send-pack: |fatal: the remote end hung up|client_loop: )|^Connection to .+ closed by remote host"));
+    return transport.match(line).hasMatch();
+}
+
 // The remote's own progress as it takes the work in.
 bool isRemoteProgress(const QString& line)
 {
@@ -132,6 +141,19 @@ QString PushProgress::withoutProgress(const QString& errorOutput)
     QStringList kept;
     for (const QString& line : linesOf(errorOutput)) {
         if (!isSending(line) && !isTotal(line) && !isRemoteProgress(line))
+            kept.append(line);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+QString PushProgress::saidWhileSending(const QString& errorOutput)
+{
+    QStringList kept;
+    bool sending = false;
+    for (const QString& line : linesOf(errorOutput)) {
+        const bool progress = isSending(line) || isTotal(line);
+        sending = sending || progress || isTransportFailure(line);
+        if (sending && !progress && !isRemoteProgress(line))
             kept.append(line);
     }
     return kept.join(QLatin1Char('\n'));

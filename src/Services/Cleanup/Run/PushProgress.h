@@ -43,4 +43,11 @@ QString unfinishedText(const QString& remote, Seconds limit, const QByteArray& e
 // Git's error output of a push without its progress lines: what git said of the push.
 QString withoutProgress(const QString& errorOutput);
 
+// What git itself said once it had begun to send: its error output from its first progress line
+// on (or from its transport's word of a failed connection, written at the same time, where that
+// came first: "error: RPC failed", "send-pack:", "fatal: the remote end hung up", ssh's
+// "Connection to … closed by remote host"), without the progress. Git runs the repository's
+// pre-push hook before it sends anything, so the hook's words all come before.
+QString saidWhileSending(const QString& errorOutput);
+
 } // namespace PushProgress

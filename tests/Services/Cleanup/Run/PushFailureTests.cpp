@@ -141,6 +141,16 @@ void writeExecutable(const QString& path, const QByteArray& script)
                         | QFile::ReadOther | QFile::ExeOther);
 }
 
+// A hook manager's hooks folder as husky sets it up: `core.hooksPath=.husky/_`, named relative to
+// the worktree, whose pre-push runs the project's own `.husky/pre-push`.
+void installHusky(PreservationFixture& f, const QByteArray& projectHook)
+{
+    f.sandbox.writeFile(f.worktree, ".husky/pre-push", projectHook);
+    f.sandbox.writeFile(f.worktree, ".husky/_/README", "");
+    writeExecutable(f.worktree + "/.husky/_/pre-push", "#!/bin/sh\nexec sh -e \"$(dirname \"$0\")/../pre-push\"\n");
+    f.sandbox.git(f.repository, {"config", "core.hooksPath", ".husky/_"});
+}
+
 const WhatAHookPrinted hooks[] = {
     {"TestsThatCouldNotReachTheirDatabase",
      [](PreservationFixture& f) {
@@ -155,12 +165,7 @@ const WhatAHookPrinted hooks[] = {
     // A hook manager's hooks folder, named relative to the worktree as husky names it; its hook runs
     // the project's own script.
     {"AHookManagersTestsThatTimedOut",
-     [](PreservationFixture& f) {
-         f.sandbox.writeFile(f.worktree, ".husky/pre-push", "echo 'Timed out after 5000 ms waiting for the test server'\nexit 1\n");
-         f.sandbox.writeFile(f.worktree, ".husky/_/README", "");
-         writeExecutable(f.worktree + "/.husky/_/pre-push", "#!/bin/sh\nexec sh -e \"$(dirname \"$0\")/../pre-push\"\n");
-         f.sandbox.git(f.repository, {"config", "core.hooksPath", ".husky/_"});
-     },
+     [](PreservationFixture& f) { installHusky(f, "echo 'Timed out after 5000 ms waiting for the test server'\nexit 1\n"); },
      "The push failed: the repository's pre-push hook (<worktree>/.husky/_/pre-push) stopped it, so nothing was sent to "
      "the remote origin. The hook said: Timed out after 5000 ms waiting for the test server. Fix what the hook found, "
      "then try again: Tallowmere never skips a hook."},
@@ -280,5 +285,160 @@ TEST_P(PushWithAPrePushHook, IsToldAsWhatTheRemoteDid)
 
 INSTANTIATE_TEST_SUITE_P(CleanupRun, PushWithAPrePushHook, ::testing::ValuesIn(neighbours),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A hook manager's pre-push hook (husky's, there in every project that uses it) usually passes: git
+// then sends, and what fails from there on is the remote's or the connection's, told with git's own
+// lines, never the hook's passing words. Only a hook that failed, before git sent anything, is named.
+struct HowFarThePushGot {
+    const char* name;
+    // The project's own `.husky/pre-push`.
+    QByteArray hook;
+    std::function<void(PreservationFixture&, GitHttpServer&, const StandInSsh&)> setUp;
+    // The failure's text, whole; or, where `alsoSays` names lines whose order git leaves open, how it
+    // begins. "<worktree>" stands for the fixture's worktree.
+    QString said;
+    QStringList alsoSays;
+    // The hook let the push go: none of its words is told.
+    bool hookPasses;
+    // The push's data reached the web server.
+    bool posted;
+};
+
+void PrintTo(const HowFarThePushGot& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+// Test names on both of the hook's outputs, and a test's own words of a refused connection.
+const QByteArray testsPass = "echo '> vitest run'\n"
+                             "echo 'PASS src/cart.test.ts (12 tests)'\n"
+                             "echo 'PASS src/db.test.ts (9 tests): retried after Connection refused' >&2\n"
+                             "echo 'Tests 21 passed (21)'\n"
+                             "exit 0\n";
+// The hook's own git could not fetch the base branch: git's words, but the hook's.
+const QByteArray testsFail = "echo '> vitest run'\n"
+                             "echo 'FAIL src/sync.test.ts > pulls the base branch'\n"
+                             "echo 'fatal: the remote end hung up unexpectedly' >&2\n"
+                             "echo 'Tests 1 failed | 20 passed (21)' >&2\n"
+                             "exit 1\n";
+
+void servedOverHttp(PreservationFixture& f, const GitHttpServer& server)
+{
+    f.sandbox.git(f.repository, {"remote", "set-url", "origin", server.url("remote.git")});
+}
+
+const HowFarThePushGot howFar[] = {
+    {"PassesAndAProxyAnswersThePushWith413", testsPass,
+     [](PreservationFixture& f, GitHttpServer& server, const StandInSsh&) {
+         server.answerPushDataWith("413 Request Entity Too Large",
+                                   "<html><body><h1>413 Request Entity Too Large</h1></body></html>\n");
+         servedOverHttp(f, server);
+     },
+     "The push failed: the server of the remote origin answered HTTP 413 (Content Too Large). Git said: error: RPC "
+     "failed; HTTP 413 curl 22 The requested URL returned error: 413 send-pack: unexpected disconnect while reading "
+     "sideband packet fatal: the remote end hung up unexpectedly.",
+     {},
+     true,
+     true},
+    {"PassesAndTheServerClosesTheConnectionMidPush", testsPass,
+     [](PreservationFixture& f, GitHttpServer& server, const StandInSsh&) {
+         server.dropPushData();
+         servedOverHttp(f, server);
+     },
+     "The push failed: the connection to the remote origin ended before git was done. The server, or something between "
+     "it and this computer (a proxy, a firewall, the network), closed the connection: try again, and if it keeps "
+     "happening, check your network connection. Git said: error: RPC failed; curl 52 Empty reply from server send-pack: "
+     "unexpected disconnect while reading sideband packet fatal: the remote end hung up unexpectedly.",
+     {},
+     true,
+     true},
+    {"PassesAndTheSshConnectionDropsMidPush", testsPass,
+     [](PreservationFixture& f, GitHttpServer&, const StandInSsh& ssh) {
+         f.sandbox.git(f.repository, {"remote", "set-url", "origin", "ssh://host/remote.git"});
+         f.sandbox.git(f.repository, {"config", "core.sshCommand", ssh.path()});
+     },
+     "The push failed: the connection to the remote origin ended before git was done. The server, or something between "
+     "it and this computer (a proxy, a firewall, the network), closed the connection: try again, and if it keeps "
+     "happening, check your network connection. Git said: ",
+     {"Connection to host closed by remote host.", "send-pack: unexpected disconnect while reading sideband packet",
+      "fatal: the remote end hung up unexpectedly."},
+     true,
+     false},
+    {"FailsWithItsOwnGitsWordsOfARemoteThatHungUp", testsFail,
+     [](PreservationFixture& f, GitHttpServer& server, const StandInSsh&) {
+         server.answerPushDataWith("413 Request Entity Too Large", "");
+         servedOverHttp(f, server);
+     },
+     "The push failed: the repository's pre-push hook (<worktree>/.husky/_/pre-push) stopped it, so nothing was sent to "
+     "the remote origin. The hook said: > vitest run FAIL src/sync.test.ts > pulls the base branch fatal: the remote end "
+     "hung up unexpectedly Tests 1 failed | 20 passed (21). Fix what the hook found, then try again: Tallowmere never "
+     "skips a hook.",
+     {},
+     false,
+     false},
+};
+
+class PushWithAHookManagersHook : public ::testing::TestWithParam<HowFarThePushGot> {};
+
+TEST_P(PushWithAHookManagersHook, IsToldByHowFarGitGot)
+{
+    const HowFarThePushGot& row = GetParam();
+    PreservationFixture fixture;
+    GitHttpServer server(fixture.sandbox.path());
+    const StandInSsh ssh = StandInSsh::droppingPushesIn(fixture.sandbox.path());
+    installHusky(fixture, row.hook);
+    row.setUp(fixture, server, ssh);
+    const CleanupGitSteps steps = fixture.steps();
+    const CleanupPlan plan = fixture.plan();
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.commitInWorktree("work.txt", "work\n");
+
+    const auto pushed = steps.push(plan, branch);
+
+    ASSERT_FALSE(pushed.has_value());
+    const QString said = pushed.error().description();
+    const QString expected = QString(row.said).replace("<worktree>", fixture.worktree);
+    if (row.alsoSays.isEmpty()) {
+        EXPECT_EQ(said, expected);
+    } else {
+        EXPECT_TRUE(said.startsWith(expected)) << said.toStdString();
+        for (const QString& line : row.alsoSays)
+            EXPECT_TRUE(said.contains(line)) << said.toStdString();
+    }
+    if (row.hookPasses) {
+        for (const char* hooksWords : {"pre-push", "PASS", "Tests 21", "Connection refused", "Everything up-to-date"})
+            EXPECT_FALSE(said.contains(hooksWords)) << said.toStdString();
+    }
+    bool posted = false;
+    for (const GitHttpServer::Request& request : server.requests())
+        posted = posted || (request.method == "POST" && request.service == "git-receive-pack");
+    EXPECT_EQ(posted, row.posted);
+    EXPECT_EQ(fixture.remoteBranch(branch), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRun, PushWithAHookManagersHook, ::testing::ValuesIn(howFar),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A push the program's limit ended once git was sending waited on the remote (here a server hook
+// that waits on CI), not on the pre-push hook, which had let it go.
+TEST(CleanupRunPushStall, OnceGitWasSendingIsNotPutOnThePrePushHook)
+{
+    using namespace std::chrono_literals;
+    PreservationFixture fixture;
+    installHusky(fixture, testsPass);
+    fixture.installHook(fixture.remote, "pre-receive", "#!/bin/sh\necho 'checking with CI'\nexec sleep 30\n");
+    const CleanupGitSteps steps = fixture.steps(4s);
+    const CleanupPlan plan = fixture.plan();
+    ASSERT_TRUE(steps.createRecoveryBranch(plan).has_value());
+    fixture.commitInWorktree("work.txt", "work\n");
+
+    const auto pushed = steps.push(plan, branch, QuietWatch{.after = 2s, .told = [](const QByteArray&, bool) {}});
+
+    ASSERT_FALSE(pushed.has_value());
+    EXPECT_EQ(pushed.error().description(),
+              "The push failed: git did not finish talking to the remote origin within 4 seconds. The remote may be slow to "
+              "answer, or the connection to it lost: try again, and if it keeps happening, check your network connection "
+              "(a VPN, say).");
+}
 
 } // namespace PushFailureTesting

@@ -78,4 +78,24 @@ TEST(PushProgress, WhatGitSaidOfAPushLeavesItsProgressOut)
               "fatal: unable to access 'https://host/repo.git/': Could not resolve host: host");
 }
 
+// Git runs the pre-push hook before it sends anything: what the hook printed comes first. Git's
+// transport and the ssh under it write at the same time as git's progress, at times before it.
+TEST(PushProgress, WhatGitSaidWhileSendingLeavesTheHooksWordsBeforeItOut)
+{
+    const QString hook = "PASS src/cart.test.ts\nTests 12 passed\n";
+    EXPECT_EQ(PushProgress::saidWhileSending(hook + QString::fromUtf8(sent)
+                                             + "error: RPC failed; HTTP 413 curl 22 The requested URL returned error: 413\n"
+                                               "send-pack: unexpected disconnect while reading sideband packet\n"
+                                               "fatal: the remote end hung up unexpectedly\nEverything up-to-date\n"),
+              "error: RPC failed; HTTP 413 curl 22 The requested URL returned error: 413\n"
+              "send-pack: unexpected disconnect while reading sideband packet\n"
+              "fatal: the remote end hung up unexpectedly\nEverything up-to-date");
+    EXPECT_EQ(PushProgress::saidWhileSending("PASS src/cart.test.ts\nConnection to host closed by remote host.\n"
+                                             + QString::fromUtf8(counted)
+                                             + "send-pack: unexpected disconnect while reading sideband packet\n"
+                                               "fatal: the remote end hung up unexpectedly\n"),
+              "Connection to host closed by remote host.\nsend-pack: unexpected disconnect while reading sideband packet\n"
+              "fatal: the remote end hung up unexpectedly");
+}
+
 } // namespace PushProgressOutput
