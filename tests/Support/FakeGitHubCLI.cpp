@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -288,19 +291,42 @@ void FakeGitHubCLI::keepCommits(const QString& repository, int number, const QSt
     answerIn(repository, QStringLiteral("pr-view"), {commitList(commits)}, QString::number(number));
 }
 
+void FakeGitHubCLI::keepCommits(const QString& repository, int number, const QList<ListedCommit>& commits) const
+{
+    answerIn(repository, QStringLiteral("pr-view"), {commitList(commits)}, QString::number(number));
+}
+
 QByteArray FakeGitHubCLI::commitList(const QStringList& commits)
 {
-    QByteArray json = "{\"commits\":[";
-    for (qsizetype index = 0; index < commits.size(); ++index)
-        json += QStringLiteral(R"(%1{"authoredDate":"2024-05-01T09:00:00Z","authors":[{"email":"octocat@example.com",)"
-                               R"("id":"MDQ6VXNlcjE=","login":"octocat","name":"Octo Cat"}],)"
-                               R"("committedDate":"2024-05-01T09:00:00Z","messageBody":"","messageHeadline":"Change %2",)"
-                               R"("oid":"%3"})")
-                    .arg(index ? QStringLiteral(",") : QString())
-                    .arg(index + 1)
-                    .arg(commits.at(index))
-                    .toUtf8();
-    return json + "]}\n";
+    QList<ListedCommit> listed;
+    for (const QString& commit : commits)
+        listed.append({.oid = commit});
+    return commitList(listed);
+}
+
+QByteArray FakeGitHubCLI::commitList(const QList<ListedCommit>& commits)
+{
+    constexpr qsizetype longestHeadline = 72;
+    constexpr qsizetype cutAt = 70;
+    QJsonArray listed;
+    for (qsizetype index = 0; index < commits.size(); ++index) {
+        const ListedCommit& commit = commits.at(index);
+        QString headline = commit.subject.isEmpty() ? QStringLiteral("Change %1").arg(index + 1) : commit.subject;
+        QString body = commit.body;
+        if (headline.size() > longestHeadline) {
+            body = QChar(0x2026) + headline.mid(cutAt) + (body.isEmpty() ? QString() : QStringLiteral("\n\n") + body);
+            headline = headline.left(cutAt) + QChar(0x2026);
+        }
+        const QJsonObject author{{"email", commit.authorEmail}, {"id", "MDQ6VXNlcjE="}, {"login", "octocat"},
+                                 {"name", commit.authorName}};
+        listed.append(QJsonObject{{"authoredDate", commit.authoredDate},
+                                  {"authors", QJsonArray{author}},
+                                  {"committedDate", "2024-05-02T09:00:00Z"},
+                                  {"messageBody", body},
+                                  {"messageHeadline", headline},
+                                  {"oid", commit.oid}});
+    }
+    return QJsonDocument(QJsonObject{{"commits", listed}}).toJson(QJsonDocument::Compact) + "\n";
 }
 
 QByteArray FakeGitHubCLI::unreachableError()

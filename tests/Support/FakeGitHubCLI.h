@@ -61,8 +61,22 @@ public:
     // that head branch only); before any other.
     void answerIn(const QString& repository, const QString& command, const Answer& answer,
                   const QString& head = {}) const;
+    // A commit of a pull request: its name, author, author date and message.
+    struct ListedCommit {
+        QString oid;
+        QString authorName = QStringLiteral("Octo Cat");
+        QString authorEmail = QStringLiteral("octocat@example.com");
+        // In UTC, as gh prints it.
+        QString authoredDate = QStringLiteral("2024-05-01T09:00:00Z");
+        // The first line of its message (empty: "Change <its place in the list>"), and the rest
+        // after the blank line.
+        QString subject;
+        QString body;
+    };
+
     // The commits pull request `number` of `repository` holds, oldest first, as `pr view` lists them.
     void keepCommits(const QString& repository, int number, const QStringList& commits) const;
+    void keepCommits(const QString& repository, int number, const QList<ListedCommit>& commits) const;
     // Calls in the order they were made.
     QList<Call> calls() const;
     QStringList commands() const;
@@ -80,8 +94,11 @@ public:
     // `item` with its head in `owner`'s repository (gh's "headRepositoryOwner").
     static QByteArray fromOwner(QByteArray item, const QString& owner);
     static QByteArray list(const QList<QByteArray>& items);
-    // The JSON of `gh pr view --json commits` listing `commits`, as gh prints it.
+    // The JSON of `gh pr view --json commits` listing `commits`, as gh prints it: each with its
+    // authors (the git author first), dates, and its message as the host splits it, a first line
+    // longer than 72 characters cut at 70 with "…", the body then beginning with "…" and the rest.
     static QByteArray commitList(const QStringList& commits);
+    static QByteArray commitList(const QList<ListedCommit>& commits);
     // What gh prints when a command fails: without a network, when the host's rate limit is spent,
     // and when the host answers 502.
     static QByteArray unreachableError();

@@ -47,7 +47,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_pullRequests = std::move(pullRequests);
     }
-    void setPullRequestCommits(Result<QStringList> commits)
+    void setPullRequestCommits(Result<QList<PullRequestCommit>> commits)
     {
         std::lock_guard lock(m_mutex);
         m_commits = std::move(commits);
@@ -79,9 +79,10 @@ public:
         m_pullRequestsQuestions.append({headBranch, folder, host, repository});
         return m_pullRequests;
     }
-    Result<QStringList> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
-                                           const std::optional<QString>& host,
-                                           const std::optional<QString>& repository, std::stop_token = {}) override
+    Result<QList<PullRequestCommit>> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
+                                                        const std::optional<QString>& host,
+                                                        const std::optional<QString>& repository,
+                                                        std::stop_token = {}) override
     {
         std::lock_guard lock(m_mutex);
         m_commitsQuestions.append({pullRequest, folder, host, repository});
@@ -123,7 +124,7 @@ private:
     std::optional<QString> m_defaultBranch;
     Result<PullRequestInfo> m_pullRequest = std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
     Result<QList<PullRequestInfo>> m_pullRequests = QList<PullRequestInfo>{};
-    Result<QStringList> m_commits = QStringList{};
+    Result<QList<PullRequestCommit>> m_commits = QList<PullRequestCommit>{};
     QList<CommitsQuestion> m_commitsQuestions;
     QList<DefaultBranchQuestion> m_defaultBranchQuestions;
     QList<PullRequestsQuestion> m_pullRequestsQuestions;

@@ -333,23 +333,35 @@ Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const Q
     return BranchPullRequests::chosen(*std::move(listed));
 }
 
-std::optional<QStringList> GitHubCLIService::decodeCommits(const QByteArray& json)
+std::optional<QList<PullRequestCommit>> GitHubCLIService::decodeCommits(const QByteArray& json)
 {
     const QJsonDocument document = QJsonDocument::fromJson(json);
     const QJsonValue commits = document.isObject() ? document.object().value(QStringLiteral("commits")) : QJsonValue();
     if (!commits.isArray())
         return std::nullopt;
-    QStringList names;
-    for (const QJsonValue& commit : commits.toArray()) {
-        const QJsonValue name = commit.isObject() ? commit.toObject().value(QStringLiteral("oid")) : QJsonValue();
-        if (!name.isString())
+    QList<PullRequestCommit> listed;
+    for (const QJsonValue& value : commits.toArray()) {
+        const QJsonObject commit = value.toObject();
+        const QJsonValue name = commit.value(QStringLiteral("oid"));
+        if (!value.isObject() || !name.isString())
             return std::nullopt;
-        names.append(name.toString());
+        // The rest only tells a commit rewritten on the host; where gh leaves it out, the name still counts.
+        PullRequestCommit read{.oid = name.toString()};
+        const QJsonArray authors = commit.value(QStringLiteral("authors")).toArray();
+        const QJsonObject author = authors.isEmpty() ? QJsonObject() : authors.first().toObject();
+        if (author.value(QStringLiteral("name")).isString())
+            read.authorName = author.value(QStringLiteral("name")).toString();
+        if (author.value(QStringLiteral("email")).isString())
+            read.authorEmail = author.value(QStringLiteral("email")).toString();
+        read.authoredDate = Json::parseDate(commit.value(QStringLiteral("authoredDate")).toString());
+        read.messageHeadline = commit.value(QStringLiteral("messageHeadline")).toString();
+        read.messageBody = commit.value(QStringLiteral("messageBody")).toString();
+        listed.append(std::move(read));
     }
-    return names;
+    return listed;
 }
 
-Result<QStringList> GitHubCLIService::pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
+Result<QList<PullRequestCommit>> GitHubCLIService::pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
                                                          const std::optional<QString>& host,
                                                          const std::optional<QString>& repository,
                                                          std::stop_token stop)

@@ -35,7 +35,7 @@ public:
                                                 const std::optional<QString>& host,
                                                 const std::optional<QString>& repository,
                                                 std::stop_token stop = {}) override;
-    Result<QStringList> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
+    Result<QList<PullRequestCommit>> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
                                            const std::optional<QString>& host,
                                            const std::optional<QString>& repository,
                                            std::stop_token stop = {}) override;
@@ -51,8 +51,9 @@ public:
     // The pull requests of `gh pr list --json ...` output, in gh's order; empty when any item
     // cannot be read.
     static QList<PullRequestInfo> decodePullRequests(const QByteArray& json);
-    // The "oid"s of `gh pr view --json commits` output, in gh's order; absent when it cannot be read.
-    static std::optional<QStringList> decodeCommits(const QByteArray& json);
+    // The commits of `gh pr view --json commits` output, in gh's order; absent when it cannot be
+    // read or names a commit without its "oid". Authors, dates and messages are read where given.
+    static std::optional<QList<PullRequestCommit>> decodeCommits(const QByteArray& json);
 
     const std::shared_ptr<ProcessRunning>& runner() const { return m_runner; }
     const QString& executablePath() const { return m_executablePath; }

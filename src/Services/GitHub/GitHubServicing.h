@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/PullRequestCommit.h"
 #include "Models/PullRequestInfo.h"
 #include "Services/GitHub/GitHubIntegrationStatus.h"
 #include "Shared/Errors/Failure.h"
@@ -35,11 +36,11 @@ public:
                                                         const std::optional<QString>& host,
                                                         const std::optional<QString>& repository,
                                                         std::stop_token stop = {}) = 0;
-    // The commits `pullRequest` holds ("oid"s, oldest first, as gh lists them; gh may list only the
-    // first 100), asked by its address, else by its number in `repository` ("<owner>/<name>";
+    // The commits `pullRequest` holds (names, authors, author dates and messages, oldest first, as
+    // gh lists them; gh may list only the first 100), asked by its address, else by its number in `repository` ("<owner>/<name>";
     // absent: the one gh takes for the folder). Fails as the lookup does, and where gh refused or
     // printed no list it could be read from: commandFailed naming "gh pr view", with gh's words.
-    virtual Result<QStringList> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
+    virtual Result<QList<PullRequestCommit>> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
                                                    const std::optional<QString>& host,
                                                    const std::optional<QString>& repository,
                                                    std::stop_token stop = {}) = 0;

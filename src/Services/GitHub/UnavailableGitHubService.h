@@ -26,7 +26,7 @@ public:
         return QList<PullRequestInfo>{};
     }
     // Without gh the commits of a pull request cannot be told; none is not an answer.
-    Result<QStringList> pullRequestCommits(const PullRequestInfo&, const QString&, const std::optional<QString>&,
+    Result<QList<PullRequestCommit>> pullRequestCommits(const PullRequestInfo&, const QString&, const std::optional<QString>&,
                                            const std::optional<QString>&, std::stop_token = {}) override
     {
         return std::unexpected(Failure(m_reason));

@@ -353,11 +353,24 @@ TEST_F(GitHubCLI, AListGhCouldNotGiveIsNotEmpty)
 }
 
 // The commits a pull request holds, asked by its address (which names its repository and host),
-// else by its number in the repository given; in gh's order.
+// else by its number in the repository given; in gh's order, each with its git author (the first
+// gh names), author date and message, a long first line put back as the host split it.
 TEST_F(GitHubCLI, ThePullRequestsCommitsAreAskedByItsAddressElseByItsNumber)
 {
-    const QStringList commits{"1111111111111111111111111111111111111111", "2222222222222222222222222222222222222222"};
-    gh.keepCommits("team/app", 7, commits);
+    const QString longLine = "Keep the settings of every worktree when the repository's own configuration is unreadable";
+    gh.keepCommits("team/app", 7,
+                   QList<FakeGitHubCLI::ListedCommit>{
+                       {.oid = "1111111111111111111111111111111111111111", .authorName = "Ada Lovelace",
+                        .authorEmail = "ada@example.com", .authoredDate = "2024-03-04T05:06:07Z", .subject = "Fix the list"},
+                       {.oid = "2222222222222222222222222222222222222222", .subject = longLine, .body = "Why it matters."}});
+    const QList<PullRequestCommit> commits{
+        {.oid = "1111111111111111111111111111111111111111", .authorName = QString("Ada Lovelace"),
+         .authorEmail = QString("ada@example.com"), .authoredDate = QDateTime(QDate(2024, 3, 4), QTime(5, 6, 7), Qt::UTC),
+         .messageHeadline = "Fix the list"},
+        {.oid = "2222222222222222222222222222222222222222", .authorName = QString("Octo Cat"),
+         .authorEmail = QString("octocat@example.com"), .authoredDate = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::UTC),
+         .messageHeadline = longLine.left(70) + QChar(0x2026),
+         .messageBody = QChar(0x2026) + longLine.mid(70) + "\n\nWhy it matters."}};
     struct Case {
         const char* name;
         QString url;
@@ -409,7 +422,10 @@ TEST_F(GitHubCLI, CommitsGhCouldNotListAreAFailure)
         ASSERT_NE(failed, nullptr);
         EXPECT_EQ(failed->command, "gh pr view");
     }
-    EXPECT_EQ(GitHubCLIService::decodeCommits(R"({"commits":[]})"), QStringList{});
+    EXPECT_EQ(GitHubCLIService::decodeCommits(R"({"commits":[]})"), QList<PullRequestCommit>{});
+    // A commit gh names without its author, date or message is still read by its name.
+    EXPECT_EQ(GitHubCLIService::decodeCommits(R"({"commits":[{"authors":[],"oid":"1111111111111111111111111111111111111111"}]})"),
+              QList<PullRequestCommit>{{.oid = "1111111111111111111111111111111111111111"}});
 
     const auto notRun = GitHubCLIService(runner, repository.filePath("gh")).pullRequestCommits(pullRequest, repository.path(), {}, {});
     ASSERT_FALSE(notRun.has_value());

@@ -270,7 +270,7 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 
     // The pull request the review offers, unless the plan's branch must not get one.
     if (base && requiresRemote) {
-        auto draft = DraftPullRequestCheck::judged(m_git, m_github.get(), worktree, inspected.headSHA,
+        auto draft = DraftPullRequestCheck::judged(m_git, m_github.get(), worktree, inspected.headSHA, *base,
                                                    {asking.opensDraft, asking.waitingFor, asking.stop});
         if (asking.stop.stop_requested())
             return failed(cancelledText);

@@ -3,7 +3,9 @@
 
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/Cleanup/Run/HeadBeyondBase.h"
 #include "Services/Cleanup/Run/MergedCommits.h"
+#include "Services/Git/Inspection/GitRemoteTrackingReader.h"
 #include "Services/GitHub/BranchPullRequests.h"
 
 #include <algorithm>
@@ -50,7 +52,7 @@ QString DraftPullRequestCheck::waitingText(const QString& branch, const std::opt
 
 DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRunner& git, GitHubServicing* github,
                                                              const Worktree& reviewed, const std::optional<QString>& head,
-                                                             const Asking& asking)
+                                                             const QString& base, const Asking& asking)
 {
     CleanupPlan plan;
     plan.worktree = reviewed;
@@ -58,8 +60,13 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
     const auto defaultRepository = GitHubDefaultRepository::read(git, reviewed.path, asking.stop);
     std::expected<PullRequestTarget, QString> target = std::unexpected(PullRequestTarget::unknownRepositoryText(
         QStringLiteral("the repository's settings, which git could not read")));
-    // The hosts gh is signed in to, asked only where the remotes' hosts differ.
-    const auto knownHosts = [&] { return github ? github->status(asking.stop).authenticatedHosts : QStringList(); };
+    // The hosts gh is signed in to, asked only where the remotes' hosts differ, and once.
+    std::optional<QStringList> signedIn;
+    const auto knownHosts = [&] {
+        if (!signedIn)
+            signedIn = github ? github->status(asking.stop).authenticatedHosts : QStringList();
+        return *signedIn;
+    };
     if (defaultRepository)
         target = PullRequestTarget::of(plan, *defaultRepository, knownHosts);
 
@@ -84,6 +91,19 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
             unlisted = listed.error();
     }
     known = BranchPullRequests::ownedBy(known, owner);
+    // The draft's base as the remote of the repository it is proposed to last showed it; asked of
+    // git once, whichever merged pull request needs it.
+    std::optional<HeadBeyondBase> beyondBase;
+    const auto beyond = [&]() -> HeadBeyondBase& {
+        if (!beyondBase) {
+            const auto choice = defaultRepository ? defaultRepository->choiceAmong(reviewed.remotes, knownHosts) : std::nullopt;
+            beyondBase.emplace(git, reviewed.path, head.value_or(QString()),
+                               choice ? std::optional(GitRemoteTrackingReader::remoteBranchRef(choice->remote, base))
+                                      : std::nullopt,
+                               asking.stop);
+        }
+        return *beyondBase;
+    };
     if (head) {
         for (qsizetype index = 0; index < known.size(); ++index) {
             const PullRequestInfo& pullRequest = known.at(index);
@@ -100,6 +120,9 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
                 holds = true;
                 break;
             case Holding::holdsNot:
+                // Only a plan that opens a draft asks more; without one, nothing would propose it.
+                if (asksGitHub)
+                    holds = MergedCommits::holdsHeadRewritten(pullRequest, *pullRequest.headRefOid, beyond());
                 break;
             case Holding::untold:
                 holds = std::unexpected(PullRequestTarget::untoldMergeText(pullRequest.number));
@@ -109,9 +132,12 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
                 if (asksGitHub)
                     holds = MergedCommits::holdsHead(
                         git, reviewed.path, pullRequest,
-                        github->pullRequestCommits(pullRequest, reviewed.path, DraftPullRequestText::pullRequestHost(plan),
-                                                   target ? target->repository : std::nullopt, asking.stop),
-                        *head);
+                        [&] {
+                            return github->pullRequestCommits(pullRequest, reviewed.path,
+                                                              DraftPullRequestText::pullRequestHost(plan),
+                                                              target ? target->repository : std::nullopt, asking.stop);
+                        },
+                        *head, beyond());
                 break;
             }
             if (!holds)

@@ -24,7 +24,10 @@
 // Where gh is not signed in, the record alone decides, and the draft's own call meets that; a list
 // gh could not give for another reason (no network, a rate limit, an error of the host's) is not
 // known to be empty, and the draft is withheld. A merged pull request whose last commit is not
-// here (made on the host, its branch deleted) is judged by the commits gh lists for it.
+// here (made on the host, its branch deleted) is judged by the commits gh lists for it. One whose
+// commits the host rewrote ("Update branch" with a rebase, a maintainer's squash) holds HEAD too
+// where they are HEAD's commits rewritten, or where the draft's base holds HEAD's work already
+// (MergedCommits, HeadBeyondBase); new work on top still gets its draft.
 namespace DraftPullRequestCheck {
 
 struct Verdict {
@@ -42,14 +45,17 @@ struct Asking {
     std::stop_token stop;
 };
 
-// `reviewed`: the worktree the plan was made of; `head`: its HEAD now.
+// `reviewed`: the worktree the plan was made of; `head`: its HEAD now; `base`: the branch the
+// draft is proposed to.
 Verdict judged(const GitCommandRunner& git, GitHubServicing* github, const Worktree& reviewed,
-               const std::optional<QString>& head, const Asking& asking);
+               const std::optional<QString>& head, const QString& base, const Asking& asking);
 
 // What git tells of a merged pull request and HEAD.
 enum class Holding {
     // Its head commit is HEAD or has HEAD in its history, or gh did not say its head commit.
     holds,
+    // Its head commit is here and is neither: HEAD rewritten or merged into the base may still be
+    // held by it (MergedCommits::holdsHeadRewritten).
     holdsNot,
     // Its head commit is not in this repository: the commits gh lists for it tell (MergedCommits).
     lastCommitNotHere,

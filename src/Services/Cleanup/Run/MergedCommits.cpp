@@ -1,4 +1,4 @@
-// Cleanup run: asks git whether HEAD is among or beneath the commits gh listed for a pull request.
+// Cleanup run: asks git whether HEAD is among, beneath or rewritten in the commits a merged pull request held.
 #include "Services/Cleanup/Run/MergedCommits.h"
 
 #include "Services/Cleanup/Run/PullRequestTarget.h"
@@ -24,12 +24,18 @@ bool MergedCommits::isCommitName(const QString& text)
 }
 
 std::expected<bool, QString> MergedCommits::holdsHead(const GitCommandRunner& git, const QString& folder,
-                                                      const PullRequestInfo& pullRequest,
-                                                      const Result<QStringList>& commits, const QString& head)
+                                                      const PullRequestInfo& pullRequest, const Listing& listed,
+                                                      const QString& head, HeadBeyondBase& beyond)
 {
+    const HeadBeyondBase::Answer merged = beyond.mergedAlready();
+    if (merged == HeadBeyondBase::Answer::holds)
+        return true;
+    const auto commits = listed();
     if (!commits)
         return std::unexpected(PullRequestTarget::unlistedCommitsText(pullRequest.number, commits.error()));
-    if (std::ranges::any_of(*commits, [&head](const QString& commit) { return commit.compare(head, Qt::CaseInsensitive) == 0; }))
+    QStringList names;
+    std::ranges::transform(*commits, std::back_inserter(names), &PullRequestCommit::oid);
+    if (std::ranges::any_of(names, [&head](const QString& commit) { return commit.compare(head, Qt::CaseInsensitive) == 0; }))
         return true;
 
     // Told by gh, not by the repository: only commit names are handed to git. HEAD is in the
@@ -37,7 +43,7 @@ std::expected<bool, QString> MergedCommits::holdsHead(const GitCommandRunner& gi
     // The commits this repository lacks are left out, and none is fetched for the question (a
     // partial clone would ask its remote for each).
     QStringList named;
-    std::ranges::copy_if(*commits, std::back_inserter(named), isCommitName);
+    std::ranges::copy_if(names, std::back_inserter(named), isCommitName);
     bool held = false;
     if (!named.isEmpty() && isCommitName(head)) {
         const QStringList question = QStringList{QStringLiteral("rev-list"), QStringLiteral("--max-count=1"),
@@ -49,7 +55,28 @@ std::expected<bool, QString> MergedCommits::holdsHead(const GitCommandRunner& gi
             return std::unexpected(PullRequestTarget::untoldMergeText(pullRequest.number));
         held = asked->standardOutput.trimmed().isEmpty();
     }
-    if (!held && commits->size() >= ListedAtMost)
+    if (held)
+        return true;
+    const HeadBeyondBase::Answer rewritten = beyond.rewrittenAmong(*commits);
+    if (rewritten == HeadBeyondBase::Answer::holds)
+        return true;
+    if (merged == HeadBeyondBase::Answer::untold || rewritten == HeadBeyondBase::Answer::untold)
+        return std::unexpected(PullRequestTarget::untoldMergeText(pullRequest.number));
+    if (commits->size() >= ListedAtMost)
         return std::unexpected(PullRequestTarget::partlyListedCommitsText(pullRequest.number, commits->size()));
-    return held;
+    return false;
+}
+
+std::expected<bool, QString> MergedCommits::holdsHeadRewritten(const PullRequestInfo& pullRequest, const QString& last,
+                                                               HeadBeyondBase& beyond)
+{
+    const HeadBeyondBase::Answer merged = beyond.mergedAlready();
+    if (merged == HeadBeyondBase::Answer::holds)
+        return true;
+    const HeadBeyondBase::Answer rewritten = beyond.rewrittenBeneath(last);
+    if (rewritten == HeadBeyondBase::Answer::holds)
+        return true;
+    if (merged == HeadBeyondBase::Answer::untold || rewritten == HeadBeyondBase::Answer::untold)
+        return std::unexpected(PullRequestTarget::untoldMergeText(pullRequest.number));
+    return false;
 }

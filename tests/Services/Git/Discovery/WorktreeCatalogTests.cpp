@@ -291,8 +291,9 @@ public:
         lookups.append({branch, folder, host, repository});
         return answers.value(branch, QList<PullRequestInfo>{});
     }
-    Result<QStringList> pullRequestCommits(const PullRequestInfo&, const QString&, const std::optional<QString>&,
-                                           const std::optional<QString>&, std::stop_token = {}) override
+    Result<QList<PullRequestCommit>> pullRequestCommits(const PullRequestInfo&, const QString&,
+                                                        const std::optional<QString>&, const std::optional<QString>&,
+                                                        std::stop_token = {}) override
     {
         return std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
     }
