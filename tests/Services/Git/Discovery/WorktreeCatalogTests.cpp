@@ -291,6 +291,12 @@ public:
         lookups.append({branch, folder, host, repository});
         return answers.value(branch, QList<PullRequestInfo>{});
     }
+    Result<QList<PullRequestInfo>> branchPullRequests(const QString&, const std::optional<QString>&, const QString&,
+                                                      const std::optional<QString>&, const QString&,
+                                                      std::stop_token = {}) override
+    {
+        return std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
+    }
     Result<QStringList> pullRequestCommits(const PullRequestInfo&, const QString&, const std::optional<QString>&,
                                            const std::optional<QString>&, std::stop_token = {}) override
     {
