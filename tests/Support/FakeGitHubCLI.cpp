@@ -144,14 +144,20 @@ fi
 # of the head owner $2 where one is given (letter case aside), the newest first, no more than $3,
 # as gh ($4 "gh") or the REST API ("rest") prints them.
 pulls() {
-  local folder="$here/pulls/$about" separator="" listed=0 file
+  local files=("$here/pulls/$about"/*.head) separator="" listed=0 index file value
   printf '['
-  for file in $(ls "$folder" 2>/dev/null | grep '\.head$' | sort -r); do
-    file="$folder/${file%.head}"
-    [ "$(cat "$file.head")" = "$1" ] || continue
-    [ -z "$2" ] || [ "${2,,}" = "$(cat "$file.owner")" ] || continue
+  for ((index = ${#files[@]} - 1; index >= 0; index--)); do
+    file="${files[index]%.head}"
+    [ -e "$file.head" ] || continue
+    read -r value < "$file.head"
+    [ "$value" = "$1" ] || continue
+    if [ -n "$2" ]; then
+      read -r value < "$file.owner"
+      [ "${2,,}" = "$value" ] || continue
+    fi
     [ "$listed" -lt "$3" ] || break
-    printf '%s%s' "$separator" "$(cat "$file.$4")"
+    read -r value < "$file.$4"
+    printf '%s%s' "$separator" "$value"
     separator=","
     listed=$((listed + 1))
   done
@@ -341,7 +347,7 @@ void FakeGitHubCLI::keepPullRequest(const QString& repository, const PullRequest
         gh.insert(gh.indexOf("\"headRepositoryOwner\""), "\"headRefOid\":\"" + pullRequest.headCommit.toUtf8() + "\",");
 
     const auto repositoryObject = [](const QString& fullName) {
-        return QStringLiteral(R"({"full_name":"%1","owner":{"login":"%2"}})").arg(fullName, fullName.section('/', 0, 0));
+        return QStringLiteral(R"({"full_name":"%1","owner":{"login":"%2"}})").arg(fullName, fullName.section(QLatin1Char('/'), 0, 0));
     };
     const QString closed = pullRequest.state == QLatin1String("OPEN") ? QStringLiteral("null") : QStringLiteral("\"2024-05-02T09:00:00Z\"");
     const QString rest =
