@@ -279,6 +279,13 @@ QList<FakeGitHubCLI::Call> FakeGitHubCLI::calls() const
     return calls;
 }
 
+QList<FakeGitHubCLI::Call> FakeGitHubCLI::calls(const QString& command) const
+{
+    QList<Call> all = calls();
+    all.removeIf([&command](const Call& call) { return call.command != command; });
+    return all;
+}
+
 QStringList FakeGitHubCLI::commands() const
 {
     QStringList commands;

@@ -55,6 +55,13 @@ public:
         // "<owner>/<name>": as named with --repo (without a host), or as gh took it for the folder
         // with repositories; empty otherwise.
         QString repository;
+
+        // The argument after `option`; empty where there is none.
+        QString argumentAfter(const QString& option) const
+        {
+            const qsizetype at = arguments.indexOf(option);
+            return at < 0 ? QString() : arguments.value(at + 1);
+        }
     };
 
     FakeGitHubCLI();
@@ -90,6 +97,8 @@ public:
     void keepPullRequest(const QString& repository, const PullRequest& pullRequest) const;
     // Calls in the order they were made.
     QList<Call> calls() const;
+    // Those of `command`.
+    QList<Call> calls(const QString& command) const;
     QStringList commands() const;
 
     // What gh 2.23 prints.

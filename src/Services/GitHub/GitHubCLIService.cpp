@@ -155,6 +155,22 @@ std::optional<PullRequestInfo> decodeRestItem(const QJsonValue& value)
     return info;
 }
 
+// The items of a JSON array, each read by `decode`; empty when any cannot be read.
+QList<PullRequestInfo> decodedList(const QByteArray& json, std::optional<PullRequestInfo> (*decode)(const QJsonValue&))
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isArray())
+        return {};
+    QList<PullRequestInfo> pullRequests;
+    for (const QJsonValue& value : document.array()) {
+        const auto item = decode(value);
+        if (!item)
+            return {};
+        pullRequests.append(*item);
+    }
+    return pullRequests;
+}
+
 // The answer of a gh command that exited 0. Else not signed in to `host` (the default host when
 // none was given), where its words say so; otherwise gh's refusal, `command` with gh's words.
 Result<CommandResult> answered(Result<CommandResult> result, const QString& command, const std::optional<QString>& host)
@@ -328,17 +344,7 @@ std::optional<QString> GitHubCLIService::defaultBranch(const QString& folder, co
 
 QList<PullRequestInfo> GitHubCLIService::decodePullRequests(const QByteArray& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isArray())
-        return {};
-    QList<PullRequestInfo> pullRequests;
-    for (const QJsonValue& value : document.array()) {
-        const auto item = decodeItem(value);
-        if (!item)
-            return {};
-        pullRequests.append(*item);
-    }
-    return pullRequests;
+    return decodedList(json, decodeItem);
 }
 
 Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
@@ -377,17 +383,7 @@ Result<QList<PullRequestInfo>> GitHubCLIService::listPullRequests(const QString&
 
 QList<PullRequestInfo> GitHubCLIService::decodeBranchPullRequests(const QByteArray& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isArray())
-        return {};
-    QList<PullRequestInfo> pullRequests;
-    for (const QJsonValue& value : document.array()) {
-        const auto item = decodeRestItem(value);
-        if (!item)
-            return {};
-        pullRequests.append(*item);
-    }
-    return pullRequests;
+    return decodedList(json, decodeRestItem);
 }
 
 Result<QList<PullRequestInfo>> GitHubCLIService::branchPullRequests(const QString& headBranch,

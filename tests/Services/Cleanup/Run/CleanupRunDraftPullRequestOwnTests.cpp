@@ -17,23 +17,6 @@
 // requests come from forks; its list of a busy name is cut at its limit, the newest first.
 namespace CleanupRunDraftPullRequestOwn {
 
-std::string summaryOf(const CleanupReceipt& receipt)
-{
-    return receipt.errorSummary.text().value_or("").toStdString();
-}
-
-QList<FakeGitHubCLI::Call> callsOf(const GitHubForge& forge, const QString& command)
-{
-    QList<FakeGitHubCLI::Call> calls = forge.gh.calls();
-    calls.removeIf([&command](const FakeGitHubCLI::Call& call) { return call.command != command; });
-    return calls;
-}
-
-QString argumentAfter(const FakeGitHubCLI::Call& call, const QString& option)
-{
-    return call.arguments.value(call.arguments.indexOf(option) + 1);
-}
-
 // Where the branch is pushed: to the project, origin, the only remote (at the address it had before
 // it moved, "alice/app"); or to the user's fork "dev/app", as origin with the project as upstream
 // (gh's layout), or added as a remote pushDefault names.
@@ -48,8 +31,9 @@ QString askedRepository(Layout layout)
     return layout == Layout::projectAsOrigin ? movedFrom : GitHubForge::project;
 }
 
-// Lays the repository out, then the project moves to "acme/app".
-void layOutAndMove(const CleanupRunFixture& f, const GitHubForge& forge, Layout layout)
+// Lays the repository out, then the project moves to "acme/app"; the worktree's branch gains a
+// commit; the coordinator asks the stand-in gh. The service.
+std::shared_ptr<GitHubCLIService> layOutAndMove(CleanupRunFixture& f, const GitHubForge& forge, Layout layout)
 {
     switch (layout) {
     case Layout::projectAsOrigin:
@@ -63,6 +47,21 @@ void layOutAndMove(const CleanupRunFixture& f, const GitHubForge& forge, Layout 
         break;
     }
     forge.move(askedRepository(layout), movedTo);
+    const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
+    f.useGitHubService(github);
+    f.write("fix.txt", "fix\n");
+    f.git(f.worktree, {"add", "fix.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "fix"});
+    return github;
+}
+
+// "Check pull requests" for the fixture's worktree: the pull request it shows.
+std::optional<PullRequestInfo> checked(const CleanupRunFixture& f, GitHubServicing& github)
+{
+    const WorktreeCatalog catalog(nullptr, f.inspector, GitCommandRunner(f.runner, GitSandbox::gitPath()));
+    const QList<Worktree> worktrees = catalog.attachPullRequests({f.reviewed()}, github);
+    EXPECT_EQ(worktrees.size(), 1);
+    return worktrees.value(0).pullRequest;
 }
 
 // The project moved: gh lists the branch's pull request #7, merged, its last commit HEAD, with the
@@ -99,23 +98,16 @@ TEST_P(AMovedProject, APullRequestFromTheRepositoryPushedToIsTheBranchsOwnWhatev
     SCOPED_TRACE(c.name);
     CleanupRunFixture f;
     GitHubForge forge;
-    layOutAndMove(f, forge, c.layout);
-    const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
-    f.useGitHubService(github);
-    f.write("fix.txt", "fix\n");
-    f.git(f.worktree, {"add", "fix.txt"});
-    f.git(f.worktree, {"commit", "--quiet", "-m", "fix"});
+    const auto github = layOutAndMove(f, forge, c.layout);
     forge.gh.keepPullRequest(movedTo, {.number = 7, .head = "feature", .headOwner = c.headOwner, .headCommit = f.head(f.worktree)});
     f.writeWork();
 
-    const WorktreeCatalog catalog(nullptr, f.inspector, GitCommandRunner(f.runner, GitSandbox::gitPath()));
-    const QList<Worktree> checked = catalog.attachPullRequests({f.reviewed()}, *github);
-    ASSERT_EQ(checked.size(), 1);
-    ASSERT_EQ(checked[0].pullRequest.has_value(), c.counts);
+    const auto shown = checked(f, *github);
+    ASSERT_EQ(shown.has_value(), c.counts);
     if (c.counts) {
-        EXPECT_EQ(checked[0].pullRequest->number, 7);
-        EXPECT_EQ(checked[0].pullRequest->url, "https://github.com/acme/app/pull/7");
-        EXPECT_EQ(checked[0].pullRequest->isCrossRepository, c.headOwner != "acme");
+        EXPECT_EQ(shown->number, 7);
+        EXPECT_EQ(shown->url, "https://github.com/acme/app/pull/7");
+        EXPECT_EQ(shown->isCrossRepository, c.headOwner != "acme");
     }
 
     const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
@@ -126,21 +118,21 @@ TEST_P(AMovedProject, APullRequestFromTheRepositoryPushedToIsTheBranchsOwnWhatev
     ASSERT_TRUE(plan.createPullRequest);
     const CleanupReceipt receipt = f.execute(plan);
 
-    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
     EXPECT_FALSE(QFileInfo::exists(f.worktree));
     const QString pushedTo = c.layout == Layout::projectAsOrigin ? movedTo : GitHubForge::fork;
     EXPECT_EQ(f.git(forge.path(pushedTo), {"rev-parse", "refs/heads/" + branch}).trimmed(),
               receipt.preservedCommitSHA.value_or("").toUtf8());
-    const auto created = callsOf(forge, "pr-create");
+    const auto created = forge.gh.calls("pr-create");
     ASSERT_EQ(created.size(), c.counts ? 0 : 1);
     EXPECT_EQ(receipt.pullRequestURL.has_value(), !c.counts);
     if (!c.counts) {
-        EXPECT_EQ(argumentAfter(created[0], "--repo"), askedRepository(c.layout));
-        EXPECT_EQ(argumentAfter(created[0], "--head"), "dev:" + branch);
+        EXPECT_EQ(created[0].argumentAfter("--repo"), askedRepository(c.layout));
+        EXPECT_EQ(created[0].argumentAfter("--head"), "dev:" + branch);
         EXPECT_EQ(receipt.pullRequestURL, "https://github.com/acme/app/pull/101");
     }
-    for (const FakeGitHubCLI::Call& call : callsOf(forge, "pr-list"))
-        EXPECT_EQ(argumentAfter(call, "--repo"), askedRepository(c.layout));
+    for (const FakeGitHubCLI::Call& call : forge.gh.calls("pr-list"))
+        EXPECT_EQ(call.argumentAfter("--repo"), askedRepository(c.layout));
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, AMovedProject, ::testing::ValuesIn(movedCases),
@@ -178,12 +170,7 @@ TEST_P(AListCutAtItsLimit, TheBranchsOwnAreAskedForWhereGhsListIsFull)
     SCOPED_TRACE(c.name);
     CleanupRunFixture f;
     GitHubForge forge;
-    layOutAndMove(f, forge, c.layout);
-    const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
-    f.useGitHubService(github);
-    f.write("fix.txt", "fix\n");
-    f.git(f.worktree, {"add", "fix.txt"});
-    f.git(f.worktree, {"commit", "--quiet", "-m", "fix"});
+    const auto github = layOutAndMove(f, forge, c.layout);
     const QString head = f.head(f.worktree);
     const QString branchOwner = c.layout == Layout::projectAsOrigin ? QString("acme") : QString("dev");
     if (c.beyond == Beyond::ownMerged)
@@ -201,11 +188,8 @@ TEST_P(AListCutAtItsLimit, TheBranchsOwnAreAskedForWhereGhsListIsFull)
 
     const bool withheld = c.beyond == Beyond::ownMerged || c.beyond == Beyond::refused;
     if (c.beyond != Beyond::refused) {
-        const WorktreeCatalog catalog(nullptr, f.inspector, GitCommandRunner(f.runner, GitSandbox::gitPath()));
-        const QList<Worktree> checked = catalog.attachPullRequests({f.reviewed()}, *github);
-        ASSERT_EQ(checked.size(), 1);
-        EXPECT_EQ(checked[0].pullRequest.has_value() ? std::optional(checked[0].pullRequest->number) : std::nullopt,
-                  withheld ? std::optional(7) : std::nullopt);
+        const auto shown = checked(f, *github);
+        EXPECT_EQ(shown ? std::optional(shown->number) : std::nullopt, withheld ? std::optional(7) : std::nullopt);
     }
 
     const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
@@ -218,7 +202,7 @@ TEST_P(AListCutAtItsLimit, TheBranchsOwnAreAskedForWhereGhsListIsFull)
             TallowmereError::commandFailed("gh api", 1, QString::fromUtf8(FakeGitHubCLI::badGatewayError()).trimmed()));
     EXPECT_EQ(review.pullRequestWithheld, withheldText);
     // The branch's own, asked of the project by its address.
-    const auto asked = callsOf(forge, "api-pulls");
+    const auto asked = forge.gh.calls("api-pulls");
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked.constLast().arguments.value(3), "repos/" + (c.layout == Layout::projectAsOrigin ? movedTo : GitHubForge::project)
                                                         + "/pulls");
@@ -226,9 +210,9 @@ TEST_P(AListCutAtItsLimit, TheBranchsOwnAreAskedForWhereGhsListIsFull)
 
     const CleanupReceipt receipt = f.execute(f.plan());
 
-    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
     EXPECT_FALSE(QFileInfo::exists(f.worktree));
-    EXPECT_EQ(callsOf(forge, "pr-create").size(), withheld ? 0 : 1);
+    EXPECT_EQ(forge.gh.calls("pr-create").size(), withheld ? 0 : 1);
     EXPECT_EQ(receipt.pullRequestURL.has_value(), !withheld);
 }
 
