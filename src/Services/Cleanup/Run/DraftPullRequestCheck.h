@@ -26,8 +26,8 @@
 // Where gh is not signed in, the record alone decides, and the draft's own call meets that; a list
 // gh could not give for another reason (no network, a rate limit, an error of the host's), or one
 // cut at its limit that the host could not be asked past, is not known to be empty, and the draft
-// is withheld. A merged pull request whose last commit is not
-// here (made on the host, its branch deleted) is judged by the commits gh lists for it.
+// is withheld. A merged pull request whose last commit is not here (made on the host, its branch
+// deleted) is judged by the commits gh lists for it.
 namespace DraftPullRequestCheck {
 
 struct Verdict {
