@@ -21,6 +21,8 @@ QJsonObject PullRequestInfo::toJson() const
         object.insert(QStringLiteral("headRefOid"), *headRefOid);
     if (headRepositoryOwner)
         object.insert(QStringLiteral("headRepositoryOwner"), *headRepositoryOwner);
+    if (isCrossRepository)
+        object.insert(QStringLiteral("isCrossRepository"), *isCrossRepository);
     return object;
 }
 
@@ -39,6 +41,7 @@ std::optional<PullRequestInfo> PullRequestInfo::fromJson(const QJsonObject& obje
     info.closedAt = reader.optionalDate(QStringLiteral("closedAt"));
     info.headRefOid = reader.optionalString(QStringLiteral("headRefOid"));
     info.headRepositoryOwner = reader.optionalString(QStringLiteral("headRepositoryOwner"));
+    info.isCrossRepository = reader.optionalBoolean(QStringLiteral("isCrossRepository"));
     if (!reader.ok())
         return std::nullopt;
     if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())

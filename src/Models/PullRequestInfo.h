@@ -27,10 +27,13 @@ struct PullRequestInfo {
     // The login of the owner of the repository its head branch is in (a fork's, or the base
     // repository's own). Absent where the service did not say.
     std::optional<QString> headRepositoryOwner;
+    // Whether its head branch is in another repository than the one it was opened in (a fork's),
+    // as gh's `isCrossRepository` says. Absent where the service did not say (a record stored before).
+    std::optional<bool> isCrossRepository;
 
     bool operator==(const PullRequestInfo&) const = default;
 
-    // Keys are the field names; an absent date, head commit or head owner is left out; the state is its raw value.
+    // Keys are the field names; an absent date, head commit, head owner or cross-repository flag is left out; the state is its raw value.
     QJsonObject toJson() const;
     // Absent when a key is missing, has the wrong type, or the state is unknown.
     static std::optional<PullRequestInfo> fromJson(const QJsonObject& object);

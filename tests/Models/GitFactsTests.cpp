@@ -126,6 +126,15 @@ TEST(PullRequestInfo, EncodesWithFieldNamesAndLeavesAbsentDatesOut)
     EXPECT_EQ(owned.toJson().value("headRepositoryOwner").toString(), "dev");
     EXPECT_EQ(PullRequestInfo::fromJson(owned.toJson()), owned);
     EXPECT_FALSE(json.contains("headRepositoryOwner"));
+    // So is whether its head is a fork's; a record stored without it loads as not saying.
+    for (const bool crossRepository : {false, true}) {
+        PullRequestInfo told = owned;
+        told.isCrossRepository = crossRepository;
+        EXPECT_EQ(told.toJson().value("isCrossRepository"), QJsonValue(crossRepository));
+        EXPECT_EQ(PullRequestInfo::fromJson(told.toJson()), told);
+    }
+    EXPECT_FALSE(owned.toJson().contains("isCrossRepository"));
+    EXPECT_EQ(PullRequestInfo::fromJson(owned.toJson())->isCrossRepository, std::nullopt);
 
     QJsonObject unknownState = json;
     unknownState.insert("state", "reopened");

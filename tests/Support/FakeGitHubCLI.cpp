@@ -13,7 +13,7 @@ namespace {
 const char* const Script = R"SH(#!/bin/bash
 # A stand-in for gh: checks the command line and the environment, records the call, answers.
 here="$(cd "$(dirname "$0")" && pwd)"
-fields="number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner"
+fields="number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner,isCrossRepository"
 command=""
 if [ $# -eq 1 ] && [ "$1" = "--version" ]; then command=version
 elif [ $# -eq 2 ] && [ "$1 $2" = "auth status" ]; then command=auth-status
@@ -24,6 +24,11 @@ elif { [ $# -eq 11 ] || { [ $# -eq 13 ] && [ "${12}" = "--repo" ]; }; } && [ "$1
      && [ "$6" = "--head" ] && [ "$8" = "--title" ] && [ "${10}" = "--body-file" ]; then command=pr-create
 elif { [ $# -eq 5 ] || { [ $# -eq 7 ] && [ "$6" = "--repo" ]; }; } && [ "$1 $2" = "pr view" ] \
      && [ "$4 $5" = "--json commits" ]; then command=pr-view
+elif { [ $# -eq 2 ] || { [ $# -eq 4 ] && [ "$3" = "--hostname" ]; }; } && [ "$1" = api ] \
+     && [[ "$2" =~ ^repos/[^/]+/[^/]+$ ]]; then command=api-repository
+elif { [ $# -eq 10 ] || { [ $# -eq 12 ] && [ "${11}" = "--hostname" ]; }; } && [ "$1 $2 $3" = "api --method GET" ] \
+     && [[ "$4" =~ ^repos/[^/]+/[^/]+/pulls$ ]] && [ "$5" = -f ] && [[ "$6" =~ ^head=[^:]+:.+$ ]] \
+     && [ "$7 $8 $9 ${10}" = "-f state=all -f per_page=100" ]; then command=api-pulls
 else
   echo "unknown command: $*" >&2
   exit 64
@@ -44,6 +49,12 @@ done
 # "<host>/<owner>/<name>" names the repository on that host; the stand-in serves one host.
 named_host=""
 case "$repository" in */*/*) named_host="${repository%%/*}"; repository="${repository#*/}" ;; esac
+# `gh api` names the repository in its endpoint, and another host than github.com with --hostname.
+case "$command" in
+  api-*)
+    repository="${2#repos/}"; [ "$command" = api-pulls ] && repository="${4#repos/}"; repository="${repository%/pulls}"
+    [ "${@: -2:1}" = "--hostname" ] && named_host="${@: -1}" ;;
+esac
 # `pr view` names its pull request by number, or by its address, which names its repository too.
 pull_request=""
 if [ "$command" = pr-view ]; then
@@ -86,6 +97,14 @@ ghs_choice() {
 if [ -n "$forge" ] && [ -z "$repository" ] && [ "$command" != version ] && [ "$command" != auth-status ]; then
   repository=$(ghs_choice)
 fi
+# The name a repository has now: one that moved (its bare repository a link to the new one) is
+# still reached at its old name, as GitHub redirects it.
+resolved="$repository"
+if [ -n "$forge" ] && [ -n "$repository" ] && [ -d "$forge/$repository.git" ]; then
+  resolved=$(cd "$forge/$repository.git" && pwd -P)
+  resolved="${resolved#"$(cd "$forge" && pwd -P)"/}"
+  resolved="${resolved%.git}"
+fi
 
 mkdir -p "$here/calls"
 number=$(ls "$here/calls" | wc -l)
@@ -115,19 +134,43 @@ fi
 # repository, or the fork of it that "<owner>:" names.
 if [ -n "$forge" ] && [ "$command" = pr-create ]; then
   head="$7"
-  head_repository="$repository"
-  case "$head" in *:*) head_repository="${head%%:*}/${repository#*/}"; head="${head#*:}" ;; esac
-  if [ -z "$repository" ] || ! git --git-dir="$forge/$repository.git" rev-parse -q --verify "refs/heads/$5" >/dev/null \
+  head_repository="$resolved"
+  case "$head" in *:*) head_repository="${head%%:*}/${resolved#*/}"; head="${head#*:}" ;; esac
+  if [ -z "$resolved" ] || ! git --git-dir="$forge/$resolved.git" rev-parse -q --verify "refs/heads/$5" >/dev/null \
      || ! git --git-dir="$forge/$head_repository.git" rev-parse -q --verify "refs/heads/$head" >/dev/null; then
     echo "pull request create failed: GraphQL: Head sha can't be blank, Base sha can't be blank, No commits between $5 and $head, Head ref must be a branch (createPullRequest)" >&2
     exit 1
   fi
 fi
 
+# The pull requests kept for the repository (FakeGitHubCLI::keepPullRequest) of the head branch $1,
+# of the head owner $2 where one is given (letter case aside), the newest first, no more than $3,
+# as gh ($4 "gh") or the REST API ("rest") prints them.
+pulls() {
+  local files=("$here/pulls/$about"/*.head) separator="" listed=0 index file value
+  printf '['
+  for ((index = ${#files[@]} - 1; index >= 0; index--)); do
+    file="${files[index]%.head}"
+    [ -e "$file.head" ] || continue
+    read -r value < "$file.head"
+    [ "$value" = "$1" ] || continue
+    if [ -n "$2" ]; then
+      read -r value < "$file.owner"
+      [ "${2,,}" = "$value" ] || continue
+    fi
+    [ "$listed" -lt "$3" ] || break
+    read -r value < "$file.$4"
+    printf '%s%s' "$separator" "$value"
+    separator=","
+    listed=$((listed + 1))
+  done
+  printf ']\n'
+}
+
 count_file="$here/count-$command"
 count=$(( $(cat "$count_file" 2>/dev/null || echo 0) + 1 ))
 echo "$count" > "$count_file"
-about="${repository//\//+}"
+about="${resolved//\//+}"
 answer="$here/answers/$command@$about@${4//\//+}"
 [ "$command" = pr-view ] && answer="$here/answers/$command@$about@$pull_request"
 { [ "$command" = pr-list ] || [ "$command" = pr-view ]; } && [ -n "$repository" ] && [ -e "$answer.code" ] \
@@ -135,9 +178,16 @@ answer="$here/answers/$command@$about@${4//\//+}"
 [ -n "$repository" ] && [ -e "$answer.code" ] || answer="$here/answers/$command.$count"
 [ -e "$answer.code" ] || answer="$here/answers/$command"
 if [ ! -e "$answer.code" ] && [ -n "$forge" ]; then
+  if [[ "$command" = api-* ]] && [ ! -d "$forge/$repository.git" ]; then
+    echo '{"message":"Not Found","documentation_url":"https://docs.github.com/rest"}'
+    echo "gh: Not Found (HTTP 404)" >&2
+    exit 1
+  fi
   case "$command" in
-    pr-create) echo "https://github.com/$repository/pull/$((100 + count))" ;;
-    pr-list) echo "[]" ;;
+    pr-create) echo "https://github.com/$resolved/pull/$((100 + count))" ;;
+    pr-list) pulls "$4" "" "$8" gh ;;
+    api-pulls) value="${6#head=}"; pulls "${value#*:}" "${value%%:*}" "${10#per_page=}" rest ;;
+    api-repository) echo "{\"full_name\":\"$resolved\",\"name\":\"${resolved#*/}\",\"owner\":{\"login\":\"${resolved%%/*}\"}}" ;;
     repo-view) echo '{"defaultBranchRef":{"name":"main"}}' ;;
     pr-view)
       echo "GraphQL: Could not resolve to a PullRequest with the number of $pull_request. (repository.pullRequest)" >&2
@@ -232,6 +282,13 @@ QList<FakeGitHubCLI::Call> FakeGitHubCLI::calls() const
     return calls;
 }
 
+QList<FakeGitHubCLI::Call> FakeGitHubCLI::calls(const QString& command) const
+{
+    QList<Call> all = calls();
+    all.removeIf([&command](const Call& call) { return call.command != command; });
+    return all;
+}
+
 QStringList FakeGitHubCLI::commands() const
 {
     QStringList commands;
@@ -284,6 +341,51 @@ QByteArray FakeGitHubCLI::pullRequestItem(int number, const QString& state, bool
         .arg(number)
         .arg(state, address)
         .toUtf8();
+}
+
+void FakeGitHubCLI::keepPullRequest(const QString& repository, const PullRequest& pullRequest) const
+{
+    const QString owner = repository.section(QLatin1Char('/'), 0, 0);
+    const QString name = repository.section(QLatin1Char('/'), 1);
+    const bool fromFork = pullRequest.headOwner.compare(owner, Qt::CaseInsensitive) != 0;
+    const bool merged = pullRequest.state == QLatin1String("MERGED");
+    const QString mergedAt = merged ? QStringLiteral("2024-05-02T09:00:00Z") : QString();
+    const QString url = QStringLiteral("https://github.com/%1/pull/%2").arg(repository).arg(pullRequest.number);
+    QByteArray gh = pullRequestItem(pullRequest.number, pullRequest.state, pullRequest.isDraft, pullRequest.head, mergedAt, url);
+    gh = crossRepository(fromOwner(gh, pullRequest.headOwner), fromFork);
+    if (!pullRequest.headCommit.isEmpty())
+        gh.insert(gh.indexOf("\"headRepositoryOwner\""), "\"headRefOid\":\"" + pullRequest.headCommit.toUtf8() + "\",");
+
+    const auto repositoryObject = [](const QString& fullName) {
+        return QStringLiteral(R"({"full_name":"%1","owner":{"login":"%2"}})").arg(fullName, fullName.section(QLatin1Char('/'), 0, 0));
+    };
+    const QString closed = pullRequest.state == QLatin1String("OPEN") ? QStringLiteral("null") : QStringLiteral("\"2024-05-02T09:00:00Z\"");
+    const QString rest =
+        QStringLiteral(R"({"base":{"label":"%1:main","ref":"main","repo":%2},"closed_at":%3,"draft":%4,)"
+                       R"("head":{"label":"%5:%6","ref":"%6",%7"repo":%8},"html_url":"%9",)")
+            .arg(owner, repositoryObject(repository), closed,
+                 pullRequest.isDraft ? QStringLiteral("true") : QStringLiteral("false"), pullRequest.headOwner,
+                 pullRequest.head,
+                 pullRequest.headCommit.isEmpty() ? QString() : QStringLiteral("\"sha\":\"%1\",").arg(pullRequest.headCommit),
+                 repositoryObject(pullRequest.headOwner + QLatin1Char('/') + name), url)
+        + QStringLiteral(R"("merged_at":%1,"number":%2,"state":"%3","title":"Change %2"})")
+              .arg(merged ? QLatin1Char('"') + mergedAt + QLatin1Char('"') : QStringLiteral("null"))
+              .arg(pullRequest.number)
+              .arg(pullRequest.state == QLatin1String("OPEN") ? QStringLiteral("open") : QStringLiteral("closed"));
+
+    const QString folder = QStringLiteral("pulls/") + QString(repository).replace(QLatin1Char('/'), QLatin1Char('+'));
+    m_folder.makeFolder(folder);
+    const QString base = m_folder.filePath(folder + QLatin1Char('/') + QStringLiteral("%1").arg(pullRequest.number, 8, 10, QLatin1Char('0')));
+    write(base + QStringLiteral(".owner"), pullRequest.headOwner.toLower().toUtf8());
+    write(base + QStringLiteral(".gh"), gh);
+    write(base + QStringLiteral(".rest"), rest.toUtf8());
+    write(base + QStringLiteral(".head"), pullRequest.head.toUtf8());
+}
+
+QByteArray FakeGitHubCLI::crossRepository(QByteArray item, bool isCrossRepository)
+{
+    return item.insert(item.indexOf("\"isDraft\""),
+                       QByteArray("\"isCrossRepository\":") + (isCrossRepository ? "true" : "false") + ",");
 }
 
 void FakeGitHubCLI::keepCommits(const QString& repository, int number, const QStringList& commits) const

@@ -21,12 +21,20 @@
 // "<owner>:<branch>", is that owner's fork of the same name); a repository named on a host other
 // than github.com ("<host>/<owner>/<name>", or a pull request's address there) is one gh cannot
 // reach; `pr view <number or address> --json commits` lists the commits kept for that pull request
-// (`keepCommits`), and refuses one it does not know as gh does; and any other command with no
-// answer set gets an empty list, a new pull request, or "main" as the default branch.
+// (`keepCommits`), and refuses one it does not know as gh does; `pr list --head <branch> --limit <n>`
+// lists the pull requests kept for the repository (`keepPullRequest`) of that head branch's name,
+// from every fork, the newest first, cut at n, and `gh api --method GET repos/<owner>/<name>/pulls
+// -f head=<owner>:<branch> ...` those of that owner's branch alone, as the REST API prints them;
+// `gh api repos/<owner>/<name>` tells the repository's name and owner; a repository whose bare
+// repository is a link to another (GitHubForge::move) is that one, reached at its old name, as
+// GitHub redirects a repository that moved; and any other command with no answer set gets an empty
+// list, a new pull request, or "main" as the default branch, and `gh api` about a repository it
+// does not hold gh's "Not Found (HTTP 404)".
 class FakeGitHubCLI {
 public:
     // The commands told apart: "version", "auth-status", "repo-view", "pr-list", "pr-create",
-    // "pr-view".
+    // "pr-view", "api-repository" (`gh api repos/<owner>/<name>`), "api-pulls" (`gh api --method GET
+    // repos/<owner>/<name>/pulls ...`).
     struct Answer {
         QByteArray standardOutput;
         QByteArray standardError;
@@ -47,6 +55,13 @@ public:
         // "<owner>/<name>": as named with --repo (without a host), or as gh took it for the folder
         // with repositories; empty otherwise.
         QString repository;
+
+        // The argument after `option`; empty where there is none.
+        QString argumentAfter(const QString& option) const
+        {
+            const qsizetype at = arguments.indexOf(option);
+            return at < 0 ? QString() : arguments.value(at + 1);
+        }
     };
 
     FakeGitHubCLI();
@@ -77,8 +92,27 @@ public:
     // The commits pull request `number` of `repository` holds, oldest first, as `pr view` lists them.
     void keepCommits(const QString& repository, int number, const QStringList& commits) const;
     void keepCommits(const QString& repository, int number, const QList<ListedCommit>& commits) const;
+
+    // A pull request as the host keeps it.
+    struct PullRequest {
+        int number = 0;
+        // Its head branch, and the owner of the repository that branch is in: the owner of the
+        // repository it is opened in (as that repository is named now), or a fork's.
+        QString head;
+        QString headOwner;
+        // "OPEN", "CLOSED" or "MERGED".
+        QString state = QStringLiteral("MERGED");
+        bool isDraft = false;
+        // The commit its head branch was at; empty: not said.
+        QString headCommit;
+    };
+    // `pullRequest`, opened in `repository` ("<owner>/<name>", as it is named now; its address is
+    // there): gh says `isCrossRepository` where its head owner is not that repository's owner.
+    void keepPullRequest(const QString& repository, const PullRequest& pullRequest) const;
     // Calls in the order they were made.
     QList<Call> calls() const;
+    // Those of `command`.
+    QList<Call> calls(const QString& command) const;
     QStringList commands() const;
 
     // What gh 2.23 prints.
@@ -93,6 +127,9 @@ public:
     static QByteArray mergedPullRequestItem(int number, const QString& head, const QString& headCommit);
     // `item` with its head in `owner`'s repository (gh's "headRepositoryOwner").
     static QByteArray fromOwner(QByteArray item, const QString& owner);
+    // `item` with gh's "isCrossRepository": its head is in another repository than the one it was
+    // opened in, a fork's.
+    static QByteArray crossRepository(QByteArray item, bool isCrossRepository);
     static QByteArray list(const QList<QByteArray>& items);
     // The JSON of `gh pr view --json commits` listing `commits`, as gh prints it: each with its
     // authors (the git author first), dates, and its message as the host splits it, a first line

@@ -1,6 +1,8 @@
 #include "Support/GitHubForge.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 GitHubForge::GitHubForge() : m_ssh(StandInSsh::servingRepositoriesIn(m_root.path()))
 {
@@ -26,6 +28,13 @@ QString GitHubForge::add(const GitSandbox& sandbox, const QString& fullName, con
     sandbox.git(bare, {"init", "--quiet", "--bare", "--initial-branch=main"});
     sandbox.git(from, {"push", "--quiet", bare, "main:main"});
     return bare;
+}
+
+void GitHubForge::move(const QString& from, const QString& to) const
+{
+    QDir().mkpath(QFileInfo(path(to)).path());
+    QDir().rename(path(from), path(to));
+    QFile::link(path(to), path(from));
 }
 
 void GitHubForge::serve(const GitSandbox& sandbox, const QString& repository) const
@@ -60,5 +69,13 @@ void GitHubForge::forkPushedByDefault(const GitSandbox& sandbox, const QString& 
     sandbox.git(repository, {"remote", "set-url", "origin", address(project)});
     sandbox.git(repository, {"remote", "add", "fork", address(fork)});
     sandbox.git(repository, {"config", "remote.pushDefault", "fork"});
+    sandbox.git(repository, {"fetch", "--quiet", "--all"});
+}
+
+void GitHubForge::projectAsOrigin(const GitSandbox& sandbox, const QString& repository, const QString& fullName) const
+{
+    add(sandbox, fullName, repository);
+    serve(sandbox, repository);
+    sandbox.git(repository, {"remote", "set-url", "origin", address(fullName)});
     sandbox.git(repository, {"fetch", "--quiet", "--all"});
 }

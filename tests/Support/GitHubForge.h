@@ -25,6 +25,9 @@ public:
     QString path(const QString& fullName) const;
     // A bare repository `fullName` holding `from`'s branch main; its path.
     QString add(const GitSandbox& sandbox, const QString& fullName, const QString& from) const;
+    // `from` moves to `to` (renamed, or handed to an organisation): the bare repository is `to`'s,
+    // and `from`'s address, git's and gh's, still reaches it, as GitHub redirects a moved one.
+    void move(const QString& from, const QString& to) const;
     // Makes git in `repository` reach these addresses (its core.sshCommand).
     void serve(const GitSandbox& sandbox, const QString& repository) const;
     // Every ref of `fullName`, one "<name> <commit>" line each.
@@ -39,6 +42,10 @@ public:
     // The other layout: the project "team/app" cloned as origin, the contributor's fork "dev/app"
     // added as "fork", where `remote.pushDefault` sends their pushes. Both hold main, fetched.
     void forkPushedByDefault(const GitSandbox& sandbox, const QString& repository) const;
+
+    // The project `fullName` cloned as origin, the only remote, where the user pushes. It holds main,
+    // fetched.
+    void projectAsOrigin(const GitSandbox& sandbox, const QString& repository, const QString& fullName) const;
 
     static inline const QString project = QStringLiteral("team/app");
     static inline const QString fork = QStringLiteral("dev/app");

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-// A GitHub service that talks to nothing: answers the default-branch question, the list of a
+// A GitHub service that talks to nothing: answers the default-branch question, the lists of a
 // branch's pull requests, the commits of a pull request and the draft pull request call as the
 // test sets them up, and remembers every question asked.
 class RecordingGitHubService final : public GitHubServicing {
@@ -20,6 +20,13 @@ public:
         QString folder;
         std::optional<QString> host;
         std::optional<QString> repository;
+    };
+    struct BranchPullRequestsQuestion {
+        QString headBranch;
+        std::optional<QString> forkOwner;
+        QString folder;
+        std::optional<QString> host;
+        QString repository;
     };
     struct CommitsQuestion {
         PullRequestInfo pullRequest;
@@ -46,6 +53,11 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_pullRequests = std::move(pullRequests);
+    }
+    void setBranchPullRequests(Result<QList<PullRequestInfo>> pullRequests)
+    {
+        std::lock_guard lock(m_mutex);
+        m_branchPullRequests = std::move(pullRequests);
     }
     void setPullRequestCommits(Result<QList<PullRequestCommit>> commits)
     {
@@ -79,6 +91,14 @@ public:
         m_pullRequestsQuestions.append({headBranch, folder, host, repository});
         return m_pullRequests;
     }
+    Result<QList<PullRequestInfo>> branchPullRequests(const QString& headBranch, const std::optional<QString>& forkOwner,
+                                                      const QString& folder, const std::optional<QString>& host,
+                                                      const QString& repository, std::stop_token = {}) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_branchPullRequestsQuestions.append({headBranch, forkOwner, folder, host, repository});
+        return m_branchPullRequests;
+    }
     Result<QList<PullRequestCommit>> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
                                                         const std::optional<QString>& host,
                                                         const std::optional<QString>& repository,
@@ -108,6 +128,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_pullRequestsQuestions;
     }
+    QList<BranchPullRequestsQuestion> branchPullRequestsQuestions() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_branchPullRequestsQuestions;
+    }
     QList<CommitsQuestion> commitsQuestions() const
     {
         std::lock_guard lock(m_mutex);
@@ -124,7 +149,9 @@ private:
     std::optional<QString> m_defaultBranch;
     Result<PullRequestInfo> m_pullRequest = std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
     Result<QList<PullRequestInfo>> m_pullRequests = QList<PullRequestInfo>{};
+    Result<QList<PullRequestInfo>> m_branchPullRequests = QList<PullRequestInfo>{};
     Result<QList<PullRequestCommit>> m_commits = QList<PullRequestCommit>{};
+    QList<BranchPullRequestsQuestion> m_branchPullRequestsQuestions;
     QList<CommitsQuestion> m_commitsQuestions;
     QList<DefaultBranchQuestion> m_defaultBranchQuestions;
     QList<PullRequestsQuestion> m_pullRequestsQuestions;

@@ -129,3 +129,19 @@ std::optional<QString> GitHubDefaultRepository::pushedOwner(const QList<GitRemot
         return std::nullopt;
     return repository->section(QLatin1Char('/'), 0, 0);
 }
+
+std::optional<bool> GitHubDefaultRepository::pushesTo(const QList<GitRemote>& remotes, const QString& remote,
+                                                      const Choice& choice)
+{
+    const auto named = std::ranges::find_if(remotes, [&](const GitRemote& candidate) { return candidate.name == remote; });
+    const QString pushAddress = named != remotes.end() ? named->pushURL : remote;
+    const auto pushed = GitRemoteURL::ownerAndName(pushAddress);
+    const auto chosen = std::ranges::find_if(remotes, [&](const GitRemote& candidate) { return candidate.name == choice.remote; });
+    if (!pushed || !choice.repository || chosen == remotes.end())
+        return std::nullopt;
+    const auto pushedHost = GitRemoteURL::host(pushAddress);
+    const auto chosenHost = GitRemoteURL::host(repositoryAddress(*chosen).value_or(QString()));
+    if (chosenHost && (!pushedHost || pushedHost->compare(*chosenHost, Qt::CaseInsensitive) != 0))
+        return std::nullopt;
+    return pushed->compare(*choice.repository, Qt::CaseInsensitive) == 0;
+}

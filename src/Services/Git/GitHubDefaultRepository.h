@@ -66,6 +66,10 @@ public:
     // branch's settings may give one), as gh names a branch of a fork "<owner>:<branch>"; absent
     // where its push address names no repository.
     static std::optional<QString> pushedOwner(const QList<GitRemote>& remotes, const QString& remote);
+    // Whether a push to `remote` (as for pushedOwner) reaches the repository `choice` names, by the
+    // push address and the address gh reads the choice from, on one host; absent where either names
+    // no repository or their hosts differ.
+    static std::optional<bool> pushesTo(const QList<GitRemote>& remotes, const QString& remote, const Choice& choice);
 
     QList<Mark> marks;
 

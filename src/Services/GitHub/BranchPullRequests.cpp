@@ -1,15 +1,20 @@
-// GitHub: keeps the pull requests of a branch's own owner and picks the one that stands for it.
+// GitHub: keeps a branch's own pull requests, asks for them alone where a list was cut, picks one.
 #include "Services/GitHub/BranchPullRequests.h"
 
 #include <algorithm>
 
-QList<PullRequestInfo> BranchPullRequests::ownedBy(QList<PullRequestInfo> pullRequests, const std::optional<QString>& owner)
+QList<PullRequestInfo> BranchPullRequests::ownedBy(QList<PullRequestInfo> pullRequests, const PushedTo& pushedTo)
 {
-    if (!owner)
-        return pullRequests;
-    pullRequests.removeIf([&owner](const PullRequestInfo& pullRequest) {
-        return pullRequest.headRepositoryOwner
-            && pullRequest.headRepositoryOwner->compare(*owner, Qt::CaseInsensitive) != 0;
+    pullRequests.removeIf([&pushedTo](const PullRequestInfo& pullRequest) {
+        const bool ownerDiffers = pushedTo.owner && pullRequest.headRepositoryOwner
+            && pullRequest.headRepositoryOwner->compare(*pushedTo.owner, Qt::CaseInsensitive) != 0;
+        if (!pullRequest.isCrossRepository || !pushedTo.askedRepository)
+            return ownerDiffers;
+        // From the repository asked about: the branch's own where it is pushed there, whatever
+        // owner gh names now. From a fork: where it is pushed to a fork, that owner's.
+        if (*pushedTo.askedRepository)
+            return *pullRequest.isCrossRepository;
+        return !*pullRequest.isCrossRepository || ownerDiffers;
     });
     return pullRequests;
 }
@@ -30,4 +35,27 @@ std::optional<PullRequestInfo> BranchPullRequests::chosen(QList<PullRequestInfo>
         return left.mergedAt && *left.mergedAt > *right.mergedAt;
     });
     return pullRequests.first();
+}
+
+Result<BranchPullRequests::Own> BranchPullRequests::own(GitHubServicing& github, const QString& branch,
+                                                        const PushedTo& pushedTo, const QString& folder,
+                                                        const std::optional<QString>& host,
+                                                        const std::optional<QString>& repository, std::stop_token stop)
+{
+    auto listed = github.pullRequests(branch, folder, host, repository, stop);
+    if (!listed)
+        return std::unexpected(listed.error());
+    if (listed->size() < GitHubServicing::PullRequestsListedAtMost)
+        return Own{ownedBy(*std::move(listed), pushedTo), false};
+    // Full: the branch's own may be among older ones. The host tells a branch's own by
+    // "<owner>:<branch>", the owner of the repository it is pushed to.
+    const bool named = repository && pushedTo.askedRepository && (*pushedTo.askedRepository || pushedTo.owner);
+    if (!named)
+        return Own{ownedBy(*std::move(listed), pushedTo), true};
+    auto branchOnly = github.branchPullRequests(branch, *pushedTo.askedRepository ? std::nullopt : pushedTo.owner,
+                                                folder, host, *repository, std::move(stop));
+    if (!branchOnly)
+        return std::unexpected(branchOnly.error());
+    const bool cut = branchOnly->size() >= GitHubServicing::BranchPullRequestsListedAtMost;
+    return Own{ownedBy(*std::move(branchOnly), pushedTo), cut};
 }

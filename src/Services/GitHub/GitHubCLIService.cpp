@@ -28,9 +28,10 @@ constexpr Seconds PullRequestViewTimeout = 45s;
 // How a refusal of gh's own is named in the failure that carries its words.
 const QString PullRequestListCommand = QStringLiteral("gh pr list");
 const QString PullRequestViewCommand = QStringLiteral("gh pr view");
+const QString ApiCommand = QStringLiteral("gh api");
 
-const QString PullRequestFields =
-    QStringLiteral("number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner");
+const QString PullRequestFields = QStringLiteral(
+    "number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner,isCrossRepository");
 
 bool isLineBreak(QChar character)
 {
@@ -86,6 +87,7 @@ std::optional<PullRequestInfo> decodeItem(const QJsonValue& value)
     const QJsonValue owner = value.toObject().value(QStringLiteral("headRepositoryOwner"));
     if (owner.isObject() && owner.toObject().value(QStringLiteral("login")).isString())
         info.headRepositoryOwner = owner.toObject().value(QStringLiteral("login")).toString();
+    info.isCrossRepository = reader.optionalBoolean(QStringLiteral("isCrossRepository"));
     if (!reader.ok() || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
         return std::nullopt;
     info.number = static_cast<int>(number);
@@ -96,6 +98,77 @@ std::optional<PullRequestInfo> decodeItem(const QJsonValue& value)
     else
         info.state = PullRequestState::closed;
     return info;
+}
+
+// "<owner>/<name>" and the owner's login of a repository object of GitHub's REST API; absent where
+// it is null (a deleted fork) or cannot be read.
+std::optional<std::pair<QString, QString>> restRepository(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonValue fullName = value.toObject().value(QStringLiteral("full_name"));
+    const QJsonValue owner = value.toObject().value(QStringLiteral("owner"));
+    const QJsonValue login = owner.isObject() ? owner.toObject().value(QStringLiteral("login")) : QJsonValue();
+    if (!fullName.isString() || !login.isString())
+        return std::nullopt;
+    return std::pair{fullName.toString(), login.toString()};
+}
+
+// One pull request of the REST API's list ("repos/<owner>/<name>/pulls"), as gh's own list names it.
+std::optional<PullRequestInfo> decodeRestItem(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    Json::ObjectReader reader(value.toObject(), QStringLiteral("pull request"));
+    PullRequestInfo info;
+    const qint64 number = reader.int64(QStringLiteral("number"));
+    info.title = reader.string(QStringLiteral("title"));
+    const QString state = reader.string(QStringLiteral("state")).toLower();
+    info.isDraft = reader.optionalBoolean(QStringLiteral("draft")).value_or(false);
+    info.url = reader.string(QStringLiteral("html_url"));
+    info.mergedAt = reader.optionalDate(QStringLiteral("merged_at"));
+    info.closedAt = reader.optionalDate(QStringLiteral("closed_at"));
+    const QJsonObject head = reader.object(QStringLiteral("head"));
+    const QJsonObject base = reader.object(QStringLiteral("base"));
+    if (!reader.ok())
+        return std::nullopt;
+    Json::ObjectReader headReader(head, QStringLiteral("head"));
+    Json::ObjectReader baseReader(base, QStringLiteral("base"));
+    info.headRefName = headReader.string(QStringLiteral("ref"));
+    info.headRefOid = headReader.optionalString(QStringLiteral("sha"));
+    info.baseRefName = baseReader.string(QStringLiteral("ref"));
+    const auto headRepository = restRepository(head.value(QStringLiteral("repo")));
+    const auto baseRepository = restRepository(base.value(QStringLiteral("repo")));
+    if (!headReader.ok() || !baseReader.ok() || !baseRepository || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    info.number = static_cast<int>(number);
+    // A head repository that is gone was a fork's.
+    if (headRepository)
+        info.headRepositoryOwner = headRepository->second;
+    info.isCrossRepository =
+        !headRepository || headRepository->first.compare(baseRepository->first, Qt::CaseInsensitive) != 0;
+    if (state == QLatin1String("open"))
+        info.state = info.isDraft ? PullRequestState::draft : PullRequestState::open;
+    else
+        info.state = info.mergedAt ? PullRequestState::merged : PullRequestState::closed;
+    return info;
+}
+
+// The items of a JSON array, each read by `decode`; empty when any cannot be read.
+QList<PullRequestInfo> decodedList(const QByteArray& json, std::optional<PullRequestInfo> (*decode)(const QJsonValue&))
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isArray())
+        return {};
+    QList<PullRequestInfo> pullRequests;
+    for (const QJsonValue& value : document.array()) {
+        const auto item = decode(value);
+        if (!item)
+            return {};
+        pullRequests.append(*item);
+    }
+    return pullRequests;
 }
 
 // The answer of a gh command that exited 0. Else not signed in to `host` (the default host when
@@ -271,17 +344,7 @@ std::optional<QString> GitHubCLIService::defaultBranch(const QString& folder, co
 
 QList<PullRequestInfo> GitHubCLIService::decodePullRequests(const QByteArray& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isArray())
-        return {};
-    QList<PullRequestInfo> pullRequests;
-    for (const QJsonValue& value : document.array()) {
-        const auto item = decodeItem(value);
-        if (!item)
-            return {};
-        pullRequests.append(*item);
-    }
-    return pullRequests;
+    return decodedList(json, decodeItem);
 }
 
 Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
@@ -306,7 +369,8 @@ Result<QList<PullRequestInfo>> GitHubCLIService::listPullRequests(const QString&
                                                                   const HostAccess& access, std::stop_token stop) const
 {
     QStringList arguments{QStringLiteral("pr"),     QStringLiteral("list"), QStringLiteral("--head"), headBranch,
-                          QStringLiteral("--state"), QStringLiteral("all"), QStringLiteral("--limit"), QStringLiteral("20"),
+                          QStringLiteral("--state"), QStringLiteral("all"), QStringLiteral("--limit"),
+                          QString::number(PullRequestsListedAtMost),
                           QStringLiteral("--json"), PullRequestFields};
     if (repository)
         arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access.ghHost);
@@ -315,6 +379,69 @@ Result<QList<PullRequestInfo>> GitHubCLIService::listPullRequests(const QString&
     if (!result)
         return std::unexpected(result.error());
     return decodePullRequests(result->standardOutput);
+}
+
+QList<PullRequestInfo> GitHubCLIService::decodeBranchPullRequests(const QByteArray& json)
+{
+    return decodedList(json, decodeRestItem);
+}
+
+Result<QList<PullRequestInfo>> GitHubCLIService::branchPullRequests(const QString& headBranch,
+                                                                    const std::optional<QString>& forkOwner,
+                                                                    const QString& folder,
+                                                                    const std::optional<QString>& host,
+                                                                    const QString& repository, std::stop_token stop)
+{
+    const HostAccess access = hostAccess(host, stop);
+    // `gh api` is told a host other than its default as `--repo` is.
+    QStringList toHost;
+    if (access.ghHost && access.ghHost->compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) != 0)
+        toHost << QStringLiteral("--hostname") << *access.ghHost;
+    const auto printedNothing = [] {
+        return std::unexpected(Failure(
+            TallowmereError::commandFailed(ApiCommand, 0, QStringLiteral("gh printed no answer that could be read."))));
+    };
+
+    // The repository as it is now: one that moved answers at its old name with its new one.
+    QString asked = repository;
+    std::optional<QString> owner = forkOwner;
+    if (!owner) {
+        const auto viewed = answered(
+            m_runner->run(invocation(QStringList{QStringLiteral("api"), QStringLiteral("repos/") + repository} + toHost,
+                                     folder, access, RepoViewTimeout),
+                          stop),
+            ApiCommand, host);
+        if (!viewed)
+            return std::unexpected(viewed.error());
+        const QJsonDocument document = QJsonDocument::fromJson(viewed->standardOutput);
+        const auto named = restRepository(document.isObject() ? QJsonValue(document.object()) : QJsonValue());
+        if (!named)
+            return printedNothing();
+        asked = named->first;
+        owner = named->second;
+    }
+
+    const QStringList arguments =
+        QStringList{QStringLiteral("api"),
+                    QStringLiteral("--method"),
+                    QStringLiteral("GET"),
+                    QStringLiteral("repos/") + asked + QStringLiteral("/pulls"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("head=") + *owner + QLatin1Char(':') + headBranch,
+                    QStringLiteral("-f"),
+                    QStringLiteral("state=all"),
+                    QStringLiteral("-f"),
+                    QStringLiteral("per_page=") + QString::number(BranchPullRequestsListedAtMost)}
+        + toHost;
+    const auto result =
+        answered(m_runner->run(invocation(arguments, folder, access, PullRequestListTimeout), std::move(stop)), ApiCommand, host);
+    if (!result)
+        return std::unexpected(result.error());
+    const QJsonDocument document = QJsonDocument::fromJson(result->standardOutput);
+    auto pullRequests = decodeBranchPullRequests(result->standardOutput);
+    if (!document.isArray() || pullRequests.size() != document.array().size())
+        return printedNothing();
+    return pullRequests;
 }
 
 Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
@@ -395,17 +522,18 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
     const HostAccess access = hostAccess(host, stop);
     // gh lists a pull request by its branch alone, whichever fork the branch is in: only one from
     // the head's own repository is this branch's.
+    // "<branch>" is a branch of the repository asked about, whatever owner gh names for it now.
     const qsizetype colon = head.lastIndexOf(QLatin1Char(':'));
     const QString headBranch = head.mid(colon + 1);
-    std::optional<QString> headOwner;
+    BranchPullRequests::PushedTo pushedTo{std::nullopt, colon <= 0};
     if (colon > 0)
-        headOwner = head.left(colon);
+        pushedTo.owner = head.left(colon);
     else if (repository)
-        headOwner = repository->section(QLatin1Char('/'), 0, 0);
+        pushedTo.owner = repository->section(QLatin1Char('/'), 0, 0);
     const auto listed = listPullRequests(headBranch, folder, host, repository, access, stop);
     if (!listed)
         return std::unexpected(listed.error());
-    const auto existing = BranchPullRequests::chosen(BranchPullRequests::ownedBy(*listed, headOwner));
+    const auto existing = BranchPullRequests::chosen(BranchPullRequests::ownedBy(*listed, pushedTo));
     if (existing && isOpenOrDraft(*existing))
         return *existing;
 
@@ -430,7 +558,7 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
     // was opened.
     const auto requery = listPullRequests(headBranch, folder, host, repository, access, stop);
     if (requery) {
-        if (auto made = BranchPullRequests::chosen(BranchPullRequests::ownedBy(*requery, headOwner)))
+        if (auto made = BranchPullRequests::chosen(BranchPullRequests::ownedBy(*requery, pushedTo)))
             return *std::move(made);
     }
 

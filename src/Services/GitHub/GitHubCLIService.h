@@ -35,6 +35,11 @@ public:
                                                 const std::optional<QString>& host,
                                                 const std::optional<QString>& repository,
                                                 std::stop_token stop = {}) override;
+    // `gh api repos/<owner>/<name>/pulls` with the head "<owner>:<branch>", after `gh api
+    // repos/<owner>/<name>` where the owner is the repository's own.
+    Result<QList<PullRequestInfo>> branchPullRequests(const QString& headBranch, const std::optional<QString>& forkOwner,
+                                                      const QString& folder, const std::optional<QString>& host,
+                                                      const QString& repository, std::stop_token stop = {}) override;
     Result<QList<PullRequestCommit>> pullRequestCommits(const PullRequestInfo& pullRequest, const QString& folder,
                                            const std::optional<QString>& host,
                                            const std::optional<QString>& repository,
@@ -51,6 +56,9 @@ public:
     // The pull requests of `gh pr list --json ...` output, in gh's order; empty when any item
     // cannot be read.
     static QList<PullRequestInfo> decodePullRequests(const QByteArray& json);
+    // The pull requests of the REST API's list (`gh api repos/<owner>/<name>/pulls`), as gh's own
+    // list names them, in its order; empty when any item cannot be read.
+    static QList<PullRequestInfo> decodeBranchPullRequests(const QByteArray& json);
     // The commits of `gh pr view --json commits` output, in gh's order; absent when it cannot be
     // read or names a commit without its "oid". Authors, dates and messages are read where given.
     static std::optional<QList<PullRequestCommit>> decodeCommits(const QByteArray& json);

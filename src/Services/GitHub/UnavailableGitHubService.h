@@ -25,7 +25,13 @@ public:
     {
         return QList<PullRequestInfo>{};
     }
-    // Without gh the commits of a pull request cannot be told; none is not an answer.
+    // Without gh a branch's pull requests and the commits of one cannot be told; none is not an answer.
+    Result<QList<PullRequestInfo>> branchPullRequests(const QString&, const std::optional<QString>&, const QString&,
+                                                      const std::optional<QString>&, const QString&,
+                                                      std::stop_token = {}) override
+    {
+        return std::unexpected(Failure(m_reason));
+    }
     Result<QList<PullRequestCommit>> pullRequestCommits(const PullRequestInfo&, const QString&, const std::optional<QString>&,
                                            const std::optional<QString>&, std::stop_token = {}) override
     {

@@ -17,7 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 using Answer = FakeGitHubCLI::Answer;
 
-const QString Fields = "number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner";
+const QString Fields =
+    "number,title,state,isDraft,url,mergedAt,closedAt,headRefName,headRefOid,baseRefName,headRepositoryOwner,isCrossRepository";
 
 // Sets environment variables of this test process for one test and puts the old values back.
 class ScopedEnvironment {
@@ -612,6 +613,116 @@ TEST_F(GitHubCLI, OnlyThePullRequestOfTheHeadsOwnerIsTheBranchs)
     EXPECT_EQ(owners[1].headRepositoryOwner, std::nullopt);
 }
 
+// A project that moved is still reached at its old name, and gh names its branches' owner as it is
+// now: an open pull request from the very repository asked about (gh's isCrossRepository false) is
+// the recovery branch's own, and is reused; one from a fork of that owner's name is not.
+TEST_F(GitHubCLI, AnOpenPullRequestOfAMovedProjectsOwnBranchIsReused)
+{
+    const auto item = [](int number, bool crossRepository) {
+        return FakeGitHubCLI::crossRepository(
+            FakeGitHubCLI::fromOwner(FakeGitHubCLI::pullRequestItem(number, "OPEN", true, "recovery/x"), "acme"), crossRepository);
+    };
+    answerList({item(5, true), item(6, false)});
+
+    const auto reused = service.createDraftPullRequest("main", "recovery/x", "t", "b", repository.path(), std::nullopt,
+                                                       QString("alice/app"));
+    ASSERT_TRUE(reused.has_value()) << reused.error().description().toStdString();
+    EXPECT_EQ(reused->number, 6);
+    EXPECT_EQ(reused->isCrossRepository, false);
+    EXPECT_EQ(reused->headRepositoryOwner, QString("acme"));
+    EXPECT_EQ(gh.commands(), QStringList{"pr-list"});
+
+    // For the branch of the fork "acme" names, only the one from that fork is.
+    const auto fromFork = service.createDraftPullRequest("main", "acme:recovery/x", "t", "b", repository.path(),
+                                                         std::nullopt, QString("alice/app"));
+    ASSERT_TRUE(fromFork.has_value()) << fromFork.error().description().toStdString();
+    EXPECT_EQ(fromFork->number, 5);
+}
+
+// The host's list of one branch's own pull requests (`gh api .../pulls` with the head
+// "<owner>:<branch>"), read as gh's own list reads the same pull requests. The branch of a fork is
+// asked for by its owner; a branch of the repository itself by the owner the host names for it
+// first, at the repository's name as it is now.
+TEST_F(GitHubCLI, TheHostListsOneBranchsOwnPullRequests)
+{
+    TemporaryFolder host;
+    QDir().mkpath(host.filePath("acme/app.git"));
+    QDir().mkpath(host.filePath("alice"));
+    ASSERT_TRUE(QFile::link(host.filePath("acme/app.git"), host.filePath("alice/app.git")));
+    gh.hostRepositoriesIn(host.path());
+    const QString merged = "1234567890123456789012345678901234567890";
+    gh.keepPullRequest("acme/app", {.number = 7, .head = "feature", .headOwner = "acme", .headCommit = merged});
+    gh.keepPullRequest("acme/app", {.number = 8, .head = "feature", .headOwner = "Dev", .state = "OPEN", .isDraft = true});
+    gh.keepPullRequest("acme/app", {.number = 9, .head = "feature", .headOwner = "dev", .state = "CLOSED"});
+    gh.keepPullRequest("acme/app", {.number = 10, .head = "other", .headOwner = "acme", .state = "OPEN"});
+
+    const auto listed = service.pullRequests("feature", repository.path(), std::nullopt, QString("alice/app"));
+    ASSERT_TRUE(listed.has_value()) << listed.error().description().toStdString();
+    ASSERT_EQ(listed->size(), 3);
+    EXPECT_EQ(listed->at(2).isCrossRepository, false);
+    EXPECT_EQ(listed->at(1).isCrossRepository, true);
+
+    const auto own = service.branchPullRequests("feature", std::nullopt, repository.path(), std::nullopt, "alice/app");
+    ASSERT_TRUE(own.has_value()) << own.error().description().toStdString();
+    ASSERT_EQ(own->size(), 1);
+    EXPECT_EQ(own->at(0), listed->at(2));
+    EXPECT_EQ(own->at(0).state, PullRequestState::merged);
+    EXPECT_EQ(own->at(0).headRefOid, merged);
+    EXPECT_EQ(own->at(0).url, "https://github.com/acme/app/pull/7");
+    auto calls = gh.calls().mid(1);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].arguments, (QStringList{"api", "repos/alice/app"}));
+    EXPECT_EQ(calls[1].arguments, (QStringList{"api", "--method", "GET", "repos/acme/app/pulls", "-f", "head=acme:feature",
+                                               "-f", "state=all", "-f", "per_page=100"}));
+    EXPECT_EQ(calls[1].directory, repository.path());
+    EXPECT_EQ(runner->invocations().constLast().timeout, 45s);
+
+    const auto fork = service.branchPullRequests("feature", QString("dev"), repository.path(), std::nullopt, "alice/app");
+    ASSERT_TRUE(fork.has_value()) << fork.error().description().toStdString();
+    ASSERT_EQ(fork->size(), 2);
+    EXPECT_EQ(fork->at(0), listed->at(0));
+    EXPECT_EQ(fork->at(1), listed->at(1));
+    EXPECT_EQ(fork->at(1).state, PullRequestState::draft);
+    EXPECT_EQ(fork->at(0).state, PullRequestState::closed);
+    EXPECT_EQ(gh.commands().mid(3), QStringList{"api-pulls"});
+    EXPECT_EQ(gh.calls().constLast().arguments.value(3), "repos/alice/app/pulls");
+
+    // A repository the host does not know, and an answer that cannot be read, are no list.
+    const auto unknown = service.branchPullRequests("feature", std::nullopt, repository.path(), std::nullopt, "bob/app");
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error(), Failure(TallowmereError::commandFailed("gh api", 1, "gh: Not Found (HTTP 404)")));
+    gh.answer("api-pulls", {R"([{"number":7}])"});
+    const auto unreadable = service.branchPullRequests("feature", QString("dev"), repository.path(), std::nullopt, "alice/app");
+    ASSERT_FALSE(unreadable.has_value());
+    EXPECT_EQ(unreadable.error(),
+              Failure(TallowmereError::commandFailed("gh api", 0, "gh printed no answer that could be read.")));
+
+    // A head repository that is gone was a fork's.
+    const auto gone = GitHubCLIService::decodeBranchPullRequests(
+        R"([{"number":3,"title":"t","state":"closed","draft":false,"html_url":"u","merged_at":null,"closed_at":null,)"
+        R"("head":{"ref":"feature","sha":"abc","repo":null},"base":{"ref":"main","repo":{"full_name":"acme/app","owner":{"login":"acme"}}}}])");
+    ASSERT_EQ(gone.size(), 1);
+    EXPECT_EQ(gone[0].isCrossRepository, true);
+    EXPECT_EQ(gone[0].headRepositoryOwner, std::nullopt);
+    EXPECT_EQ(gone[0].state, PullRequestState::closed);
+}
+
+// A host other than gh's default, where gh is signed in, is named to `gh api` as to the others.
+TEST_F(GitHubCLI, TheBranchsOwnAreAskedOfTheSignedInHost)
+{
+    gh.answer("auth-status", {{}, FakeGitHubCLI::signedInStatus("github.com") + FakeGitHubCLI::signedInStatus("ghe.example.com")});
+    gh.answer("api-pulls", {"[]\n"});
+    for (const auto& [host, named] : std::vector<std::pair<QString, QStringList>>{
+             {"ghe.example.com", {"--hostname", "ghe.example.com"}}, {"github.com", {}}, {"github.com-work", {}}}) {
+        SCOPED_TRACE(host.toStdString());
+        const auto listed = service.branchPullRequests("feature", QString("dev"), repository.path(), host, "team/app");
+        ASSERT_TRUE(listed.has_value()) << listed.error().description().toStdString();
+        EXPECT_TRUE(listed->isEmpty());
+        const QStringList arguments = gh.calls().constLast().arguments;
+        EXPECT_EQ(arguments.mid(10), named);
+    }
+}
+
 // The repository is named to gh with its host where gh is signed in there, since "<owner>/<name>"
 // alone means one on gh's default host; a host gh has no account on (an ssh alias of github.com,
 // "Host github.com-work", among them) names nothing gh can reach, and is left out.
@@ -764,6 +875,8 @@ TEST(UnavailableGitHub, LooksNothingUpAndCannotCreate)
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, std::nullopt);
     EXPECT_EQ(service.createDraftPullRequest("main", "b", "t", "x", "/tmp", std::nullopt, std::nullopt).error(),
+              Failure(TallowmereError::gitHubCLINotInstalled()));
+    EXPECT_EQ(service.branchPullRequests("b", std::nullopt, "/tmp", std::nullopt, "o/r").error(),
               Failure(TallowmereError::gitHubCLINotInstalled()));
     UnavailableGitHubService offline(TallowmereError::offline());
     EXPECT_EQ(offline.createDraftPullRequest("main", "b", "t", "x", "/tmp", std::nullopt, std::nullopt).error(),

@@ -72,25 +72,35 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
 
     // gh lists every fork's branch of that name: only one from the repository the branch is pushed
     // to is this branch's, as gh itself finds it.
-    const auto owner = plan.remoteName ? GitHubDefaultRepository::pushedOwner(reviewed.remotes, *plan.remoteName)
-                                       : std::nullopt;
+    BranchPullRequests::PushedTo pushedTo{
+        plan.remoteName ? GitHubDefaultRepository::pushedOwner(reviewed.remotes, *plan.remoteName) : std::nullopt,
+        std::nullopt};
+    if (target && target->headOwner)
+        pushedTo = {target->headOwner, false};
+    else if (target)
+        pushedTo.askedRepository = true;
     QList<PullRequestInfo> known;
     if (reviewed.pullRequest)
         known.append(*reviewed.pullRequest);
     // Why gh's list is not known: it could not give one for another reason than sign-in.
     std::optional<Failure> unlisted;
+    // gh's list was cut at its limit and may leave out the branch's own.
+    bool cut = false;
     const bool asksGitHub = asking.asksGitHub && github;
     if (target && asksGitHub && reviewed.branch) {
         if (asking.waitingFor)
             asking.waitingFor(waitingText(*reviewed.branch, target->repository));
-        const auto listed = github->pullRequests(*reviewed.branch, reviewed.path, DraftPullRequestText::pullRequestHost(plan),
-                                                 target->repository, asking.stop);
-        if (listed)
-            known.append(*listed);
-        else if (!listed.error().is<TallowmereError::GitHubCLINotAuthenticated>() && !listed.error().isCancellation())
+        const auto listed = BranchPullRequests::own(*github, *reviewed.branch, pushedTo, reviewed.path,
+                                                    DraftPullRequestText::pullRequestHost(plan), target->repository,
+                                                    asking.stop);
+        if (listed) {
+            known.append(listed->pullRequests);
+            cut = listed->cut;
+        } else if (!listed.error().is<TallowmereError::GitHubCLINotAuthenticated>() && !listed.error().isCancellation()) {
             unlisted = listed.error();
+        }
     }
-    known = BranchPullRequests::ownedBy(known, owner);
+    known = BranchPullRequests::ownedBy(known, pushedTo);
     // The draft's base as the remote of the repository it is proposed to last showed it; asked of
     // git once, whichever merged pull request needs it.
     std::optional<HeadBeyondBase> beyondBase;
@@ -148,6 +158,8 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
     }
     if (unlisted)
         return {std::nullopt, PullRequestTarget::unlistedText(*unlisted)};
+    if (cut)
+        return {std::nullopt, PullRequestTarget::cutListText(*reviewed.branch)};
     if (!target)
         return {std::nullopt, target.error()};
     return {*target, std::nullopt};

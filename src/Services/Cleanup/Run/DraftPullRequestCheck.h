@@ -20,14 +20,17 @@
 // it gets its draft. Where a draft is to be opened, gh is asked for the branch's pull requests in
 // the repository the draft would open in; the one the worktree record already knows counts too.
 // Of those, only one whose head is in the repository the branch is pushed to is the branch's own
-// (gh lists every fork's branch of the name); one whose head owner gh did not say counts as well.
+// (gh lists every fork's branch of the name: `BranchPullRequests`), one from that repository
+// itself whatever owner gh names for it now (a project that moved); one whose head owner gh did
+// not say counts as well. Where gh's list is full, the branch's own are asked for alone.
 // Where gh is not signed in, the record alone decides, and the draft's own call meets that; a list
-// gh could not give for another reason (no network, a rate limit, an error of the host's) is not
-// known to be empty, and the draft is withheld. A merged pull request whose last commit is not
-// here (made on the host, its branch deleted) is judged by the commits gh lists for it. One whose
-// commits the host rewrote ("Update branch" with a rebase, a maintainer's squash) holds HEAD too
-// where they are HEAD's commits rewritten, or where the draft's base holds HEAD's work already
-// (MergedCommits, HeadBeyondBase); new work on top still gets its draft.
+// gh could not give for another reason (no network, a rate limit, an error of the host's), or one
+// cut at its limit that the host could not be asked past, is not known to be empty, and the draft
+// is withheld. A merged pull request whose last commit is not here (made on the host, its branch
+// deleted) is judged by the commits gh lists for it. One whose commits the host rewrote ("Update
+// branch" with a rebase, a maintainer's squash) holds HEAD too where they are HEAD's commits
+// rewritten, or where the draft's base holds HEAD's work already (MergedCommits, HeadBeyondBase);
+// new work on top still gets its draft.
 namespace DraftPullRequestCheck {
 
 struct Verdict {

@@ -79,6 +79,13 @@ QString PullRequestTarget::unlistedText(const Failure& failure)
         + mightProposeMergedWork + whatStopped(failure) + stillPushed;
 }
 
+QString PullRequestTarget::cutListText(const QString& branch)
+{
+    return QStringLiteral("No draft pull request is opened: gh's list of the pull requests of branches named ") + branch
+        + QStringLiteral(" was cut at its limit and may leave out this branch's own") + mightProposeMergedWork
+        + stillPushed;
+}
+
 QString PullRequestTarget::unlistedCommitsText(int number, const Failure& failure)
 {
     return QStringLiteral("No draft pull request is opened: the last commit of this branch's merged pull request #")

@@ -47,6 +47,9 @@ struct PullRequestTarget {
     // gh could not give is not known to be empty. Then what stopped gh (`failure`): its own words
     // where it refused ("gh said: ..."), else the failure's description.
     static QString unlistedText(const Failure& failure);
+    // "No draft pull request is opened: gh's list of the pull requests of branches named <branch> was
+    // cut at its limit ...": one that may leave out this branch's own is not known to hold none.
+    static QString cutListText(const QString& branch);
     // "No draft pull request is opened: the last commit of this branch's merged pull request #<n> is
     // not in this repository, and gh could not list the commits it holds, ...", then what stopped gh.
     static QString unlistedCommitsText(int number, const Failure& failure);

@@ -248,13 +248,21 @@ QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& workt
             continue;
         }
 
-        Worktree updated = worktree;
-        const auto listed = github.pullRequests(*worktree.branch, worktree.path, remote->host(), choice->repository);
         // Only a pull request from the repository the branch is pushed to is the branch's own.
-        const auto owner = worktree.tracking.pushRemoteName
-            ? GitHubDefaultRepository::pushedOwner(worktree.remotes, *worktree.tracking.pushRemoteName)
-            : std::nullopt;
-        updated.pullRequest = listed ? BranchPullRequests::chosen(BranchPullRequests::ownedBy(*listed, owner)) : std::nullopt;
+        BranchPullRequests::PushedTo pushedTo;
+        if (const auto& pushRemote = worktree.tracking.pushRemoteName) {
+            pushedTo.owner = GitHubDefaultRepository::pushedOwner(worktree.remotes, *pushRemote);
+            pushedTo.askedRepository = GitHubDefaultRepository::pushesTo(worktree.remotes, *pushRemote, *choice);
+        }
+        const auto listed =
+            BranchPullRequests::own(github, *worktree.branch, pushedTo, worktree.path, remote->host(), choice->repository);
+        // A list cut at its limit may leave out the branch's own: what it showed stays.
+        if (listed && listed->cut) {
+            result.append(worktree);
+            continue;
+        }
+        Worktree updated = worktree;
+        updated.pullRequest = listed ? BranchPullRequests::chosen(listed->pullRequests) : std::nullopt;
         updated.safety = WorktreeSafetyClassifier::classify(updated);
         result.append(std::move(updated));
     }

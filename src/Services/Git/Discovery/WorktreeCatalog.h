@@ -52,7 +52,9 @@ public:
     // The same worktrees in the same order; each linked worktree on a branch gets its pull request
     // and its safety classified again, where the repository gh takes for it (`GitHubDefaultRepository`)
     // is on GitHub: that repository is asked, and of the pull requests of the branch's name only
-    // one from the repository the branch is pushed to counts (none when the lookup fails).
+    // one from the repository the branch is pushed to counts (`BranchPullRequests::own`; none when
+    // the lookup fails). A worktree whose list was cut at its limit without the branch's own
+    // being told keeps what it had.
     QList<Worktree> attachPullRequests(const QList<Worktree>& worktrees, GitHubServicing& github) const;
 
     const std::shared_ptr<const RepositoryDiscovering>& discovery() const { return m_discovery; }

@@ -291,6 +291,12 @@ public:
         lookups.append({branch, folder, host, repository});
         return answers.value(branch, QList<PullRequestInfo>{});
     }
+    Result<QList<PullRequestInfo>> branchPullRequests(const QString&, const std::optional<QString>&, const QString&,
+                                                      const std::optional<QString>&, const QString&,
+                                                      std::stop_token = {}) override
+    {
+        return std::unexpected(Failure(TallowmereError::gitHubCLINotInstalled()));
+    }
     Result<QList<PullRequestCommit>> pullRequestCommits(const PullRequestInfo&, const QString&,
                                                         const std::optional<QString>&, const std::optional<QString>&,
                                                         std::stop_token = {}) override
@@ -416,6 +422,34 @@ TEST(CatalogPullRequests, LooksUpLinkedBranchesInTheRepositoryGhTakes)
         EXPECT_EQ(cleared.pullRequest, std::nullopt);
         EXPECT_EQ(cleared.safety, WorktreeSafety::remotelyPreserved);
     }
+}
+
+// gh's list of a busy branch name holds as many as it lists, the newest first: the branch's own may
+// be among older ones. Where the host cannot be asked for the branch's own alone (no remote the
+// branch is pushed to names their owner), that list is not read as the branch's: the worktree keeps
+// the pull request it showed, and its verdict.
+TEST(CatalogPullRequests, AListCutAtItsLimitLeavesTheWorktreeAsItWas)
+{
+    const GitRemote origin{"origin", "https://github.com/o/r.git", "https://github.com/o/r.git"};
+    Worktree busy = linked("patch-1", {origin});
+    busy.pullRequest = openPullRequestNumbered(3);
+    busy.safety = WorktreeSafetyClassifier::classify(busy);
+    Worktree quiet = linked("quiet", {origin});
+
+    QList<PullRequestInfo> newest;
+    for (int number = 100; number < 100 + GitHubServicing::PullRequestsListedAtMost; ++number)
+        newest.append(openPullRequestNumbered(number));
+    TableGitHub github;
+    github.answers.insert("patch-1", newest);
+    github.answers.insert("quiet", newest.mid(1));
+
+    const WorktreeCatalog catalog(nullptr, nullptr, GitCommandRunner(std::make_shared<RecordingProcessRunner>(), GitSandbox::gitPath()));
+    const auto result = catalog.attachPullRequests({busy, quiet}, github);
+
+    ASSERT_EQ(result.size(), 2);
+    EXPECT_EQ(result[0], busy);
+    // One fewer is the whole list.
+    EXPECT_EQ(result[1].pullRequest, openPullRequestNumbered(101));
 }
 
 } // namespace
