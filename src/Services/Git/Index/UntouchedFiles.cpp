@@ -23,8 +23,7 @@ bool untouched(const QByteArray& path, const GitIndexReader::Entry& entry)
     if ((entry.mode & FileTypeMask) != RegularFile || ::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     // The index keeps the lower 32 bits of each.
-    return (entry.recordedSize == 0 || std::uint32_t(status.st_size) == entry.recordedSize)
-        && std::uint32_t(status.st_mtim.tv_sec) == entry.modifiedSeconds
+    return std::uint32_t(status.st_size) == entry.recordedSize && std::uint32_t(status.st_mtim.tv_sec) == entry.modifiedSeconds
         && std::uint32_t(status.st_mtim.tv_nsec) == entry.modifiedNanoseconds
         && std::uint32_t(status.st_ctim.tv_sec) == entry.changedSeconds
         && std::uint32_t(status.st_ctim.tv_nsec) == entry.changedNanoseconds;

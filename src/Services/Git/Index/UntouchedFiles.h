@@ -11,11 +11,10 @@
 namespace UntouchedFiles {
 
 // Of `paths` (relative to the worktree `folder`, as `PathBytes::decode` gives them), the regular
-// files whose modification and change times are those the index in `gitDirectory` records for
-// their merged entry, and whose size is too unless the index records 0 (git writes 0 where it could
-// not vouch for an entry, as when it wrote the index in the instant of a file it read as changed),
-// in the order of `paths`. Read from the index file without starting git: none where it is not a
-// plain index (see GitIndexReader).
+// files whose size, modification time and change time are those the index in `gitDirectory`
+// records for their merged entry (git records a size of 0 where it could not vouch for an entry:
+// no file of another size matches), in the order of `paths`. Read from the index file without
+// starting git: none where it is not a plain index (see GitIndexReader).
 QStringList among(const QString& folder, const QString& gitDirectory, const QStringList& paths);
 
 } // namespace UntouchedFiles

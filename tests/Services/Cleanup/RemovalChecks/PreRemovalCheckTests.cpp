@@ -94,10 +94,8 @@ TEST_F(PreRemovalCheckTest, AReviewedFileUnderTheRepositorysOwnFilterIsJudgedAsG
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(600), QFileDevice::FileModificationTime));
     }
-    // Clean as the user's own status reads them through the filter. It writes no index: both stay
-    // touched since git recorded them, and the inspection, which reads without the filter, takes
-    // them for changed (untouched since, they would not be compared at all).
-    ASSERT_EQ(f.git(f.worktree, {"--no-optional-locks", "status", "--porcelain"}), "");
+    // The user's own status, which refreshes the index through the filter.
+    ASSERT_EQ(f.git(f.worktree, {"status", "--porcelain"}), "");
     CleanupPlan plan = f.plan();
     ASSERT_EQ(plan.trackedPathsToCommit, (QStringList{"other.secret", "reviewed.secret"}));
     plan.trackedPathsToCommit = {"reviewed.secret"};

@@ -48,11 +48,10 @@ void touch(const CleanupRunFixture& f, const QString& path)
 
 // The repository's own filter, which stores the files it is given other than they lie on disk
 // (encrypted, say), and a file under it whose index entry is racily clean: its time stamp is no
-// older than the index (here by a clock that stands ahead), so git cannot tell by time stamps that
-// it is unchanged and reads it. Read without the filter, the file differs from what the repository
-// stores; read through it, as the user's `git status` reads it here, it is the same. That status
-// writes no index: the file stays touched since git recorded it (one untouched since is not
-// compared at all, and no plan takes it).
+// older than the index (written in the same second, as a checkout leaves its files, or by a clock
+// that stands ahead), so git cannot tell by time stamps that it is unchanged and reads it. Read
+// without the filter, the file differs from what the repository stores; read through it, as the
+// user's `git status` refreshes the index here, it is the same.
 void racilyCleanUnderTheRepositorysOwnFilter(CleanupRunFixture& f)
 {
     f.git(f.worktree, {"config", "filter.rot.clean", "tr A-Za-z N-ZA-Mn-za-m"});
@@ -63,8 +62,8 @@ void racilyCleanUnderTheRepositorysOwnFilter(CleanupRunFixture& f)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(600), QFileDevice::FileModificationTime));
     file.close();
-    EXPECT_EQ(f.git(f.worktree, {"--no-optional-locks", "status", "--porcelain"}), "");
-    // The inspection reads it without the filter, and so takes it for changed.
+    EXPECT_EQ(f.git(f.worktree, {"status", "--porcelain"}), "");
+    // The review reads it without the filter, and so takes it for changed.
     EXPECT_TRUE(f.plan().trackedPathsToCommit.contains("vault.secret"));
 }
 

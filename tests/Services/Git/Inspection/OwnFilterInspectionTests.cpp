@@ -133,8 +133,7 @@ TEST_P(OwnFilterInspectionTest, NoFileUntouchedSinceGitWroteItIsCalledChanged)
     });
     EXPECT_EQ(askedAttributes, !setup.usersOwnDriver);
 
-    // Asked once for every worktree of the repository, the same. The status above wrote the index,
-    // and git recorded 0 as the size of each file it read as changed in the instant it wrote it.
+    // Asked once for every worktree of the repository, the same.
     const auto entries = inspector.listWorktrees(fixture.repository);
     ASSERT_TRUE(entries.has_value());
     const auto shared = inspector.shareRepository(*entries);
