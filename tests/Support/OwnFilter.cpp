@@ -31,6 +31,20 @@ void OwnFilter::commitSecrets(const GitSandbox& sandbox, const QString& reposito
     sandbox.git(repository, {"commit", "--quiet", "-m", "settings"});
 }
 
+void OwnFilter::edit(const QString& worktree)
+{
+    QFile file(worktree + "/" + edited);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(editedContents), editedContents.size());
+}
+
+void OwnFilter::touch(const QString& worktree, int seconds)
+{
+    QFile file(worktree + "/" + edited);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+}
+
 void OwnFilter::makeRacilyClean(const GitSandbox& sandbox, const QString& worktree)
 {
     const QString index = QString::fromUtf8(sandbox.git(worktree, {"rev-parse", "--path-format=absolute", "--git-path", "index"})).trimmed();

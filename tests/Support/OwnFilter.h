@@ -19,8 +19,18 @@ QMap<QString, QByteArray> secrets();
 // configuration; `mark`, where given, gets a line each time the driver runs.
 void define(const GitSandbox& sandbox, const QString& repository, const QString& configFile = {}, const QString& mark = {});
 
+// The first of them, and what an edit writes there, as it lies on disk and as the repository stores it.
+inline const QString edited = QStringLiteral("config/app.enc.yaml");
+inline const QByteArray editedContents = "password: changed since\n";
+inline const QByteArray editedStored = "cnffjbeq: punatrq fvapr\n";
+
 // Commits the attribute that puts the files under the driver, then the files, in `repository`.
 void commitSecrets(const GitSandbox& sandbox, const QString& repository);
+
+// Writes `editedContents` over `edited` in `worktree`.
+void edit(const QString& worktree);
+// Sets the modification time of `edited` in `worktree` `seconds` from now, its content the same.
+void touch(const QString& worktree, int seconds);
 
 // Makes git read every file of `worktree` to tell whether it changed, as `git worktree add` leaves
 // them when it writes the index in the second it wrote them: the index's time set before theirs.

@@ -1139,20 +1139,8 @@ void PrintTo(const FilteredWorktree& setup, std::ostream* out)
 
 const FilteredWorktree filteredWorktrees[] = {
     {"untouched since git worktree add", [](const QString&) {}, 0},
-    {"one file touched, its content the same",
-     [](const QString& worktree) {
-         QFile file(worktree + "/config/app.enc.yaml");
-         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-30), QFileDevice::FileModificationTime));
-     },
-     0},
-    {"one file edited",
-     [](const QString& worktree) {
-         QFile file(worktree + "/config/app.enc.yaml");
-         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-         file.write("password: changed since\n");
-     },
-     1},
+    {"one file touched, its content the same", [](const QString& worktree) { OwnFilter::touch(worktree, -30); }, 0},
+    {"one file edited", OwnFilter::edit, 1},
 };
 
 class ReviewOfAFilteredWorktree : public CleanupReviewSessionTest, public ::testing::WithParamInterface<FilteredWorktree> {};

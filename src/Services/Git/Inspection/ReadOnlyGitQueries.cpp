@@ -19,8 +19,8 @@ namespace {
 // there. `sameInEveryWorktree` null: for one worktree. Absent, for every worktree at once only,
 // where each worktree must ask its own.
 std::optional<Result<QStringList>> ownDrivers(const GitCommandRunner& git, const QString& directory,
-                                                           const std::function<bool(const QString&)>* sameInEveryWorktree,
-                                                           std::stop_token stop)
+                                              const std::function<bool(const QString&)>* sameInEveryWorktree,
+                                              std::stop_token stop)
 {
     const bool sharedByWorktrees = sameInEveryWorktree != nullptr;
     using namespace std::chrono_literals;

@@ -6,7 +6,6 @@
 #include "Support/RecoveryBranch.h"
 #include "Support/RowName.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,8 +18,7 @@ namespace CleanupRunOwnFilter {
 
 using enum CleanupStage;
 
-const QString app = "config/app.enc.yaml";
-const QString db = "config/db.enc.yaml";
+const QString app = OwnFilter::edited;
 
 // The repository's own driver and the files under it committed on main and published, then a
 // worktree on a new branch made from main by `git worktree add`, its files racily clean: the
@@ -33,13 +31,6 @@ void freshWorktreeUnderOwnFilter(CleanupRunFixture& f)
     f.worktree = f.sandbox.filePath("worktrees/fresh");
     f.git(f.repository, {"worktree", "add", "--quiet", "-b", "fresh", f.worktree});
     OwnFilter::makeRacilyClean(f.sandbox, f.worktree);
-}
-
-void touch(const CleanupRunFixture& f, const QString& path, int seconds)
-{
-    QFile file(f.worktree + "/" + path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
 }
 
 bool pushed(const CleanupRunFixture& f)
@@ -88,11 +79,11 @@ const auto nothing = [](CleanupRunFixture&) {};
 
 const Review reviews[] = {
     {"untouched since git worktree add", nothing, nothing, {}, {}},
-    {"one file touched, its content the same", [](CleanupRunFixture& f) { touch(f, app, -30); }, nothing, {}, {}},
-    {"one file touched again after the review", [](CleanupRunFixture& f) { touch(f, app, -30); },
-     [](CleanupRunFixture& f) { touch(f, app, -60); }, {}, {}},
-    {"one file edited", [](CleanupRunFixture& f) { f.write(app, "password: changed since\n"); }, nothing, {app},
-     "cnffjbeq: punatrq fvapr\n"},
+    {"one file touched, its content the same", [](CleanupRunFixture& f) { OwnFilter::touch(f.worktree, -30); }, nothing,
+     {}, {}},
+    {"one file touched again after the review", [](CleanupRunFixture& f) { OwnFilter::touch(f.worktree, -30); },
+     [](CleanupRunFixture& f) { OwnFilter::touch(f.worktree, -60); }, {}, {}},
+    {"one file edited", [](CleanupRunFixture& f) { OwnFilter::edit(f.worktree); }, nothing, {app}, OwnFilter::editedStored},
 };
 
 class ReviewUnderOwnFilter : public ::testing::TestWithParam<Review> {};

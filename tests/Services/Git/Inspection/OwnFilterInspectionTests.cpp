@@ -59,36 +59,19 @@ void PrintTo(const FreshCheckout& setup, std::ostream* out)
     *out << setup.words;
 }
 
-const QString app = "config/app.enc.yaml";
+const QString app = OwnFilter::edited;
 const QString db = "config/db.enc.yaml";
 
 const FreshCheckout checkouts[] = {
     {"untouched since git worktree add", false, [](const QString&) {}, manualReview, {}, {app, db}, {}},
-    {"one file edited", false,
-     [](const QString& worktree) {
-         QFile file(worktree + "/" + app);
-         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-         file.write("password: changed since\n");
-     },
-     dirtyTrackedChanges, {app}, {db}, {app}},
-    {"one file touched, its content the same", false,
-     [](const QString& worktree) {
-         QFile file(worktree + "/" + app);
-         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-30), QFileDevice::FileModificationTime));
-     },
+    {"one file edited", false, OwnFilter::edit, dirtyTrackedChanges, {app}, {db}, {app}},
+    {"one file touched, its content the same", false, [](const QString& worktree) { OwnFilter::touch(worktree, -30); },
      dirtyTrackedChanges, {app}, {db}, {app}},
     {"one file edited to the same size, its modification time put back", false,
      [](const QString& worktree) { rewriteKeepingItsTime(worktree, app, "password: hunter3\n"); }, dirtyTrackedChanges, {app},
      {db}, {app}},
     {"the user's own driver, untouched", true, [](const QString&) {}, cleanMerged, {}, {}, {}},
-    {"the user's own driver, one file edited", true,
-     [](const QString& worktree) {
-         QFile file(worktree + "/" + app);
-         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-         file.write("password: changed since\n");
-     },
-     dirtyTrackedChanges, {app}, {}, {}},
+    {"the user's own driver, one file edited", true, OwnFilter::edit, dirtyTrackedChanges, {app}, {}, {}},
 };
 
 class OwnFilterInspectionTest : public ::testing::TestWithParam<FreshCheckout> {
