@@ -120,6 +120,11 @@ TEST(WorktreeDetailValue, FilesNotComparedAreNamedWithoutStoppingTheCleanup)
     EXPECT_EQ(detail.cleanupKind(), "preserve");
     EXPECT_TRUE(detail.canPreserveAndClean());
     EXPECT_TRUE(detail.reviewReasons().isEmpty());
+    worktree.status.uncomparedPaths = {"config/a.enc.yaml"};
+    EXPECT_EQ(WorktreeDetailValue(worktree).uncomparedNote(),
+              "Without the repository's own filter, which Tallowmere does not run on its own, Git could not compare "
+              "this file with what the repository stores: config/a.enc.yaml. It is as Git last wrote it, by its size "
+              "and times; a cleanup reads it through the filter first.");
 }
 
 TEST(WorktreeDetailValue, GitStateRowsShowOnlyWhatIsThere)

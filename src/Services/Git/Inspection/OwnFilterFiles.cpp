@@ -87,10 +87,13 @@ QString OwnFilterFiles::described(const QStringList& uncompared)
     QString named = uncompared.mid(0, NamedPaths).join(QStringLiteral(", "));
     if (uncompared.size() > NamedPaths)
         named += QStringLiteral(" and ") + QString::number(uncompared.size() - NamedPaths) + QStringLiteral(" more");
+    const bool one = uncompared.size() == 1;
     return QStringLiteral("Without the repository's own filter, which ") + Brand::appName
-        + QStringLiteral(" does not run on its own, Git could not compare these files with what the repository "
-                         "stores: ")
-        + named
-        + QStringLiteral(". They are as Git last wrote them, by their size and times; a cleanup reads them through "
-                         "the filter first.");
+        + QStringLiteral(" does not run on its own, Git could not compare ")
+        + (one ? QStringLiteral("this file") : QStringLiteral("these files"))
+        + QStringLiteral(" with what the repository stores: ") + named
+        + (one ? QStringLiteral(". It is as Git last wrote it, by its size and times; a cleanup reads it through the "
+                                "filter first.")
+               : QStringLiteral(". They are as Git last wrote them, by their size and times; a cleanup reads them "
+                                "through the filter first."));
 }

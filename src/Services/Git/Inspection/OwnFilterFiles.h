@@ -37,6 +37,6 @@ struct OwnFilterFiles {
 
     // "Without the repository's own filter, which Tallowmere does not run on its own, Git could not
     // compare these files with what the repository stores: a, b, c and 2 more. …" (the first three
-    // paths and a count of the rest).
+    // paths and a count of the rest; "this file" for one).
     static QString described(const QStringList& uncompared);
 };
