@@ -23,6 +23,17 @@ struct GitStatusSummary {
     // assume-unchanged) keeps git status from comparing them: edits that none of the above shows.
     // Found by the inspection, relative to the worktree.
     QStringList hiddenChangedPaths;
+    // Tracked files under a filter driver that the repository's own configuration defines, which
+    // the inspection switches off (it runs no program a repository names), that git status read
+    // and found changed on disk only: read as they lie on disk, such files always differ from what
+    // the repository stores, so git status could not tell whether they changed. Relative to the
+    // worktree. Those untouched since git wrote or last compared them (their size and times as the
+    // index records them) are here, neither among the changed paths nor counted: git read them only
+    // because it recorded them in the instant it wrote the index.
+    QStringList uncomparedPaths;
+    // The others, touched since: among the changed paths and counted there, as git status found
+    // them; read through the filter, as the cleanup's own `git add` reads them, they may be unchanged.
+    QStringList changedUnderOwnFilterPaths;
 
     bool hasConflicts() const { return conflictedCount >= 1; }
 

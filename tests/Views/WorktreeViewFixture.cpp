@@ -299,6 +299,11 @@ void WorktreeViewFixture::setHiddenChanges(const QString& id, const QStringList&
     change(id, [&](Worktree& row) { row.status.hiddenChangedPaths = paths; });
 }
 
+void WorktreeViewFixture::setUncompared(const QString& id, const QStringList& paths)
+{
+    change(id, [&](Worktree& row) { row.status.uncomparedPaths = paths; });
+}
+
 void WorktreeViewFixture::setMountPoints(const QString& id, const QStringList& points)
 {
     change(id, [&](Worktree& row) { row.mountPoints = points; });

@@ -74,6 +74,8 @@ public:
     // Facts the cleanup's preflight refuses on, set on the model's copy of a worktree.
     Q_INVOKABLE void setHiddenChanges(const QString& id, const QStringList& paths);
     Q_INVOKABLE void setMountPoints(const QString& id, const QStringList& points);
+    // Files the inspection could not compare without the repository's own filter.
+    Q_INVOKABLE void setUncompared(const QString& id, const QStringList& paths);
     // An ignored folder `folder` that holds a repository of its own.
     Q_INVOKABLE void setSubmodulesInitialized(const QString& id, bool initialized);
     // The address the model's copy of the worktree gives its remote `remote` (git still reaches the

@@ -373,6 +373,29 @@ Item {
                 verify(shown[i].startsWith(data.reasons[i]), shown[i])
         }
 
+        // Files that could not be compared without the repository's own filter are named under the
+        // verdict; the cleanup, which reads them through the filter, is still offered.
+        function test_filesNotComparedAreNamedAndTheCleanupIsOffered() {
+            const id = WorktreeFixture.idOf("feature")
+            WorktreeFixture.setSafety(id, "manualReview")
+            WorktreeFixture.setUncompared(id, ["config/app.enc.yaml", "config/db.enc.yaml"])
+            const screen = makeScreen()
+            select(screen, "feature")
+            verify(findChild(screen, "detailUncompared").visible)
+            compare(findChild(screen, "detailUncomparedText").text,
+                    "Without the repository's own filter, which Tallowmere does not run on its own, Git could not "
+                    + "compare these files with what the repository stores: config/app.enc.yaml, config/db.enc.yaml. "
+                    + "They are as Git last wrote them, by their size and times; a cleanup reads them through the "
+                    + "filter first.")
+            verify(findChild(screen, "preserveAndCleanButton").visible)
+            verify(findChild(screen, "preserveAndCleanButton").enabled)
+
+            WorktreeFixture.setUncompared(id, [])
+            const plain = makeScreen()
+            select(plain, "feature")
+            verify(!findChild(plain, "detailUncompared").visible)
+        }
+
         function test_pinButtonGoesThroughTheModel() {
             const id = WorktreeFixture.idOf("feature")
             WorktreeFixture.setSafety(id, "cleanDisposable")

@@ -3,7 +3,6 @@
 #include "ApplicationModel/Areas/CleanupNotification.h"
 #include "ApplicationModel/ChangeTest.h"
 #include "Persistence/SettingsStore.h"
-#include "Services/Cleanup/PlanDefaults.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
@@ -62,6 +61,11 @@ void CleanupModel::setLastReceipt(const std::optional<CleanupReceipt>& value)
 
 CleanupPlan CleanupModel::makePlan(const Worktree& worktree) const
 {
+    return CleanupPlan::makeDefault(worktree, planDefaults());
+}
+
+PlanDefaults CleanupModel::planDefaults() const
+{
     const SettingsStore& settings = *m_services.settings;
     PlanDefaults defaults;
     defaults.recoveryBranchPrefix = settings.recoveryBranchPrefix();
@@ -72,7 +76,7 @@ CleanupPlan CleanupModel::makePlan(const Worktree& worktree) const
     defaults.retentionDays = static_cast<int>(std::clamp<qint64>(settings.recoveryVaultRetentionDays(),
                                                                  std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     defaults.now = m_services.clock->now();
-    return CleanupPlan::makeDefault(worktree, defaults);
+    return defaults;
 }
 
 QFuture<CleanupPreflightReport> CleanupModel::preflight(const Worktree& worktree,
@@ -82,18 +86,18 @@ QFuture<CleanupPreflightReport> CleanupModel::preflight(const Worktree& worktree
     const std::shared_ptr<CleanupCoordinator> coordinator = m_services.coordinator;
     if (!coordinator)
         return QtFuture::makeReadyFuture(CleanupPreflightReport::failed(m_hooks.gitStatus().value_or(QStringLiteral("Git is unavailable."))));
-    const CleanupPlan plan = makePlan(worktree);
-    const bool requiresRemote = plan.requiresPreservation();
-    CleanupPreflight::Asking asking{.stop = std::move(stop), .opensDraft = plan.createPullRequest,
-                                    .recoveryBranch = plan.recoveryBranch};
+    // The plan is made on the pool, of the worktree with its files under the repository's own
+    // filters read through them.
+    const PlanDefaults defaults = planDefaults();
+    CleanupPreflight::Asking asking{.stop = std::move(stop)};
     if (waitingFor) {
         QPointer<CleanupModel> self(this);
         asking.waitingFor = [self, waitingFor](const QString& words) {
             QMetaObject::invokeMethod(self, [waitingFor, words] { waitingFor(words); }, Qt::QueuedConnection);
         };
     }
-    return QtConcurrent::run(&m_services.servicePool, [coordinator, worktree, requiresRemote, asking] {
-        return coordinator->preflight(worktree, requiresRemote, asking);
+    return QtConcurrent::run(&m_services.servicePool, [coordinator, worktree, defaults, asking] {
+        return coordinator->reviewPreflight(worktree, defaults, asking);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "Models/Worktree.h"
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/CleanupProgress.h"
+#include "Services/Cleanup/PlanDefaults.h"
 #include "Services/Cleanup/Run/CleanupPreflightReport.h"
 #include "Services/GitHub/GitHubIntegrationStatus.h"
 #include "Services/Notifications/NotificationRequestPayload.h"
@@ -54,7 +55,8 @@ public:
 
     // The default plan under the settings as they are now.
     CleanupPlan makePlan(const Worktree& worktree) const;
-    // The preflight on the service pool. `waitingFor` is told on this thread which remote the
+    // The review's preflight on the service pool (`CleanupCoordinator::reviewPreflight`), of the plan
+    // made under the settings as they are now. `waitingFor` is told on this thread which remote the
     // preflight waits on and what it asks; `stop` ends the wait, with nothing changed.
     QFuture<CleanupPreflightReport> preflight(const Worktree& worktree,
                                               std::function<void(const QString&)> waitingFor = {},
@@ -86,6 +88,8 @@ signals:
 
 private:
     void quitIfIdle();
+    // The settings' defaults for a plan made now.
+    PlanDefaults planDefaults() const;
 
     ModelServices& m_services;
     Hooks m_hooks;

@@ -75,6 +75,10 @@ void CleanupReviewSession::begin()
     };
     m_model->preflight(m_worktree, waitingFor, m_stop.get_token()).then(this, [this](const CleanupPreflightReport& report) {
         m_report = report;
+        // Its files under the repository's own filters read as the run's git add reads them: the
+        // review shows, and the plan commits, what that read found changed.
+        if (report.statusThroughFilters)
+            takeStatusThroughFilters(*report.statusThroughFilters);
         // Where the plan's name is taken (another worktree's run of the same second), the review
         // shows the name the run takes.
         if (m_plan && report.recoveryBranch && *report.recoveryBranch != m_plan->recoveryBranch) {
@@ -102,6 +106,18 @@ void CleanupReviewSession::start()
         emit receiptChanged();
         setPhase(Phase::finished);
     });
+}
+
+void CleanupReviewSession::takeStatusThroughFilters(const GitStatusSummary& status)
+{
+    m_worktree.status = status;
+    emit worktreeChanged();
+    if (m_plan) {
+        m_plan->worktree.status = status;
+        m_plan->trackedPathsToCommit = status.changedPaths;
+        emit planChanged();
+        setOptions(m_options);
+    }
 }
 
 void CleanupReviewSession::setPhase(Phase phase, const QString& blockedMessage)

@@ -185,6 +185,8 @@ signals:
 
 private:
     void setPhase(Phase phase, const QString& blockedMessage = {});
+    // The reviewed worktree's status as the preflight read it through the repository's own filters.
+    void takeStatusThroughFilters(const GitStatusSummary& status);
     void setOptions(const CleanupReviewOptions& options);
     void followActiveCleanup();
 

@@ -6,6 +6,7 @@
 #include "Models/IgnoredEntryClass.h"
 #include "Models/PullRequestState.h"
 #include "Services/Git/Inspection/IgnoredFileClassifier.h"
+#include "Services/Git/Inspection/OwnFilterFiles.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Shared/Formatting/DateFormatting.h"
 #include "Shared/Foundation/PathBytes.h"
@@ -25,6 +26,12 @@ const QString plain = QStringLiteral("plain");
 
 QString WorktreeDetailValue::disposition() const { return toRaw(::disposition(m_worktree.safety)); }
 QString WorktreeDetailValue::explanation() const { return ::explanation(m_worktree.safety); }
+
+QString WorktreeDetailValue::uncomparedNote() const
+{
+    const QStringList& paths = m_worktree.status.uncomparedPaths;
+    return paths.isEmpty() ? QString() : OwnFilterFiles::described(paths);
+}
 
 QVariantList WorktreeDetailValue::gitStateRows() const
 {

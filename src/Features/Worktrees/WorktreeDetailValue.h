@@ -24,6 +24,9 @@ class WorktreeDetailValue {
     // Empty when absent.
     Q_PROPERTY(QString activityReason READ activityReason CONSTANT)
     Q_PROPERTY(QString inspectionError READ inspectionError CONSTANT)
+    // Which files could not be compared without the repository's own filter (OwnFilterFiles), or
+    // empty.
+    Q_PROPERTY(QString uncomparedNote READ uncomparedNote CONSTANT)
     Q_PROPERTY(QVariantList gitStateRows READ gitStateRows CONSTANT)
     // Each: id, name, isDirectory, classTitle, sizeText, hint (empty when none).
     Q_PROPERTY(QVariantList ignoredEntries READ ignoredEntries CONSTANT)
@@ -61,6 +64,7 @@ public:
     QString explanation() const;
     QString activityReason() const { return m_worktree.activityReason.value_or(QString()); }
     QString inspectionError() const { return m_worktree.inspectionError.value_or(QString()); }
+    QString uncomparedNote() const;
     QVariantList gitStateRows() const;
     QVariantList ignoredEntries() const;
     bool hasRemotes() const { return !m_worktree.remotes.isEmpty(); }

@@ -159,6 +159,27 @@ ScrollView {
                 }
             }
             RowLayout {
+                objectName: "detailUncompared"
+                visible: pane.detail.uncomparedNote.length > 0
+                spacing: 6
+                Layout.fillWidth: true
+                SymbolIcon {
+                    symbolName: "questionmark.circle"
+                    color: Theme.secondaryText
+                    size: 14
+                    Layout.alignment: Qt.AlignTop
+                }
+                Label {
+                    objectName: "detailUncomparedText"
+                    textFormat: Text.PlainText
+                    text: pane.detail.uncomparedNote
+                    font: Theme.callout
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+            RowLayout {
                 objectName: "detailInspectionError"
                 visible: pane.detail.inspectionError.length > 0
                 spacing: 6

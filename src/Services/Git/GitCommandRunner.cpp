@@ -144,6 +144,21 @@ GitCommandRunner GitCommandRunner::withConfigEntries(const GitConfigEntries& ent
     return copy;
 }
 
+GitCommandRunner GitCommandRunner::withFilterDriversOff(const QStringList& drivers) const
+{
+    GitCommandRunner copy = *this;
+    for (const QString& driver : drivers) {
+        if (copy.m_filterDriversOff.contains(driver))
+            continue;
+        copy.m_filterDriversOff.append(driver);
+        const QString section = QStringLiteral("filter.") + driver;
+        for (const char* command : {"clean", "smudge", "process"})
+            copy.m_configEntries.append({section + QLatin1Char('.') + QLatin1String(command), QString()});
+        copy.m_configEntries.append({section + QStringLiteral(".required"), QStringLiteral("false")});
+    }
+    return copy;
+}
+
 GitCommandRunner GitCommandRunner::withRemoteConnectionLimit(Seconds limit) const
 {
     GitCommandRunner copy = *this;

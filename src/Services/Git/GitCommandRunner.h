@@ -79,6 +79,13 @@ public:
     // A copy whose commands carry `entries` in their command scope as well, after this runner's own.
     GitCommandRunner withConfigEntries(const GitConfigEntries& entries) const;
 
+    // A copy whose commands switch off each filter driver of `drivers` (by name): empty `clean`,
+    // `smudge` and `process` (an empty command is no filter) and `required` false in their command
+    // scope, so a file under one is read as it lies on disk.
+    GitCommandRunner withFilterDriversOff(const QStringList& drivers) const;
+    // The filter drivers this copy's commands switch off, each once, in the order they were added.
+    const QStringList& filterDriversOff() const { return m_filterDriversOff; }
+
     // A copy whose commands that reach a remote wait at most `limit` for its host to answer
     // (`RemoteConnection::standardLimit` unless set).
     GitCommandRunner withRemoteConnectionLimit(Seconds limit) const;
@@ -111,6 +118,7 @@ private:
     QString m_gitPath;
     // Added to git's command-scope settings of every command.
     GitConfigEntries m_configEntries{{QStringLiteral("status.showUntrackedFiles"), QStringLiteral("normal")}};
+    QStringList m_filterDriversOff;
     Seconds m_remoteConnectionLimit;
     // Why this copy runs nothing.
     std::optional<Failure> m_refusal;

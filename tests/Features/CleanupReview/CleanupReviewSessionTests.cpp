@@ -9,6 +9,8 @@
 #include "Support/GitHubForge.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/IgnoredEntries.h"
+#include "Support/OwnFilter.h"
+#include "Support/RowName.h"
 #include "Support/StandInSsh.h"
 
 #include <QDateTime>
@@ -20,6 +22,7 @@
 #include <QThreadPool>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -1118,3 +1121,63 @@ TEST_F(CleanupReviewSessionTest, TheReviewNamesTheRepositoryTheDraftOpensIn)
         EXPECT_EQ(asked.constLast().arguments.mid(asked.constLast().arguments.size() - 2), (QStringList{"--repo", c.repository}));
     }
 }
+
+// A worktree made by `git worktree add` whose files lie under a filter driver the repository's own
+// configuration defines: the review reads them as the run's git add reads them (the user asked for
+// this cleanup), lists and preserves only what changed, and the run removes the worktree.
+struct FilteredWorktree {
+    const char* words;
+    std::function<void(const QString& worktree)> change;
+    // Counted as tracked changes by the review; the plan preserves exactly then.
+    int reviewedChanges;
+};
+
+void PrintTo(const FilteredWorktree& setup, std::ostream* out)
+{
+    *out << setup.words;
+}
+
+const FilteredWorktree filteredWorktrees[] = {
+    {"untouched since git worktree add", [](const QString&) {}, 0},
+    {"one file touched, its content the same", [](const QString& worktree) { OwnFilter::touch(worktree, -30); }, 0},
+    {"one file edited", OwnFilter::edit, 1},
+};
+
+class ReviewOfAFilteredWorktree : public CleanupReviewSessionTest, public ::testing::WithParamInterface<FilteredWorktree> {};
+
+TEST_P(ReviewOfAFilteredWorktree, ListsAndPreservesOnlyWhatTheFilterReadsAsChanged)
+{
+    const FilteredWorktree& setup = GetParam();
+    OwnFilter::define(fixture.sandbox, fixture.repository);
+    OwnFilter::commitSecrets(fixture.sandbox, fixture.repository);
+    fixture.sandbox.git(fixture.repository, {"push", "--quiet", "origin", "main"});
+    const QString path = fixture.addWorktree("fresh");
+    OwnFilter::makeRacilyClean(fixture.sandbox, path);
+    setup.change(path);
+    doubles.settings->setCreateDraftPullRequests(false);
+    AppModel& model = listedModel();
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree);
+    CleanupReviewSession session(model, *worktree);
+
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+    EXPECT_TRUE(reviewRows(session.foundRows()).contains("Tracked changes=" + QString::number(setup.reviewedChanges)))
+        << reviewRows(session.foundRows()).join(", ").toStdString();
+    EXPECT_EQ(session.requiresPreservation(), setup.reviewedChanges > 0);
+    ASSERT_TRUE(session.plan());
+    EXPECT_EQ(session.plan()->trackedPathsToCommit.size(), setup.reviewedChanges);
+    const QString recoveryBranch = session.recoveryBranch();
+
+    session.start();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::finished));
+    ASSERT_TRUE(session.receipt());
+    EXPECT_EQ(session.receipt()->outcome, CleanupOutcome::succeeded) << session.errorText().toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    const QByteArray onTheRemote =
+        fixture.sandbox.git(fixture.remote, {"for-each-ref", "--format=%(refname)", "refs/heads/" + recoveryBranch});
+    EXPECT_EQ(onTheRemote.isEmpty(), setup.reviewedChanges == 0) << onTheRemote.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupReviewSession, ReviewOfAFilteredWorktree, ::testing::ValuesIn(filteredWorktrees),
+                         [](const auto& info) { return rowName(info.param.words); });

@@ -102,6 +102,31 @@ TEST(WorktreeDetailValue, EveryVerdictChoosesItsCleanupBoxPinnedOrNot)
               "Your commits already exist on the remote. Tallowmere will verify that before removing anything.");
 }
 
+// Files the inspection could not compare without the repository's own filter are named, and the
+// cleanup, which reads them through the filter, is offered all the same.
+TEST(WorktreeDetailValue, FilesNotComparedAreNamedWithoutStoppingTheCleanup)
+{
+    Worktree worktree = linked(manualReview);
+    worktree.tracking.headIsRemotelyPreserved = true;
+    EXPECT_EQ(WorktreeDetailValue(worktree).uncomparedNote(), "");
+    worktree.status.uncomparedPaths = {"config/a.enc.yaml", "config/b.enc.yaml", "config/c.enc.yaml", "config/d.enc.yaml",
+                                       "config/e.enc.yaml"};
+    const WorktreeDetailValue detail(worktree);
+    EXPECT_EQ(detail.uncomparedNote(),
+              "Without the repository's own filter, which Tallowmere does not run on its own, Git could not compare "
+              "these files with what the repository stores: config/a.enc.yaml, config/b.enc.yaml, config/c.enc.yaml "
+              "and 2 more. They are as Git last wrote them, by their size and times; a cleanup reads them through the "
+              "filter first.");
+    EXPECT_EQ(detail.cleanupKind(), "preserve");
+    EXPECT_TRUE(detail.canPreserveAndClean());
+    EXPECT_TRUE(detail.reviewReasons().isEmpty());
+    worktree.status.uncomparedPaths = {"config/a.enc.yaml"};
+    EXPECT_EQ(WorktreeDetailValue(worktree).uncomparedNote(),
+              "Without the repository's own filter, which Tallowmere does not run on its own, Git could not compare "
+              "this file with what the repository stores: config/a.enc.yaml. It is as Git last wrote it, by its size "
+              "and times; a cleanup reads it through the filter first.");
+}
+
 TEST(WorktreeDetailValue, GitStateRowsShowOnlyWhatIsThere)
 {
     Worktree worktree = linked();

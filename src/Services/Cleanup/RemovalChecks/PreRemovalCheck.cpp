@@ -1,7 +1,7 @@
 // Removal checks: asks git's listing, status and ignored entries again, then surveys the folder.
 #include "Services/Cleanup/RemovalChecks/PreRemovalCheck.h"
 
-#include "Services/Cleanup/RemovalChecks/ReadThroughFilters.h"
+#include "Services/Cleanup/ReadThroughFilters.h"
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Services/Git/GitPorcelainParser.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"

@@ -4,8 +4,12 @@
 #include "Services/Cleanup/Interrupted/CleanupRunRecovery.h"
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
+#include "Services/Cleanup/ReadThroughFilters.h"
 #include "Services/Cleanup/Run/PreserveAndCleanRun.h"
 #include "Services/Cleanup/Run/RunReceipt.h"
+#include "Shared/Foundation/PathBytes.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -70,6 +74,26 @@ CleanupPreflightReport CleanupCoordinator::preflight(const Worktree& worktree, b
                                                      const CleanupPreflight::Asking& asking) const
 {
     return m_preflight.run(worktree, requiresRemote, asking);
+}
+
+CleanupPreflightReport CleanupCoordinator::reviewPreflight(const Worktree& worktree, const PlanDefaults& defaults,
+                                                           CleanupPreflight::Asking asking) const
+{
+    Worktree reviewed = worktree;
+    // A folder that cannot be named or is gone is the preflight's to tell.
+    if (PathBytes::namedExactlyByQt(worktree.path) && QFileInfo::exists(worktree.path)) {
+        const auto status = ReadThroughFilters::asGitAddReads(m_git, worktree.path, worktree.status);
+        if (!status)
+            return CleanupPreflightReport::failed(ReadThroughFilters::unreadText(status.error()));
+        reviewed.status = *status;
+    }
+    const CleanupPlan plan = CleanupPlan::makeDefault(reviewed, defaults);
+    asking.opensDraft = plan.createPullRequest;
+    asking.recoveryBranch = plan.recoveryBranch;
+    CleanupPreflightReport report = m_preflight.run(reviewed, plan.requiresPreservation(), asking);
+    if (reviewed.status != worktree.status)
+        report.statusThroughFilters = reviewed.status;
+    return report;
 }
 
 CleanupReceipt CleanupCoordinator::execute(const CleanupPlan& plan, const ProgressHandler& progress) const

@@ -8,6 +8,7 @@
 #include "Services/Cleanup/CleanupProgress.h"
 #include "Services/Cleanup/CleanupReceiptStore.h"
 #include "Services/Cleanup/Interrupted/CleanupRunRecordStore.h"
+#include "Services/Cleanup/PlanDefaults.h"
 #include "Services/Cleanup/RemovalChecks/PreRemovalCheck.h"
 #include "Services/Cleanup/Run/CleanupGitSteps.h"
 #include "Services/Cleanup/Run/CleanupPreflight.h"
@@ -48,6 +49,15 @@ public:
     // stop that ends the wait.
     CleanupPreflightReport preflight(const Worktree& worktree, bool requiresRemote,
                                      const CleanupPreflight::Asking& asking = {}) const;
+
+    // The review's preflight of `worktree`: the files its status could not compare, or found changed
+    // on disk only, under the repository's own filters are read first as the cleanup's `git add`
+    // reads them (`ReadThroughFilters::asGitAddReads`; the report's `statusThroughFilters` where that
+    // changed the status), then the preflight of the plan `defaults` make of the worktree so read
+    // (which also tells `asking` whether a draft opens and the recovery branch's name). Never fails:
+    // a read git could not do is the report's one failure text.
+    CleanupPreflightReport reviewPreflight(const Worktree& worktree, const PlanDefaults& defaults,
+                                           CleanupPreflight::Asking asking = {}) const;
 
     // Preserves the plan's work and removes its worktree, stage by stage, stopping at the first
     // failure with the worktree and its files in place. Never fails: every ending is a receipt.

@@ -1,6 +1,7 @@
 // Cleanup run: a preflight's verdict: its one failure text, or its warnings and findings.
 #pragma once
 
+#include "Models/GitStatusSummary.h"
 #include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Services/Cleanup/Run/WorktreeFingerprint.h"
 
@@ -44,6 +45,10 @@ struct CleanupPreflightReport {
     // here or where the push goes, the plan's with a suffix ("-2"). Present where the preflight was
     // told the plan's name and asked the remote.
     std::optional<QString> recoveryBranch;
+    // The reviewed worktree's status as the cleanup's own `git add` reads it, where reading its
+    // files under the repository's own filters through them changed what the status shows
+    // (`ReadThroughFilters::asGitAddReads`): the review shows it and the plan commits its files.
+    std::optional<GitStatusSummary> statusThroughFilters;
 
     static CleanupPreflightReport failed(const QString& message)
     {

@@ -5,6 +5,7 @@
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
+#include "Services/Cleanup/ReadThroughFilters.h"
 #include "Services/Cleanup/RemovalChecks/GainedWorkCheck.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Services/Cleanup/Run/RecoveryBranchPush.h"
@@ -59,9 +60,15 @@ CleanupReceipt PreserveAndCleanRun::run()
     // A run stopped here changed nothing: its receipt goes back to the caller only.
     if (!preflight.passed || !preflight.fingerprint)
         return receipt(CleanupStage::failed, CleanupOutcome::failed, preflight.failures.value(0, preflightFailedText));
-    // The plan's worktree may be hours old: one that preserves nothing checks what it gained since.
+    // The plan's worktree may be hours old: one that preserves nothing checks what it gained since,
+    // its files under the repository's own filters read as the review read them.
     if (!preserves && verdict.inspected) {
-        if (const auto stop = GainedWorkCheck::stop(m_plan, *verdict.inspected))
+        Worktree inspected = *verdict.inspected;
+        const auto status = ReadThroughFilters::asGitAddReads(m_services.git, inspected.path, inspected.status);
+        if (!status)
+            return receipt(CleanupStage::failed, CleanupOutcome::failed, ReadThroughFilters::unreadText(status.error()));
+        inspected.status = *status;
+        if (const auto stop = GainedWorkCheck::stop(m_plan, inspected))
             return receipt(CleanupStage::failed, CleanupOutcome::failed, *stop);
     }
 

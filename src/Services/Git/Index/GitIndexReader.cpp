@@ -17,6 +17,7 @@ constexpr qsizetype ModeOffset = 24;
 constexpr qsizetype FlagsOffset = 40 + HashBytes;
 constexpr qsizetype ExtensionHeaderBytes = 8;
 
+constexpr qsizetype ChangedOffset = 0;
 constexpr qsizetype ModifiedOffset = 8;
 constexpr qsizetype SizeOffset = 36;
 constexpr qsizetype ObjectNameOffset = 40;
@@ -24,6 +25,7 @@ constexpr std::uint16_t AssumeUnchangedFlag = 0x8000;
 constexpr std::uint16_t ExtendedFlag = 0x4000;
 constexpr std::uint16_t SkipWorktreeFlag = 0x4000;
 constexpr std::uint16_t NameLengthMask = 0x0fff;
+constexpr std::uint16_t StageMask = 0x3000;
 // Skip-worktree and intent-to-add: the only second-word flags git defines.
 constexpr std::uint16_t IntentToAddFlag = 0x2000;
 constexpr std::uint16_t KnownExtendedFlags = SkipWorktreeFlag | IntentToAddFlag;
@@ -187,6 +189,23 @@ bool parse(QByteArrayView contents, bool verifyChecksum,
     return true;
 }
 
+// What the index records of the entry `fields` describe.
+GitIndexReader::Entry recordedEntry(const Cursor& cursor, const EntryFields& fields, const QByteArray& path)
+{
+    GitIndexReader::Entry entry;
+    entry.path = path;
+    entry.mode = fields.mode;
+    entry.objectName = cursor.view(fields.offset + ObjectNameOffset, HashBytes).toByteArray().toHex();
+    entry.recordedSize = cursor.be32(fields.offset + SizeOffset);
+    entry.modifiedSeconds = cursor.be32(fields.offset + ModifiedOffset);
+    entry.modifiedNanoseconds = cursor.be32(fields.offset + ModifiedOffset + 4);
+    entry.changedSeconds = cursor.be32(fields.offset + ChangedOffset);
+    entry.changedNanoseconds = cursor.be32(fields.offset + ChangedOffset + 4);
+    entry.assumeUnchanged = fields.flags & AssumeUnchangedFlag;
+    entry.skipWorktree = fields.extendedFlags & SkipWorktreeFlag;
+    return entry;
+}
+
 } // namespace
 
 std::optional<QList<QByteArray>> GitIndexReader::entryPaths(QByteArrayView contents)
@@ -211,16 +230,21 @@ std::optional<QList<GitIndexReader::Entry>> GitIndexReader::flaggedEntriesAndGit
         const bool skipWorktree = fields.extendedFlags & SkipWorktreeFlag;
         if (!assumeUnchanged && !skipWorktree && (fields.mode & FileTypeMask) != Gitlink)
             return;
-        Entry entry;
-        entry.path = path;
-        entry.mode = fields.mode;
-        entry.objectName = cursor.view(fields.offset + ObjectNameOffset, HashBytes).toByteArray().toHex();
-        entry.recordedSize = cursor.be32(fields.offset + SizeOffset);
-        entry.modifiedSeconds = cursor.be32(fields.offset + ModifiedOffset);
-        entry.modifiedNanoseconds = cursor.be32(fields.offset + ModifiedOffset + 4);
-        entry.assumeUnchanged = assumeUnchanged;
-        entry.skipWorktree = skipWorktree;
-        entries.append(std::move(entry));
+        entries.append(recordedEntry(cursor, fields, path));
+    };
+    qsizetype count = 0;
+    if (!parse(contents, false, collect, &count))
+        return std::nullopt;
+    return entries;
+}
+
+std::optional<QList<GitIndexReader::Entry>> GitIndexReader::mergedEntriesAt(QByteArrayView contents,
+                                                                             const QSet<QByteArray>& paths)
+{
+    QList<Entry> entries;
+    const auto collect = [&entries, &paths](const Cursor& cursor, const EntryFields& fields, const QByteArray& path) {
+        if ((fields.flags & StageMask) == 0 && paths.contains(path))
+            entries.append(recordedEntry(cursor, fields, path));
     };
     qsizetype count = 0;
     if (!parse(contents, false, collect, &count))

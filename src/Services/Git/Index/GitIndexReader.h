@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QSet>
 
 #include <array>
 #include <cstdint>
@@ -26,11 +27,13 @@ public:
         std::uint32_t mode = 0;
         // The object name in hexadecimal.
         QByteArray objectName;
-        // The file's size and modification time when git last compared it, as the index keeps
-        // them (the size's lower 32 bits).
+        // The file's size, modification and change times when git last compared it, as the index
+        // keeps them (the size's lower 32 bits; 0 where git could not vouch for the entry).
         std::uint32_t recordedSize = 0;
         std::uint32_t modifiedSeconds = 0;
         std::uint32_t modifiedNanoseconds = 0;
+        std::uint32_t changedSeconds = 0;
+        std::uint32_t changedNanoseconds = 0;
         bool assumeUnchanged = false;
         bool skipWorktree = false;
 
@@ -46,6 +49,10 @@ public:
     // folders hold repositories of their own. The checksum is not verified (git does not verify
     // it when it reads the index either), so that a large index costs one pass.
     static std::optional<QList<Entry>> flaggedEntriesAndGitlinks(QByteArrayView contents);
+
+    // The entries at `paths` (as the index spells them) that are merged (stage 0), in the order the
+    // index holds them: a path without such an entry is left out. The checksum is not verified.
+    static std::optional<QList<Entry>> mergedEntriesAt(QByteArrayView contents, const QSet<QByteArray>& paths);
 
     // The objects of this repository that the entries name, each once, in hexadecimal: gitlinks
     // (commits of another repository) and intent-to-add entries (which name no content) left out.

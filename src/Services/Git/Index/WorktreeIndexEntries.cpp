@@ -1,15 +1,14 @@
 // Git index: maps the index file to read them, or asks `git ls-files -s -v` where it cannot.
 #include "Services/Git/Index/WorktreeIndexEntries.h"
 
+#include "Services/Git/Index/IndexFileMapping.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,38 +61,21 @@ WorktreeIndexEntries fromIndexEntries(const QList<GitIndexReader::Entry>& entrie
     return result;
 }
 
-// Read by mapping the file: an index can be large, and git replaces it by renaming a new file
-// over it, so the mapped file never changes beneath the reader. Absent when the Git directory
-// holds no index (an empty one); holding no value when the file cannot be taken as a plain index.
+// Absent when the Git directory holds no index (an empty one); holding no value when the file cannot
+// be taken as a plain index.
 std::optional<std::optional<WorktreeIndexEntries>> readIndexFile(const QString& gitDirectory)
 {
-    const QByteArray path = PathBytes::encode(FilePath::appending(gitDirectory, QStringLiteral("index")));
-    const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) {
-        struct stat folder {};
-        const bool indexMissing = errno == ENOENT && ::stat(PathBytes::encode(gitDirectory).constData(), &folder) == 0
-            && S_ISDIR(folder.st_mode);
-        if (indexMissing)
-            return std::nullopt;
-        return std::optional<std::optional<WorktreeIndexEntries>>(std::in_place);
-    }
     std::optional<WorktreeIndexEntries> result;
-    struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        void* mapped = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
-        if (mapped != MAP_FAILED) {
-            const auto entries = GitIndexReader::flaggedEntriesAndGitlinks(
-                QByteArrayView(static_cast<const char*>(mapped), qsizetype(status.st_size)));
-            ::munmap(mapped, size_t(status.st_size));
-            if (entries) {
-                result = fromIndexEntries(*entries);
-                result->hasRecordedTimes = true;
-                result->indexModifiedSeconds = status.st_mtim.tv_sec;
-                result->indexModifiedNanoseconds = status.st_mtim.tv_nsec;
-            }
+    const auto found = IndexFileMapping::read(gitDirectory, [&result](QByteArrayView contents, const struct stat& status) {
+        if (const auto entries = GitIndexReader::flaggedEntriesAndGitlinks(contents)) {
+            result = fromIndexEntries(*entries);
+            result->hasRecordedTimes = true;
+            result->indexModifiedSeconds = status.st_mtim.tv_sec;
+            result->indexModifiedNanoseconds = status.st_mtim.tv_nsec;
         }
-    }
-    ::close(descriptor);
+    });
+    if (found == IndexFileMapping::Found::none)
+        return std::nullopt;
     return std::optional(result);
 }
 

@@ -9,6 +9,7 @@
 #include "Services/Git/Inspection/PushRemoteSettings.h"
 #include "Services/Git/Inspection/IgnoredEntryGatherer.h"
 #include "Services/Git/Inspection/NestedRepositoryHoldings.h"
+#include "Services/Git/Inspection/OwnFilterFiles.h"
 #include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Services/Git/Inspection/SharedRepositoryFacts.h"
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
@@ -214,6 +215,14 @@ Worktree GitWorktreeInspector::inspectInRepository(const GitWorktreeEntry& entry
         return worktree;
     }
     worktree.status.hiddenChangedPaths = HiddenIndexChanges::find(folder, **index);
+    // Read without the repository's own filters, a file under one that git read differs from what
+    // the repository stores whether or not it changed. Where this cannot be told, git status's word
+    // stands: changed.
+    if (const auto filtered = OwnFilterFiles::find(*git, folder, gitDir, status->standardOutput, stop))
+        filtered->applyTo(worktree.status);
+    else
+        qCDebug(Log::git) << "inspection of" << folder << "could not tell the files under its own filters:"
+                          << filtered.error().description();
     worktree.submodulesInitialized = submodulesEverInitialized(folder, gitDir, (*index)->gitlinks);
 
     if (mayHaveSubmodules(folder, gitDir, status->standardOutput)) {

@@ -3,7 +3,6 @@
 
 #include "Services/Git/Index/WorktreeIndexEntries.h"
 #include "Services/Git/Inspection/ConfiguredWorkTree.h"
-#include "Services/Process/CommandEnvironment.h"
 #include "Shared/Foundation/FileIdentity.h"
 #include "Shared/Foundation/FilePath.h"
 #include "Shared/Foundation/PathBytes.h"
@@ -16,12 +15,12 @@
 
 namespace {
 
-// The command-scope settings that switch off each filter driver `directory`'s repository defines,
-// or why no query may run there. `sameInEveryWorktree` null: for one worktree. Absent, for every
-// worktree at once only, where each worktree must ask its own.
-std::optional<Result<GitConfigEntries>> driversSwitchedOff(const GitCommandRunner& git, const QString& directory,
-                                                           const std::function<bool(const QString&)>* sameInEveryWorktree,
-                                                           std::stop_token stop)
+// The filter drivers `directory`'s repository defines, to be switched off, or why no query may run
+// there. `sameInEveryWorktree` null: for one worktree. Absent, for every worktree at once only,
+// where each worktree must ask its own.
+std::optional<Result<QStringList>> ownDrivers(const GitCommandRunner& git, const QString& directory,
+                                              const std::function<bool(const QString&)>* sameInEveryWorktree,
+                                              std::stop_token stop)
 {
     const bool sharedByWorktrees = sameInEveryWorktree != nullptr;
     using namespace std::chrono_literals;
@@ -38,7 +37,7 @@ std::optional<Result<GitConfigEntries>> driversSwitchedOff(const GitCommandRunne
     const auto result = git.run(arguments, directory, 20s, false, stop);
     // git config exits 1 when nothing matches.
     if (result && result->exitCode == 1 && result->standardOutput.isEmpty())
-        return GitConfigEntries();
+        return QStringList();
     if (auto checkedResult = GitCommandRunner::checked(arguments, result); !checkedResult) {
         if (sharedByWorktrees)
             return std::nullopt;
@@ -90,15 +89,7 @@ std::optional<Result<GitConfigEntries>> driversSwitchedOff(const GitCommandRunne
         if (const auto elsewhere = ConfiguredWorkTree::elsewhere(git, directory, stop))
             return std::unexpected(Failure(TallowmereError::repositoryUnreadable(directory, *elsewhere)));
     }
-    // An empty command is no filter; a required driver without one would fail the query.
-    GitConfigEntries settings;
-    for (const QString& driver : drivers) {
-        const QString section = QStringLiteral("filter.") + driver;
-        for (const char* command : {"clean", "smudge", "process"})
-            settings.append({section + QLatin1Char('.') + QLatin1String(command), QString()});
-        settings.append({section + QStringLiteral(".required"), QStringLiteral("false")});
-    }
-    return settings;
+    return drivers;
 }
 
 // The folder with every link resolved; empty when it cannot be resolved.
@@ -112,10 +103,10 @@ QByteArray resolved(const QString& path)
 
 GitCommandRunner ReadOnlyGitQueries::runner(const GitCommandRunner& git, const QString& directory, std::stop_token stop)
 {
-    const Result<GitConfigEntries> settings = *driversSwitchedOff(git, directory, nullptr, stop);
-    if (!settings)
-        return git.refusing(settings.error());
-    const GitCommandRunner copy = git.withConfigEntries(*settings).matchingCaseOf(directory);
+    const Result<QStringList> drivers = *ownDrivers(git, directory, nullptr, stop);
+    if (!drivers)
+        return git.refusing(drivers.error());
+    const GitCommandRunner copy = git.withFilterDriversOff(*drivers).matchingCaseOf(directory);
     // Where the index cannot be read at all, git status cannot enter a submodule either.
     const auto index = WorktreeIndexEntries::read(copy, directory, std::nullopt, stop);
     if (!index)
@@ -127,10 +118,10 @@ std::optional<GitCommandRunner> ReadOnlyGitQueries::runnerOfRepository(
     const GitCommandRunner& git, const QString& directory, const std::function<bool(const QString&)>& sameInEveryWorktree,
     std::stop_token stop)
 {
-    const auto settings = driversSwitchedOff(git, directory, &sameInEveryWorktree, std::move(stop));
-    if (!settings || !*settings)
+    const auto drivers = ownDrivers(git, directory, &sameInEveryWorktree, std::move(stop));
+    if (!drivers || !*drivers)
         return std::nullopt;
-    return git.withConfigEntries(**settings);
+    return git.withFilterDriversOff(**drivers);
 }
 
 GitCommandRunner ReadOnlyGitQueries::withSubmoduleDriversOff(const GitCommandRunner& git, const QString& folder,

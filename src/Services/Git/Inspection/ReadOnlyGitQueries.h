@@ -15,7 +15,9 @@
 // local and worktree files and what they include) is switched off for a copy's commands: git would
 // otherwise run its clean command on every file whose time stamps no longer match the index. A
 // file may then show as modified where the filter would have found it unchanged, which errs on
-// the safe side.
+// the safe side; the copy names the drivers it switched off (`filterDriversOff`), so that the
+// inspection tells apart the files git read only because it recorded them in the instant it wrote
+// the index (OwnFilterFiles).
 //
 // `git status` starts another git in every populated submodule (and any other repository the
 // index records as a gitlink), which reads that repository's own configuration: its filter

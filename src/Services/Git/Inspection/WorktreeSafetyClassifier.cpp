@@ -79,6 +79,11 @@ WorktreeSafety WorktreeSafetyClassifier::classify(const Worktree& worktree)
         || std::ranges::any_of(worktree.unknownIgnoredEntries(), &IgnoredEntry::contentsUnchecked))
         return manualReview;
 
+    // Files that could not be compared without the repository's own filter may hold changes:
+    // neither clean nor, on a guess, changed.
+    if (!status.uncomparedPaths.isEmpty())
+        return manualReview;
+
     // Clean or preserved.
     if (worktree.pullRequest && tracking.headIsRemotelyPreserved)
         return openPullRequest;

@@ -7,8 +7,9 @@
 // Decides how safe a worktree is to remove from the facts its inspection gathered. The rules
 // are tried in a fixed order and the first that holds decides, so a worktree with several
 // problems shows the most pressing one: uncommitted work outranks commits and remotes, and
-// ignored secrets, large unknown ignored files and ignored folders that could not be looked through
-// for secrets outrank every clean or preserved verdict.
+// ignored secrets, large unknown ignored files, ignored folders that could not be looked through
+// for secrets and tracked files that could not be compared without the repository's own filter
+// outrank every clean or preserved verdict.
 namespace WorktreeSafetyClassifier {
 
 // From this size on (256 MiB, inclusive) the ignored data of unknown kind in one top-level entry of

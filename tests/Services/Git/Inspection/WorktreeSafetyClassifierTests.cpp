@@ -45,6 +45,7 @@ const Change staged = [](Worktree& w) { w.status.stagedCount = 1; };
 const Change modified = [](Worktree& w) { w.status.modifiedCount = 1; };
 const Change untracked = [](Worktree& w) { w.status.untrackedCount = 1; };
 const Change hiddenChange = [](Worktree& w) { w.status.hiddenChangedPaths = {"settings.conf"}; };
+const Change uncompared = [](Worktree& w) { w.status.uncomparedPaths = {"config/app.enc.yaml"}; };
 const Change mounted = [](Worktree& w) { w.mountPoints = {"cache"}; };
 const Change repositoryInside = [](Worktree& w) {
     w.ignoredEntries.append({.name = "vendor", .relativePath = "vendor", .isDirectory = true,
@@ -134,6 +135,7 @@ TEST(WorktreeSafetyClassifier, FirstMatchingRuleDecides)
          {ignoredAt("data/a.bin", IgnoredEntryClass::unknown, std::numeric_limits<qint64>::max()),
           ignoredAt("data/b.bin", IgnoredEntryClass::unknown, std::numeric_limits<qint64>::max()), noUniqueCommits},
          manualReview},
+        {"a file not compared without the repository's own filter", {uncompared, merged, preserved}, manualReview},
         {"pull request on a preserved head", {pullRequest(PullRequestState::open), preserved}, openPullRequest},
         {"merged pull request", {pullRequest(PullRequestState::merged), preserved, merged}, openPullRequest},
         {"closed pull request", {pullRequest(PullRequestState::closed), preserved}, openPullRequest},
@@ -164,6 +166,15 @@ TEST(WorktreeSafetyClassifier, FirstMatchingRuleDecides)
         {"untracked beside a mount", {mounted, untracked}, untrackedChanges},
         {"a repository inside before unpushed commits", {repositoryInside, twoAhead}, manualReview},
         {"detached before ahead", {detached, twoAhead}, detachedWithUniqueCommits},
+        // A file not compared is neither a change nor clean: every verdict of work, commits or
+        // ignored files comes first, and none that says the worktree is clean or preserved.
+        {"modified beside a file not compared", {uncompared, modified}, dirtyTrackedChanges},
+        {"untracked beside a file not compared", {uncompared, untracked}, untrackedChanges},
+        {"ahead beside a file not compared", {uncompared, twoAhead}, committedButUnpushed},
+        {"secrets beside a file not compared", {uncompared, dotEnv, preserved}, sensitiveIgnoredFiles},
+        {"a file not compared before a pull request", {uncompared, pullRequest(PullRequestState::open), preserved},
+         manualReview},
+        {"a file not compared, no unique commits", {uncompared, noUniqueCommits}, manualReview},
         {"ahead before secrets", {twoAhead, dotEnv}, committedButUnpushed},
         {"merged with a .env", {merged, preserved, dotEnv}, sensitiveIgnoredFiles},
         {"large unknown before a pull request",
