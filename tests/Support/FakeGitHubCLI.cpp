@@ -38,9 +38,13 @@ for argument in "$@"; do
   [ "$previous" = --repo ] && repository="$argument"
   previous="$argument"
 done
-# "<host>/<owner>/<name>" names the repository on that host; the stand-in serves one host.
+# "<host>/<owner>/<name>" names the repository on that host; "<owner>/<name>", as gh reads it, one
+# on the host GH_HOST names.
 named_host=""
-case "$repository" in */*/*) named_host="${repository%%/*}"; repository="${repository#*/}" ;; esac
+case "$repository" in
+  */*/*) named_host="${repository%%/*}"; repository="${repository#*/}" ;;
+  */*) named_host="${GH_HOST:-}" ;;
+esac
 # `pr view` names its pull request by number, or by its address, which names its repository too.
 pull_request=""
 if [ "$command" = pr-view ]; then
@@ -99,10 +103,13 @@ if [ "$command" = pr-create ]; then
   cat "${11}" > "$call.partial/body"
 fi
 echo "$repository" > "$call.partial/repository"
+echo "$named_host" > "$call.partial/host"
 mv "$call.partial" "$call"
 
-# With repositories, gh knows github.com alone: a repository named on another host is not reached.
-if [ -n "$forge" ] && [ -n "$named_host" ] && [ "$named_host" != github.com ]; then
+# With repositories, gh knows github.com and the hosts it is told to serve: a repository named on
+# another host is not reached.
+served=$( { echo github.com; cat "$here/hosts" 2>/dev/null; } | grep -ixF -- "$named_host")
+if [ -n "$forge" ] && [ -n "$named_host" ] && [ -z "$served" ]; then
   echo "error connecting to $named_host" >&2
   echo "check your internet connection or https://githubstatus.com" >&2
   exit 1
@@ -133,7 +140,7 @@ answer="$here/answers/$command@$about@${4//\//+}"
 [ -e "$answer.code" ] || answer="$here/answers/$command"
 if [ ! -e "$answer.code" ] && [ -n "$forge" ]; then
   case "$command" in
-    pr-create) echo "https://github.com/$repository/pull/$((100 + count))" ;;
+    pr-create) echo "https://${named_host:-github.com}/$repository/pull/$((100 + count))" ;;
     pr-list) echo "[]" ;;
     repo-view) echo '{"defaultBranchRef":{"name":"main"}}' ;;
     pr-view)
@@ -177,6 +184,13 @@ FakeGitHubCLI::FakeGitHubCLI()
 void FakeGitHubCLI::hostRepositoriesIn(const QString& root) const
 {
     write(m_folder.filePath(QStringLiteral("forge")), root.toUtf8());
+}
+
+void FakeGitHubCLI::serveHost(const QString& host) const
+{
+    QFile file(m_folder.filePath(QStringLiteral("hosts")));
+    file.open(QIODevice::WriteOnly | QIODevice::Append);
+    file.write(host.toUtf8() + '\n');
 }
 
 void FakeGitHubCLI::answerIn(const QString& repository, const QString& command, const Answer& answer,
@@ -224,6 +238,7 @@ QList<FakeGitHubCLI::Call> FakeGitHubCLI::calls() const
         call.bodyFileMode = QString::fromUtf8(read(path + QStringLiteral("body-mode"))).trimmed();
         call.bodyFileContents = read(path + QStringLiteral("body"));
         call.repository = QString::fromUtf8(read(path + QStringLiteral("repository"))).trimmed();
+        call.host = QString::fromUtf8(read(path + QStringLiteral("host"))).trimmed();
         calls.append(call);
     }
     return calls;

@@ -62,3 +62,13 @@ void GitHubForge::forkPushedByDefault(const GitSandbox& sandbox, const QString& 
     sandbox.git(repository, {"config", "remote.pushDefault", "fork"});
     sandbox.git(repository, {"fetch", "--quiet", "--all"});
 }
+
+void GitHubForge::projectAt(const GitSandbox& sandbox, const QString& repository, const QString& address) const
+{
+    add(sandbox, project, repository);
+    serve(sandbox, repository);
+    sandbox.git(repository, {"remote", "set-url", "origin", address});
+    sandbox.git(repository, {"fetch", "--quiet", "origin"});
+    sandbox.git(repository, {"remote", "set-head", "origin", "main"});
+    sandbox.git(repository, {"branch", "--quiet", "--set-upstream-to=origin/main", "main"});
+}

@@ -40,6 +40,11 @@ public:
     // added as "fork", where `remote.pushDefault` sends their pushes. Both hold main, fetched.
     void forkPushedByDefault(const GitSandbox& sandbox, const QString& repository) const;
 
+    // The project "team/app" as origin at `address`, which may name any host (a GitLab server, an
+    // ssh alias): the stand-in ssh serves it whatever host the address names. It holds main, fetched;
+    // origin's HEAD names main.
+    void projectAt(const GitSandbox& sandbox, const QString& repository, const QString& address) const;
+
     static inline const QString project = QStringLiteral("team/app");
     static inline const QString fork = QStringLiteral("dev/app");
 

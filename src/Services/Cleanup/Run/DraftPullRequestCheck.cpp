@@ -2,8 +2,8 @@
 #include "Services/Cleanup/Run/DraftPullRequestCheck.h"
 
 #include "Services/Cleanup/CleanupPlan.h"
-#include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Services/Cleanup/Run/MergedCommits.h"
+#include "Services/Git/SshHostName.h"
 #include "Services/GitHub/BranchPullRequests.h"
 
 #include <algorithm>
@@ -58,10 +58,18 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
     const auto defaultRepository = GitHubDefaultRepository::read(git, reviewed.path, asking.stop);
     std::expected<PullRequestTarget, QString> target = std::unexpected(PullRequestTarget::unknownRepositoryText(
         QStringLiteral("the repository's settings, which git could not read")));
-    // The hosts gh is signed in to, asked only where the remotes' hosts differ.
-    const auto knownHosts = [&] { return github ? github->status(asking.stop).authenticatedHosts : QStringList(); };
+    // The hosts gh is signed in to, asked once.
+    std::optional<QStringList> signedIn;
+    const auto knownHosts = [&] {
+        if (!signedIn)
+            signedIn = github ? github->status(asking.stop).authenticatedHosts : QStringList();
+        return *signedIn;
+    };
+    const auto sshHostName = [&](const QString& host) {
+        return git.runner() ? SshHostName::resolved(*git.runner(), host, asking.stop) : std::nullopt;
+    };
     if (defaultRepository)
-        target = PullRequestTarget::of(plan, *defaultRepository, knownHosts);
+        target = PullRequestTarget::of(plan, *defaultRepository, knownHosts, sshHostName);
 
     // gh lists every fork's branch of that name: only one from the repository the branch is pushed
     // to is this branch's, as gh itself finds it.
@@ -76,7 +84,7 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
     if (target && asksGitHub && reviewed.branch) {
         if (asking.waitingFor)
             asking.waitingFor(waitingText(*reviewed.branch, target->repository));
-        const auto listed = github->pullRequests(*reviewed.branch, reviewed.path, DraftPullRequestText::pullRequestHost(plan),
+        const auto listed = github->pullRequests(*reviewed.branch, reviewed.path, target->hostFor(plan),
                                                  target->repository, asking.stop);
         if (listed)
             known.append(*listed);
@@ -105,13 +113,13 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
                 holds = std::unexpected(PullRequestTarget::untoldMergeText(pullRequest.number));
                 break;
             case Holding::lastCommitNotHere:
-                // Only a plan that opens a draft asks gh; without one, nothing would propose it.
-                if (asksGitHub)
-                    holds = MergedCommits::holdsHead(
-                        git, reviewed.path, pullRequest,
-                        github->pullRequestCommits(pullRequest, reviewed.path, DraftPullRequestText::pullRequestHost(plan),
-                                                   target ? target->repository : std::nullopt, asking.stop),
-                        *head);
+                // Only a plan that opens a draft asks gh; without one, nothing would propose it. Nor
+                // is it asked where no draft can open: that is said instead.
+                if (asksGitHub && target)
+                    holds = MergedCommits::holdsHead(git, reviewed.path, pullRequest,
+                                                     github->pullRequestCommits(pullRequest, reviewed.path, target->hostFor(plan),
+                                                                                target->repository, asking.stop),
+                                                     *head);
                 break;
             }
             if (!holds)
