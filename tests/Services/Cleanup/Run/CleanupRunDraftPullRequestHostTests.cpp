@@ -76,15 +76,10 @@ TEST_P(DraftOfAProjectElsewhere, ADraftOpensOnlyOnAGitHubHostGhIsSignedInToAndTh
     f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
     f.writeWork();
 
-    const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
-
-    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
-    if (c.askedOn) {
-        EXPECT_EQ(review.pullRequestWithheld, std::nullopt);
-        ASSERT_TRUE(review.pullRequestTarget.has_value());
-        EXPECT_EQ(review.pullRequestTarget->repository, GitHubForge::project);
-        EXPECT_EQ(review.pullRequestTarget->host, c.askedOn);
-    } else {
+    // The review's word where none opens (where one does, the run shows it).
+    if (!c.askedOn) {
+        const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+        ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
         const QString withheld = PullRequestTarget::notOnGitHubText(GitHubForge::project, c.withheldFor);
         EXPECT_EQ(review.pullRequestWithheld, withheld);
         EXPECT_EQ(review.warnings.count(withheld), 1) << review.warnings.join(" | ").toStdString();
