@@ -58,7 +58,7 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
     const auto defaultRepository = GitHubDefaultRepository::read(git, reviewed.path, asking.stop);
     std::expected<PullRequestTarget, QString> target = std::unexpected(PullRequestTarget::unknownRepositoryText(
         QStringLiteral("the repository's settings, which git could not read")));
-    // The hosts gh is signed in to, asked once.
+    // The hosts gh is signed in to, asked once, and only where they matter.
     std::optional<QStringList> signedIn;
     const auto knownHosts = [&] {
         if (!signedIn)

@@ -144,9 +144,13 @@ std::expected<PullRequestTarget, QString> PullRequestTarget::of(const CleanupPla
     if (choice->mark && choice->mark->value.count(QLatin1Char('/')) == 2)
         projectAddress = QStringLiteral("https://") + choice->mark->value;
 
-    // Only a GitHub host gh is signed in to serves it, where gh is signed in anywhere.
+    // Only a GitHub host gh is signed in to serves it, where gh is signed in anywhere. On gh's default
+    // host itself, gh's own call meets a missing sign-in, as it always did: gh is not asked first.
     std::optional<QString> host;
-    if (const QStringList signedIn = knownHosts ? knownHosts() : QStringList(); !signedIn.isEmpty()) {
+    const bool onDefaultHost = GitRemoteURL::host(projectAddress)
+                                   .value_or(QString())
+                                   .compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) == 0;
+    if (const QStringList signedIn = knownHosts && !onDefaultHost ? knownHosts() : QStringList(); !signedIn.isEmpty()) {
         const auto reached = GitHubRemoteHost::of(projectAddress, signedIn, sshHostName);
         if (!reached || !reached->signedIn)
             return std::unexpected(notOnGitHubText(*repository, reached));

@@ -18,9 +18,10 @@
 // is always named to gh, so that every question is about the same one. A branch pushed to another
 // repository, the user's fork, is proposed from there ("<fork owner>:<branch>"), fork and project
 // read from the remotes' addresses on one host; where they cannot be, no pull request is opened.
-// Where gh is signed in to any host, the repository must be on one of them (`GitHubRemoteHost`: a
-// GitLab server or a company's own forge is not, and gh is then not asked at all, since its owner
-// and name alone would name another's repository on gh's default host); gh is told that host with it.
+// Where gh is signed in to any host, a repository elsewhere than on github.com must be on one of them
+// (`GitHubRemoteHost`: a GitLab server or a company's own forge is not, and gh is then not asked at
+// all, since its owner and name alone would name another's repository on gh's default host); gh is
+// told that host with it.
 struct PullRequestTarget {
     // "<owner>/<name>"; absent only where no remote's address names one and gh, left to choose,
     // takes the very remote pushed to (first in its order).
@@ -28,7 +29,8 @@ struct PullRequestTarget {
     // The owner of the repository the branch is pushed to, where that is not `repository`.
     std::optional<QString> headOwner;
     // The host gh is signed in to that `repository` is on, as gh lists it; absent where gh's hosts
-    // were not told (gh signed in nowhere, or not asked) or no repository is named.
+    // were not asked (the repository's address names github.com, gh's default host, or none at
+    // all) or gh is signed in nowhere.
     std::optional<QString> host;
 
     // The head gh is given: the branch, or "<head owner>:<branch>".

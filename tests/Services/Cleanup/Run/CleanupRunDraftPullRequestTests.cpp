@@ -380,7 +380,7 @@ TEST_P(PullRequestOfTheBranchsName, OnlyAPullRequestFromTheForkPushedToIsTheBran
               c.counts ? std::optional(PullRequestTarget::mergedText(9)) : std::nullopt);
     if (!c.counts) {
         ASSERT_TRUE(review.pullRequestTarget.has_value());
-        EXPECT_EQ(*review.pullRequestTarget, (PullRequestTarget{GitHubForge::project, QString("dev"), QString("github.com")}));
+        EXPECT_EQ(*review.pullRequestTarget, (PullRequestTarget{GitHubForge::project, QString("dev")}));
     }
     for (const FakeGitHubCLI::Call& call : callsOf(forge, "pr-list"))
         EXPECT_EQ(argumentAfter(call, "--repo"), GitHubForge::project);
