@@ -46,13 +46,18 @@ for argument in "$@"; do
   [ "$previous" = --repo ] && repository="$argument"
   previous="$argument"
 done
-# "<host>/<owner>/<name>" names the repository on that host; the stand-in serves one host.
+# "<host>/<owner>/<name>" names the repository on that host; "<owner>/<name>", as gh reads it, one
+# on the host GH_HOST names.
 named_host=""
-case "$repository" in */*/*) named_host="${repository%%/*}"; repository="${repository#*/}" ;; esac
-# `gh api` names the repository in its endpoint, and another host than github.com with --hostname.
+case "$repository" in
+  */*/*) named_host="${repository%%/*}"; repository="${repository#*/}" ;;
+  */*) named_host="${GH_HOST:-}" ;;
+esac
+# `gh api` names the repository in its endpoint, and its host with --hostname, else GH_HOST.
 case "$command" in
   api-*)
     repository="${2#repos/}"; [ "$command" = api-pulls ] && repository="${4#repos/}"; repository="${repository%/pulls}"
+    named_host="${GH_HOST:-}"
     [ "${@: -2:1}" = "--hostname" ] && named_host="${@: -1}" ;;
 esac
 # `pr view` names its pull request by number, or by its address, which names its repository too.
@@ -121,10 +126,13 @@ if [ "$command" = pr-create ]; then
   cat "${11}" > "$call.partial/body"
 fi
 echo "$repository" > "$call.partial/repository"
+echo "$named_host" > "$call.partial/host"
 mv "$call.partial" "$call"
 
-# With repositories, gh knows github.com alone: a repository named on another host is not reached.
-if [ -n "$forge" ] && [ -n "$named_host" ] && [ "$named_host" != github.com ]; then
+# With repositories, gh knows github.com and the hosts it is told to serve: a repository named on
+# another host is not reached.
+served=$( { echo github.com; cat "$here/hosts" 2>/dev/null; } | grep -ixF -- "$named_host")
+if [ -n "$forge" ] && [ -n "$named_host" ] && [ -z "$served" ]; then
   echo "error connecting to $named_host" >&2
   echo "check your internet connection or https://githubstatus.com" >&2
   exit 1
@@ -184,7 +192,7 @@ if [ ! -e "$answer.code" ] && [ -n "$forge" ]; then
     exit 1
   fi
   case "$command" in
-    pr-create) echo "https://github.com/$resolved/pull/$((100 + count))" ;;
+    pr-create) echo "https://${named_host:-github.com}/$resolved/pull/$((100 + count))" ;;
     pr-list) pulls "$4" "" "$8" gh ;;
     api-pulls) value="${6#head=}"; pulls "${value#*:}" "${value%%:*}" "${10#per_page=}" rest ;;
     api-repository) echo "{\"full_name\":\"$resolved\",\"name\":\"${resolved#*/}\",\"owner\":{\"login\":\"${resolved%%/*}\"}}" ;;
@@ -232,6 +240,13 @@ void FakeGitHubCLI::hostRepositoriesIn(const QString& root) const
     write(m_folder.filePath(QStringLiteral("forge")), root.toUtf8());
 }
 
+void FakeGitHubCLI::serveHost(const QString& host) const
+{
+    QFile file(m_folder.filePath(QStringLiteral("hosts")));
+    file.open(QIODevice::WriteOnly | QIODevice::Append);
+    file.write(host.toUtf8() + '\n');
+}
+
 void FakeGitHubCLI::answerIn(const QString& repository, const QString& command, const Answer& answer,
                              const QString& head) const
 {
@@ -277,6 +292,7 @@ QList<FakeGitHubCLI::Call> FakeGitHubCLI::calls() const
         call.bodyFileMode = QString::fromUtf8(read(path + QStringLiteral("body-mode"))).trimmed();
         call.bodyFileContents = read(path + QStringLiteral("body"));
         call.repository = QString::fromUtf8(read(path + QStringLiteral("repository"))).trimmed();
+        call.host = QString::fromUtf8(read(path + QStringLiteral("host"))).trimmed();
         calls.append(call);
     }
     return calls;

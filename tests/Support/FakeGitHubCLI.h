@@ -19,12 +19,14 @@
 // GitHub remote in the order upstream, github, origin, then as git lists them); `pr create`
 // refuses, as GitHub does, a base or head branch that is not in its repository (the head's, for
 // "<owner>:<branch>", is that owner's fork of the same name); a repository named on a host other
-// than github.com ("<host>/<owner>/<name>", or a pull request's address there) is one gh cannot
-// reach; `pr view <number or address> --json commits` lists the commits kept for that pull request
-// (`keepCommits`), and refuses one it does not know as gh does; `pr list --head <branch> --limit <n>`
-// lists the pull requests kept for the repository (`keepPullRequest`) of that head branch's name,
-// from every fork, the newest first, cut at n, and `gh api --method GET repos/<owner>/<name>/pulls
-// -f head=<owner>:<branch> ...` those of that owner's branch alone, as the REST API prints them;
+// than github.com ("<host>/<owner>/<name>", "<owner>/<name>" with that host in GH_HOST, or a pull
+// request's address there) is one gh cannot reach, unless it is told to serve that host too
+// (`serveHost`: the same repositories, as a GitHub Enterprise server's); `pr view <number or
+// address> --json commits` lists the commits kept for that pull request (`keepCommits`), and
+// refuses one it does not know as gh does; `pr list --head <branch> --limit <n>` lists the pull
+// requests kept for the repository (`keepPullRequest`) of that head branch's name, from every fork,
+// the newest first, cut at n, and `gh api --method GET repos/<owner>/<name>/pulls -f
+// head=<owner>:<branch> ...` those of that owner's branch alone, as the REST API prints them;
 // `gh api repos/<owner>/<name>` tells the repository's name and owner; a repository whose bare
 // repository is a link to another (GitHubForge::move) is that one, reached at its old name, as
 // GitHub redirects a repository that moved; and any other command with no answer set gets an empty
@@ -55,6 +57,9 @@ public:
         // "<owner>/<name>": as named with --repo (without a host), or as gh took it for the folder
         // with repositories; empty otherwise.
         QString repository;
+        // The host the repository named with --repo is on: the one named with it, else GH_HOST;
+        // empty where neither says one (gh's default host) or no repository is named.
+        QString host;
 
         // The argument after `option`; empty where there is none.
         QString argumentAfter(const QString& option) const
@@ -72,6 +77,8 @@ public:
     void answer(const QString& command, const Answer& answer, int call = 0) const;
     // Repositories "<owner>/<name>" are the bare repositories "<root>/<owner>/<name>.git".
     void hostRepositoriesIn(const QString& root) const;
+    // With repositories: those named on `host` are reached too, as on github.com.
+    void serveHost(const QString& host) const;
     // The answer to every call of `command` about `repository` (of "pr-list", with `head`, about
     // that head branch only); before any other.
     void answerIn(const QString& repository, const QString& command, const Answer& answer,

@@ -79,3 +79,13 @@ void GitHubForge::projectAsOrigin(const GitSandbox& sandbox, const QString& repo
     sandbox.git(repository, {"remote", "set-url", "origin", address(fullName)});
     sandbox.git(repository, {"fetch", "--quiet", "--all"});
 }
+
+void GitHubForge::projectAt(const GitSandbox& sandbox, const QString& repository, const QString& address) const
+{
+    add(sandbox, project, repository);
+    serve(sandbox, repository);
+    sandbox.git(repository, {"remote", "set-url", "origin", address});
+    sandbox.git(repository, {"fetch", "--quiet", "origin"});
+    sandbox.git(repository, {"remote", "set-head", "origin", "main"});
+    sandbox.git(repository, {"branch", "--quiet", "--set-upstream-to=origin/main", "main"});
+}

@@ -47,6 +47,11 @@ public:
     // fetched.
     void projectAsOrigin(const GitSandbox& sandbox, const QString& repository, const QString& fullName) const;
 
+    // The project "team/app" as origin at `address`, which may name any host (a GitLab server, an
+    // ssh alias): the stand-in ssh serves it whatever host the address names. It holds main, fetched;
+    // origin's HEAD names main.
+    void projectAt(const GitSandbox& sandbox, const QString& repository, const QString& address) const;
+
     static inline const QString project = QStringLiteral("team/app");
     static inline const QString fork = QStringLiteral("dev/app");
 

@@ -214,10 +214,12 @@ int trailingNumber(const QString& url)
     return ok ? number : 0;
 }
 
-// gh's "--repo" value: "<owner>/<name>" means a repository on gh's default host, so one on another
-// host gh is signed in to is named with it. A host gh knows no account on is left to gh: a remote's
-// address may name an ssh alias ("Host github.com-work" in the ssh config) that gh, like ssh, takes
-// for the host it stands for, but that as a host of its own names nothing gh can reach.
+// gh's "--repo" value: "<owner>/<name>" means a repository on the host GH_HOST names (set for every
+// host gh is pointed at, github.com among them), so one on another host gh is signed in to is named
+// with it as well. A host gh knows no account on is left to gh: "Check pull requests" hands the
+// host a remote's address names, which may be an ssh alias ("Host github.com-work" in the ssh
+// config) that gh, like ssh, takes for the host it stands for, but that as a host of its own names
+// nothing gh can reach. A draft's questions name only a host gh is signed in to (GitHubRemoteHost).
 QString repositoryArgument(const QString& repository, const std::optional<QString>& signedInHost)
 {
     if (!signedInHost || signedInHost->compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) == 0)
@@ -255,9 +257,13 @@ CommandInvocation GitHubCLIService::invocation(QStringList arguments, const std:
 GitHubCLIService::HostAccess GitHubCLIService::hostAccess(const std::optional<QString>& host,
                                                           std::stop_token stop) const
 {
-    // gh talks to the default host by itself and sends it only the tokens meant for it.
-    if (!host || *host == GitRemoteURL::defaultGitHubHost)
+    if (!host)
         return {};
+    // gh may talk to the default host without a sign-in check and sends it only the tokens meant
+    // for it; it is still named, since "<owner>/<name>" alone means a repository on the host GH_HOST
+    // names in the user's environment, or the only one gh is signed in to.
+    if (*host == GitRemoteURL::defaultGitHubHost)
+        return {*host, false};
 
     const auto result = m_runner->run(invocation({QStringLiteral("auth"), QStringLiteral("status")}, std::nullopt, {},
                                                  AuthStatusTimeout),

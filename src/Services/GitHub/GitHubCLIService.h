@@ -18,7 +18,8 @@
 // Tokens reach only hosts the user signed in to: a repository's remote can name any host (one
 // that merely contains "github", say), so `gh` is pointed at a host other than the default
 // only after `gh auth status` listed it as signed in, and for a host it did not list the
-// enterprise tokens of the user's environment are left out.
+// enterprise tokens of the user's environment are left out. The default host is pointed at too
+// (GH_HOST), as the user's environment may name another.
 class GitHubCLIService final : public GitHubServicing {
 public:
     GitHubCLIService(std::shared_ptr<ProcessRunning> runner, QString executablePath);

@@ -5,6 +5,7 @@
 #include "Features/CleanupReview/CleanupReviewSession.h"
 #include "Features/CleanupReview/CleanupReviewText.h"
 #include "Features/CleanupReview/CleanupStageRows.h"
+#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Support/GitHubForge.h"
 #include "Support/GitWorktreeFixture.h"
@@ -1181,3 +1182,33 @@ TEST_P(ReviewOfAFilteredWorktree, ListsAndPreservesOnlyWhatTheFilterReadsAsChang
 
 INSTANTIATE_TEST_SUITE_P(CleanupReviewSession, ReviewOfAFilteredWorktree, ::testing::ValuesIn(filteredWorktrees),
                          [](const auto& info) { return rowName(info.param.words); });
+
+// A project on a GitLab server: gh, signed in to github.com, cannot serve it, and github.com's
+// repository of the same owner and name is another's. The review offers no draft, names no
+// repository for it, says why in one sentence, and gh is asked nothing about the project.
+TEST_F(CleanupReviewSessionTest, TheReviewOffersNoDraftForAProjectOnAHostGhDoesNotServe)
+{
+    GitHubForge forge;
+    forge.projectAt(fixture.sandbox, fixture.repository, "git@gitlab.example.com:team/app.git");
+    const QString path = dirtyWorktree("fix");
+    doubles.useGitHubCLI(forge.gh.executablePath());
+    AppModel& model = listedModel();
+    ASSERT_TRUE(model.githubStatus().isAuthenticated());
+    const std::optional<Worktree> worktree = listed(model, path);
+    ASSERT_TRUE(worktree);
+
+    CleanupReviewSession session(model, *worktree);
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+
+    EXPECT_EQ(session.remoteName(), "origin");
+    EXPECT_FALSE(session.pullRequestOffered());
+    EXPECT_EQ(session.pullRequestRepository(), "");
+    const QString why =
+        PullRequestTarget::notOnGitHubText(GitHubForge::project, GitHubRemoteHost{"gitlab.example.com", {}, {}});
+    EXPECT_EQ(why, "No draft pull request is opened: the repository it would be proposed to, team/app, is on "
+                   "gitlab.example.com, where gh is not signed in. The work is still pushed to the recovery branch.");
+    EXPECT_EQ(session.warnings().count(why), 1) << session.warnings().join(" | ").toStdString();
+    for (const FakeGitHubCLI::Call& call : forge.gh.calls())
+        EXPECT_FALSE(call.command.startsWith("pr-")) << call.arguments.join(' ').toStdString();
+}

@@ -486,7 +486,7 @@ TEST_F(GitHubCLI, TokensReachOnlySignedInHosts)
     };
     const QList<Case> cases{
         {std::nullopt, {"pr-list"}, std::nullopt, true},
-        {"github.com", {"pr-list"}, std::nullopt, true},
+        {"github.com", {"pr-list"}, "github.com", true},
         {"ghe.example.com", {"auth-status", "pr-list"}, "ghe.example.com", true},
         {"GHE.example.com", {"auth-status", "pr-list"}, "GHE.example.com", true},
         {"GitHub.com", {"auth-status", "pr-list"}, "GitHub.com", true},
@@ -748,6 +748,23 @@ TEST_F(GitHubCLI, TheRepositoryIsNamedWithItsHostOnlyWhereGhIsSignedInThere)
             }
         }
     }
+}
+
+// "<owner>/<name>" alone names a repository on the host GH_HOST names, which the user's own
+// environment may set to their company's server: a repository on github.com is asked about with
+// GH_HOST naming github.com, whatever the environment says.
+TEST_F(GitHubCLI, ARepositoryOnGitHubComIsAskedThereWhateverTheEnvironmentNames)
+{
+    ScopedEnvironment environment;
+    environment.set("GH_HOST", "ghe.example.com");
+    answerList({});
+
+    ASSERT_TRUE(service.pullRequests("feature", repository.path(), QString("github.com"), QString("octo/project")));
+
+    ASSERT_EQ(gh.commands(), QStringList{"pr-list"});
+    const FakeGitHubCLI::Call asked = gh.calls().constLast();
+    EXPECT_EQ(asked.environment.value("GH_HOST"), "github.com");
+    EXPECT_EQ(asked.arguments.mid(asked.arguments.size() - 2), (QStringList{"--repo", "octo/project"}));
 }
 
 TEST_F(GitHubCLI, AnOpenPullRequestIsReusedWithoutCreating)

@@ -2,10 +2,10 @@
 #include "Services/Cleanup/Run/DraftPullRequestCheck.h"
 
 #include "Services/Cleanup/CleanupPlan.h"
-#include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Services/Cleanup/Run/HeadBeyondBase.h"
 #include "Services/Cleanup/Run/MergedCommits.h"
 #include "Services/Git/Inspection/GitRemoteTrackingReader.h"
+#include "Services/Git/SshHostName.h"
 #include "Services/GitHub/BranchPullRequests.h"
 
 #include <algorithm>
@@ -60,15 +60,18 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
     const auto defaultRepository = GitHubDefaultRepository::read(git, reviewed.path, asking.stop);
     std::expected<PullRequestTarget, QString> target = std::unexpected(PullRequestTarget::unknownRepositoryText(
         QStringLiteral("the repository's settings, which git could not read")));
-    // The hosts gh is signed in to, asked only where the remotes' hosts differ, and once.
+    // The hosts gh is signed in to, asked once, and only where they matter.
     std::optional<QStringList> signedIn;
     const auto knownHosts = [&] {
         if (!signedIn)
             signedIn = github ? github->status(asking.stop).authenticatedHosts : QStringList();
         return *signedIn;
     };
+    const auto sshHostName = [&](const QString& host) {
+        return git.runner() ? SshHostName::resolved(*git.runner(), host, asking.stop) : std::nullopt;
+    };
     if (defaultRepository)
-        target = PullRequestTarget::of(plan, *defaultRepository, knownHosts);
+        target = PullRequestTarget::of(plan, *defaultRepository, knownHosts, sshHostName);
 
     // gh lists every fork's branch of that name: only one from the repository the branch is pushed
     // to is this branch's, as gh itself finds it.
@@ -91,7 +94,7 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
         if (asking.waitingFor)
             asking.waitingFor(waitingText(*reviewed.branch, target->repository));
         const auto listed = BranchPullRequests::own(*github, *reviewed.branch, pushedTo, reviewed.path,
-                                                    DraftPullRequestText::pullRequestHost(plan), target->repository,
+                                                    target->hostFor(plan), target->repository,
                                                     asking.stop);
         if (listed) {
             known.append(listed->pullRequests);
@@ -138,14 +141,14 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
                 holds = std::unexpected(PullRequestTarget::untoldMergeText(pullRequest.number));
                 break;
             case Holding::lastCommitNotHere:
-                // Only a plan that opens a draft asks gh; without one, nothing would propose it.
-                if (asksGitHub)
+                // Only a plan that opens a draft asks gh; without one, nothing would propose it. Nor
+                // is it asked where no draft can open: that is said instead.
+                if (asksGitHub && target)
                     holds = MergedCommits::holdsHead(
                         git, reviewed.path, pullRequest,
                         [&] {
-                            return github->pullRequestCommits(pullRequest, reviewed.path,
-                                                              DraftPullRequestText::pullRequestHost(plan),
-                                                              target ? target->repository : std::nullopt, asking.stop);
+                            return github->pullRequestCommits(pullRequest, reviewed.path, target->hostFor(plan),
+                                                              target->repository, asking.stop);
                         },
                         *head, beyond());
                 break;

@@ -18,7 +18,9 @@
 // worktree's HEAD: its last commit is HEAD, or has HEAD in its history. A branch name alone proves
 // nothing: a name is used again (`dev`, `patch-1`, a branch kept after its merge), and new work on
 // it gets its draft. Where a draft is to be opened, gh is asked for the branch's pull requests in
-// the repository the draft would open in; the one the worktree record already knows counts too.
+// the repository the draft would open in, on the host it is on; the one the worktree record already
+// knows counts too. Where gh is signed in to hosts, none of which the repository is on, gh is asked
+// nothing, and the verdict says so (`PullRequestTarget`).
 // Of those, only one whose head is in the repository the branch is pushed to is the branch's own
 // (gh lists every fork's branch of the name: `BranchPullRequests`), one from that repository
 // itself whatever owner gh names for it now (a project that moved); one whose head owner gh did

@@ -14,7 +14,7 @@ Result<PullRequestInfo> DraftPullRequestOpener::openPullRequest(const CleanupPla
                                                                 const QString& base,
                                                                 const std::optional<QString>& preservedSHA) const
 {
-    const auto host = DraftPullRequestText::pullRequestHost(plan);
+    const auto host = target.hostFor(plan);
     const QString body = DraftPullRequestText::pullRequestBody(plan, base, preservedSHA, m_clock->now());
     const QString title = DraftPullRequestText::pullRequestTitle(plan);
 

@@ -2,6 +2,7 @@
 #include "Services/Cleanup/Run/PullRequestTarget.h"
 
 #include "Models/GitRemoteURL.h"
+#include "Services/Cleanup/Run/DraftPullRequestText.h"
 
 #include <algorithm>
 
@@ -29,6 +30,11 @@ QString PullRequestTarget::head(const QString& branch) const
     return headOwner ? *headOwner + QLatin1Char(':') + branch : branch;
 }
 
+std::optional<QString> PullRequestTarget::hostFor(const CleanupPlan& plan) const
+{
+    return host ? host : DraftPullRequestText::pullRequestHost(plan);
+}
+
 QString PullRequestTarget::mergedText(int number)
 {
     return QStringLiteral("No draft pull request is opened: this branch's pull request #") + QString::number(number)
@@ -53,6 +59,18 @@ QString PullRequestTarget::unknownRepositoryText(const QString& source)
 {
     return QStringLiteral("No draft pull request is opened: the repository it would be proposed to cannot be told from ")
         + source + QLatin1Char('.') + stillPushed;
+}
+
+QString PullRequestTarget::notOnGitHubText(const QString& repository, const std::optional<GitHubRemoteHost>& host)
+{
+    QString where = QStringLiteral(" is at an address that names no host");
+    if (host) {
+        where = QStringLiteral(" is on ") + host->named;
+        if (host->sshHost)
+            where += QStringLiteral(", which ssh reaches as ") + *host->sshHost;
+    }
+    return QStringLiteral("No draft pull request is opened: the repository it would be proposed to, ") + repository
+        + QLatin1Char(',') + where + QStringLiteral(", where gh is not signed in.") + stillPushed;
 }
 
 namespace {
@@ -105,7 +123,8 @@ QString PullRequestTarget::partlyListedCommitsText(int number, qsizetype count)
 
 std::expected<PullRequestTarget, QString> PullRequestTarget::of(const CleanupPlan& plan,
                                                                 const GitHubDefaultRepository& defaultRepository,
-                                                                const GitHubDefaultRepository::KnownHosts& knownHosts)
+                                                                const GitHubDefaultRepository::KnownHosts& knownHosts,
+                                                                const GitHubRemoteHost::SshHostNames& sshHostName)
 {
     const Worktree& worktree = plan.worktree;
     const GitRemote* pushed = remoteNamed(worktree, plan.remoteName);
@@ -127,13 +146,31 @@ std::expected<PullRequestTarget, QString> PullRequestTarget::of(const CleanupPla
         return PullRequestTarget{};
     }
 
+    // The repository's address: the remote's, or, where gh's mark names its host, that host's.
+    QString projectAddress = GitHubDefaultRepository::repositoryAddress(*baseRemote).value_or(QString());
+    if (choice->mark && choice->mark->value.count(QLatin1Char('/')) == 2)
+        projectAddress = QStringLiteral("https://") + choice->mark->value;
+
+    // Only a GitHub host gh is signed in to serves it, where gh is signed in anywhere. On gh's default
+    // host itself, gh's own call meets a missing sign-in, as it always did: gh is not asked first.
+    std::optional<QString> host;
+    const bool onDefaultHost = GitRemoteURL::host(projectAddress)
+                                   .value_or(QString())
+                                   .compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) == 0;
+    if (const QStringList signedIn = knownHosts && !onDefaultHost ? knownHosts() : QStringList(); !signedIn.isEmpty()) {
+        const auto reached = GitHubRemoteHost::of(projectAddress, signedIn, sshHostName);
+        if (!reached || !reached->signedIn)
+            return std::unexpected(notOnGitHubText(*repository, reached));
+        host = reached->signedIn;
+    }
+
     // Pushed to the push address; the project is the repository gh reads from the remote it takes.
     const auto pushedRepository = GitRemoteURL::ownerAndName(pushed->pushURL);
     const auto pushedHost = GitRemoteURL::host(pushed->pushURL);
     const auto projectHost = GitRemoteURL::host(GitHubDefaultRepository::repositoryAddress(*baseRemote).value_or(QString()));
     if (sameText(pushedRepository, repository) && (!projectHost || sameText(pushedHost, projectHost)))
-        return PullRequestTarget{repository, std::nullopt};
+        return PullRequestTarget{repository, std::nullopt, host};
     if (!pushedRepository || !sameText(pushedHost, projectHost))
         return std::unexpected(unnamedForkText(pushed->name, baseRemote->name));
-    return PullRequestTarget{repository, pushedRepository->section(QLatin1Char('/'), 0, 0)};
+    return PullRequestTarget{repository, pushedRepository->section(QLatin1Char('/'), 0, 0), host};
 }

@@ -3,6 +3,7 @@
 
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Git/GitHubDefaultRepository.h"
+#include "Services/Git/GitHubRemoteHost.h"
 #include "Shared/Errors/Failure.h"
 
 #include <QString>
@@ -17,20 +18,34 @@
 // is always named to gh, so that every question is about the same one. A branch pushed to another
 // repository, the user's fork, is proposed from there ("<fork owner>:<branch>"), fork and project
 // read from the remotes' addresses on one host; where they cannot be, no pull request is opened.
+// Where gh is signed in to any host, a repository elsewhere than on github.com must be on one of them
+// (`GitHubRemoteHost`: a GitLab server or a company's own forge is not, and gh is then not asked at
+// all, since its owner and name alone would name another's repository on gh's default host); gh is
+// told that host with it.
 struct PullRequestTarget {
     // "<owner>/<name>"; absent only where no remote's address names one and gh, left to choose,
     // takes the very remote pushed to (first in its order).
     std::optional<QString> repository;
     // The owner of the repository the branch is pushed to, where that is not `repository`.
     std::optional<QString> headOwner;
+    // The host gh is signed in to that `repository` is on, as gh lists it; absent where gh's hosts
+    // were not asked (the repository's address names github.com, gh's default host, or none at
+    // all) or gh is signed in nowhere.
+    std::optional<QString> host;
 
     // The head gh is given: the branch, or "<head owner>:<branch>".
     QString head(const QString& branch) const;
+    // The host gh is asked on for `plan`: `host`, else the host of the push address as before
+    // (DraftPullRequestText::pullRequestHost).
+    std::optional<QString> hostFor(const CleanupPlan& plan) const;
 
     // The target of the plan's draft pull request, or the text that says why none is opened.
+    // `knownHosts`: the hosts gh is signed in to; `sshHostName`: what ssh's configuration makes of
+    // an ssh address's host that gh is not signed in to itself.
     static std::expected<PullRequestTarget, QString> of(const CleanupPlan& plan,
                                                         const GitHubDefaultRepository& defaultRepository = {},
-                                                        const GitHubDefaultRepository::KnownHosts& knownHosts = {});
+                                                        const GitHubDefaultRepository::KnownHosts& knownHosts = {},
+                                                        const GitHubRemoteHost::SshHostNames& sshHostName = {});
 
     // "No draft pull request is opened: this branch's pull request #<n> was merged. ..."
     static QString mergedText(int number);
@@ -43,6 +58,10 @@ struct PullRequestTarget {
     // "No draft pull request is opened: the repository it would be proposed to cannot be told from
     // <source>. ..."
     static QString unknownRepositoryText(const QString& source);
+    // "No draft pull request is opened: the repository it would be proposed to, <repository>, is on
+    // <host>, where gh is not signed in. ...": a host gh cannot serve; `host` as the address names
+    // it (absent: it names none), with the host ssh takes it for.
+    static QString notOnGitHubText(const QString& repository, const std::optional<GitHubRemoteHost>& host);
     // "No draft pull request is opened: gh could not list this branch's pull requests, ...": a list
     // gh could not give is not known to be empty. Then what stopped gh (`failure`): its own words
     // where it refused ("gh said: ..."), else the failure's description.
