@@ -177,6 +177,35 @@ Item {
             WorktreeFixture.setSignedIn(false)
         }
 
+        // gh cannot answer "Check pull requests": the worktree keeps the pull request it showed,
+        // and the screen says how many could not be checked, in gh's words drawn as plain text,
+        // until a check gh answers.
+        function test_aCheckGhCannotAnswerKeepsWhatWasShownAndSaysWhy() {
+            const id = WorktreeFixture.addScratchWorktreeOnGitHub("checked")
+            verify(id.length > 0)
+            WorktreeFixture.setPullRequest(id, 12, "draft", "https://github.com/octo/app/pull/12")
+            WorktreeFixture.failGitHubLists(1, "HTTP 502: <b>Bad Gateway</b>")
+            const screen = makeScreen()
+            const notice = findChild(screen, "pullRequestCheckError")
+            verify(!notice.visible)
+            const button = findChild(screen, "checkPullRequestsButton")
+            verify(button.enabled)
+
+            mouseClick(button)
+            tryVerify(() => notice.visible, 30000)
+            const words = findChild(notice, "symbolLabelText")
+            compare(words.textFormat, Text.PlainText)
+            compare(words.text, "Pull requests could not be checked for 1 worktree, which shows what it showed before. "
+                                + "gh said: HTTP 502: <b>Bad Gateway</b>.")
+            select(screen, "checked")
+            compare(findChild(screen, "pullRequestLink").text, "#12 · Draft")
+
+            WorktreeFixture.answerGitHubLists()
+            mouseClick(button)
+            tryVerify(() => !notice.visible, 30000)
+            tryVerify(() => findChild(screen, "pullRequestLink") === null || !findChild(screen, "pullRequestLink").visible)
+        }
+
         function test_filterOffersAllThenTheDispositionsInDeclarationOrder() {
             const screen = makeScreen()
             const filter = findChild(screen, "filterPicker")

@@ -111,6 +111,19 @@ Item {
                 }
             }
         }
+        // Worktrees gh could not be asked about keep what they showed; this says so, in gh's words.
+        SymbolLabel {
+            objectName: "pullRequestCheckError"
+            visible: AppModel.pullRequestCheckError !== null
+            text: AppModel.pullRequestCheckError !== null ? AppModel.pullRequestCheckError : ""
+            symbolName: "exclamationmark.triangle"
+            tint: Theme.orange
+            font: Theme.callout
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
+        }
         Rectangle {
             color: Theme.separator
             Layout.fillWidth: true

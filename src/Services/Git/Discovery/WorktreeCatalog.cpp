@@ -222,6 +222,12 @@ QList<Worktree> WorktreeCatalog::refresh(const QStringList& roots) const
 
 QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& worktrees, GitHubServicing& github) const
 {
+    return checkPullRequests(worktrees, github).worktrees;
+}
+
+WorktreeCatalog::PullRequestCheck WorktreeCatalog::checkPullRequests(const QList<Worktree>& worktrees,
+                                                                     GitHubServicing& github) const
+{
     // gh's hosts, asked once, and only where a worktree's remotes are on different hosts.
     std::optional<QStringList> signedIn;
     const auto knownHosts = [&] {
@@ -229,7 +235,8 @@ QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& workt
             signedIn = github.status().authenticatedHosts;
         return *signedIn;
     };
-    QList<Worktree> result;
+    PullRequestCheck check;
+    QList<Worktree>& result = check.worktrees;
     result.reserve(worktrees.size());
     for (const Worktree& worktree : worktrees) {
         if (worktree.isMain || worktree.isBare || !worktree.branch || worktree.remotes.isEmpty()) {
@@ -250,13 +257,19 @@ QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& workt
 
         Worktree updated = worktree;
         const auto listed = github.pullRequests(*worktree.branch, worktree.path, remote->host(), choice->repository);
+        if (!listed) {
+            // Not known to have none: what the worktree showed stays.
+            check.unanswered.append({worktree.id(), listed.error()});
+            result.append(worktree);
+            continue;
+        }
         // Only a pull request from the repository the branch is pushed to is the branch's own.
         const auto owner = worktree.tracking.pushRemoteName
             ? GitHubDefaultRepository::pushedOwner(worktree.remotes, *worktree.tracking.pushRemoteName)
             : std::nullopt;
-        updated.pullRequest = listed ? BranchPullRequests::chosen(BranchPullRequests::ownedBy(*listed, owner)) : std::nullopt;
+        updated.pullRequest = BranchPullRequests::chosen(BranchPullRequests::ownedBy(*listed, owner));
         updated.safety = WorktreeSafetyClassifier::classify(updated);
         result.append(std::move(updated));
     }
-    return result;
+    return check;
 }
