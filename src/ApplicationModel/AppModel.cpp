@@ -158,6 +158,7 @@ void AppModel::forwardAreaSignals()
     connect(m_worktrees.get(), &WorktreesModel::worktreeRefreshErrorChanged, this, &AppModel::worktreeRefreshErrorChanged);
     connect(m_worktrees.get(), &WorktreesModel::sizingProgressChanged, this, &AppModel::sizingProgressChanged);
     connect(m_worktrees.get(), &WorktreesModel::pullRequestCheckChanged, this, &AppModel::pullRequestCheckChanged);
+    connect(m_worktrees.get(), &WorktreesModel::isCheckingPullRequestsChanged, this, &AppModel::isCheckingPullRequestsChanged);
     connect(m_worktrees.get(), &WorktreesModel::pinChangeFailed, this, &AppModel::pinChangeFailed);
     connect(m_cleanup.get(), &CleanupModel::receiptsChanged, this, &AppModel::receiptsChanged);
     connect(m_cleanup.get(), &CleanupModel::vaultEntriesChanged, this, &AppModel::vaultEntriesChanged);
@@ -232,6 +233,7 @@ const std::optional<QDateTime>& AppModel::lastWorktreeRefresh() const { return m
 const std::optional<QString>& AppModel::worktreeRefreshError() const { return m_worktrees->worktreeRefreshError(); }
 const std::optional<SizingProgress>& AppModel::sizingProgress() const { return m_worktrees->sizingProgress(); }
 const std::optional<QString>& AppModel::pullRequestCheckError() const { return m_worktrees->pullRequestCheckError(); }
+bool AppModel::isCheckingPullRequests() const { return m_worktrees->isCheckingPullRequests(); }
 const QList<CleanupReceipt>& AppModel::receipts() const { return m_cleanup->receipts(); }
 const QList<RecoveryVaultEntry>& AppModel::vaultEntries() const { return m_cleanup->vaultEntries(); }
 const QList<CleanupCandidate>& AppModel::developerCandidates() const { return m_developerFiles->developerCandidates(); }

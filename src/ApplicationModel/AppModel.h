@@ -91,6 +91,7 @@ class AppModel : public QObject {
     // What the last "Check pull requests" could not ask gh about, with gh's words; null when gh
     // answered for every worktree it was asked about.
     Q_PROPERTY(QVariant pullRequestCheckError READ pullRequestCheckErrorValue NOTIFY pullRequestCheckChanged)
+    Q_PROPERTY(bool isCheckingPullRequests READ isCheckingPullRequests NOTIFY isCheckingPullRequestsChanged)
     Q_PROPERTY(CleanupReceiptListModel* receipts READ receiptList CONSTANT)
     Q_PROPERTY(RecoveryVaultEntryListModel* vaultEntries READ vaultEntryList CONSTANT)
     Q_PROPERTY(CleanupCandidateListModel* developerCandidates READ developerCandidateList CONSTANT)
@@ -162,6 +163,7 @@ public:
     const std::optional<QString>& worktreeRefreshError() const;
     const std::optional<SizingProgress>& sizingProgress() const;
     const std::optional<QString>& pullRequestCheckError() const;
+    bool isCheckingPullRequests() const;
     const QList<CleanupReceipt>& receipts() const;
     const QList<RecoveryVaultEntry>& vaultEntries() const;
     const QList<CleanupCandidate>& developerCandidates() const;
@@ -296,6 +298,7 @@ signals:
     void worktreeRefreshErrorChanged();
     void sizingProgressChanged();
     void pullRequestCheckChanged();
+    void isCheckingPullRequestsChanged();
     void receiptsChanged();
     void vaultEntriesChanged();
     void developerCandidatesChanged();

@@ -261,7 +261,11 @@ TEST_F(WorktreeCommands, RemoteStateKeepsWhatGhCouldNotAnswerAndSaysHowMany)
     AppModel& model = startedModel();
     ASSERT_TRUE(await(model.refreshWorktrees(false)));
     const QString feature = StandardizedPath::of(fixture.worktreePath(QStringLiteral("feature")));
-    ASSERT_TRUE(await(model.refreshRemoteState()));
+    // Busy while gh is asked, so the button waits for the answer.
+    QFuture<void> first = model.refreshRemoteState();
+    EXPECT_TRUE(model.isCheckingPullRequests());
+    ASSERT_TRUE(await(first));
+    EXPECT_FALSE(model.isCheckingPullRequests());
     const QList<Worktree> checked = model.worktrees();
     const auto featureRow = std::ranges::find_if(checked, [&](const Worktree& row) { return row.id() == feature; });
     ASSERT_NE(featureRow, checked.end());

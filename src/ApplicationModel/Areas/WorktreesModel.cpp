@@ -299,9 +299,11 @@ QFuture<void> WorktreesModel::refreshRemoteState()
     const std::shared_ptr<GitHubServicing> github = m_services.githubService;
     if (!catalog || !github)
         return QtFuture::makeReadyFuture();
+    assignIfChanged(m_isCheckingPullRequests, true, this, &WorktreesModel::isCheckingPullRequestsChanged);
     return QtConcurrent::run(&m_services.servicePool,
                              [catalog, github, current = worktrees()] { return catalog->checkPullRequests(current, *github); })
         .then(this, [this](const WorktreeCatalog::PullRequestCheck& check) {
+            assignIfChanged(m_isCheckingPullRequests, false, this, &WorktreesModel::isCheckingPullRequestsChanged);
             setWorktrees(withPullRequests(worktrees(), check));
             QList<Failure> failures;
             for (const WorktreeCatalog::UnansweredLookup& lookup : check.unanswered)

@@ -43,6 +43,7 @@ public:
     bool hasSizingTask() const { return m_sizingTask != nullptr; }
     // How many worktrees the last check of pull requests could not ask gh about (they keep what
     // they showed), and the sentence that says so with gh's words; absent where gh answered for all.
+    bool isCheckingPullRequests() const { return m_isCheckingPullRequests; }
     int uncheckedPullRequests() const { return m_uncheckedPullRequests; }
     const std::optional<QString>& pullRequestCheckError() const { return m_pullRequestCheckError; }
 
@@ -80,6 +81,7 @@ signals:
     void worktreeRefreshErrorChanged();
     void sizingProgressChanged();
     void pullRequestCheckChanged();
+    void isCheckingPullRequestsChanged();
     void pinChangeFailed(const QString& worktreeID, const QString& error);
 
 private:
@@ -98,6 +100,7 @@ private:
     std::optional<QDateTime> m_lastWorktreeRefresh;
     std::optional<QString> m_worktreeRefreshError;
     std::optional<SizingProgress> m_sizingProgress;
+    bool m_isCheckingPullRequests = false;
     int m_uncheckedPullRequests = 0;
     std::optional<QString> m_pullRequestCheckError;
     std::unique_ptr<LoopTask> m_sizingTask;

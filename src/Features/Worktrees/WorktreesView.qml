@@ -97,6 +97,7 @@ Item {
                     text: "Check pull requests"
                     icon.name: Icons.name("cloud")
                     enabled: AppModel.githubStatus.isAuthenticated && AppModel.worktrees.count > 0
+                             && !AppModel.isCheckingPullRequests
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: "Ask the GitHub CLI about pull requests for these branches"
