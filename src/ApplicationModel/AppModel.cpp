@@ -157,6 +157,8 @@ void AppModel::forwardAreaSignals()
     connect(m_worktrees.get(), &WorktreesModel::lastWorktreeRefreshChanged, this, &AppModel::lastWorktreeRefreshChanged);
     connect(m_worktrees.get(), &WorktreesModel::worktreeRefreshErrorChanged, this, &AppModel::worktreeRefreshErrorChanged);
     connect(m_worktrees.get(), &WorktreesModel::sizingProgressChanged, this, &AppModel::sizingProgressChanged);
+    connect(m_worktrees.get(), &WorktreesModel::pullRequestCheckChanged, this, &AppModel::pullRequestCheckChanged);
+    connect(m_worktrees.get(), &WorktreesModel::isCheckingPullRequestsChanged, this, &AppModel::isCheckingPullRequestsChanged);
     connect(m_worktrees.get(), &WorktreesModel::pinChangeFailed, this, &AppModel::pinChangeFailed);
     connect(m_cleanup.get(), &CleanupModel::receiptsChanged, this, &AppModel::receiptsChanged);
     connect(m_cleanup.get(), &CleanupModel::vaultEntriesChanged, this, &AppModel::vaultEntriesChanged);
@@ -230,6 +232,8 @@ bool AppModel::isRefreshingWorktrees() const { return m_worktrees->isRefreshingW
 const std::optional<QDateTime>& AppModel::lastWorktreeRefresh() const { return m_worktrees->lastWorktreeRefresh(); }
 const std::optional<QString>& AppModel::worktreeRefreshError() const { return m_worktrees->worktreeRefreshError(); }
 const std::optional<SizingProgress>& AppModel::sizingProgress() const { return m_worktrees->sizingProgress(); }
+const std::optional<QString>& AppModel::pullRequestCheckError() const { return m_worktrees->pullRequestCheckError(); }
+bool AppModel::isCheckingPullRequests() const { return m_worktrees->isCheckingPullRequests(); }
 const QList<CleanupReceipt>& AppModel::receipts() const { return m_cleanup->receipts(); }
 const QList<RecoveryVaultEntry>& AppModel::vaultEntries() const { return m_cleanup->vaultEntries(); }
 const QList<CleanupCandidate>& AppModel::developerCandidates() const { return m_developerFiles->developerCandidates(); }
@@ -328,6 +332,7 @@ WatchedFolderListModel* AppModel::watchedFolderList() const { return m_watchedFo
 WorktreeListModel* AppModel::worktreeList() const { return m_worktrees->list(); }
 QVariant AppModel::lastWorktreeRefreshValue() const { return QmlValue::of(lastWorktreeRefresh()); }
 QVariant AppModel::worktreeRefreshErrorValue() const { return QmlValue::of(worktreeRefreshError()); }
+QVariant AppModel::pullRequestCheckErrorValue() const { return QmlValue::of(pullRequestCheckError()); }
 
 QVariant AppModel::sizingProgressValue() const
 {

@@ -88,6 +88,10 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariant worktreeRefreshError READ worktreeRefreshErrorValue NOTIFY worktreeRefreshErrorChanged)
     // A sizingProgress, or null while no sizing runs.
     Q_PROPERTY(QVariant sizingProgress READ sizingProgressValue NOTIFY sizingProgressChanged)
+    // What the last "Check pull requests" could not ask gh about, with gh's words; null when gh
+    // answered for every worktree it was asked about.
+    Q_PROPERTY(QVariant pullRequestCheckError READ pullRequestCheckErrorValue NOTIFY pullRequestCheckChanged)
+    Q_PROPERTY(bool isCheckingPullRequests READ isCheckingPullRequests NOTIFY isCheckingPullRequestsChanged)
     Q_PROPERTY(CleanupReceiptListModel* receipts READ receiptList CONSTANT)
     Q_PROPERTY(RecoveryVaultEntryListModel* vaultEntries READ vaultEntryList CONSTANT)
     Q_PROPERTY(CleanupCandidateListModel* developerCandidates READ developerCandidateList CONSTANT)
@@ -158,6 +162,8 @@ public:
     const std::optional<QDateTime>& lastWorktreeRefresh() const;
     const std::optional<QString>& worktreeRefreshError() const;
     const std::optional<SizingProgress>& sizingProgress() const;
+    const std::optional<QString>& pullRequestCheckError() const;
+    bool isCheckingPullRequests() const;
     const QList<CleanupReceipt>& receipts() const;
     const QList<RecoveryVaultEntry>& vaultEntries() const;
     const QList<CleanupCandidate>& developerCandidates() const;
@@ -291,6 +297,8 @@ signals:
     void lastWorktreeRefreshChanged();
     void worktreeRefreshErrorChanged();
     void sizingProgressChanged();
+    void pullRequestCheckChanged();
+    void isCheckingPullRequestsChanged();
     void receiptsChanged();
     void vaultEntriesChanged();
     void developerCandidatesChanged();
@@ -338,6 +346,7 @@ private:
     QVariant lastWorktreeRefreshValue() const;
     QVariant worktreeRefreshErrorValue() const;
     QVariant sizingProgressValue() const;
+    QVariant pullRequestCheckErrorValue() const;
     CleanupReceiptListModel* receiptList() const;
     RecoveryVaultEntryListModel* vaultEntryList() const;
     CleanupCandidateListModel* developerCandidateList() const;

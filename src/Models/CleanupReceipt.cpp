@@ -22,6 +22,8 @@ QString CleanupReceipt::recoverySummary() const
         lines.append(QStringLiteral("Staged changes commit: ") + *stagedCommitSHA);
     if (pullRequestURL)
         lines.append(QStringLiteral("Pull request: ") + *pullRequestURL);
+    if (pullRequestWithheld)
+        lines.append(QStringLiteral("Note: ") + *pullRequestWithheld);
     if (!recoveryVaultPaths.isEmpty())
         lines.append(QStringLiteral("Recovery Vault files: ") + QString::number(recoveryVaultPaths.size()));
     lines.append(QStringLiteral("Result: ") + title(outcome));
@@ -57,6 +59,7 @@ QJsonObject toJson(const CleanupReceipt& receipt)
     Json::insertIfPresent(object, QStringLiteral("remoteHost"), receipt.remoteHost);
     Json::insertIfPresent(object, QStringLiteral("pullRequestURL"), receipt.pullRequestURL);
     Json::insertIfPresent(object, QStringLiteral("pullRequestNumber"), receipt.pullRequestNumber);
+    Json::insertIfPresent(object, QStringLiteral("pullRequestWithheld"), receipt.pullRequestWithheld);
     Json::insertIfPresent(object, QStringLiteral("errorSummary"), receipt.errorSummary.text());
     Json::insertIfPresent(object, QStringLiteral("remoteCopyNote"), receipt.remoteCopyNote);
     return object;
@@ -82,6 +85,7 @@ std::expected<CleanupReceipt, QString> cleanupReceiptFromJson(const QJsonObject&
         .remoteHost = reader.optionalString(QStringLiteral("remoteHost")),
         .pullRequestURL = reader.optionalString(QStringLiteral("pullRequestURL")),
         .pullRequestNumber = reader.optionalInt64(QStringLiteral("pullRequestNumber")),
+        .pullRequestWithheld = reader.optionalString(QStringLiteral("pullRequestWithheld")),
         .recoveryVaultPaths = reader.stringArray(QStringLiteral("recoveryVaultPaths")),
         .removalSucceeded = reader.boolean(QStringLiteral("removalSucceeded")),
         .reclaimedBytes = reader.int64(QStringLiteral("reclaimedBytes")),

@@ -50,6 +50,10 @@ struct CleanupReceipt {
     std::optional<QString> remoteHost;
     std::optional<QString> pullRequestURL;
     std::optional<qint64> pullRequestNumber;
+    // Why the run opened no draft pull request although its plan asked for one and preserved work
+    // (the run's own preflight withheld it, with gh's words where gh could not answer; no base
+    // branch; a branch with no history of its own). Absent otherwise, and in receipts stored before.
+    std::optional<QString> pullRequestWithheld;
     // Stored paths of the Recovery Vault copies, in archiving order.
     QStringList recoveryVaultPaths;
     // True only when the worktree was removed and the removal verified.

@@ -253,6 +253,59 @@ TEST_F(WorktreeCommands, RemoteStateAttachesPullRequestsThroughGh)
     }
 }
 
+// gh stops answering (the host's 502, then no network): the pull requests shown stay, and the model
+// says how many worktrees could not be checked, in gh's words, until a check gh answers.
+TEST_F(WorktreeCommands, RemoteStateKeepsWhatGhCouldNotAnswerAndSaysHowMany)
+{
+    answerPullRequestsThroughGh();
+    AppModel& model = startedModel();
+    ASSERT_TRUE(await(model.refreshWorktrees(false)));
+    const QString feature = StandardizedPath::of(fixture.worktreePath(QStringLiteral("feature")));
+    // Busy while gh is asked, so the button waits for the answer.
+    QFuture<void> first = model.refreshRemoteState();
+    EXPECT_TRUE(model.isCheckingPullRequests());
+    ASSERT_TRUE(await(first));
+    EXPECT_FALSE(model.isCheckingPullRequests());
+    const QList<Worktree> checked = model.worktrees();
+    const auto featureRow = std::ranges::find_if(checked, [&](const Worktree& row) { return row.id() == feature; });
+    ASSERT_NE(featureRow, checked.end());
+    ASSERT_TRUE(featureRow->pullRequest);
+    ASSERT_EQ(featureRow->pullRequest->number, 7);
+    EXPECT_EQ(model.worktreesArea().uncheckedPullRequests(), 0);
+    EXPECT_FALSE(model.pullRequestCheckError());
+    QSignalSpy changes(&model, &AppModel::pullRequestCheckChanged);
+
+    // Both linked worktrees are asked about; gh answers neither.
+    struct Case {
+        const char* name;
+        QByteArray said;
+        QString words;
+    };
+    const Case cases[]{
+        {"the host answers 502", FakeGitHubCLI::badGatewayError(), "gh said: HTTP 502: Bad Gateway (https://api.github.com/graphql)."},
+        {"no network", FakeGitHubCLI::unreachableError(),
+         "gh said: error connecting to api.github.com check your internet connection or https://githubstatus.com."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gh.answer(QStringLiteral("pr-list"), {{}, c.said, 1});
+        ASSERT_TRUE(await(model.refreshRemoteState()));
+        EXPECT_EQ(model.worktrees(), checked);
+        EXPECT_EQ(model.worktreesArea().uncheckedPullRequests(), 2);
+        EXPECT_EQ(model.pullRequestCheckError(),
+                  "Pull requests could not be checked for 2 worktrees, which show what they showed before. " + c.words);
+        EXPECT_EQ(model.property("pullRequestCheckError").toString(), model.pullRequestCheckError().value_or(""));
+    }
+    EXPECT_EQ(changes.size(), 2);
+
+    gh.answer(QStringLiteral("pr-list"), {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(7, "OPEN", true, "feature")}), {}, 0});
+    ASSERT_TRUE(await(model.refreshRemoteState()));
+    EXPECT_EQ(model.worktreesArea().uncheckedPullRequests(), 0);
+    EXPECT_FALSE(model.pullRequestCheckError());
+    EXPECT_TRUE(model.property("pullRequestCheckError").isNull());
+    EXPECT_EQ(changes.size(), 3);
+}
+
 TEST_F(WorktreeCommands, RemoteStateKeepsWhatChangedWhileItWasChecked)
 {
     answerPullRequestsThroughGh();

@@ -22,7 +22,8 @@ int main(int argc, char* argv[])
         auto* run = new ShellRun(parts.mainWindow, *monitor, parts.model, &parts.mainWindow);
         const AppModel& model = parts.model;
         run->setBusyCheck([&model] {
-            return model.isRefreshingWorktrees() || model.sizingProgress().has_value() || !model.scanningFolderIDs().isEmpty()
+            return model.isRefreshingWorktrees() || model.isCheckingPullRequests() || model.sizingProgress().has_value()
+                || !model.scanningFolderIDs().isEmpty()
                 || model.isScanningDeveloperFiles() || model.developerFilesArea().isRemovingCandidates();
         });
         TrayIcon& tray = parts.tray;

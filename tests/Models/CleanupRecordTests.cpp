@@ -272,6 +272,32 @@ TEST(CleanupReceipt, RecoverySummaryListsOnlyThePresentFacts)
                       "\nResult: Cleaned\nError: ");
 }
 
+// A run that preserved the work but opened no draft pull request though its plan asked for one
+// keeps why; receipts stored before that was kept (the golden texts have no such key) still load.
+TEST(CleanupReceipt, AReceiptKeepsWhyNoDraftPullRequestWasOpened)
+{
+    const QString withheld = "No draft pull request is opened: gh could not list this branch's pull requests, and a "
+                             "draft might propose merged work again. gh said: HTTP 502: Bad Gateway. The work is "
+                             "still pushed to the recovery branch.";
+    CleanupReceipt receipt = preservedReceipt();
+    receipt.pullRequestURL.reset();
+    receipt.pullRequestNumber.reset();
+    receipt.pullRequestWithheld = withheld;
+
+    const QJsonObject json = toJson(receipt);
+    EXPECT_EQ(json.value("pullRequestWithheld").toString(), withheld);
+    EXPECT_EQ(cleanupReceiptFromJson(parsed(encoded(json))), receipt);
+    EXPECT_TRUE(receipt.recoverySummary().contains("\nNote: " + withheld + "\n")) << receipt.recoverySummary().toStdString();
+
+    const auto stored = cleanupReceiptFromJson(parsed(preservedReceiptJson));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->pullRequestWithheld, std::nullopt);
+    EXPECT_FALSE(toJson(*stored).contains("pullRequestWithheld"));
+    QJsonObject broken = parsed(preservedReceiptJson);
+    broken.insert("pullRequestWithheld", 502);
+    EXPECT_FALSE(cleanupReceiptFromJson(broken).has_value());
+}
+
 TEST(CleanupReceipt, NewestFirstKeepsTheStoreOrderForEqualDates)
 {
     auto receipt = [](const char* name, const QDateTime& date) {

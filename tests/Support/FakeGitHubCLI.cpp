@@ -463,6 +463,18 @@ QByteArray FakeGitHubCLI::badGatewayError()
     return "HTTP 502: Bad Gateway (https://api.github.com/graphql)\n";
 }
 
+QByteArray FakeGitHubCLI::badCredentialsError()
+{
+    return "HTTP 401: Bad credentials (https://api.github.com/graphql)\n"
+           "Try authenticating with:  gh auth login\n";
+}
+
+QByteArray FakeGitHubCLI::signedOutError()
+{
+    return "To get started with GitHub CLI, please run:  gh auth login\n"
+           "Alternatively, populate the GH_TOKEN environment variable with a GitHub API authentication token.\n";
+}
+
 QByteArray FakeGitHubCLI::list(const QList<QByteArray>& items)
 {
     QByteArray json = "[";

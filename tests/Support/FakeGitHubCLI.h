@@ -148,6 +148,9 @@ public:
     static QByteArray unreachableError();
     static QByteArray rateLimitedError();
     static QByteArray badGatewayError();
+    // When the host refuses gh's token (expired or revoked), and when gh has no account at all.
+    static QByteArray badCredentialsError();
+    static QByteArray signedOutError();
 
 private:
     TemporaryFolder m_folder;

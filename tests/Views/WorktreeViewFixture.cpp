@@ -7,6 +7,7 @@
 #include "ApplicationModel/Doubles/ModelDoubles.h"
 #include "Persistence/WatchedFolderStore.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Support/GitHubForge.h"
 #include "Support/GitWorktreeFixture.h"
 #include "ViewFixture.h"
 
@@ -106,6 +107,13 @@ void WorktreeViewFixture::reset()
     for (const QString& name : std::exchange(m_farRemotes, {})) {
         m_repositories->sandbox.git(m_repositories->repository, {"config", "--unset", "branch." + name + ".pushRemote"});
         m_repositories->sandbox.git(m_repositories->repository, {"remote", "remove", name});
+    }
+    if (m_forge) {
+        m_repositories->sandbox.git(m_repositories->repository, {"config", "--unset", "core.sshCommand"});
+        m_common.doubles().settings->setGitHubCLIPathOverride(std::nullopt);
+        (void)await(model().refreshIntegrations());
+        m_forge.reset();
+        setSignedIn(false);
     }
     model().worktreesArea().setWorktrees(m_found);
 }
@@ -276,6 +284,44 @@ QString WorktreeViewFixture::addScratchWorktreePushedFarAway(const QString& name
     if (!await(model().refreshWorktrees(false)))
         return {};
     return StandardizedPath::of(path);
+}
+
+QString WorktreeViewFixture::addScratchWorktreeOnGitHub(const QString& name)
+{
+    if (!m_repositories)
+        return {};
+    const GitWorktreeFixture& fixture = *m_repositories;
+    const QString path = makeScratchWorktree(name);
+    if (!m_forge) {
+        m_forge = std::make_unique<GitHubForge>();
+        m_forge->add(fixture.sandbox, QStringLiteral("octo/app"), fixture.repository);
+        m_forge->serve(fixture.sandbox, fixture.repository);
+        m_common.doubles().settings->setGitHubCLIPathOverride(m_forge->gh.executablePath());
+        if (!await(model().refreshIntegrations()))
+            return {};
+    }
+    fixture.sandbox.git(fixture.repository, {"remote", "add", name, GitHubForge::address(QStringLiteral("octo/app"))});
+    fixture.sandbox.git(fixture.repository, {"config", "remote." + name + ".gh-resolved", "base"});
+    fixture.sandbox.git(fixture.repository, {"config", "branch." + name + ".pushRemote", name});
+    m_farRemotes.append(name);
+    if (!await(model().refreshWorktrees(false)))
+        return {};
+    return StandardizedPath::of(path);
+}
+
+void WorktreeViewFixture::failGitHubLists(int fromCall, const QString& words)
+{
+    if (!m_forge)
+        return;
+    for (int call = 1; call < fromCall; ++call)
+        m_forge->gh.answer(QStringLiteral("pr-list"), {FakeGitHubCLI::list({}), {}, 0}, call);
+    m_forge->gh.answer(QStringLiteral("pr-list"), {{}, words.toUtf8(), 1});
+}
+
+void WorktreeViewFixture::answerGitHubLists()
+{
+    if (m_forge)
+        m_forge->gh.answer(QStringLiteral("pr-list"), {FakeGitHubCLI::list({}), {}, 0});
 }
 
 QString WorktreeViewFixture::addUnconfirmedCopyWorktree(const QString& name)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 
+class GitHubForge;
 class GitWorktreeFixture;
 class ViewFixture;
 
@@ -67,6 +68,16 @@ public:
     // copy of origin at an address longer than a line of the review sheet; reset() takes the remote
     // and the branch's setting away again. Its identifier.
     Q_INVOKABLE QString addScratchWorktreePushedFarAway(const QString& name);
+    // A scratch worktree whose branch is pushed to the repository "octo/app" on GitHub, served by a
+    // stand-in (the remote `name`, which gh's mark names as its repository), with the model's gh the
+    // stand-in's, signed in and listing no pull requests; reset() takes the remote and the gh away
+    // again. Its identifier.
+    Q_INVOKABLE QString addScratchWorktreeOnGitHub(const QString& name);
+    // From the stand-in gh's `fromCall`th `pr list` on (1-based), gh fails with `words`, as it does
+    // without a network or when the host fails.
+    Q_INVOKABLE void failGitHubLists(int fromCall, const QString& words);
+    // Every later `pr list` answers again, with no pull request.
+    Q_INVOKABLE void answerGitHubLists();
     // A worktree detached at a commit of its own that only a stale remote-tracking ref places on
     // origin (the branch there was deleted since) and no local branch holds; listed by the model
     // until reset(). Its identifier.
@@ -101,6 +112,8 @@ private:
     QDateTime m_lastClockAfterFiles;
     // The remotes addScratchWorktreePushedFarAway() added, each named as its branch.
     QStringList m_farRemotes;
+    // The stand-in GitHub of addScratchWorktreeOnGitHub(), while the model's gh is its gh.
+    std::unique_ptr<GitHubForge> m_forge;
     std::shared_ptr<std::atomic<bool>> m_held;
     std::atomic<int> m_waiting = 0;
 };

@@ -464,6 +464,34 @@ Item {
             }
         }
 
+        // gh answered at the review, which offered the draft; by the run it fails, and the run's
+        // own check withholds the draft: the receipt says that no draft was opened and why, in
+        // gh's words drawn as plain text.
+        function test_aDraftTheRunWithheldIsToldWithGhsWords() {
+            const id = WorktreeFixture.addScratchWorktreeOnGitHub("offered")
+            verify(id.length > 0)
+            WorktreeFixture.failGitHubLists(2, "HTTP 502: <b>Bad Gateway</b>")
+            const sheet = openSheet(id)
+            tryCompare(sheet.session, "phase", "review", 30000)
+            verify(sheet.session.pullRequestOffered)
+            verify(findChild(pane(sheet), "pullRequestToggle").checked)
+            compare(findChild(pane(sheet), "pullRequestRepository").text, "in octo/app")
+            mouseClick(part(sheet, "startButton"))
+            tryCompare(sheet.session, "phase", "finished", 60000)
+
+            const receipt = findChild(sheet.contentItem, "receiptLoader").item
+            verify(receipt !== null)
+            compare(findChild(findChild(receipt, "outcome"), "text").text, "Cleaned")
+            compare(valueOf(receipt, "Pull request"), null)
+            const withheld = findChild(receipt, "pullRequestWithheld")
+            verify(withheld.visible)
+            const words = findChild(withheld, "text")
+            compare(words.textFormat, Text.PlainText)
+            compare(words.text, "No draft pull request is opened: gh could not list this branch's pull requests, and a "
+                                + "draft might propose merged work again. gh said: HTTP 502: <b>Bad Gateway</b>. The work "
+                                + "is still pushed to the recovery branch.")
+        }
+
         function test_aRunFollowsItsStagesToTheReceipt() {
             const id = WorktreeFixture.addScratchWorktree("scratch")
             verify(id.length > 0)

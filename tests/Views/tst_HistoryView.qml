@@ -216,6 +216,29 @@ Item {
             compare(DesktopServices.calls, ["openUrl " + data.url])
         }
 
+        // A run that opened no draft its plan asked for says why, gh's words drawn as plain text;
+        // a receipt stored before that was kept shows nothing of it.
+        function test_aDraftTheRunDidNotOpenIsToldWhy() {
+            const said = "No draft pull request is opened: gh could not list this branch's pull requests, and a "
+                       + "draft might propose merged work again. gh said: HTTP 502: <b>Bad Gateway</b>. The work is "
+                       + "still pushed to the recovery branch."
+            const receipt = fullReceipt({ pullRequestWithheld: said })
+            delete receipt.pullRequestURL
+            delete receipt.pullRequestNumber
+            const ids = HistoryFixture.setReceipts([receipt, fullReceipt({})])
+            const screen = makeScreen()
+            select(screen, ids[0])
+            const withheld = findChild(screen, "pullRequestWithheld")
+            verify(withheld.visible)
+            const words = findChild(withheld, "symbolLabelText")
+            compare(words.textFormat, Text.PlainText)
+            compare(words.text, said)
+            verify(!detailRows(screen).some(text => text.startsWith("Pull request")))
+
+            select(screen, ids[1])
+            tryVerify(() => !findChild(screen, "pullRequestWithheld").visible)
+        }
+
         function test_whatStoppedItShowsTheWholeError() {
             const error = "git push failed: the remote refused the branch.\nhint: updates were rejected because the tip of your current branch is behind its remote counterpart, so nothing was removed."
             const ids = HistoryFixture.setReceipts([fullReceipt({

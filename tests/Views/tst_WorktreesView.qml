@@ -177,6 +177,36 @@ Item {
             WorktreeFixture.setSignedIn(false)
         }
 
+        // gh cannot answer "Check pull requests": the worktree keeps the pull request it showed,
+        // and the screen says how many could not be checked, in gh's words drawn as plain text,
+        // until a check gh answers.
+        function test_aCheckGhCannotAnswerKeepsWhatWasShownAndSaysWhy() {
+            const id = WorktreeFixture.addScratchWorktreeOnGitHub("checked")
+            verify(id.length > 0)
+            WorktreeFixture.setPullRequest(id, 12, "draft", "https://github.com/octo/app/pull/12")
+            WorktreeFixture.failGitHubLists(1, "HTTP 502: <b>Bad Gateway</b>")
+            const screen = makeScreen()
+            const notice = findChild(screen, "pullRequestCheckError")
+            verify(!notice.visible)
+            const button = findChild(screen, "checkPullRequestsButton")
+            verify(button.enabled)
+
+            mouseClick(button)
+            tryVerify(() => notice.visible, 30000)
+            const words = findChild(notice, "symbolLabelText")
+            compare(words.textFormat, Text.PlainText)
+            // gh's mark is the repository's: every linked worktree on a branch was asked about.
+            verify(/^Pull requests could not be checked for \d+ worktrees, which show what they showed before\. gh said: HTTP 502: <b>Bad Gateway<\/b>\.$/
+                   .test(words.text), words.text)
+            select(screen, "checked")
+            compare(findChild(screen, "pullRequestLink").text, "#12 · Draft")
+
+            WorktreeFixture.answerGitHubLists()
+            mouseClick(button)
+            tryVerify(() => !notice.visible, 30000)
+            tryVerify(() => findChild(screen, "pullRequestLink") === null || !findChild(screen, "pullRequestLink").visible)
+        }
+
         function test_filterOffersAllThenTheDispositionsInDeclarationOrder() {
             const screen = makeScreen()
             const filter = findChild(screen, "filterPicker")

@@ -1,14 +1,17 @@
 #include "ApplicationModel/Areas/WorktreesModel.h"
 
 #include "ApplicationModel/Areas/IgnoredFolderSizes.h"
+#include "ApplicationModel/Areas/UncheckedPullRequests.h"
 #include "ApplicationModel/ChangeTest.h"
 #include "Models/ProjectUsage.h"
+#include "Services/Git/Discovery/WorktreeCatalog.h"
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -35,12 +38,18 @@ QList<Worktree> keepingKnownSizes(QList<Worktree> found, const QList<Worktree>& 
 }
 
 // The pull requests a check found, put into the list as it is now: what changed while the check
-// ran (a pin, a size, a worktree listed or removed) stays as it is.
-QList<Worktree> withPullRequests(QList<Worktree> rows, const QList<Worktree>& checked)
+// ran (a pin, a size, a worktree listed or removed) stays as it is, and so does a worktree gh
+// could not be asked about.
+QList<Worktree> withPullRequests(QList<Worktree> rows, const WorktreeCatalog::PullRequestCheck& check)
 {
+    QSet<QString> unanswered;
+    for (const WorktreeCatalog::UnansweredLookup& lookup : check.unanswered)
+        unanswered.insert(lookup.worktreeID);
     QHash<QString, std::optional<PullRequestInfo>> found;
-    for (const Worktree& row : checked)
-        found.insert(row.id(), row.pullRequest);
+    for (const Worktree& row : check.worktrees) {
+        if (!unanswered.contains(row.id()))
+            found.insert(row.id(), row.pullRequest);
+    }
     for (Worktree& row : rows) {
         const auto known = found.constFind(row.id());
         if (known == found.constEnd() || *known == row.pullRequest)
@@ -290,9 +299,23 @@ QFuture<void> WorktreesModel::refreshRemoteState()
     const std::shared_ptr<GitHubServicing> github = m_services.githubService;
     if (!catalog || !github)
         return QtFuture::makeReadyFuture();
+    assignIfChanged(m_isCheckingPullRequests, true, this, &WorktreesModel::isCheckingPullRequestsChanged);
     return QtConcurrent::run(&m_services.servicePool,
-                             [catalog, github, current = worktrees()] { return catalog->attachPullRequests(current, *github); })
-        .then(this, [this](const QList<Worktree>& attached) { setWorktrees(withPullRequests(worktrees(), attached)); });
+                             [catalog, github, current = worktrees()] { return catalog->checkPullRequests(current, *github); })
+        .then(this, [this](const WorktreeCatalog::PullRequestCheck& check) {
+            assignIfChanged(m_isCheckingPullRequests, false, this, &WorktreesModel::isCheckingPullRequestsChanged);
+            setWorktrees(withPullRequests(worktrees(), check));
+            QList<Failure> failures;
+            for (const WorktreeCatalog::UnansweredLookup& lookup : check.unanswered)
+                failures.append(lookup.failure);
+            const QString said = UncheckedPullRequests::sentence(failures);
+            const std::optional<QString> error = said.isEmpty() ? std::nullopt : std::optional(said);
+            if (failures.size() == m_uncheckedPullRequests && error == m_pullRequestCheckError)
+                return;
+            m_uncheckedPullRequests = static_cast<int>(failures.size());
+            m_pullRequestCheckError = error;
+            emit pullRequestCheckChanged();
+        });
 }
 
 QFuture<void> WorktreesModel::togglePin(const QString& worktreeID)

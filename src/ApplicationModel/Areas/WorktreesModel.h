@@ -41,6 +41,11 @@ public:
     const std::optional<QString>& worktreeRefreshError() const { return m_worktreeRefreshError; }
     const std::optional<SizingProgress>& sizingProgress() const { return m_sizingProgress; }
     bool hasSizingTask() const { return m_sizingTask != nullptr; }
+    // How many worktrees the last check of pull requests could not ask gh about (they keep what
+    // they showed), and the sentence that says so with gh's words; absent where gh answered for all.
+    bool isCheckingPullRequests() const { return m_isCheckingPullRequests; }
+    int uncheckedPullRequests() const { return m_uncheckedPullRequests; }
+    const std::optional<QString>& pullRequestCheckError() const { return m_pullRequestCheckError; }
 
     // Replaces the worktrees; same paths in the same order update the rows in place.
     void setWorktrees(const QList<Worktree>& value);
@@ -63,7 +68,8 @@ public:
     // the whole list again from the cache instead.
     void sizeHolding(const QStringList& touchedPaths);
     void cancelSizing();
-    // Attaches the pull requests of the current worktrees.
+    // Attaches the pull requests of the current worktrees; a worktree gh could not be asked about
+    // keeps what it had, and is counted in `uncheckedPullRequests`.
     QFuture<void> refreshRemoteState();
     // Stores the opposite pin first; the row shows it only once stored, else `pinChangeFailed`.
     QFuture<void> togglePin(const QString& worktreeID);
@@ -74,6 +80,8 @@ signals:
     void lastWorktreeRefreshChanged();
     void worktreeRefreshErrorChanged();
     void sizingProgressChanged();
+    void pullRequestCheckChanged();
+    void isCheckingPullRequestsChanged();
     void pinChangeFailed(const QString& worktreeID, const QString& error);
 
 private:
@@ -92,6 +100,9 @@ private:
     std::optional<QDateTime> m_lastWorktreeRefresh;
     std::optional<QString> m_worktreeRefreshError;
     std::optional<SizingProgress> m_sizingProgress;
+    bool m_isCheckingPullRequests = false;
+    int m_uncheckedPullRequests = 0;
+    std::optional<QString> m_pullRequestCheckError;
     std::unique_ptr<LoopTask> m_sizingTask;
     // Names the newest sizing run: an older run that ends late never touches a newer one's state.
     quint64 m_sizingGeneration = 0;

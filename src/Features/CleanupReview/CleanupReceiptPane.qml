@@ -57,6 +57,14 @@ ScrollView {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
+        // The draft pull request the review showed on, which the run did not open, and why.
+        CleanupSymbolLabel {
+            objectName: "pullRequestWithheld"
+            visible: pane.session.pullRequestWithheld.length > 0
+            text: pane.session.pullRequestWithheld
+            symbolName: "exclamationmark.triangle"
+            symbolColor: Theme.orange
+        }
         CleanupSection {
             objectName: "whereSection"
             title: "Where your work is"

@@ -1,13 +1,13 @@
 #include "Features/CleanupReview/CleanupReviewOptions.h"
 
-CleanupPlan CleanupReviewOptions::applied(CleanupPlan plan, bool gitHubSignedIn) const
+CleanupPlan CleanupReviewOptions::applied(CleanupPlan plan, bool pullRequestAllowed) const
 {
     const Worktree& worktree = plan.worktree;
     plan.untrackedPathsToCommit = includeUntracked ? worktree.committableUntrackedPaths() : QStringList{};
     plan.filesToArchive.clear();
     if (includeSensitiveInVault)
         plan.filesToArchive = worktree.sensitiveIgnoredEntries() + worktree.sensitiveUntrackedEntries;
-    plan.createPullRequest = createPullRequest && gitHubSignedIn;
+    plan.createPullRequest = createPullRequest && pullRequestAllowed;
     plan.commitMessage = commitMessage;
     return plan;
 }

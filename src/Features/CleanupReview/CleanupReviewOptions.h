@@ -15,9 +15,10 @@ struct CleanupReviewOptions {
 
     // The plan the run gets: the untracked files of the reviewed worktree but the sensitive ones
     // (or none), every sensitive ignored entry and untracked file for the Recovery Vault, folders
-    // included (or none; sizes are the vault's to judge, file by file), a pull request only while
-    // GitHub is signed in, and the message exactly as typed. Everything else stays as the plan had it.
-    CleanupPlan applied(CleanupPlan plan, bool gitHubSignedIn) const;
+    // included (or none; sizes are the vault's to judge, file by file), a pull request only where
+    // one may be opened (GitHub signed in, and the review offering one), and the message exactly as
+    // typed. Everything else stays as the plan had it.
+    CleanupPlan applied(CleanupPlan plan, bool pullRequestAllowed) const;
 
     // Whether the run may start with these choices: a blank message would stop the run at its
     // commit, after the recovery branch was made, so it is refused whenever there is something

@@ -97,7 +97,8 @@ void CleanupReviewSession::start()
 {
     if (m_phase != Phase::review || !m_plan || !canStart() || !m_model)
         return;
-    m_startedPlan = m_options.applied(*m_plan, m_model->githubStatus().isAuthenticated());
+    // A draft the review showed off (withheld, or no base branch) is not asked of the run either.
+    m_startedPlan = m_options.applied(*m_plan, m_model->githubStatus().isAuthenticated() && pullRequestOffered());
     m_pushed = false;
     m_reachedStages.clear();
     setPhase(Phase::running);
@@ -201,6 +202,11 @@ QString CleanupReviewSession::remoteCopyText() const
 QString CleanupReviewSession::remoteCopyNote() const
 {
     return m_receipt ? m_receipt->remoteCopyNote.value_or(QString()) : QString();
+}
+
+QString CleanupReviewSession::pullRequestWithheld() const
+{
+    return m_receipt ? m_receipt->pullRequestWithheld.value_or(QString()) : QString();
 }
 
 void CleanupReviewSession::setIncludeUntracked(bool value)

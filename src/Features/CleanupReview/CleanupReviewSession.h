@@ -95,6 +95,8 @@ class CleanupReviewSession : public QObject {
     Q_PROPERTY(QString partialNote READ partialNote NOTIFY receiptChanged)
     // The receipt's word on a remote copy checked against the last fetch only; empty otherwise.
     Q_PROPERTY(QString remoteCopyNote READ remoteCopyNote NOTIFY receiptChanged)
+    // The receipt's word on a draft pull request the run did not open though asked to; empty otherwise.
+    Q_PROPERTY(QString pullRequestWithheld READ pullRequestWithheld NOTIFY receiptChanged)
     Q_PROPERTY(QVariantList receiptRows READ receiptRows NOTIFY receiptChanged)
 
 public:
@@ -163,6 +165,7 @@ public:
     QString errorText() const;
     QString partialNote() const;
     QString remoteCopyNote() const;
+    QString pullRequestWithheld() const;
     QVariantList receiptRows() const;
 
     AppModel* model() const { return m_model; }

@@ -23,6 +23,8 @@ class CleanupReceiptDetailValue {
     Q_PROPERTY(QString errorSummary READ errorSummary CONSTANT)
     // The receipt's word on a remote copy checked against the last fetch only; empty otherwise.
     Q_PROPERTY(QString remoteCopyNote READ remoteCopyNote CONSTANT)
+    // Why the draft pull request the run was asked for was not opened; empty otherwise.
+    Q_PROPERTY(QString pullRequestWithheld READ pullRequestWithheld CONSTANT)
     // What "Copy recovery summary" puts on the clipboard.
     Q_PROPERTY(QString recoverySummary READ recoverySummary CONSTANT)
     Q_PROPERTY(QStringList recoveryVaultPaths READ recoveryVaultPaths CONSTANT)
@@ -42,6 +44,7 @@ public:
     bool hasErrorSummary() const { return m_receipt.errorSummary.hasText(); }
     QString errorSummary() const { return m_receipt.errorSummary.text().value_or(QString()); }
     QString remoteCopyNote() const { return m_receipt.remoteCopyNote.value_or(QString()); }
+    QString pullRequestWithheld() const { return m_receipt.pullRequestWithheld.value_or(QString()); }
     QString recoverySummary() const { return m_receipt.recoverySummary(); }
     QStringList recoveryVaultPaths() const { return m_receipt.recoveryVaultPaths; }
 

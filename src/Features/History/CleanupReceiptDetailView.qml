@@ -126,6 +126,15 @@ ScrollView {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
+        SymbolLabel {
+            objectName: "pullRequestWithheld"
+            visible: pane.detail.pullRequestWithheld.length > 0
+            text: pane.detail.pullRequestWithheld
+            symbolName: "exclamationmark.triangle"
+            tint: Theme.orange
+            font: Theme.callout
+            Layout.fillWidth: true
+        }
 
         ColumnLayout {
             objectName: "whatStoppedIt"

@@ -97,6 +97,7 @@ Item {
                     text: "Check pull requests"
                     icon.name: Icons.name("cloud")
                     enabled: AppModel.githubStatus.isAuthenticated && AppModel.worktrees.count > 0
+                             && !AppModel.isCheckingPullRequests
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
                     ToolTip.text: "Ask the GitHub CLI about pull requests for these branches"
@@ -110,6 +111,19 @@ Item {
                     onClicked: AppModel.refreshWorktrees(true)
                 }
             }
+        }
+        // Worktrees gh could not be asked about keep what they showed; this says so, in gh's words.
+        SymbolLabel {
+            objectName: "pullRequestCheckError"
+            visible: AppModel.pullRequestCheckError !== null
+            text: AppModel.pullRequestCheckError !== null ? AppModel.pullRequestCheckError : ""
+            symbolName: "exclamationmark.triangle"
+            tint: Theme.orange
+            font: Theme.callout
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 8
         }
         Rectangle {
             color: Theme.separator

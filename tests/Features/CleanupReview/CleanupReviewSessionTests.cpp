@@ -1212,3 +1212,58 @@ TEST_F(CleanupReviewSessionTest, TheReviewOffersNoDraftForAProjectOnAHostGhDoesN
     for (const FakeGitHubCLI::Call& call : forge.gh.calls())
         EXPECT_FALSE(call.command.startsWith("pr-")) << call.arguments.join(' ').toStdString();
 }
+
+// gh answered at the review, which offered the draft; by the run the host fails, and the run's own
+// preflight withholds the draft: the run goes on, and the finished review says that no draft was
+// opened and why, in gh's words. A draft the review showed off (withheld there) is not asked of the
+// run, which then opens none even where gh answers again.
+TEST_F(CleanupReviewSessionTest, TheFinishedReviewSaysWhyTheDraftItOfferedWasNotOpened)
+{
+    GitHubForge forge;
+    forge.forkPushedByDefault(fixture.sandbox, fixture.repository);
+    const QString offered = dirtyWorktree("offered");
+    const QString withheldAtReview = dirtyWorktree("withheld");
+    doubles.useGitHubCLI(forge.gh.executablePath());
+    AppModel& model = listedModel();
+    ASSERT_TRUE(model.githubStatus().isAuthenticated());
+    const QByteArray words = FakeGitHubCLI::badGatewayError();
+    const QString said = "No draft pull request is opened: gh could not list this branch's pull requests, and a draft "
+                         "might propose merged work again. gh said: HTTP 502: Bad Gateway "
+                         "(https://api.github.com/graphql). The work is still pushed to the recovery branch.";
+    const auto pullRequestCalls = [&forge](const QString& command) {
+        QList<FakeGitHubCLI::Call> calls = forge.gh.calls();
+        calls.removeIf([&command](const FakeGitHubCLI::Call& call) { return call.command != command; });
+        return calls.size();
+    };
+
+    // Offered at the review (gh's first list), withheld at the run (its second).
+    forge.gh.answer("pr-list", {{}, words, 1}, 2);
+    CleanupReviewSession session(model, *listed(model, offered));
+    session.begin();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::review)) << session.blockedMessage().toStdString();
+    ASSERT_TRUE(session.pullRequestOffered()) << session.warnings().join(" | ").toStdString();
+    ASSERT_TRUE(session.createPullRequest());
+    session.start();
+    ASSERT_TRUE(settles(session, CleanupReviewSession::Phase::finished));
+    ASSERT_TRUE(session.receipt());
+    EXPECT_EQ(session.receipt()->outcome, CleanupOutcome::succeeded) << session.errorText().toStdString();
+    EXPECT_EQ(session.pullRequestWithheld(), said);
+    EXPECT_EQ(pullRequestCalls("pr-create"), 0);
+
+    // Withheld at the review (gh's third list): the run asks gh nothing of a draft, and says nothing of one.
+    forge.gh.answer("pr-list", {{}, words, 1}, 3);
+    CleanupReviewSession second(model, *listed(model, withheldAtReview));
+    second.begin();
+    ASSERT_TRUE(settles(second, CleanupReviewSession::Phase::review)) << second.blockedMessage().toStdString();
+    ASSERT_FALSE(second.pullRequestOffered());
+    ASSERT_TRUE(second.createPullRequest());
+    second.start();
+    ASSERT_TRUE(second.startedPlan());
+    EXPECT_FALSE(second.startedPlan()->createPullRequest);
+    ASSERT_TRUE(settles(second, CleanupReviewSession::Phase::finished));
+    ASSERT_TRUE(second.receipt());
+    EXPECT_EQ(second.receipt()->outcome, CleanupOutcome::succeeded) << second.errorText().toStdString();
+    EXPECT_EQ(pullRequestCalls("pr-list"), 3);
+    EXPECT_EQ(pullRequestCalls("pr-create"), 0);
+    EXPECT_EQ(second.pullRequestWithheld(), "");
+}

@@ -2,6 +2,7 @@
 #include "Services/Cleanup/Run/DraftPullRequestOpener.h"
 
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
+#include "Services/Cleanup/Run/CleanupPreflight.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Shared/Logging/Log.h"
 
@@ -34,4 +35,25 @@ std::optional<QString> DraftPullRequestOpener::baseToOpen(const CleanupPlan& pla
         || WorktreePutBack::startCommit(plan.worktree.headSHA).isEmpty())
         return std::nullopt;
     return preflight.resolvedBaseBranch;
+}
+
+std::optional<QString> DraftPullRequestOpener::withheldText(const CleanupPlan& plan, const CleanupPreflightReport& preflight)
+{
+    if (!plan.createPullRequest || !plan.requiresPreservation() || baseToOpen(plan, preflight))
+        return std::nullopt;
+    if (!preflight.resolvedBaseBranch)
+        return CleanupPreflight::baseBranchUnknownWarning;
+    if (preflight.pullRequestWithheld)
+        return preflight.pullRequestWithheld;
+    if (WorktreePutBack::startCommit(plan.worktree.headSHA).isEmpty())
+        return noSharedHistoryText(*preflight.resolvedBaseBranch);
+    // The preflight decides where the draft opens, or withholds it, wherever it knows a base.
+    return std::nullopt;
+}
+
+QString DraftPullRequestOpener::noSharedHistoryText(const QString& base)
+{
+    return QStringLiteral("No draft pull request is opened: the branch had no commit before the cleanup, so the "
+                          "recovery branch shares no history with ")
+        + base + QStringLiteral(". The work is still pushed to the recovery branch.");
 }

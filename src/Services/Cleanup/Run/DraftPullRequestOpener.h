@@ -42,6 +42,14 @@ public:
     // had no commit and shares no history with the base).
     static std::optional<QString> baseToOpen(const CleanupPlan& plan, const CleanupPreflightReport& preflight);
 
+    // Why a run that preserved work opens no draft pull request although its plan asks for one (the
+    // review showed the draft's switch on): what its preflight said where it withheld the draft or
+    // found no base branch, or that the branch had no commit and shares no history with the base.
+    // Absent where the run opens one or the plan asks for none. The receipt keeps it.
+    static std::optional<QString> withheldText(const CleanupPlan& plan, const CleanupPreflightReport& preflight);
+    // "No draft pull request is opened: the branch had no commit before the cleanup, …"
+    static QString noSharedHistoryText(const QString& base);
+
 private:
     CreateDraftPullRequest m_create;
     std::shared_ptr<Clock> m_clock;

@@ -247,6 +247,7 @@ Result<void> PreserveAndCleanRun::preserve(const CleanupPreflightReport& preflig
         return verified;
     m_preservedCommit = head;
 
+    m_pullRequestWithheld = DraftPullRequestOpener::withheldText(m_plan, preflight);
     if (const auto base = DraftPullRequestOpener::baseToOpen(m_plan, preflight)) {
         report(CleanupStage::creatingPullRequest, *base);
         auto opened = m_services.pullRequests.openPullRequest(m_plan, *preflight.pullRequestTarget, *base, m_preservedCommit);
@@ -375,6 +376,7 @@ CleanupReceipt PreserveAndCleanRun::receipt(CleanupStage finalStage, CleanupOutc
         receipt.pullRequestURL = m_pullRequest->url;
         receipt.pullRequestNumber = m_pullRequest->number;
     }
+    receipt.pullRequestWithheld = m_pullRequestWithheld;
     receipt.recoveryVaultPaths = m_vaultPaths;
     // Set only once Git no longer lists the worktree and its folder is gone, whatever came after.
     receipt.removalSucceeded = m_removal.verified();

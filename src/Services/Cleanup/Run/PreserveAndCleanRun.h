@@ -120,6 +120,8 @@ private:
     // The commit of the index as the user had staged it, made before the commit of the files.
     std::optional<QString> m_stagedCommit;
     std::optional<PullRequestInfo> m_pullRequest;
+    // Why the draft pull request the plan asked for was not opened.
+    std::optional<QString> m_pullRequestWithheld;
     QStringList m_vaultPaths;
     std::vector<RecoveryVaultEntry> m_vaultEntries;
     // The untracked files whose copies the Recovery Vault holds: removed with the worktree.

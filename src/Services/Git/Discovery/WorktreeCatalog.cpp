@@ -25,6 +25,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+Failure cutList(const QString& branch)
+{
+    return PlatformError{PlatformError::Domain::Other, 0,
+                         QStringLiteral("gh's list of the pull requests of branches named ") + branch
+                             + QStringLiteral(" was cut at its limit and may leave out this branch's own.")};
+}
+
 constexpr Seconds RevParseTimeout = 20s;
 
 // Names compare by code point after canonical composition: case-sensitive and the same in every
@@ -222,6 +229,12 @@ QList<Worktree> WorktreeCatalog::refresh(const QStringList& roots) const
 
 QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& worktrees, GitHubServicing& github) const
 {
+    return checkPullRequests(worktrees, github).worktrees;
+}
+
+WorktreeCatalog::PullRequestCheck WorktreeCatalog::checkPullRequests(const QList<Worktree>& worktrees,
+                                                                     GitHubServicing& github) const
+{
     // gh's hosts, asked once, and only where a worktree's remotes are on different hosts.
     std::optional<QStringList> signedIn;
     const auto knownHosts = [&] {
@@ -229,7 +242,8 @@ QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& workt
             signedIn = github.status().authenticatedHosts;
         return *signedIn;
     };
-    QList<Worktree> result;
+    PullRequestCheck check;
+    QList<Worktree>& result = check.worktrees;
     result.reserve(worktrees.size());
     for (const Worktree& worktree : worktrees) {
         if (worktree.isMain || worktree.isBare || !worktree.branch || worktree.remotes.isEmpty()) {
@@ -256,15 +270,16 @@ QList<Worktree> WorktreeCatalog::attachPullRequests(const QList<Worktree>& workt
         }
         const auto listed =
             BranchPullRequests::own(github, *worktree.branch, pushedTo, worktree.path, remote->host(), choice->repository);
-        // A list cut at its limit may leave out the branch's own: what it showed stays.
-        if (listed && listed->cut) {
+        // Not known to have none, nor known to have only those listed: what the worktree showed stays.
+        if (!listed || listed->cut) {
+            check.unanswered.append({worktree.id(), listed ? cutList(*worktree.branch) : listed.error()});
             result.append(worktree);
             continue;
         }
         Worktree updated = worktree;
-        updated.pullRequest = listed ? BranchPullRequests::chosen(listed->pullRequests) : std::nullopt;
+        updated.pullRequest = BranchPullRequests::chosen(listed->pullRequests);
         updated.safety = WorktreeSafetyClassifier::classify(updated);
         result.append(std::move(updated));
     }
-    return result;
+    return check;
 }

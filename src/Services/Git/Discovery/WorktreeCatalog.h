@@ -6,6 +6,7 @@
 #include "Services/Git/GitCommandRunner.h"
 #include "Services/Git/Inspection/WorktreeInspecting.h"
 #include "Services/GitHub/GitHubServicing.h"
+#include "Shared/Errors/Failure.h"
 
 #include <QList>
 #include <QSet>
@@ -22,8 +23,9 @@
 // Holds nothing but its collaborators, so calls from any thread may overlap. Within one call the
 // repositories' listings and the worktrees' inspections run side by side on threads of the
 // call's own (`RefreshOptions::maxParallelInspections`); what the worktrees of one repository
-// share is asked once, right after its listing. Reports no errors: what cannot be read is left
-// out, and problems of one worktree are recorded in that worktree.
+// share is asked once, right after its listing. A refresh reports no errors: what cannot be read
+// is left out, and problems of one worktree are recorded in that worktree. A check of pull
+// requests names the worktrees gh could not be asked about.
 class WorktreeCatalog {
 public:
     struct RefreshOptions {
@@ -49,12 +51,26 @@ public:
     // With the default options.
     QList<Worktree> refresh(const QStringList& roots) const;
 
+    // A worktree gh could not be asked about, and why.
+    struct UnansweredLookup {
+        QString worktreeID;
+        Failure failure;
+    };
+    struct PullRequestCheck {
+        QList<Worktree> worktrees;
+        // In the list's order.
+        QList<UnansweredLookup> unanswered;
+    };
+
     // The same worktrees in the same order; each linked worktree on a branch gets its pull request
     // and its safety classified again, where the repository gh takes for it (`GitHubDefaultRepository`)
     // is on GitHub: that repository is asked, and of the pull requests of the branch's name only
-    // one from the repository the branch is pushed to counts (`BranchPullRequests::own`; none when
-    // the lookup fails). A worktree whose list was cut at its limit without the branch's own
-    // being told keeps what it had.
+    // one from the repository the branch is pushed to counts (`BranchPullRequests::own`). A lookup
+    // gh could not answer (no network, an error of the host's, a sign-in gh no longer has), or a
+    // list cut at its limit without the branch's own being told, tells nothing: that worktree
+    // keeps the pull request and safety it had, and is named among the unanswered with the reason.
+    PullRequestCheck checkPullRequests(const QList<Worktree>& worktrees, GitHubServicing& github) const;
+    // The worktrees of checkPullRequests alone.
     QList<Worktree> attachPullRequests(const QList<Worktree>& worktrees, GitHubServicing& github) const;
 
     const std::shared_ptr<const RepositoryDiscovering>& discovery() const { return m_discovery; }

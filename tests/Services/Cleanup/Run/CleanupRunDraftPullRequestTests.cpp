@@ -575,9 +575,75 @@ TEST_P(PullRequestListGhCouldNotGive, AListGhCouldNotGiveWithholdsTheDraftAndThe
     EXPECT_TRUE(callsOf(forge, "pr-create").isEmpty());
     EXPECT_FALSE(f.stages().contains(CleanupStage::creatingPullRequest));
     EXPECT_FALSE(receipt.pullRequestURL.has_value());
+    EXPECT_EQ(receipt.pullRequestWithheld, withheld);
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, PullRequestListGhCouldNotGive, ::testing::ValuesIn(unlistedCases),
                          [](const auto& info) { return rowName(info.param.name); });
+
+// gh answered at the review, so the review offered the draft; by the run it no longer answers (the
+// network went, the host fails), and the run's own preflight withholds the draft. The run goes on,
+// and its receipt, as returned and as stored, says that no draft was opened and why, in gh's words.
+class DraftWithheldOnlyAtTheRun : public ::testing::TestWithParam<UnlistedCase> {};
+
+TEST_P(DraftWithheldOnlyAtTheRun, TheReceiptSaysWhyTheOfferedDraftWasNotOpened)
+{
+    const QByteArray& words = GetParam().words;
+    SCOPED_TRACE(words.toStdString());
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.forkPushedByDefault(f.sandbox, f.repository);
+    f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
+    // The review's list is the first, the run's the second.
+    forge.gh.answer("pr-list", {{}, words, 1}, 2);
+    f.writeWork();
+
+    const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    ASSERT_EQ(review.pullRequestWithheld, std::nullopt);
+    ASSERT_TRUE(review.pullRequestTarget.has_value());
+
+    const CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.createPullRequest);
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+    EXPECT_FALSE(QFileInfo::exists(f.worktree));
+    EXPECT_EQ(callsOf(forge, "pr-list").size(), 2);
+    EXPECT_TRUE(callsOf(forge, "pr-create").isEmpty());
+    EXPECT_FALSE(receipt.pullRequestURL.has_value());
+    const QString withheld = PullRequestTarget::unlistedText(
+        TallowmereError::commandFailed("gh pr list", 1, QString::fromUtf8(words).trimmed()));
+    EXPECT_EQ(receipt.pullRequestWithheld, withheld);
+    EXPECT_TRUE(withheld.contains(" gh said: " + QString::fromUtf8(words).simplified())) << withheld.toStdString();
+    const auto stored = f.receipts->all();
+    ASSERT_EQ(stored.size(), 1U);
+    EXPECT_EQ(stored.front().pullRequestWithheld, withheld);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, DraftWithheldOnlyAtTheRun, ::testing::ValuesIn(unlistedCases),
+                         [](const auto& info) { return rowName(info.param.name); });
+
+// A draft that opens, and a plan that asks for none, leave the receipt without a word of one
+// withheld.
+TEST(CleanupRunDraftPullRequest, OnlyADraftAskedForAndNotOpenedIsToldOf)
+{
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked for and opened" : "not asked for");
+        CleanupRunFixture f;
+        GitHubForge forge;
+        forge.forkPushedByDefault(f.sandbox, f.repository);
+        f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
+        f.writeWork();
+        CleanupPlan plan = f.plan();
+        plan.createPullRequest = asked;
+
+        const CleanupReceipt receipt = f.execute(plan);
+
+        EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << summaryOf(receipt);
+        EXPECT_EQ(receipt.pullRequestURL.has_value(), asked);
+        EXPECT_EQ(receipt.pullRequestWithheld, std::nullopt);
+    }
+}
 
 } // namespace CleanupRunDraftPullRequest

@@ -3,6 +3,7 @@
 // stages them, a version only the index holds, and a branch with no commit yet. Each run preserves
 // all of it on the remote and removes the worktree, or puts the worktree back exactly.
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
+#include "Services/Cleanup/Run/DraftPullRequestOpener.h"
 #include "Services/Cleanup/Run/PreserveAndCleanRun.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/RecoveryBranch.h"
@@ -294,8 +295,11 @@ TEST(CleanupRunStaging, ABranchWithNoCommitsYetIsPreservedAndRemoved)
     EXPECT_EQ(contentAt(f, *receipt.preservedCommitSHA, "staged.txt"), QByteArray("changed\n"));
     EXPECT_EQ(contentAt(f, *receipt.stagedCommitSHA, "staged.txt"), QByteArray("staged, then changed\n"));
     EXPECT_EQ(f.git(f.repository, {"rev-list", "--count", *receipt.preservedCommitSHA}), "2\n");
-    // The branch shares no history with the base: no pull request could be opened for it.
+    // The branch shares no history with the base: no pull request could be opened for it, and the
+    // receipt says so, as the plan asked for one.
     EXPECT_TRUE(f.github->pullRequestRequests().isEmpty());
+    ASSERT_TRUE(plan.createPullRequest);
+    EXPECT_EQ(receipt.pullRequestWithheld, DraftPullRequestOpener::noSharedHistoryText("main"));
 }
 
 TEST(CleanupRunStaging, ABranchWithNoCommitsYetIsPutBackExactlyWhenThePushIsRejected)

@@ -1,3 +1,4 @@
+#include "Services/Cleanup/Run/CleanupPreflight.h"
 #include "Services/Cleanup/Run/DraftPullRequestOpener.h"
 #include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Services/Cleanup/Run/PullRequestTarget.h"
@@ -274,6 +275,52 @@ TEST(DraftPullRequestOpener, CancellationPassesOnUnloggedAndAMissingServiceAnswe
     ASSERT_FALSE(second.has_value());
     EXPECT_EQ(second.error(), Failure(TallowmereError::gitHubCLINotInstalled()));
     EXPECT_EQ(log.messages(QtCriticalMsg), QStringList{"Pull request creation failed: The GitHub CLI (gh) was not found."});
+}
+
+// Wherever a run that preserves work opens no draft its plan asked for, the receipt is told why:
+// what the run's preflight said, or that an unborn branch shares no history with the base.
+TEST(DraftPullRequestOpener, ARunThatOpensNoDraftItsPlanAskedForSaysWhy)
+{
+    const QString merged = PullRequestTarget::mergedText(7);
+    struct Case {
+        const char* name;
+        bool asked;
+        bool preserves;
+        std::optional<QString> base;
+        std::optional<QString> withheld;
+        bool unborn;
+        std::optional<QString> said;
+    };
+    const Case cases[]{
+        {"opened", true, true, "main", std::nullopt, false, std::nullopt},
+        {"not asked for", false, true, "main", merged, false, std::nullopt},
+        {"nothing preserved: the review showed no draft", true, false, "main", merged, false, std::nullopt},
+        {"no base branch", true, true, std::nullopt, std::nullopt, false, CleanupPreflight::baseBranchUnknownWarning},
+        {"withheld by the run's preflight", true, true, "main", merged, false, merged},
+        {"a branch with no commit", true, true, "main", std::nullopt, true,
+         "No draft pull request is opened: the branch had no commit before the cleanup, so the recovery branch shares "
+         "no history with main. The work is still pushed to the recovery branch."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanupPlan plan = samplePlan();
+        plan.createPullRequest = c.asked;
+        plan.worktree.tracking.headIsRemotelyPreserved = true;
+        if (c.preserves)
+            plan.trackedPathsToCommit = {"README.md"};
+        if (c.unborn)
+            plan.worktree.headSHA = QString(40, QLatin1Char('0'));
+        CleanupPreflightReport preflight;
+        preflight.passed = true;
+        preflight.resolvedBaseBranch = c.base;
+        preflight.pullRequestWithheld = c.withheld;
+        if (c.base && !c.withheld)
+            preflight.pullRequestTarget = PullRequestTarget{QString("team/app"), std::nullopt};
+        ASSERT_EQ(plan.requiresPreservation(), c.preserves);
+
+        EXPECT_EQ(DraftPullRequestOpener::withheldText(plan, preflight), c.said);
+        EXPECT_EQ(DraftPullRequestOpener::baseToOpen(plan, preflight).has_value(), c.asked && c.preserves && !c.said);
+    }
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "Services/Git/Inspection/FileSystemActivityDetector.h"
 #include "Services/Git/Inspection/GitWorktreeInspector.h"
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
+#include "Services/GitHub/GitHubCLIService.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Support/FakeGitHubCLI.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/RecordingProcessRunner.h"
+#include "Support/RowName.h"
 
 #include <QDir>
 #include <QHash>
@@ -333,17 +336,23 @@ PullRequestInfo openPullRequestNumbered(int number)
     return info;
 }
 
+// A catalog that inspects as the program does, its clock an hour after the files were written.
+WorktreeCatalog catalogOverRealInspection(const GitCommandRunner& git)
+{
+    const auto clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc().addSecs(3600));
+    return WorktreeCatalog(std::make_shared<RepositoryDiscoveryService>(),
+                           std::make_shared<GitWorktreeInspector>(git, std::make_shared<DirectorySizeScanner>(2, 600s, clock),
+                                                                  std::make_shared<FileSystemActivityDetector>(clock)),
+                           git);
+}
+
 TEST(CatalogOverRealInspection, APathTwoRepositoriesListShowsOnceAsTheWorktreeItIs)
 {
     GitWorktreeFixture fixture;
     const QString other = fixture.sandbox.makeRepository("other");
     const QString reused = fixture.reuseForAnotherRepository("reused", other);
-    const auto clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc().addSecs(3600));
-    const GitCommandRunner git(std::make_shared<RecordingProcessRunner>(), GitSandbox::gitPath());
-    const WorktreeCatalog catalog(std::make_shared<RepositoryDiscoveryService>(),
-                                  std::make_shared<GitWorktreeInspector>(git, std::make_shared<DirectorySizeScanner>(2, 600s, clock),
-                                                                         std::make_shared<FileSystemActivityDetector>(clock)),
-                                  git);
+    const WorktreeCatalog catalog =
+        catalogOverRealInspection(GitCommandRunner(std::make_shared<RecordingProcessRunner>(), GitSandbox::gitPath()));
     WorktreeCatalog::RefreshOptions options;
     options.includeSizes = false;
     // Both repositories list the folder, in either order of discovery.
@@ -417,11 +426,11 @@ TEST(CatalogPullRequests, LooksUpLinkedBranchesInTheRepositoryGhTakes)
     EXPECT_EQ(result[1], expectedTracked);
     EXPECT_EQ(result[2], untracked);
     EXPECT_EQ(result[3], fork);
-    // A pull request that is gone, or a lookup that fails, leaves none, and the verdict follows.
-    for (const Worktree& cleared : {result[4], result[5]}) {
-        EXPECT_EQ(cleared.pullRequest, std::nullopt);
-        EXPECT_EQ(cleared.safety, WorktreeSafety::remotelyPreserved);
-    }
+    // A pull request that is gone leaves none, and the verdict follows; a lookup gh could not
+    // answer tells nothing, and the worktree keeps what it had.
+    EXPECT_EQ(result[4].pullRequest, std::nullopt);
+    EXPECT_EQ(result[4].safety, WorktreeSafety::remotelyPreserved);
+    EXPECT_EQ(result[5], failing);
 }
 
 // gh's list of a busy branch name holds as many as it lists, the newest first: the branch's own may
@@ -444,12 +453,85 @@ TEST(CatalogPullRequests, AListCutAtItsLimitLeavesTheWorktreeAsItWas)
     github.answers.insert("quiet", newest.mid(1));
 
     const WorktreeCatalog catalog(nullptr, nullptr, GitCommandRunner(std::make_shared<RecordingProcessRunner>(), GitSandbox::gitPath()));
-    const auto result = catalog.attachPullRequests({busy, quiet}, github);
+    const auto check = catalog.checkPullRequests({busy, quiet}, github);
 
+    const QList<Worktree>& result = check.worktrees;
     ASSERT_EQ(result.size(), 2);
     EXPECT_EQ(result[0], busy);
+    ASSERT_EQ(check.unanswered.size(), 1);
+    EXPECT_EQ(check.unanswered[0].worktreeID, busy.id());
+    EXPECT_EQ(check.unanswered[0].failure.description(),
+              "gh's list of the pull requests of branches named patch-1 was cut at its limit and may leave out this "
+              "branch's own.");
     // One fewer is the whole list.
     EXPECT_EQ(result[1].pullRequest, openPullRequestNumbered(101));
 }
+
+// "Check pull requests" asked of a gh that cannot answer: no network, the host's 502, a spent rate
+// limit, a token the host refuses (expired or revoked), a gh signed out. The worktree keeps the
+// pull request it showed and its verdict, and the check names it with gh's failure; the next
+// check gh answers tells again.
+struct UnansweredCheckCase {
+    const char* name;
+    QByteArray said;
+    int exitCode;
+    // The failure the check names; absent: gh's refusal of "gh pr list", with its words.
+    std::optional<Failure> failure;
+};
+void PrintTo(const UnansweredCheckCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const UnansweredCheckCase unansweredChecks[]{
+    {"no network", FakeGitHubCLI::unreachableError(), 1, std::nullopt},
+    {"the host answers 502", FakeGitHubCLI::badGatewayError(), 1, std::nullopt},
+    {"rate limited", FakeGitHubCLI::rateLimitedError(), 1, std::nullopt},
+    {"a token the host refuses", FakeGitHubCLI::badCredentialsError(), 1, std::nullopt},
+    {"signed out", FakeGitHubCLI::signedOutError(), 4, Failure(TallowmereError::gitHubCLINotAuthenticated("github.com"))},
+};
+
+class CatalogPullRequestsUnanswered : public ::testing::TestWithParam<UnansweredCheckCase> {};
+
+TEST_P(CatalogPullRequestsUnanswered, AWorktreeGhCouldNotBeAskedAboutKeepsWhatItShowed)
+{
+    const UnansweredCheckCase& c = GetParam();
+    GitWorktreeFixture fixture;
+    const QString feature = StandardizedPath::of(fixture.addWorktree("feature"));
+    fixture.sandbox.git(fixture.repository, {"remote", "set-url", "--push", "origin", "https://github.com/octo/project.git"});
+    FakeGitHubCLI gh;
+    gh.answer("auth-status", {{}, FakeGitHubCLI::signedInStatus("github.com"), 0});
+    gh.answer("pr-list", {FakeGitHubCLI::list({FakeGitHubCLI::pullRequestItem(7, "OPEN", true, "feature")}), {}, 0}, 1);
+    gh.answer("pr-list", {{}, c.said, c.exitCode}, 2);
+    gh.answer("pr-list", {FakeGitHubCLI::list({}), {}, 0}, 3);
+    const auto runner = std::make_shared<RecordingProcessRunner>();
+    GitHubCLIService github(runner, gh.executablePath());
+    const WorktreeCatalog catalog = catalogOverRealInspection(GitCommandRunner(runner, GitSandbox::gitPath()));
+    WorktreeCatalog::RefreshOptions options;
+    options.includeSizes = false;
+    const QList<Worktree> listed = catalog.refresh({fixture.sandbox.path()}, options);
+    const auto index = std::ranges::find_if(listed, [&](const Worktree& row) { return row.id() == feature; }) - listed.begin();
+    ASSERT_LT(index, listed.size());
+
+    const auto first = catalog.checkPullRequests(listed, github);
+    ASSERT_TRUE(first.unanswered.isEmpty());
+    ASSERT_TRUE(first.worktrees[index].pullRequest.has_value());
+    ASSERT_EQ(first.worktrees[index].pullRequest->number, 7);
+
+    const auto unanswered = catalog.checkPullRequests(first.worktrees, github);
+    EXPECT_EQ(unanswered.worktrees, first.worktrees);
+    ASSERT_EQ(unanswered.unanswered.size(), 1);
+    EXPECT_EQ(unanswered.unanswered[0].worktreeID, feature);
+    EXPECT_EQ(unanswered.unanswered[0].failure,
+              c.failure.value_or(TallowmereError::commandFailed("gh pr list", c.exitCode, QString::fromUtf8(c.said).trimmed())));
+
+    // Answered again, and with none: the pull request is gone.
+    const auto answered = catalog.checkPullRequests(unanswered.worktrees, github);
+    EXPECT_TRUE(answered.unanswered.isEmpty());
+    EXPECT_EQ(answered.worktrees[index].pullRequest, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(CatalogPullRequests, CatalogPullRequestsUnanswered, ::testing::ValuesIn(unansweredChecks),
+                         [](const auto& info) { return rowName(info.param.name); });
 
 } // namespace
