@@ -22,23 +22,27 @@ cd "$src" || exit 2
 offenders "the core includes the application" 'App|ApplicationModel|Features' Models Shared/Errors Shared/Formatting Shared/Logging Shared/Foundation Branding Persistence Services
 offenders "the application model includes a screen or the shell" 'App|Features' ApplicationModel
 offenders "a screen includes the shell" 'App' Features Shared/Components
-# The cleanup engine's folders include one way: the put-back and the checks before removal only
-# the shared root (not each other), interrupted runs those three, the run all of them. The Recovery Vault and
+# The cleanup engine's folders include one way: the put-back, the checks before removal and the
+# draft pull request's decision only the shared root (not each other), interrupted runs the root,
+# the put-back and the checks, the run all of them. The Recovery Vault and
 # the build output include nothing of the cleanup nor of each other. Git's services go from
 # running git to the index, the inspection and discovery, and include none of those three.
 cleanup=Services/Cleanup
-for folder in $cleanup $cleanup/PutBack $cleanup/RemovalChecks $cleanup/Interrupted $cleanup/Run \
+for folder in $cleanup $cleanup/PutBack $cleanup/RemovalChecks $cleanup/DraftPullRequest $cleanup/Interrupted $cleanup/Run \
   Services/RecoveryVault Services/BuildOutput Services/Git Services/Git/Index Services/Git/Inspection \
   Services/Git/Discovery; do
   # A rule over a folder that moved would pass without looking at anything.
   [ -d "$folder" ] || { echo "a folder the rules name is missing: $folder"; status=1; }
 done
-offenders "the cleanup's shared root includes one of its parts" "$cleanup/(PutBack|RemovalChecks|Interrupted|Run)" \
+offenders "the cleanup's shared root includes one of its parts" "$cleanup/(PutBack|RemovalChecks|DraftPullRequest|Interrupted|Run)" \
   $(find $cleanup -maxdepth 1 -type f)
-offenders "the put-back includes the checks, interrupted runs or the run" "$cleanup/(RemovalChecks|Interrupted|Run)" $cleanup/PutBack
-offenders "the checks before removal include the put-back, interrupted runs or the run" "$cleanup/(PutBack|Interrupted|Run)" \
-  $cleanup/RemovalChecks
-offenders "interrupted runs include the run" "$cleanup/Run" $cleanup/Interrupted
+offenders "the put-back includes the checks, the draft's decision, interrupted runs or the run" \
+  "$cleanup/(RemovalChecks|DraftPullRequest|Interrupted|Run)" $cleanup/PutBack
+offenders "the checks before removal include the put-back, the draft's decision, interrupted runs or the run" \
+  "$cleanup/(PutBack|DraftPullRequest|Interrupted|Run)" $cleanup/RemovalChecks
+offenders "the draft's decision includes the put-back, the checks, interrupted runs or the run" \
+  "$cleanup/(PutBack|RemovalChecks|Interrupted|Run)" $cleanup/DraftPullRequest
+offenders "interrupted runs include the draft's decision or the run" "$cleanup/(DraftPullRequest|Run)" $cleanup/Interrupted
 offenders "the Recovery Vault includes the cleanup or the build output" 'Services/(Cleanup|BuildOutput)' Services/RecoveryVault
 offenders "the build output includes the cleanup or the Recovery Vault" 'Services/(Cleanup|RecoveryVault)' Services/BuildOutput
 offenders "running git includes the index, inspection or discovery" 'Services/Git/(Index|Inspection|Discovery)' \

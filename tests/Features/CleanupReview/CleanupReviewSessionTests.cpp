@@ -5,7 +5,7 @@
 #include "Features/CleanupReview/CleanupReviewSession.h"
 #include "Features/CleanupReview/CleanupReviewText.h"
 #include "Features/CleanupReview/CleanupStageRows.h"
-#include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 #include "Shared/Formatting/ByteFormatting.h"
 #include "Support/GitHubForge.h"
 #include "Support/GitWorktreeFixture.h"

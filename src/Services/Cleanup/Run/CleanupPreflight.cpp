@@ -4,19 +4,19 @@
 #include "Models/GitRemoteURL.h"
 #include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/CleanupPlan.h"
+#include "Services/Cleanup/DraftPullRequest/DraftPullRequestCheck.h"
 #include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
 #include "Services/Cleanup/Run/PreservationPrerequisites.h"
-#include "Services/Cleanup/Run/DraftPullRequestCheck.h"
 #include "Services/Cleanup/Run/PushDestinationAdvice.h"
 #include "Services/Cleanup/Run/RecoveryBranchChoice.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
+#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
 #include "Services/Git/PushAddresses.h"
 #include "Services/Git/SignInWait.h"
-#include "Services/Git/Inspection/ReadOnlyGitQueries.h"
+#include "Shared/Formatting/CredentialMasking.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
-#include "Shared/Formatting/CredentialMasking.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Models/GitStatusSummary.h"
-#include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 #include "Services/Cleanup/Run/WorktreeFingerprint.h"
 
 #include <QString>

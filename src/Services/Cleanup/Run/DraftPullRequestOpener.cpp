@@ -1,9 +1,9 @@
 // Cleanup run: hands the request's texts to the GitHub service and logs what fails.
 #include "Services/Cleanup/Run/DraftPullRequestOpener.h"
 
+#include "Services/Cleanup/DraftPullRequest/DraftPullRequestText.h"
 #include "Services/Cleanup/PutBack/WorktreePutBack.h"
 #include "Services/Cleanup/Run/CleanupPreflight.h"
-#include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Shared/Logging/Log.h"
 
 DraftPullRequestOpener::DraftPullRequestOpener(CreateDraftPullRequest create, std::shared_ptr<Clock> clock)

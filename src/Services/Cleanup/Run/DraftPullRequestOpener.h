@@ -3,8 +3,8 @@
 
 #include "Models/PullRequestInfo.h"
 #include "Services/Cleanup/CleanupPlan.h"
+#include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 #include "Services/Cleanup/Run/CleanupPreflightReport.h"
-#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Shared/Errors/Failure.h"
 #include "Shared/Foundation/Clock.h"
 

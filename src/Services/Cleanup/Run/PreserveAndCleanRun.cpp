@@ -1,13 +1,13 @@
 // Cleanup run: the stages in their order, the put-back after a failure, and the receipt.
 #include "Services/Cleanup/Run/PreserveAndCleanRun.h"
 
+#include "Services/Cleanup/DraftPullRequest/DraftPullRequestText.h"
 #include "Services/Cleanup/PutBack/IndexAsLeft.h"
 #include "Services/Cleanup/PutBack/KeptIndexVersions.h"
 #include "Services/Cleanup/PutBack/PutBackNote.h"
 #include "Services/Cleanup/PutBack/SpaceReserve.h"
 #include "Services/Cleanup/ReadThroughFilters.h"
 #include "Services/Cleanup/RemovalChecks/GainedWorkCheck.h"
-#include "Services/Cleanup/Run/DraftPullRequestText.h"
 #include "Services/Cleanup/Run/RecoveryBranchPush.h"
 #include "Services/Cleanup/Run/RunReceipt.h"
 #include "Services/Cleanup/Run/StagedChanges.h"

@@ -1,7 +1,7 @@
 // The receipt a preserve-and-clean run starts from, made of its plan.
 #include "Services/Cleanup/Run/RunReceipt.h"
 
-#include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/Cleanup/DraftPullRequest/DraftPullRequestText.h"
 #include "Shared/Foundation/Json.h"
 
 #include <QUuid>

@@ -1,5 +1,5 @@
+#include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
-#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Services/Git/Discovery/WorktreeCatalog.h"
 #include "Services/GitHub/GitHubCLIService.h"
 #include "Support/CleanupRunFixture.h"

@@ -1,4 +1,4 @@
-#include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 #include "Services/GitHub/GitHubCLIService.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/GitHubForge.h"

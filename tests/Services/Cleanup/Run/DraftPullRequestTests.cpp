@@ -1,7 +1,7 @@
+#include "Services/Cleanup/DraftPullRequest/DraftPullRequestText.h"
+#include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 #include "Services/Cleanup/Run/CleanupPreflight.h"
 #include "Services/Cleanup/Run/DraftPullRequestOpener.h"
-#include "Services/Cleanup/Run/DraftPullRequestText.h"
-#include "Services/Cleanup/Run/PullRequestTarget.h"
 #include "Shared/Formatting/DateFormatting.h"
 #include "Support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "Services/Cleanup/Run/HeadBeyondBase.h"
+#include "Services/Cleanup/DraftPullRequest/HeadBeyondBase.h"
 #include "Support/GitSandbox.h"
 #include "Support/RecordingProcessRunner.h"
 

@@ -1,4 +1,4 @@
-// Cleanup run: the title, body and host of a recovery branch's draft pull request.
+// Draft pull request: the title, body and host of a recovery branch's draft pull request.
 #pragma once
 
 #include "Services/Cleanup/CleanupPlan.h"

@@ -1,9 +1,9 @@
-// Cleanup run: reads gh's mark, asks gh for the branch's pull requests, asks git what holds HEAD.
-#include "Services/Cleanup/Run/DraftPullRequestCheck.h"
+// Draft pull request: reads gh's mark, asks gh for the branch's pull requests, asks git what holds HEAD.
+#include "Services/Cleanup/DraftPullRequest/DraftPullRequestCheck.h"
 
 #include "Services/Cleanup/CleanupPlan.h"
-#include "Services/Cleanup/Run/HeadBeyondBase.h"
-#include "Services/Cleanup/Run/MergedCommits.h"
+#include "Services/Cleanup/DraftPullRequest/HeadBeyondBase.h"
+#include "Services/Cleanup/DraftPullRequest/MergedCommits.h"
 #include "Services/Git/Inspection/GitRemoteTrackingReader.h"
 #include "Services/Git/SshHostName.h"
 #include "Services/GitHub/BranchPullRequests.h"

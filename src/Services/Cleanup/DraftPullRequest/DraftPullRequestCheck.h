@@ -1,9 +1,9 @@
-// Cleanup run: the preflight's word on a draft pull request: where it opens, or why none does.
+// Draft pull request: the preflight's word on a draft pull request: where it opens, or why none does.
 #pragma once
 
 #include "Models/PullRequestInfo.h"
 #include "Models/Worktree.h"
-#include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Services/GitHub/GitHubServicing.h"
 

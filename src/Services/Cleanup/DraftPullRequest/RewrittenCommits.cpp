@@ -1,5 +1,5 @@
-// Cleanup run: lists commits with their authors, dates and messages, and matches them by those.
-#include "Services/Cleanup/Run/RewrittenCommits.h"
+// Draft pull request: lists commits with their authors, dates and messages, and matches them by those.
+#include "Services/Cleanup/DraftPullRequest/RewrittenCommits.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
-// Cleanup run: asks git whether HEAD's work is in the draft's base already, or rewritten in what a pull request held.
-#include "Services/Cleanup/Run/HeadBeyondBase.h"
+// Draft pull request: asks git whether HEAD's work is in the draft's base already, or rewritten in what a pull request held.
+#include "Services/Cleanup/DraftPullRequest/HeadBeyondBase.h"
 
-#include "Services/Cleanup/Run/MergedCommits.h"
+#include "Services/Cleanup/DraftPullRequest/MergedCommits.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-// Cleanup run: where a recovery branch's draft pull request is opened, or why none is.
+// Draft pull request: where a recovery branch's draft pull request is opened, or why none is.
 #pragma once
 
 #include "Services/Cleanup/CleanupPlan.h"

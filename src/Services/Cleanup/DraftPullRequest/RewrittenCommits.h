@@ -1,4 +1,4 @@
-// Cleanup run: tells a commit from what a rebase keeps of it, as git and gh tell it.
+// Draft pull request: tells a commit from what a rebase keeps of it, as git and gh tell it.
 #pragma once
 
 #include "Models/PullRequestCommit.h"

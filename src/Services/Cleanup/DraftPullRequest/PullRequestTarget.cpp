@@ -1,8 +1,8 @@
-// Cleanup run: the repository and head of a draft pull request, read from the remotes and gh's mark.
-#include "Services/Cleanup/Run/PullRequestTarget.h"
+// Draft pull request: the repository and head of a draft pull request, read from the remotes and gh's mark.
+#include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 
 #include "Models/GitRemoteURL.h"
-#include "Services/Cleanup/Run/DraftPullRequestText.h"
+#include "Services/Cleanup/DraftPullRequest/DraftPullRequestText.h"
 
 #include <algorithm>
 

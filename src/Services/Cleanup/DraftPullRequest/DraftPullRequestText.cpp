@@ -1,5 +1,5 @@
-// Cleanup run: writes the request's Markdown table and finds the plan's remote's push host.
-#include "Services/Cleanup/Run/DraftPullRequestText.h"
+// Draft pull request: writes the request's Markdown table and finds the plan's remote's push host.
+#include "Services/Cleanup/DraftPullRequest/DraftPullRequestText.h"
 
 #include "Models/GitRemoteURL.h"
 #include "Shared/Formatting/DateFormatting.h"

@@ -1,8 +1,8 @@
-// Cleanup run: what HEAD holds beyond the base a draft is proposed to, as this repository last saw it.
+// Draft pull request: what HEAD holds beyond the base a draft is proposed to, as this repository last saw it.
 #pragma once
 
 #include "Models/PullRequestCommit.h"
-#include "Services/Cleanup/Run/RewrittenCommits.h"
+#include "Services/Cleanup/DraftPullRequest/RewrittenCommits.h"
 #include "Services/Git/GitCommandRunner.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
-// Cleanup run: whether a merged pull request holds HEAD, told by the commits it held and by the base.
+// Draft pull request: whether a merged pull request holds HEAD, told by the commits it held and by the base.
 #pragma once
 
 #include "Models/PullRequestCommit.h"
 #include "Models/PullRequestInfo.h"
-#include "Services/Cleanup/Run/HeadBeyondBase.h"
+#include "Services/Cleanup/DraftPullRequest/HeadBeyondBase.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Shared/Errors/Failure.h"
 

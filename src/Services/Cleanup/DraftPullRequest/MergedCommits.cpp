@@ -1,7 +1,7 @@
-// Cleanup run: asks git whether HEAD is among, beneath or rewritten in the commits a merged pull request held.
-#include "Services/Cleanup/Run/MergedCommits.h"
+// Draft pull request: asks git whether HEAD is among, beneath or rewritten in the commits a merged pull request held.
+#include "Services/Cleanup/DraftPullRequest/MergedCommits.h"
 
-#include "Services/Cleanup/Run/PullRequestTarget.h"
+#include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 
 #include <QRegularExpression>
 
