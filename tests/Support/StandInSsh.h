@@ -45,15 +45,7 @@ public:
     // "ssh://git@github.com/team/app.git" are <root>/team/app.git), as git's server would.
     static StandInSsh servingRepositoriesIn(const QString& root)
     {
-        // The last argument is the command git asks the host to run: git-upload-pack 'team/app.git'.
-        return StandInSsh("for command; do :; done\n"
-                          "program=${command%% *}\n"
-                          "path=${command#* }\n"
-                          "path=${path#\\'}\n"
-                          "path=${path%\\'}\n"
-                          "path=${path#/}\n"
-                          "exec git \"${program#git-}\" '"
-                          + root.toUtf8() + "'/\"$path\"\n");
+        return StandInSsh(readsGitsCommand() + "exec git \"${program#git-}\" '" + root.toUtf8() + "'/\"$path\"\n");
     }
 
     // A host like `servingRepositoriesIn(root)` whose connection drops in the middle of a push: it
@@ -61,13 +53,8 @@ public:
     // before the remote could answer, as ssh says of a host that went away.
     static StandInSsh droppingPushesIn(const QString& root)
     {
-        return StandInSsh("for command; do :; done\n"
-                          "program=${command%% *}\n"
-                          "path=${command#* }\n"
-                          "path=${path#\\'}\n"
-                          "path=${path%\\'}\n"
-                          "path=${path#/}\n"
-                          "[ \"$program\" = git-receive-pack ] || exec git \"${program#git-}\" '"
+        return StandInSsh(readsGitsCommand()
+                          + "[ \"$program\" = git-receive-pack ] || exec git \"${program#git-}\" '"
                           + root.toUtf8()
                           + "'/\"$path\"\n"
                             "git receive-pack --advertise-refs '"
@@ -125,6 +112,18 @@ public:
     }
 
 private:
+    // Reads the command git asks the host to run, its last argument (git-upload-pack
+    // 'team/app.git'), into `program` and the repository's `path` without quotes or leading slash.
+    static QByteArray readsGitsCommand()
+    {
+        return "for command; do :; done\n"
+               "program=${command%% *}\n"
+               "path=${command#* }\n"
+               "path=${path#\\'}\n"
+               "path=${path%\\'}\n"
+               "path=${path#/}\n";
+    }
+
     explicit StandInSsh(const QByteArray& behaviour, const QString& name = QStringLiteral("bin/ssh"))
         : m_path(m_folder.write(name, "#!/bin/sh\n"
                                            "echo $$ > \"$0.pid\"\n"
