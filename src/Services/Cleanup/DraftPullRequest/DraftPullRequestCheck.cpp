@@ -104,16 +104,19 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
         }
     }
     known = BranchPullRequests::ownedBy(known, pushedTo);
-    // The draft's base as the remote of the repository it is proposed to last showed it; asked of
-    // git once, whichever merged pull request needs it.
+    // The draft's base as the remote of the repository it is proposed to holds it now; asked once,
+    // whichever merged pull request needs it.
     std::optional<HeadBeyondBase> beyondBase;
     const auto beyond = [&]() -> HeadBeyondBase& {
         if (!beyondBase) {
             const auto choice = defaultRepository ? defaultRepository->choiceAmong(reviewed.remotes, knownHosts) : std::nullopt;
+            std::optional<RemoteBase> remote;
+            if (choice && asking.askRemote)
+                remote = RemoteBase{choice->remote, base, asking.askRemote};
             beyondBase.emplace(git, reviewed.path, head.value_or(QString()),
                                choice ? std::optional(GitRemoteTrackingReader::remoteBranchRef(choice->remote, base))
                                       : std::nullopt,
-                               asking.stop);
+                               asking.stop, std::move(remote));
         }
         return *beyondBase;
     };
@@ -127,10 +130,10 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
             };
             if (pullRequest.state != PullRequestState::merged || std::ranges::any_of(known.first(index), same))
                 continue;
-            std::expected<bool, QString> holds = false;
+            std::expected<MergedCommits::Held, QString> holds = MergedCommits::Held::no;
             switch (holdsHead(git, reviewed.path, pullRequest, *head)) {
             case Holding::holds:
-                holds = true;
+                holds = MergedCommits::Held::yes;
                 break;
             case Holding::holdsNot:
                 // Only a plan that opens a draft asks more; without one, nothing would propose it.
@@ -155,8 +158,10 @@ DraftPullRequestCheck::Verdict DraftPullRequestCheck::judged(const GitCommandRun
             }
             if (!holds)
                 return {std::nullopt, holds.error()};
-            if (*holds)
+            if (*holds == MergedCommits::Held::yes)
                 return {std::nullopt, PullRequestTarget::mergedText(pullRequest.number)};
+            if (*holds == MergedCommits::Held::byStamps)
+                return {std::nullopt, PullRequestTarget::mergedByStampsText(pullRequest.number)};
         }
     }
     if (unlisted)

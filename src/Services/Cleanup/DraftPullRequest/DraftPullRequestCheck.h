@@ -4,6 +4,7 @@
 #include "Models/PullRequestInfo.h"
 #include "Models/Worktree.h"
 #include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
+#include "Services/Cleanup/DraftPullRequest/RemoteBase.h"
 #include "Services/Git/GitCommandRunner.h"
 #include "Services/GitHub/GitHubServicing.h"
 
@@ -30,9 +31,9 @@
 // cut at its limit that the host could not be asked past, is not known to be empty, and the draft
 // is withheld. A merged pull request whose last commit is not here (made on the host, its branch
 // deleted) is judged by the commits gh lists for it. One whose commits the host rewrote ("Update
-// branch" with a rebase, a maintainer's squash) holds HEAD too where they are HEAD's commits
-// rewritten, or where the draft's base holds HEAD's work already (MergedCommits, HeadBeyondBase);
-// new work on top still gets its draft.
+// branch" with a rebase, a maintainer's squash) holds HEAD too where they make HEAD's changes, or
+// where the draft's base, as its remote holds it now, holds HEAD's work already (MergedCommits,
+// HeadBeyondBase); new work on top, or a commit amended with new content, still gets its draft.
 namespace DraftPullRequestCheck {
 
 struct Verdict {
@@ -48,6 +49,9 @@ struct Asking {
     // Told before gh is asked.
     std::function<void(const QString&)> waitingFor;
     std::stop_token stop;
+    // Asks a remote, as the preflight does, for the draft's base as it holds it now; absent: the
+    // remote-tracking ref as last fetched tells.
+    RemoteBase::AskRemote askRemote;
 };
 
 // `reviewed`: the worktree the plan was made of; `head`: its HEAD now; `base`: the branch the
@@ -59,8 +63,8 @@ Verdict judged(const GitCommandRunner& git, GitHubServicing* github, const Workt
 enum class Holding {
     // Its head commit is HEAD or has HEAD in its history, or gh did not say its head commit.
     holds,
-    // Its head commit is here and is neither: HEAD rewritten or merged into the base may still be
-    // held by it (MergedCommits::holdsHeadRewritten).
+    // Its head commit is here and is neither: HEAD's changes, or HEAD merged into the base, may
+    // still be held by it (MergedCommits::holdsHeadRewritten).
     holdsNot,
     // Its head commit is not in this repository: the commits gh lists for it tell (MergedCommits).
     lastCommitNotHere,

@@ -1,9 +1,11 @@
-// Draft pull request: asks git whether HEAD's work is in the draft's base already, or rewritten in what a pull request held.
+// Draft pull request: asks git whether HEAD's work is in the draft's base already, or the same changes as a pull request held.
 #include "Services/Cleanup/DraftPullRequest/HeadBeyondBase.h"
 
 #include "Services/Cleanup/DraftPullRequest/MergedCommits.h"
+#include "Services/Cleanup/DraftPullRequest/PatchIds.h"
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 
 namespace {
@@ -56,25 +58,47 @@ Result<std::optional<GitConfigEntries>> mergeSettings(const GitCommandRunner& gi
 } // namespace
 
 HeadBeyondBase::HeadBeyondBase(GitCommandRunner git, QString folder, QString head, std::optional<QString> baseRef,
-                               std::stop_token stop)
+                               std::stop_token stop, std::optional<RemoteBase> remote)
     : m_git(std::move(git)), m_folder(std::move(folder)), m_head(std::move(head)), m_baseRef(std::move(baseRef)),
-      m_stop(std::move(stop))
+      m_stop(std::move(stop)), m_remote(std::move(remote))
 {
+}
+
+const Result<std::optional<GitConfigEntries>>& HeadBeyondBase::settings()
+{
+    if (!m_settings)
+        m_settings = mergeSettings(m_git, m_folder, m_stop);
+    return *m_settings;
 }
 
 const Result<std::optional<QString>>& HeadBeyondBase::base()
 {
-    if (!m_base) {
-        m_base = std::optional<QString>();
-        if (m_baseRef && isObjectName(m_head)) {
-            const auto asked = m_git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
-                                          *m_baseRef + QStringLiteral("^{commit}")},
-                                         m_folder, QuestionTimeout, false, m_stop);
-            if (!asked)
-                m_base = std::unexpected(asked.error());
-            else if (asked->exitCode == 0 && isObjectName(asked->trimmedOutput()))
-                m_base = std::optional(asked->trimmedOutput());
-        }
+    if (m_base)
+        return *m_base;
+    m_base = std::optional<QString>();
+    if (!m_baseRef || !isObjectName(m_head))
+        return *m_base;
+    const auto asked = m_git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
+                                  *m_baseRef + QStringLiteral("^{commit}")},
+                                 m_folder, QuestionTimeout, false, m_stop);
+    if (!asked) {
+        m_base = std::unexpected(asked.error());
+        return *m_base;
+    }
+    std::optional<QString> tracked;
+    if (asked->exitCode == 0 && isObjectName(asked->trimmedOutput()))
+        tracked = asked->trimmedOutput();
+    m_base = tracked;
+    // A partial clone fetches what it lacks whenever it is read: there, the ref as last fetched.
+    const auto& merge = settings();
+    if (!m_remote || !merge || !*merge)
+        return *m_base;
+    auto now = m_remote->commit(m_git, m_folder, tracked, m_stop);
+    if (now) {
+        m_base = std::move(*now);
+    } else {
+        m_baseUnread = now.error();
+        m_base = std::unexpected(Failure(TallowmereError::commandFailed(QStringLiteral("git fetch"), 0, now.error())));
     }
     return *m_base;
 }
@@ -109,10 +133,10 @@ HeadBeyondBase::Answer HeadBeyondBase::asksMerge()
     if (mine->isEmpty())
         return Answer::holdsNot;
     const QString& from = **base();
-    const auto settings = mergeSettings(m_git, m_folder, m_stop);
-    if (!settings)
+    const auto& merge = settings();
+    if (!merge)
         return Answer::untold;
-    if (!*settings)
+    if (!*merge)
         return Answer::holdsNot;
     const auto tree = m_git.run({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"),
                                  from + QStringLiteral("^{tree}")},
@@ -120,7 +144,7 @@ HeadBeyondBase::Answer HeadBeyondBase::asksMerge()
     if (!tree || tree->exitCode != 0 || !isObjectName(tree->trimmedOutput()))
         return Answer::untold;
     // The base first: the merged tree is the base's own where HEAD brings nothing new.
-    const auto merged = m_git.withConfigEntries(**settings)
+    const auto merged = m_git.withConfigEntries(**merge)
                             .run({QStringLiteral("merge-tree"), QStringLiteral("--write-tree"), QStringLiteral("--no-messages"),
                                   from, m_head},
                                  m_folder, QuestionTimeout, false, m_stop);
@@ -141,7 +165,53 @@ HeadBeyondBase::Answer HeadBeyondBase::rewrittenAmong(const QList<RewrittenCommi
         return Answer::untold;
     if (mine->isEmpty())
         return Answer::holdsNot;
-    return RewrittenCommits::allAmong(*mine, listed) ? Answer::holds : Answer::holdsNot;
+    const auto& merge = settings();
+    if (!merge)
+        return Answer::untold;
+    if (*merge)
+        return sameChanges(*mine, listed);
+    if (RewrittenCommits::allAmong(*mine, listed, RewrittenCommits::Match::byName))
+        return Answer::holds;
+    return RewrittenCommits::allAmong(*mine, listed) ? Answer::holdsByStamps : Answer::holdsNot;
+}
+
+HeadBeyondBase::Answer HeadBeyondBase::sameChanges(const QList<RewrittenCommits::Stamp>& mine,
+                                                   const QList<RewrittenCommits::Stamp>& listed)
+{
+    // Told by gh, not by the repository: only commit names are handed to git, and only those here.
+    QStringList named;
+    for (const RewrittenCommits::Stamp& commit : listed)
+        if (MergedCommits::isCommitName(commit.name))
+            named.append(commit.name.toLower());
+    QStringList here;
+    if (!named.isEmpty()) {
+        const auto present = m_git.runCheckedWithInput({QStringLiteral("cat-file"), QStringLiteral("--batch-check")},
+                                                       named.join(QLatin1Char('\n')).toUtf8() + '\n', m_folder,
+                                                       QuestionTimeout, m_stop);
+        if (!present)
+            return Answer::untold;
+        for (const QByteArray& line : present->standardOutput.split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() >= 2 && fields.at(1) == "commit")
+                here.append(QString::fromLatin1(fields.at(0)).toLower());
+        }
+    }
+    QStringList asked = here;
+    std::ranges::transform(mine, std::back_inserter(asked), [](const RewrittenCommits::Stamp& commit) { return commit.name.toLower(); });
+    const auto ids = PatchIds::of(m_git, m_folder, asked, m_stop);
+    if (!ids)
+        return Answer::untold;
+    QSet<QString> held;
+    for (const QString& commit : here)
+        if (const auto id = ids->constFind(commit); id != ids->cend())
+            held.insert(*id);
+    const bool all = std::ranges::all_of(mine, [&](const RewrittenCommits::Stamp& commit) {
+        const QString name = commit.name.toLower();
+        const auto id = ids->constFind(name);
+        // A commit that changes nothing proposes nothing.
+        return named.contains(name) || id == ids->cend() || held.contains(*id);
+    });
+    return all ? Answer::holds : Answer::holdsNot;
 }
 
 HeadBeyondBase::Answer HeadBeyondBase::rewrittenAmong(const QList<PullRequestCommit>& listed)

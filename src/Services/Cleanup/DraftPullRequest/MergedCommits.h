@@ -17,8 +17,17 @@
 // squash-merged with its branch deleted never reaches this repository, so the last commit of such a
 // merged pull request says nothing here. The commits gh lists for the pull request do: HEAD among
 // them, or in the history of one of them that this repository has, is held by it. So is HEAD
-// rewritten on the host, or HEAD whose work the base holds already (HeadBeyondBase).
+// whose changes are those of its commits, rewritten on the host, or HEAD whose work the base holds
+// already (HeadBeyondBase).
 namespace MergedCommits {
+
+// Whether a merged pull request holds HEAD.
+enum class Held {
+    no,
+    yes,
+    // By the authors, dates and first lines of the commits alone: their content could not be read here.
+    byStamps,
+};
 
 // gh lists at most this many commits of a pull request in one answer (older gh pages no further).
 inline constexpr qsizetype ListedAtMost = 100;
@@ -33,14 +42,14 @@ using Listing = std::function<Result<QList<PullRequestCommit>>()>;
 // commits gh lists for it (`listed`, asked only where the base does not tell already), or as
 // `beyond` tells; where that cannot be told, the text that withholds the draft: gh's failure with
 // its words, git's failure, or a list that may have been cut short.
-std::expected<bool, QString> holdsHead(const GitCommandRunner& git, const QString& folder,
+std::expected<Held, QString> holdsHead(const GitCommandRunner& git, const QString& folder,
                                        const PullRequestInfo& pullRequest, const Listing& listed, const QString& head,
                                        HeadBeyondBase& beyond);
 
 // Whether the merged `pullRequest`, whose last commit `last` is here and is neither HEAD nor has
-// it in its history, holds HEAD rewritten, or HEAD's work is in the base already; where git could
+// it in its history, holds HEAD's changes, or HEAD's work is in the base already; where git could
 // not tell, the text that withholds the draft.
-std::expected<bool, QString> holdsHeadRewritten(const PullRequestInfo& pullRequest, const QString& last,
+std::expected<Held, QString> holdsHeadRewritten(const PullRequestInfo& pullRequest, const QString& last,
                                                 HeadBeyondBase& beyond);
 
 } // namespace MergedCommits

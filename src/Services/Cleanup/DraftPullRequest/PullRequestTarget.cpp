@@ -41,6 +41,26 @@ QString PullRequestTarget::mergedText(int number)
         + QStringLiteral(" was merged, and a draft would propose the merged work again.") + stillPushed;
 }
 
+QString PullRequestTarget::mergedByStampsText(int number)
+{
+    return QStringLiteral("No draft pull request is opened: this branch's pull request #") + QString::number(number)
+        + QStringLiteral(" was merged, and its commits match this worktree's by author, date and subject. Their content "
+                         "was not compared, since this partial clone would have to fetch it, so a draft would likely "
+                         "propose the merged work again.")
+        + stillPushed;
+}
+
+QString PullRequestTarget::unreadBaseText(int number, const QString& branch, const QString& remote, const QString& why)
+{
+    const QString said = why.trimmed();
+    return QStringLiteral("No draft pull request is opened: git could not tell whether this branch's merged pull request #")
+        + QString::number(number) + QStringLiteral(" holds the worktree's last commit, since the branch ") + branch
+        + QStringLiteral(" as the remote ") + remote
+        + QStringLiteral(" holds it now could not be read here, and a draft might propose the merged work again.")
+        + (said.isEmpty() ? QString() : QLatin1Char(' ') + said + (said.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")))
+        + stillPushed;
+}
+
 QString PullRequestTarget::untoldMergeText(int number)
 {
     return QStringLiteral("No draft pull request is opened: git could not tell whether this branch's merged pull request #")

@@ -49,9 +49,15 @@ struct PullRequestTarget {
 
     // "No draft pull request is opened: this branch's pull request #<n> was merged. ..."
     static QString mergedText(int number);
+    // As mergedText, where the pull request's commits match the worktree's by author, date and
+    // subject alone: their content could not be compared here.
+    static QString mergedByStampsText(int number);
     // "No draft pull request is opened: git could not tell whether the merged pull request #<number>
     // holds …": withheld, since the draft might propose merged work again.
     static QString untoldMergeText(int number);
+    // As untoldMergeText, where the base branch `branch` as the remote `remote` holds it now could
+    // not be had here; then why, a sentence.
+    static QString unreadBaseText(int number, const QString& branch, const QString& remote, const QString& why);
     // "No draft pull request is opened: the recovery branch goes to the remote <pushedTo>, ...": a
     // remote of another repository than `project`'s, whose owner its address does not tell.
     static QString unnamedForkText(const QString& pushedTo, const QString& project);

@@ -16,11 +16,11 @@ constexpr qsizetype FieldsPerCommit = 6;
 
 const QChar Ellipsis(0x2026);
 
-bool isRewrittenAs(const RewrittenCommits::Stamp& commit, const RewrittenCommits::Stamp& other)
+bool isRewrittenAs(const RewrittenCommits::Stamp& commit, const RewrittenCommits::Stamp& other, RewrittenCommits::Match match)
 {
     if (!commit.name.isEmpty() && commit.name.compare(other.name, Qt::CaseInsensitive) == 0)
         return true;
-    return other.authoredAt && commit.authoredAt == other.authoredAt && !other.authorEmail.isEmpty()
+    return match == RewrittenCommits::Match::byNameOrStamps && other.authoredAt && commit.authoredAt == other.authoredAt && !other.authorEmail.isEmpty()
         && commit.authorName == other.authorName && commit.authorEmail == other.authorEmail && !other.firstLine.isEmpty()
         && (other.firstLine == commit.firstLine || other.firstLine == commit.subject);
 }
@@ -71,9 +71,9 @@ RewrittenCommits::Stamp RewrittenCommits::of(const PullRequestCommit& commit)
             .subject = firstLine};
 }
 
-bool RewrittenCommits::allAmong(const QList<Stamp>& commits, const QList<Stamp>& among)
+bool RewrittenCommits::allAmong(const QList<Stamp>& commits, const QList<Stamp>& among, Match match)
 {
-    return std::ranges::all_of(commits, [&among](const Stamp& commit) {
-        return std::ranges::any_of(among, [&commit](const Stamp& other) { return isRewrittenAs(commit, other); });
+    return std::ranges::all_of(commits, [&among, match](const Stamp& commit) {
+        return std::ranges::any_of(among, [&commit, match](const Stamp& other) { return isRewrittenAs(commit, other, match); });
     });
 }

@@ -13,8 +13,9 @@
 
 // A rebase ("Update branch" on the host, a maintainer's rebase, one here) gives each commit a new
 // name and keeps its author, its author date and its message. A commit whose name differs and
-// that keeps all three of another's is that commit rewritten. An amended commit keeps them too:
-// told apart from its first version by nothing here.
+// that keeps all three of another's may be that commit rewritten, or amended with new content,
+// which keeps them too: these stamps stand in for the change itself only where the change cannot
+// be read (PatchIds).
 namespace RewrittenCommits {
 
 struct Stamp {
@@ -37,7 +38,9 @@ Result<QList<Stamp>> listed(const GitCommandRunner& git, const QString& folder, 
 // A commit as gh lists it: the first line of its message put back together where the host cut it.
 Stamp of(const PullRequestCommit& commit);
 
-// Every one of `commits` is one of `among`: by name, or rewritten. True for none.
-bool allAmong(const QList<Stamp>& commits, const QList<Stamp>& among);
+enum class Match { byName, byNameOrStamps };
+
+// Every one of `commits` is one of `among`: by name, or by its stamps. True for none.
+bool allAmong(const QList<Stamp>& commits, const QList<Stamp>& among, Match match = Match::byNameOrStamps);
 
 } // namespace RewrittenCommits

@@ -270,8 +270,11 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
 
     // The pull request the review offers, unless the plan's branch must not get one.
     if (base && requiresRemote) {
+        const RemoteBase::AskRemote askBase = [&ask](const QString& at, const QStringList& arguments, const QString& what) {
+            return ask(at, std::nullopt, arguments, what, {});
+        };
         auto draft = DraftPullRequestCheck::judged(m_git, m_github.get(), worktree, inspected.headSHA, *base,
-                                                   {asking.opensDraft, asking.waitingFor, asking.stop});
+                                                   {asking.opensDraft, asking.waitingFor, asking.stop, askBase});
         if (asking.stop.stop_requested())
             return failed(cancelledText);
         report.pullRequestTarget = std::move(draft.target);

@@ -42,7 +42,8 @@ struct PreflightAsking {
 // ends it with exactly that one text.
 //
 // Changes nothing and takes no lock, so it may run while a run of the same repository is in
-// progress. Keeps between calls only the remotes that did not answer a review (RemoteSilences).
+// progress: where a draft's base must be read as its remote holds it now, the objects of its tip
+// are fetched, and no ref moves (RemoteBase). Keeps between calls only the remotes that did not answer a review (RemoteSilences).
 // Safe from any thread.
 class CleanupPreflight {
 public:

@@ -63,3 +63,61 @@ TEST(HeadBeyondBase, TheBasesWorkIsToldByAMergeThatAPartialCloneIsNotAskedFor)
 }
 
 } // namespace HeadBeyondBaseTesting
+
+namespace HeadBeyondBaseTesting {
+
+// The project squash-merged `work` (its first note shouted) and then changed that note again, so
+// that merging any version of the branch into main conflicts and the merge cannot tell. HEAD is
+// the branch's commit with its author, date and subject kept: cherry-picked onto a newer main
+// (the same change) or amended with new content (another change). Content decides where it can be
+// read; in a partial clone, which would have to fetch it, only the stamps can, and the answer says
+// so. Nothing is fetched there.
+TEST(HeadBeyondBase, ACommitIsThePullRequestsOwnWhereItsChangeIsTheSameNotWhereItsStampsAre)
+{
+    struct Case {
+        const char* name;
+        QStringList cloneOptions;
+        const char* head;
+        HeadBeyondBase::Answer rewritten;
+    };
+    using enum HeadBeyondBase::Answer;
+    const Case cases[]{
+        {"the same change on a newer base", {}, "rebased", holds},
+        {"amended with new content", {}, "amended", holdsNot},
+        {"the same change, in a partial clone", {"--filter=blob:none", "--no-checkout"}, "rebased", holdsByStamps},
+        {"amended, in a partial clone", {"--filter=blob:none", "--no-checkout"}, "amended", holdsByStamps},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GitSandbox sandbox;
+        const QString project = sandbox.makeRepository("project");
+        sandbox.git(project, {"config", "uploadpack.allowFilter", "true"});
+        sandbox.commitFile(project, "notes.txt", "one\ntwo\nthree\n", "Add the notes");
+        sandbox.git(project, {"switch", "--quiet", "-c", "work"});
+        sandbox.commitFile(project, "notes.txt", "ONE\ntwo\nthree\n", "Shout the first note");
+        sandbox.git(project, {"switch", "--quiet", "main"});
+        sandbox.commitFile(project, "other.txt", "other\n", "Add another file");
+        sandbox.git(project, {"switch", "--quiet", "-c", "rebased"});
+        sandbox.git(project, {"cherry-pick", "work"});
+        sandbox.git(project, {"switch", "--quiet", "-c", "amended", "work"});
+        sandbox.writeFile(project, "notes.txt", "ONE!\ntwo\nthree\n");
+        sandbox.git(project, {"commit", "--quiet", "--amend", "--no-edit", "-a"});
+        sandbox.git(project, {"switch", "--quiet", "main"});
+        sandbox.git(project, {"merge", "--quiet", "--squash", "work"});
+        sandbox.git(project, {"commit", "--quiet", "-m", "Shout the first note (#7)"});
+        sandbox.commitFile(project, "notes.txt", "One, softly\ntwo\nthree\n", "Soften the first note");
+        const QString clone = sandbox.filePath("clone");
+        sandbox.git(sandbox.path(), QStringList{"clone", "--quiet"} + c.cloneOptions + QStringList{"file://" + project, clone});
+        const QString head = sandbox.revision(clone, QString("origin/") + c.head);
+        const QStringList missing = missingObjects(sandbox, clone, "--all");
+        const auto runner = std::make_shared<RecordingProcessRunner>();
+        HeadBeyondBase beyond(GitCommandRunner(runner, GitSandbox::gitPath()), clone, head, QString("refs/remotes/origin/main"));
+
+        EXPECT_EQ(beyond.mergedAlready(), holdsNot);
+        EXPECT_EQ(beyond.rewrittenBeneath(sandbox.revision(clone, "origin/work")), c.rewritten);
+
+        EXPECT_EQ(missingObjects(sandbox, clone, "--all"), missing);
+    }
+}
+
+} // namespace HeadBeyondBaseTesting

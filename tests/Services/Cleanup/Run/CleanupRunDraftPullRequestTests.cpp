@@ -274,7 +274,9 @@ TEST(CleanupRunDraftPullRequest, TheReviewAsksGhWhereADraftIsOpenedAndSaysWhyNon
             EXPECT_EQ(questions[0].folder, f.worktree);
             EXPECT_EQ(questions[0].host, QString("github.com"));
             EXPECT_EQ(questions[0].repository, GitHubForge::project);
-            EXPECT_EQ(words.constLast(), "Asking gh for the pull requests of the branch feature in team/app\u2026");
+            // Said before gh is asked; the project may be asked for its main after it.
+            EXPECT_TRUE(words.contains("Asking gh for the pull requests of the branch feature in team/app\u2026"))
+                << words.join('\n').toStdString();
         }
     }
 }

@@ -6,9 +6,14 @@
 #include "Support/RowName.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
 
 // A pull request whose commits the host rewrote before it was squash-merged and its branch deleted,
 // over real git with the project and a fork at GitHub's addresses and a gh that lists a pull
@@ -37,15 +42,24 @@ FakeGitHubCLI::ListedCommit listedByGh(const CleanupRunFixture& f, const QString
             .body = QString::fromUtf8(fields[4]).trimmed()};
 }
 
+// Every ref of the repository, and what FETCH_HEAD says (nothing where there is none).
+QByteArray refsAndFetchHead(const CleanupRunFixture& f)
+{
+    QFile fetchHead(f.repository + "/.git/FETCH_HEAD");
+    return f.git(f.repository, {"for-each-ref", "--format=%(refname) %(objectname)"}) + "FETCH_HEAD: "
+        + (fetchHead.open(QIODevice::ReadOnly) ? fetchHead.readAll() : QByteArray());
+}
+
 // The branch, two commits pushed to the fork, was proposed to the project as #7. Meanwhile the
 // project's main gained a commit. Then the host rewrote the branch: "Update branch" rebased its
 // commits onto the project's main, or a maintainer squashed them into one; #7 was squash-merged
 // and the branch deleted. HEAD is neither among nor beneath the commits gh lists for #7 (nor
 // beneath the rewritten head where a fetch brought it here), and its work is merged all the
-// same: the draft is withheld where gh's commits are HEAD's rewritten (their authors, dates and
-// first lines), or where merging HEAD into the project's main, as last fetched here, changes
-// nothing. A new commit on top still gets its draft. The repository's own merge driver, which
-// would take the project's side of a file both changed, never runs.
+// same: the draft is withheld where merging HEAD into the project's main changes
+// nothing. That main is the project's as it is now: where the clone has not fetched since, its
+// commits are brought here without moving a ref. A new commit on top still gets its draft. The
+// repository's own merge driver, which would take the project's side of a file both changed,
+// never runs.
 enum class HostRewrite { updateBranch, updateBranchFetchedHere, maintainersSquash };
 struct RewrittenCase {
     const char* name;
@@ -132,10 +146,15 @@ TEST_P(RewrittenOnTheHost, AMergedPullRequestHoldsHeadWhateverNamesTheHostGaveIt
     forge.gh.keepCommits(GitHubForge::project, 7, listed);
     f.writeWork();
 
+    const QByteArray refs = refsAndFetchHead(f);
+
     const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
 
     ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
     EXPECT_EQ(review.pullRequestWithheld, c.opens ? std::nullopt : std::optional(PullRequestTarget::mergedText(7)));
+    // The project's main as it is now was asked for, and where it was missing here, brought
+    // without moving a ref.
+    EXPECT_EQ(refsAndFetchHead(f), refs);
 
     const CleanupReceipt receipt = f.execute(f.plan());
 
@@ -150,12 +169,215 @@ TEST_P(RewrittenOnTheHost, AMergedPullRequestHoldsHeadWhateverNamesTheHostGaveIt
     EXPECT_EQ(created, c.opens ? QStringList{GitHubForge::project} : QStringList{});
     EXPECT_EQ(receipt.pullRequestURL.has_value(), c.opens);
     EXPECT_FALSE(QFileInfo::exists(marker));
-    // Nothing was fetched to tell.
-    for (const CommandInvocation& invocation : f.runner->invocations())
-        EXPECT_NE(invocation.arguments.value(0), "fetch") << invocation.arguments.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, RewrittenOnTheHost, ::testing::ValuesIn(rewrittenCases),
+                         [](const auto& info) { return rowName(info.param.name); });
+
+// The branch's commit "Add the first file", pushed to the fork, was squash-merged into the project
+// as #7 and its branch deleted; the user went on on the same branch. What the worktree's commit
+// holds decides, not its author, date and subject, which `git commit --amend --no-edit -a` keeps
+// with new content: amended with new content, it gets its draft; reworded with its content
+// unchanged, its work is merged already. Whether or not the clone fetched the project since.
+struct AfterTheMergeCase {
+    const char* name;
+    bool fetched;
+    bool newContent;
+    bool opens;
+};
+void PrintTo(const AfterTheMergeCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const AfterTheMergeCase afterTheMergeCases[]{
+    {"amended with new content, the project fetched", true, true, true},
+    {"amended with new content, not fetched since", false, true, true},
+    {"reworded, its content unchanged, not fetched since", false, false, false},
+};
+
+class AmendedAfterASquashMerge : public ::testing::TestWithParam<AfterTheMergeCase> {};
+
+TEST_P(AmendedAfterASquashMerge, TheCommitsContentDecidesNotItsStamps)
+{
+    const AfterTheMergeCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.forkPushedByDefault(f.sandbox, f.repository);
+    f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
+    f.write("first.txt", "first\n");
+    f.git(f.worktree, {"add", "first.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "Add the first file"});
+    f.git(f.worktree, {"push", "--quiet", "fork", "feature"});
+    const QString proposed = f.head(f.worktree);
+
+    const QString host = f.sandbox.filePath("host");
+    f.git(f.sandbox.path(), {"clone", "--quiet", forge.path(GitHubForge::project), host});
+    f.git(host, {"fetch", "--quiet", forge.path(GitHubForge::fork), "feature"});
+    f.git(host, {"merge", "--quiet", "--squash", "FETCH_HEAD"});
+    f.git(host, {"commit", "--quiet", "-m", "Add the first file (#7)"});
+    f.git(host, {"push", "--quiet", "origin", "main"});
+    f.git(forge.path(GitHubForge::fork), {"branch", "--quiet", "--delete", "--force", "feature"});
+    if (c.fetched)
+        f.git(f.repository, {"fetch", "--quiet", "origin"});
+
+    if (c.newContent) {
+        f.write("first.txt", "first, and what came after\n");
+        f.git(f.worktree, {"commit", "--quiet", "--amend", "--no-edit", "-a"});
+    } else {
+        f.git(f.worktree, {"commit", "--quiet", "--amend", "-m", "Add the first file, which the second needs"});
+    }
+    ASSERT_NE(f.head(f.worktree), proposed);
+    forge.gh.answerIn(GitHubForge::project, "pr-list",
+                      {FakeGitHubCLI::list({FakeGitHubCLI::fromOwner(
+                          QByteArray(FakeGitHubCLI::mergedPullRequestItem(7, "feature", proposed))
+                              .replace("https://github.com/octo/project/", "https://github.com/team/app/"),
+                          "dev")})},
+                      "feature");
+    forge.gh.keepCommits(GitHubForge::project, 7, QList{listedByGh(f, f.worktree, proposed)});
+    f.writeWork();
+    const QByteArray refs = refsAndFetchHead(f);
+    const std::optional<QString> withheld = c.opens ? std::nullopt : std::optional(PullRequestTarget::mergedText(7));
+
+    const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    EXPECT_EQ(review.pullRequestWithheld, withheld);
+    EXPECT_EQ(refsAndFetchHead(f), refs);
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(receipt.pullRequestURL.has_value(), c.opens);
+    EXPECT_EQ(receipt.pullRequestWithheld, withheld);
+    EXPECT_EQ(f.git(forge.path(GitHubForge::fork), {"rev-parse", "refs/heads/" + branch}).trimmed(),
+              receipt.preservedCommitSHA.value_or("").toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, AmendedAfterASquashMerge, ::testing::ValuesIn(afterTheMergeCases),
+                         [](const auto& info) { return rowName(info.param.name); });
+
+// A maintainer squashed the branch's two commits into one on the host, keeping the first one's
+// author, date and subject, merged #7 with a merge commit and deleted the branch. The clone has
+// not fetched since, as most users who just want to clean up have not: the project's main here
+// predates the merge, and only one of HEAD's commits matches the one gh lists, by its stamps. The
+// main the remote holds now tells: its commits are brought here, by the branch's name alone, with
+// no ref moved and no FETCH_HEAD written, and the wait says what it waits for. Where the project
+// cannot be reached, the draft is withheld, saying why.
+enum class ProjectNow { fetched, notFetched, notFetchedNewWorkOnTop, unreachable };
+struct SquashedOnTheHostCase {
+    const char* name;
+    ProjectNow project;
+};
+void PrintTo(const SquashedOnTheHostCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const SquashedOnTheHostCase squashedOnTheHostCases[]{
+    {"the merge fetched here", ProjectNow::fetched},
+    {"not fetched since", ProjectNow::notFetched},
+    {"not fetched since, a new commit on top", ProjectNow::notFetchedNewWorkOnTop},
+    {"the project cannot be reached", ProjectNow::unreachable},
+};
+
+class SquashedAndMergedOnTheHost : public ::testing::TestWithParam<SquashedOnTheHostCase> {};
+
+TEST_P(SquashedAndMergedOnTheHost, TheBaseIsAskedAsTheRemoteHoldsItNow)
+{
+    const SquashedOnTheHostCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.forkPushedByDefault(f.sandbox, f.repository);
+    f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
+    f.write("first.txt", "first\n");
+    f.git(f.worktree, {"add", "first.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", "Add the first file"});
+    const QString first = f.head(f.worktree);
+    f.write("second.txt", "second\n");
+    f.git(f.worktree, {"add", "second.txt"});
+    f.git(f.worktree, {"commit", "--quiet", "-m", secondSubject});
+    f.git(f.worktree, {"push", "--quiet", "fork", "feature"});
+
+    const QString host = f.sandbox.filePath("host");
+    f.git(f.sandbox.path(), {"clone", "--quiet", forge.path(GitHubForge::project), host});
+    f.git(host, {"fetch", "--quiet", forge.path(GitHubForge::fork), "feature"});
+    f.git(host, {"switch", "--quiet", "-c", "feature", "FETCH_HEAD"});
+    f.git(host, {"reset", "--quiet", "--soft", "HEAD~2"});
+    f.git(host, {"commit", "--quiet", "-C", first});
+    const QString squashed = f.head(host);
+    f.git(host, {"push", "--quiet", "--force", forge.path(GitHubForge::fork), "feature"});
+    f.git(host, {"switch", "--quiet", "main"});
+    f.git(host, {"merge", "--quiet", "--no-ff", "-m", "Merge pull request #7 from dev/feature", "feature"});
+    f.git(host, {"push", "--quiet", "origin", "main"});
+    f.git(forge.path(GitHubForge::fork), {"branch", "--quiet", "--delete", "--force", "feature"});
+    if (c.project == ProjectNow::fetched)
+        f.git(f.repository, {"fetch", "--quiet", "origin"});
+    if (c.project == ProjectNow::notFetchedNewWorkOnTop) {
+        f.write("third.txt", "third\n");
+        f.git(f.worktree, {"add", "third.txt"});
+        f.git(f.worktree, {"commit", "--quiet", "-m", "Add the third file"});
+    }
+    forge.gh.answerIn(GitHubForge::project, "pr-list",
+                      {FakeGitHubCLI::list({FakeGitHubCLI::fromOwner(
+                          QByteArray(FakeGitHubCLI::mergedPullRequestItem(7, "feature", squashed))
+                              .replace("https://github.com/octo/project/", "https://github.com/team/app/"),
+                          "dev")})},
+                      "feature");
+    forge.gh.keepCommits(GitHubForge::project, 7, QList{listedByGh(f, host, squashed)});
+    f.writeWork();
+    const QString project = forge.path(GitHubForge::project);
+    if (c.project == ProjectNow::unreachable) {
+        ASSERT_TRUE(QDir().rename(project, project + ".away"));
+    }
+    const QByteArray refs = refsAndFetchHead(f);
+    QStringList waits;
+    std::mutex waitsMutex;
+    const auto waitingFor = [&](const QString& text) {
+        std::lock_guard lock(waitsMutex);
+        waits.append(text);
+    };
+
+    const CleanupPreflightReport review =
+        f.coordinator->preflight(f.reviewed(), true, {.waitingFor = waitingFor, .opensDraft = true});
+
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    EXPECT_EQ(refsAndFetchHead(f), refs);
+    switch (c.project) {
+    case ProjectNow::fetched:
+    case ProjectNow::notFetched:
+        EXPECT_EQ(review.pullRequestWithheld, PullRequestTarget::mergedText(7));
+        break;
+    case ProjectNow::notFetchedNewWorkOnTop:
+        EXPECT_EQ(review.pullRequestWithheld, std::nullopt);
+        break;
+    case ProjectNow::unreachable:
+        ASSERT_TRUE(review.pullRequestWithheld);
+        EXPECT_TRUE(review.pullRequestWithheld->startsWith(
+            "No draft pull request is opened: git could not tell whether this branch's merged pull request #7 holds the "
+            "worktree's last commit, since the branch main as the remote origin holds it now could not be read here"))
+            << review.pullRequestWithheld->toStdString();
+        EXPECT_TRUE(review.pullRequestWithheld->contains("origin")) << review.pullRequestWithheld->toStdString();
+        return;
+    }
+    const bool fetches = c.project != ProjectNow::fetched;
+    EXPECT_EQ(std::ranges::count_if(waits, [](const QString& text) {
+                  return text.contains("for the commits of its branch main, to tell whether a merged pull request holds");
+              }),
+              fetches ? 1 : 0)
+        << waits.join('\n').toStdString();
+    EXPECT_EQ(f.git(f.repository, {"cat-file", "-t", "refs/remotes/origin/main"}), "commit\n");
+    EXPECT_EQ(f.git(f.repository, {"merge-base", "--is-ancestor", squashed, "refs/remotes/origin/main"}, fetches ? 1 : 0), "");
+
+    const CleanupReceipt receipt = f.execute(f.plan());
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(receipt.pullRequestURL.has_value(), c.project == ProjectNow::notFetchedNewWorkOnTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, SquashedAndMergedOnTheHost, ::testing::ValuesIn(squashedOnTheHostCases),
                          [](const auto& info) { return rowName(info.param.name); });
 
 } // namespace CleanupRunRewrittenPullRequest
