@@ -42,6 +42,16 @@ FakeGitHubCLI::ListedCommit listedByGh(const CleanupRunFixture& f, const QString
             .body = QString::fromUtf8(fields[4]).trimmed()};
 }
 
+// gh lists the fork's branch feature as the project's merged pull request #7, last at `last`,
+// holding `listed`.
+void mergedFromTheFork(const GitHubForge& forge, const QString& last, const QList<FakeGitHubCLI::ListedCommit>& listed)
+{
+    QByteArray merged = FakeGitHubCLI::fromOwner(FakeGitHubCLI::mergedPullRequestItem(7, "feature", last), "dev");
+    merged.replace("https://github.com/octo/project/", "https://github.com/" + GitHubForge::project.toUtf8() + "/");
+    forge.gh.answerIn(GitHubForge::project, "pr-list", {FakeGitHubCLI::list({merged})}, "feature");
+    forge.gh.keepCommits(GitHubForge::project, 7, listed);
+}
+
 // Every ref of the repository, and what FETCH_HEAD says (nothing where there is none).
 QByteArray refsAndFetchHead(const CleanupRunFixture& f)
 {
@@ -140,10 +150,7 @@ TEST_P(RewrittenOnTheHost, AMergedPullRequestHoldsHeadWhateverNamesTheHostGaveIt
         f.git(f.worktree, {"add", "news.txt"});
         f.git(f.worktree, {"commit", "--quiet", "-m", "Add my own news"});
     }
-    QByteArray merged = FakeGitHubCLI::fromOwner(FakeGitHubCLI::mergedPullRequestItem(7, "feature", last), "dev");
-    merged.replace("https://github.com/octo/project/", "https://github.com/" + GitHubForge::project.toUtf8() + "/");
-    forge.gh.answerIn(GitHubForge::project, "pr-list", {FakeGitHubCLI::list({merged})}, "feature");
-    forge.gh.keepCommits(GitHubForge::project, 7, listed);
+    mergedFromTheFork(forge, last, listed);
     f.writeWork();
 
     const QByteArray refs = refsAndFetchHead(f);
@@ -173,6 +180,14 @@ TEST_P(RewrittenOnTheHost, AMergedPullRequestHoldsHeadWhateverNamesTheHostGaveIt
 
 INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequest, RewrittenOnTheHost, ::testing::ValuesIn(rewrittenCases),
                          [](const auto& info) { return rowName(info.param.name); });
+
+// A commit of the file `name` in the worktree.
+void commitInTheWorktree(const CleanupRunFixture& f, const QString& name, const QByteArray& content, const QString& subject)
+{
+    f.write(name, content);
+    f.git(f.worktree, {"add", name});
+    f.git(f.worktree, {"commit", "--quiet", "-m", subject});
+}
 
 // The branch's commit "Add the first file", pushed to the fork, was squash-merged into the project
 // as #7 and its branch deleted; the user went on on the same branch. What the worktree's commit
@@ -206,9 +221,7 @@ TEST_P(AmendedAfterASquashMerge, TheCommitsContentDecidesNotItsStamps)
     GitHubForge forge;
     forge.forkPushedByDefault(f.sandbox, f.repository);
     f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
-    f.write("first.txt", "first\n");
-    f.git(f.worktree, {"add", "first.txt"});
-    f.git(f.worktree, {"commit", "--quiet", "-m", "Add the first file"});
+    commitInTheWorktree(f, "first.txt", "first\n", "Add the first file");
     f.git(f.worktree, {"push", "--quiet", "fork", "feature"});
     const QString proposed = f.head(f.worktree);
 
@@ -229,13 +242,7 @@ TEST_P(AmendedAfterASquashMerge, TheCommitsContentDecidesNotItsStamps)
         f.git(f.worktree, {"commit", "--quiet", "--amend", "-m", "Add the first file, which the second needs"});
     }
     ASSERT_NE(f.head(f.worktree), proposed);
-    forge.gh.answerIn(GitHubForge::project, "pr-list",
-                      {FakeGitHubCLI::list({FakeGitHubCLI::fromOwner(
-                          QByteArray(FakeGitHubCLI::mergedPullRequestItem(7, "feature", proposed))
-                              .replace("https://github.com/octo/project/", "https://github.com/team/app/"),
-                          "dev")})},
-                      "feature");
-    forge.gh.keepCommits(GitHubForge::project, 7, QList{listedByGh(f, f.worktree, proposed)});
+    mergedFromTheFork(forge, proposed, QList{listedByGh(f, f.worktree, proposed)});
     f.writeWork();
     const QByteArray refs = refsAndFetchHead(f);
     const std::optional<QString> withheld = c.opens ? std::nullopt : std::optional(PullRequestTarget::mergedText(7));
@@ -292,13 +299,9 @@ TEST_P(SquashedAndMergedOnTheHost, TheBaseIsAskedAsTheRemoteHoldsItNow)
     GitHubForge forge;
     forge.forkPushedByDefault(f.sandbox, f.repository);
     f.useGitHubService(std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath()));
-    f.write("first.txt", "first\n");
-    f.git(f.worktree, {"add", "first.txt"});
-    f.git(f.worktree, {"commit", "--quiet", "-m", "Add the first file"});
+    commitInTheWorktree(f, "first.txt", "first\n", "Add the first file");
     const QString first = f.head(f.worktree);
-    f.write("second.txt", "second\n");
-    f.git(f.worktree, {"add", "second.txt"});
-    f.git(f.worktree, {"commit", "--quiet", "-m", secondSubject});
+    commitInTheWorktree(f, "second.txt", "second\n", secondSubject);
     f.git(f.worktree, {"push", "--quiet", "fork", "feature"});
 
     const QString host = f.sandbox.filePath("host");
@@ -320,13 +323,7 @@ TEST_P(SquashedAndMergedOnTheHost, TheBaseIsAskedAsTheRemoteHoldsItNow)
         f.git(f.worktree, {"add", "third.txt"});
         f.git(f.worktree, {"commit", "--quiet", "-m", "Add the third file"});
     }
-    forge.gh.answerIn(GitHubForge::project, "pr-list",
-                      {FakeGitHubCLI::list({FakeGitHubCLI::fromOwner(
-                          QByteArray(FakeGitHubCLI::mergedPullRequestItem(7, "feature", squashed))
-                              .replace("https://github.com/octo/project/", "https://github.com/team/app/"),
-                          "dev")})},
-                      "feature");
-    forge.gh.keepCommits(GitHubForge::project, 7, QList{listedByGh(f, host, squashed)});
+    mergedFromTheFork(forge, squashed, QList{listedByGh(f, host, squashed)});
     f.writeWork();
     const QString project = forge.path(GitHubForge::project);
     if (c.project == ProjectNow::unreachable) {
