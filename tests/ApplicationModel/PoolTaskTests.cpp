@@ -60,7 +60,7 @@ TEST_F(PoolCommands, AContinuationAttachedWhileThePoolFinishesTheCallRunsOnceOnT
     AppModel& model = makeModel();
     // Fewer commands at a time than the service pool has threads: each one starts at once, on a
     // thread that has just finished the one before.
-    constexpr int rounds = 300;
+    constexpr int rounds = 1000;
     constexpr int perRound = 4;
     QThread* const gui = QThread::currentThread();
     std::atomic<int> counted = 0;
