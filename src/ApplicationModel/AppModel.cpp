@@ -10,6 +10,7 @@
 #include "ApplicationModel/Areas/WatchedFoldersModel.h"
 #include "ApplicationModel/Areas/WorktreesModel.h"
 #include "ApplicationModel/ModelIncidentHandler.h"
+#include "ApplicationModel/PoolTask.h"
 #include "ApplicationModel/RelativeTimeTicker.h"
 #include "ApplicationModel/SummaryValues.h"
 #include "ApplicationModel/Values/CleanupProgressValue.h"
@@ -28,7 +29,6 @@
 
 #include <QJSEngine>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -434,16 +434,16 @@ QFuture<void> AppModel::loadPersistedState()
         std::vector<CleanupReceipt> receipts;
         std::vector<RecoveryVaultEntry> vaultEntries;
     };
-    return QtConcurrent::run(&m_services->servicePool,
-                             [history = m_services->historyStore, folders = m_services->folderStore,
-                              receipts = m_services->receiptStore, vault = m_services->vault] {
-                                 Persisted persisted;
-                                 persisted.history = history->samples();
-                                 persisted.folders = folders->folders();
-                                 persisted.receipts = receipts->all();
-                                 persisted.vaultEntries = vault->entriesAndUnindexedCopies();
-                                 return persisted;
-                             })
+    return PoolTask::run(m_services->servicePool, this,
+                         [history = m_services->historyStore, folders = m_services->folderStore,
+                          receipts = m_services->receiptStore, vault = m_services->vault] {
+                             Persisted persisted;
+                             persisted.history = history->samples();
+                             persisted.folders = folders->folders();
+                             persisted.receipts = receipts->all();
+                             persisted.vaultEntries = vault->entriesAndUnindexedCopies();
+                             return persisted;
+                         })
         .then(this, [this](const Persisted& persisted) {
             m_storage->setStorageHistory(persisted.history);
             m_watchedFolders->setWatchedFolders(listOf(persisted.folders));
@@ -506,11 +506,11 @@ NotificationRequestPayload AppModel::notificationPreview(NotificationKind kind) 
 
 QFuture<void> AppModel::setLaunchAtLogin(bool enabled)
 {
-    return QtConcurrent::run(&m_services->servicePool,
-                             [service = m_services->launchAtLogin, enabled] {
-                                 const Result<void> outcome = service->setEnabled(enabled);
-                                 return std::pair(outcome, service->isEnabled());
-                             })
+    return PoolTask::run(m_services->servicePool, this,
+                         [service = m_services->launchAtLogin, enabled] {
+                             const Result<void> outcome = service->setEnabled(enabled);
+                             return std::pair(outcome, service->isEnabled());
+                         })
         .then(this, [this, enabled](const std::pair<Result<void>, bool>& answer) {
             if (answer.first)
                 settings()->setLaunchAtLogin(enabled);
@@ -522,7 +522,7 @@ QFuture<void> AppModel::setLaunchAtLogin(bool enabled)
 
 QFuture<void> AppModel::refreshLaunchAtLogin()
 {
-    return QtConcurrent::run(&m_services->servicePool, [service = m_services->launchAtLogin] { return service->isEnabled(); })
+    return PoolTask::run(m_services->servicePool, this, [service = m_services->launchAtLogin] { return service->isEnabled(); })
         .then(this, [this](bool enabled) { setLaunchAtLoginEnabled(enabled); });
 }
 

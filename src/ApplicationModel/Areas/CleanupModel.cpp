@@ -2,12 +2,12 @@
 
 #include "ApplicationModel/Areas/CleanupNotification.h"
 #include "ApplicationModel/ChangeTest.h"
+#include "ApplicationModel/PoolTask.h"
 #include "Persistence/SettingsStore.h"
 #include "Shared/Foundation/StandardizedPath.h"
 #include "Shared/Logging/Log.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
@@ -96,7 +96,7 @@ QFuture<CleanupPreflightReport> CleanupModel::preflight(const Worktree& worktree
             QMetaObject::invokeMethod(self, [waitingFor, words] { waitingFor(words); }, Qt::QueuedConnection);
         };
     }
-    return QtConcurrent::run(&m_services.servicePool, [coordinator, worktree, defaults, asking] {
+    return PoolTask::run(m_services.servicePool, this, [coordinator, worktree, defaults, asking] {
         return coordinator->reviewPreflight(worktree, defaults, asking);
     });
 }
@@ -121,13 +121,13 @@ QFuture<std::optional<CleanupReceipt>> CleanupModel::execute(const CleanupPlan& 
             Qt::QueuedConnection);
     };
     auto receipt = std::make_shared<CleanupReceipt>();
-    return QtConcurrent::run(&m_services.cleanupPool, [coordinator, plan, progress] { return coordinator->execute(plan, progress); })
+    return PoolTask::run(m_services.cleanupPool, this, [coordinator, plan, progress] { return coordinator->execute(plan, progress); })
         .then(this,
               [this, run, receipt](const CleanupReceipt& finished) {
                   m_openRuns.erase(run);
                   *receipt = finished;
                   setLastReceipt(finished);
-                  return QtConcurrent::run(&m_services.servicePool, [store = m_services.receiptStore, vault = m_services.vault] {
+                  return PoolTask::run(m_services.servicePool, this, [store = m_services.receiptStore, vault = m_services.vault] {
                       return Reloaded{store->all(), vault->entriesAndUnindexedCopies()};
                   });
               })
@@ -163,7 +163,7 @@ QFuture<void> CleanupModel::recoverInterruptedRuns()
         return QtFuture::makeReadyFuture();
     m_recoveryStarted = true;
     ++m_unsettledRuns;
-    return QtConcurrent::run(&m_services.cleanupPool, [coordinator] { (void)coordinator->recoverInterruptedRuns(); })
+    return PoolTask::run(m_services.cleanupPool, this, [coordinator] { (void)coordinator->recoverInterruptedRuns(); })
         .then(this, [this] {
             --m_unsettledRuns;
             quitIfIdle();
@@ -172,21 +172,21 @@ QFuture<void> CleanupModel::recoverInterruptedRuns()
 
 QFuture<void> CleanupModel::removeVaultEntry(const RecoveryVaultEntry& entry)
 {
-    return QtConcurrent::run(&m_services.servicePool,
-                             [vault = m_services.vault, entry] {
-                                 const Result<void> removed = vault->remove(entry);
-                                 if (!removed)
-                                     qCWarning(Log::cleanup).noquote()
-                                         << QStringLiteral("Removing %1 from the Recovery Vault failed: %2")
-                                                .arg(entry.relativePath, removed.error().description());
-                                 return vault->entriesAndUnindexedCopies();
-                             })
+    return PoolTask::run(m_services.servicePool, this,
+                         [vault = m_services.vault, entry] {
+                             const Result<void> removed = vault->remove(entry);
+                             if (!removed)
+                                 qCWarning(Log::cleanup).noquote()
+                                     << QStringLiteral("Removing %1 from the Recovery Vault failed: %2")
+                                            .arg(entry.relativePath, removed.error().description());
+                             return vault->entriesAndUnindexedCopies();
+                         })
         .then(this, [this](const std::vector<RecoveryVaultEntry>& entries) { setVaultEntries(listOf(entries)); });
 }
 
 QFuture<Result<RestoredCopy>> CleanupModel::restoreVaultEntry(const RecoveryVaultEntry& entry, const QString& to)
 {
-    return QtConcurrent::run(&m_services.servicePool, [vault = m_services.vault, entry, to] { return vault->restore(entry, to); })
+    return PoolTask::run(m_services.servicePool, this, [vault = m_services.vault, entry, to] { return vault->restore(entry, to); })
         .then(this, [this, id = entry.id.toString(QUuid::WithoutBraces), relativePath = entry.relativePath,
                      destination = StandardizedPath::of(to)](const Result<RestoredCopy>& restored) {
             if (restored) {

@@ -1,10 +1,10 @@
 #include "ApplicationModel/Areas/DeveloperFilesModel.h"
 
 #include "ApplicationModel/ChangeTest.h"
+#include "ApplicationModel/PoolTask.h"
 #include "Shared/Logging/Log.h"
 
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 DeveloperFilesModel::DeveloperFilesModel(ModelServices& services, FolderSource folders, AfterRemoval afterRemoval,
                                          QObject* parent)
@@ -45,8 +45,8 @@ QFuture<void> DeveloperFilesModel::refreshDeveloperCandidates()
     // A fresh listing is a fresh start: a move that failed before it is not failing now until it is
     // tried again. Only a failure reported while this scan ran stays.
     const QHash<QString, QString> errorsBefore = m_list->removalErrors();
-    return QtConcurrent::run(&m_services.servicePool,
-                             [service = m_services.candidateService, roots] { return service->discover(roots); })
+    return PoolTask::run(m_services.servicePool, this,
+                         [service = m_services.candidateService, roots] { return service->discover(roots); })
         .then(this, [this, errorsBefore](const Result<std::vector<CleanupCandidate>>& found) {
             if (found) {
                 setDeveloperCandidates(QList<CleanupCandidate>(found->begin(), found->end()));
@@ -66,20 +66,20 @@ QFuture<void> DeveloperFilesModel::removeCandidates(const QList<CleanupCandidate
 {
     using Failures = QHash<QString, QString>;
     ++m_removals;
-    return QtConcurrent::run(&m_services.servicePool,
-                             [service = m_services.candidateService, candidates] {
-                                 Failures failures;
-                                 for (const CleanupCandidate& candidate : candidates) {
-                                     const Result<void> removed = service->remove(candidate);
-                                     if (removed)
-                                         continue;
-                                     const QString error = removed.error().description();
-                                     qCCritical(Log::cleanup).noquote()
-                                         << QStringLiteral("Removing %1 failed: %2").arg(candidate.title, error);
-                                     failures.insert(candidate.id(), error);
-                                 }
-                                 return failures;
-                             })
+    return PoolTask::run(m_services.servicePool, this,
+                         [service = m_services.candidateService, candidates] {
+                             Failures failures;
+                             for (const CleanupCandidate& candidate : candidates) {
+                                 const Result<void> removed = service->remove(candidate);
+                                 if (removed)
+                                     continue;
+                                 const QString error = removed.error().description();
+                                 qCCritical(Log::cleanup).noquote()
+                                     << QStringLiteral("Removing %1 failed: %2").arg(candidate.title, error);
+                                 failures.insert(candidate.id(), error);
+                             }
+                             return failures;
+                         })
         .then(this,
               [this, candidates](const Failures& failures) {
                   // What could not be moved is still on disk: it stays listed, marked with the error.

@@ -1,14 +1,13 @@
 #include "ApplicationModel/Areas/IntegrationsModel.h"
 
 #include "ApplicationModel/ChangeTest.h"
+#include "ApplicationModel/PoolTask.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Git/Discovery/RepositoryDiscoveryService.h"
 #include "Services/Git/Inspection/FileSystemActivityDetector.h"
 #include "Services/Git/Inspection/GitWorktreeInspector.h"
 #include "Services/GitHub/GitHubCLIService.h"
 #include "Services/GitHub/UnavailableGitHubService.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 IntegrationsModel::IntegrationsModel(ModelServices& services, QObject* parent) : QObject(parent), m_services(services) {}
 
@@ -28,16 +27,16 @@ QFuture<void> IntegrationsModel::configureGitServices()
     ExecutableLocator locator(m_services.settings->gitPathOverride(), m_services.settings->gitHubCLIPathOverride(),
                               m_services.executableLocations);
     const quint64 configuration = ++m_configurations;
-    return QtConcurrent::run(&m_services.servicePool,
-                             [locator] {
-                                 Located located{locator.locateGit(), std::nullopt};
-                                 // gh is looked for only once git is found.
-                                 if (located.git) {
-                                     if (auto gh = locator.locateGitHubCLI())
-                                         located.gitHubCLI = *gh;
-                                 }
-                                 return located;
-                             })
+    return PoolTask::run(m_services.servicePool, this,
+                         [locator] {
+                             Located located{locator.locateGit(), std::nullopt};
+                             // gh is looked for only once git is found.
+                             if (located.git) {
+                                 if (auto gh = locator.locateGitHubCLI())
+                                     located.gitHubCLI = *gh;
+                             }
+                             return located;
+                         })
         .then(this, [this, configuration](const Located& located) {
             if (configuration == m_configurations)
                 apply(located);
@@ -82,7 +81,7 @@ QFuture<void> IntegrationsModel::refreshIntegrations()
                 setGitHubStatus(GitHubIntegrationStatus::unavailable());
                 return QtFuture::makeReadyFuture();
             }
-            return QtConcurrent::run(&m_services.servicePool, [github] { return github->status(); })
+            return PoolTask::run(m_services.servicePool, this, [github] { return github->status(); })
                 .then(this, [this](const GitHubIntegrationStatus& status) { setGitHubStatus(status); });
         })
         .unwrap();

@@ -1,11 +1,10 @@
 #include "ApplicationModel/Areas/NotificationsModel.h"
 
 #include "ApplicationModel/ChangeTest.h"
+#include "ApplicationModel/PoolTask.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Notifications/NotificationPayloads.h"
 #include "Shared/Logging/Log.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 // On a worker: asks for permission while it was never asked for (then registers the buttons),
@@ -34,12 +33,12 @@ void NotificationsModel::setLastNotificationError(const std::optional<QString>& 
 
 QFuture<void> NotificationsModel::registerCategories()
 {
-    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { notifications->registerCategories(); });
+    return PoolTask::run(m_services.servicePool, this, [notifications = m_services.notifications] { notifications->registerCategories(); });
 }
 
 QFuture<void> NotificationsModel::enableNotifications()
 {
-    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] {
+    return PoolTask::run(m_services.servicePool, this, [notifications = m_services.notifications] {
         auto answer = notifications->requestAuthorization();
         if (answer && *answer)
             notifications->registerCategories();
@@ -53,14 +52,14 @@ QFuture<void> NotificationsModel::enableNotifications()
 
 QFuture<NotificationAuthorizationStatus> NotificationsModel::notificationAuthorizationStatus()
 {
-    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { return notifications->authorizationStatus(); });
+    return PoolTask::run(m_services.servicePool, this, [notifications = m_services.notifications] { return notifications->authorizationStatus(); });
 }
 
 QFuture<std::optional<QString>> NotificationsModel::sendPreviewNotification(NotificationKind kind, double delay)
 {
     auto sample = previewPayload(kind);
     sample.delay = delay; // set even when 0: below one second the sample shows at once
-    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications, sample] {
+    return PoolTask::run(m_services.servicePool, this, [notifications = m_services.notifications, sample] {
         notifications->registerCategories();
         return deliverAskingFirst(*notifications, sample);
     }).then(this, [this](const Result<void>& delivered) { return applyDelivery(delivered); });
@@ -68,23 +67,23 @@ QFuture<std::optional<QString>> NotificationsModel::sendPreviewNotification(Noti
 
 QFuture<void> NotificationsModel::cancelScheduledNotifications(const QStringList& identifiers)
 {
-    return QtConcurrent::run(&m_services.servicePool,
+    return PoolTask::run(m_services.servicePool, this,
         [notifications = m_services.notifications, identifiers] { notifications->cancelPending(identifiers); });
 }
 
 QFuture<QStringList> NotificationsModel::pendingNotificationIdentifiers()
 {
-    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { return notifications->pendingIdentifiers(); });
+    return PoolTask::run(m_services.servicePool, this, [notifications = m_services.notifications] { return notifications->pendingIdentifiers(); });
 }
 
 QFuture<int> NotificationsModel::deliveredNotificationCount()
 {
-    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { return notifications->deliveredCount(); });
+    return PoolTask::run(m_services.servicePool, this, [notifications = m_services.notifications] { return notifications->deliveredCount(); });
 }
 
 QFuture<void> NotificationsModel::clearDeliveredNotifications()
 {
-    return QtConcurrent::run(&m_services.servicePool, [notifications = m_services.notifications] { notifications->removeAllDelivered(); });
+    return PoolTask::run(m_services.servicePool, this, [notifications = m_services.notifications] { notifications->removeAllDelivered(); });
 }
 
 NotificationRequestPayload NotificationsModel::previewPayload(NotificationKind kind) const
@@ -94,7 +93,7 @@ NotificationRequestPayload NotificationsModel::previewPayload(NotificationKind k
 
 QFuture<std::optional<QString>> NotificationsModel::deliver(const NotificationRequestPayload& payload)
 {
-    return QtConcurrent::run(&m_services.servicePool,
+    return PoolTask::run(m_services.servicePool, this,
         [notifications = m_services.notifications, payload] { return deliverAskingFirst(*notifications, payload); })
         .then(this, [this](const Result<void>& delivered) { return applyDelivery(delivered); });
 }
@@ -102,13 +101,13 @@ QFuture<std::optional<QString>> NotificationsModel::deliver(const NotificationRe
 QFuture<void> NotificationsModel::deliverInTurn(const std::vector<NotificationRequestPayload>& payloads)
 {
     // One job for all, so the second is never shown before the first.
-    return QtConcurrent::run(&m_services.servicePool,
-                             [notifications = m_services.notifications, payloads] {
-                                 std::vector<Result<void>> outcomes;
-                                 for (const auto& payload : payloads)
-                                     outcomes.push_back(deliverAskingFirst(*notifications, payload));
-                                 return outcomes;
-                             })
+    return PoolTask::run(m_services.servicePool, this,
+                         [notifications = m_services.notifications, payloads] {
+                             std::vector<Result<void>> outcomes;
+                             for (const auto& payload : payloads)
+                                 outcomes.push_back(deliverAskingFirst(*notifications, payload));
+                             return outcomes;
+                         })
         .then(this, [this](const std::vector<Result<void>>& outcomes) {
             for (const auto& delivered : outcomes)
                 applyDelivery(delivered);

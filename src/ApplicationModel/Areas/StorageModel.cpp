@@ -1,11 +1,10 @@
 #include "ApplicationModel/Areas/StorageModel.h"
 
 #include "ApplicationModel/ChangeTest.h"
+#include "ApplicationModel/PoolTask.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/Storage/ThresholdRecommendationService.h"
 #include "Shared/Logging/Log.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 StorageModel::StorageModel(ModelServices& services, QObject* parent) : QObject(parent), m_services(services) {}
 
@@ -31,13 +30,13 @@ void StorageModel::setLastStorageError(const std::optional<QString>& value)
 
 QFuture<void> StorageModel::refreshStorage()
 {
-    return QtConcurrent::run(&m_services.servicePool,
-                             [reader = m_services.capacityReader, history = m_services.historyStore, home = m_services.homePath()] {
-                                 Reading reading{reader->snapshot(home), {}};
-                                 if (reading.snapshot)
-                                     reading.history = history->record(*reading.snapshot);
-                                 return reading;
-                             })
+    return PoolTask::run(m_services.servicePool, this,
+                         [reader = m_services.capacityReader, history = m_services.historyStore, home = m_services.homePath()] {
+                             Reading reading{reader->snapshot(home), {}};
+                             if (reading.snapshot)
+                                 reading.history = history->record(*reading.snapshot);
+                             return reading;
+                         })
         .then(this, [this](const Reading& reading) { applyReading(reading); });
 }
 

@@ -1,6 +1,7 @@
 #include "ApplicationModel/Areas/WatchedFoldersModel.h"
 
 #include "ApplicationModel/ChangeTest.h"
+#include "ApplicationModel/PoolTask.h"
 #include "Persistence/SettingsStore.h"
 #include "Services/FileSystem/ChangedFolderRescan.h"
 #include "Services/Permissions/ReadablePathAuthorization.h"
@@ -9,7 +10,6 @@
 #include "Shared/Logging/Log.h"
 
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -78,7 +78,7 @@ void WatchedFoldersModel::updateList()
 
 QFuture<void> WatchedFoldersModel::addWatchedFolder(const QString& path)
 {
-    return QtConcurrent::run(&m_services.servicePool, [store = m_services.folderStore, path] {
+    return PoolTask::run(m_services.servicePool, this, [store = m_services.folderStore, path] {
                AddOutcome outcome{store->add(path), {}};
                if (outcome.added)
                    outcome.folders = store->folders();
@@ -103,7 +103,7 @@ QFuture<void> WatchedFoldersModel::addWatchedFolder(const QString& path)
 
 QFuture<void> WatchedFoldersModel::removeWatchedFolder(const QUuid& id)
 {
-    return QtConcurrent::run(&m_services.servicePool, [store = m_services.folderStore, id] {
+    return PoolTask::run(m_services.servicePool, this, [store = m_services.folderStore, id] {
                (void)store->remove(id);
                return store->folders();
            })
@@ -141,7 +141,7 @@ QFuture<void> WatchedFoldersModel::scan(const WatchedFolder& folder, bool force)
     const std::optional<GrowthAlertSettings> alertRule = settings.notificationsEnabled()
         ? std::optional(FolderAlerts::growthRule(settings.growthAbsoluteBytes(), settings.growthRelativeFraction()))
         : std::nullopt;
-    return QtConcurrent::run(&m_services.servicePool,
+    return PoolTask::run(m_services.servicePool, this,
                [store = m_services.folderStore, scanner = m_services.scanner, clock = m_services.clock, folder, force, alertRule] {
                    ScanOutcome outcome;
                    const auto failure = [&]() -> std::optional<Failure> {

@@ -3,6 +3,7 @@
 #include "ApplicationModel/Areas/IgnoredFolderSizes.h"
 #include "ApplicationModel/Areas/UncheckedPullRequests.h"
 #include "ApplicationModel/ChangeTest.h"
+#include "ApplicationModel/PoolTask.h"
 #include "Models/ProjectUsage.h"
 #include "Services/Git/Discovery/WorktreeCatalog.h"
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
@@ -12,7 +13,6 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -135,14 +135,14 @@ QFuture<void> WorktreesModel::refreshWorktrees(bool includeSizes)
         setIsRefreshingWorktrees(false);
         return QtFuture::makeReadyFuture();
     }
-    return QtConcurrent::run(&m_services.servicePool,
-                             [catalog, store = m_services.folderStore, roots] {
-                                 WorktreeCatalog::RefreshOptions options;
-                                 options.includeSizes = false;
-                                 options.pinnedPaths = store->pinnedWorktreePaths();
-                                 options.maxDepth = 4;
-                                 return catalog->refresh(roots, options);
-                             })
+    return PoolTask::run(m_services.servicePool, this,
+                         [catalog, store = m_services.folderStore, roots] {
+                             WorktreeCatalog::RefreshOptions options;
+                             options.includeSizes = false;
+                             options.pinnedPaths = store->pinnedWorktreePaths();
+                             options.maxDepth = 4;
+                             return catalog->refresh(roots, options);
+                         })
         .then(this, [this, includeSizes](const QList<Worktree>& found) {
             setWorktrees(keepingKnownSizes(found, worktrees()));
             setLastWorktreeRefresh(m_services.clock->now());
@@ -300,8 +300,8 @@ QFuture<void> WorktreesModel::refreshRemoteState()
     if (!catalog || !github)
         return QtFuture::makeReadyFuture();
     assignIfChanged(m_isCheckingPullRequests, true, this, &WorktreesModel::isCheckingPullRequestsChanged);
-    return QtConcurrent::run(&m_services.servicePool,
-                             [catalog, github, current = worktrees()] { return catalog->checkPullRequests(current, *github); })
+    return PoolTask::run(m_services.servicePool, this,
+                         [catalog, github, current = worktrees()] { return catalog->checkPullRequests(current, *github); })
         .then(this, [this](const WorktreeCatalog::PullRequestCheck& check) {
             assignIfChanged(m_isCheckingPullRequests, false, this, &WorktreesModel::isCheckingPullRequestsChanged);
             setWorktrees(withPullRequests(worktrees(), check));
@@ -332,8 +332,8 @@ QFuture<void> WorktreesModel::togglePin(const QString& worktreeID)
     }
     if (!found)
         return QtFuture::makeReadyFuture();
-    return QtConcurrent::run(&m_services.servicePool,
-                             [store = m_services.folderStore, key, pin = !pinned] { return store->setPinned(pin, key); })
+    return PoolTask::run(m_services.servicePool, this,
+                         [store = m_services.folderStore, key, pin = !pinned] { return store->setPinned(pin, key); })
         .then(this, [this, key, pin = !pinned](const Result<void>& written) {
             if (!written) {
                 qCWarning(Log::persistence).noquote()
