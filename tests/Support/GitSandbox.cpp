@@ -15,7 +15,7 @@ QString GitSandbox::gitPath()
     return QStringLiteral("/usr/bin/git");
 }
 
-QByteArray GitSandbox::git(const QString& directory, const QStringList& arguments, int expectedExit) const
+QByteArray GitSandbox::run(const QString& directory, const QStringList& arguments, int expectedExit)
 {
     QProcessEnvironment environment;
     const EnvironmentMap base = CommandEnvironment::noninteractive();

@@ -18,7 +18,12 @@ public:
 
     // Runs git in `directory` and returns its standard output unaltered. A test failure is
     // recorded when the exit status differs from `expectedExit`.
-    QByteArray git(const QString& directory, const QStringList& arguments, int expectedExit = 0) const;
+    QByteArray git(const QString& directory, const QStringList& arguments, int expectedExit = 0) const
+    {
+        return run(directory, arguments, expectedExit);
+    }
+    // The same, for git in a folder of no sandbox.
+    static QByteArray run(const QString& directory, const QStringList& arguments, int expectedExit = 0);
 
     // A new repository at `relative` on branch "main" with one commit of "README.md".
     QString makeRepository(const QString& relative) const;

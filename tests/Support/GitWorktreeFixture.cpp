@@ -2,6 +2,7 @@
 
 #include "Services/Git/GitPorcelainParser.h"
 #include "Shared/Foundation/StandardizedPath.h"
+#include "Support/GitFolderCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,14 @@
 
 namespace {
 
-// Names that stay unique within a test process, for helper branches and committed files.
+// Names that stay unique within a test process, for helper branches and committed files; a copy
+// of a fixture made in another process goes on past the names that one made.
+std::atomic<int> namesMade{0};
+const QString namesMadeFile = QStringLiteral("names-made");
+
 QString uniqueName(const QString& stem)
 {
-    static std::atomic<int> next{0};
-    return stem + QString::number(++next);
+    return stem + QString::number(++namesMade);
 }
 
 } // namespace
@@ -31,6 +35,25 @@ GitWorktreeFixture::GitWorktreeFixture()
     sandbox.git(seed, {"push", "--quiet", "--", remote, "main"});
     repository = sandbox.filePath("project");
     sandbox.git(sandbox.path(), {"clone", "--quiet", "--", remote, repository});
+}
+
+GitWorktreeFixture::GitWorktreeFixture(const CopyOf& made)
+    : remote(sandbox.filePath(QStringLiteral("remote.git"))), repository(sandbox.filePath(QStringLiteral("project")))
+{
+    if (made.folder.isEmpty() || !GitFolderCopy::copy(made.folder, sandbox.path())) {
+        ADD_FAILURE() << "no copy of the fixture in " << made.folder.toStdString();
+        return;
+    }
+    QFile names(sandbox.filePath(namesMadeFile));
+    const int used = names.open(QIODevice::ReadOnly) ? names.readAll().toInt() : 0;
+    for (int seen = namesMade; seen < used && !namesMade.compare_exchange_weak(seen, used);) {
+    }
+}
+
+void GitWorktreeFixture::keep(const QString& folder) const
+{
+    sandbox.writeFile(sandbox.path(), namesMadeFile, QByteArray::number(namesMade.load()));
+    GitFolderCopy::copy(sandbox.path(), folder);
 }
 
 QString GitWorktreeFixture::worktreePath(const QString& name) const

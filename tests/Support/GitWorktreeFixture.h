@@ -25,6 +25,15 @@ class GitWorktreeFixture {
 public:
     GitWorktreeFixture();
 
+    // A copy, in a sandbox of its own, of the fixture another one left in `folder` with `keep`:
+    // for states that take long to make, made once (see SharedFixtureFolder).
+    struct CopyOf {
+        QString folder;
+    };
+    explicit GitWorktreeFixture(const CopyOf& made);
+    // Leaves a copy of everything this fixture made in the empty folder `folder`.
+    void keep(const QString& folder) const;
+
     GitSandbox sandbox;
     // The bare repository that serves as origin.
     QString remote;

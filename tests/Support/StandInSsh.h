@@ -70,13 +70,22 @@ public:
     // command for the remote run here, so the address's path is a local one), and waits `wait`
     // seconds on any other host, as for one whose packets are dropped, before it says that the
     // connection timed out.
-    static StandInSsh wrapper(const QStringList& answering = {}, int wait = 40)
+    // An answering host answers only once `answersOnceAsked` calls in all (the "-G" probe aside)
+    // have started, waiting at most 10 seconds for them: a test of questions asked side by side
+    // then holds whichever of them the machine happens to start first.
+    static StandInSsh wrapper(const QStringList& answering = {}, int wait = 40, int answersOnceAsked = 1)
     {
         return StandInSsh("[ \"$1\" = -G ] && exit 0\n"
                           "for argument in \"$@\"; do host=$command; command=$argument; done\n"
                           "case ' "
                               + answering.join(' ').toUtf8()
-                              + " ' in *\" $host \"*) exec sh -c \"$command\" ;; esac\n"
+                              + " ' in *\" $host \"*)\n"
+                                "  waited=0\n"
+                                "  while [ \"$(grep -cv '^[0-9]* -G ' \"$0.calls\")\" -lt "
+                              + QByteArray::number(answersOnceAsked)
+                              + " ] && [ $waited -lt 200 ]; do sleep 0.05; waited=$((waited + 1)); done\n"
+                                "  exec sh -c \"$command\" ;;\n"
+                                "esac\n"
                                 "sleep "
                               + QByteArray::number(wait)
                               + "\n"

@@ -85,7 +85,9 @@ TEST(CleanupRunSshWrapper, RemotesThatMustAllBeAskedAreAskedSideBySide)
         f.coordinator = std::make_shared<CleanupCoordinator>(
             GitCommandRunner(f.runner, GitSandbox::gitPath()).withRemoteConnectionLimit(c.connectionLimit), f.github, f.vault,
             f.receipts, f.inspector, f.activeRepositories, f.clock, f.runRecords);
-        const StandInSsh ssh = StandInSsh::wrapper(c.answering);
+        // The host that answers waits until both questions have started: its answer settles the
+        // check, and a question not yet started by then would never be asked.
+        const StandInSsh ssh = StandInSsh::wrapper(c.answering, 40, 2);
         const QString commit = f.pushBranchWithACommit();
         f.git(f.repository, {"remote", "add", "upstream", f.remote});
         f.git(f.repository, {"fetch", "--quiet", "upstream"});

@@ -8,6 +8,7 @@
 #include "Support/ByteNamedFiles.h"
 #include "Support/GitWorktreeFixture.h"
 #include "Support/RecordingProcessRunner.h"
+#include "Support/SharedFixtureFolder.h"
 
 #include <QFile>
 #include <QSet>
@@ -28,6 +29,9 @@ using enum WorktreeSafety;
 
 class SharedInspection : public ::testing::Test {
 protected:
+    SharedInspection() = default;
+    explicit SharedInspection(const GitWorktreeFixture::CopyOf& made) : fixture(made) {}
+
     GitWorktreeFixture fixture;
     GitSandbox& sandbox = fixture.sandbox;
     std::shared_ptr<RecordingProcessRunner> runner = std::make_shared<RecordingProcessRunner>();
@@ -71,53 +75,74 @@ protected:
     }
 };
 
-// One repository with a worktree in every state the fixture can make. Each case below makes it
-// afresh: one case inspecting it again and again took minutes on a busy machine.
+// One repository with a worktree in every state the fixture can make, left in `folder`.
+void makeEveryStateOfTheFixture(const QString& folder)
+{
+    const GitWorktreeFixture fixture;
+    const GitSandbox& sandbox = fixture.sandbox;
+    fixture.addTrackingWorktree("ahead", 2);
+    fixture.addTrackingWorktree("behind", 0, 2);
+    fixture.addTrackingWorktree("both", 1, 1);
+    fixture.addTrackingWorktree("pushed");
+    fixture.addGoneWorktree("gone");
+    fixture.addDetachedWorktree("detached");
+    const QString detachedAway = fixture.addDetachedWorktree("detached-away");
+    fixture.commit(detachedAway);
+    fixture.addWorktree("fresh");
+    const QString unpushed = fixture.addWorktree("unpushed");
+    fixture.commit(unpushed, 3);
+    const QString stacked = fixture.addWorktree("stacked", "pushed");
+    fixture.commit(stacked);
+    const QString localUpstream = fixture.addWorktree("local-upstream");
+    sandbox.git(localUpstream, {"branch", "--quiet", "--set-upstream-to", "main"});
+    fixture.commit(localUpstream);
+    fixture.addAgentWorktree("agent");
+    fixture.addLockedWorktree("locked", QStringLiteral("agent at work"));
+    fixture.addPrunableWorktree("prunable");
+    const QString modified = fixture.addTrackingWorktree("modified");
+    sandbox.writeFile(modified, "conflict-free.txt", "changed\n");
+    sandbox.git(modified, {"add", "conflict-free.txt"});
+    const QString untracked = fixture.addTrackingWorktree("untracked");
+    sandbox.writeFile(untracked, "new.txt", "new\n");
+    const QString sensitive = fixture.addTrackingWorktree("sensitive");
+    fixture.writeIgnored(sensitive, ".env");
+    fixture.startOperation(fixture.addWorktree("merging"), GitOperationInProgress::merge);
+    fixture.startOperation(fixture.addWorktree("bisecting"), GitOperationInProgress::bisect);
+    const QString withSubmodule = fixture.addWorktree("with-submodule");
+    fixture.moveSubmodule(fixture.addSubmodule(withSubmodule));
+    const QString unborn = fixture.worktreePath("unborn");
+    sandbox.git(fixture.repository, {"worktree", "add", "--quiet", "--detach", "--", unborn, "main"});
+    sandbox.git(unborn, {"switch", "--quiet", "--orphan", "unborn"});
+    // Never checked out: no index, and one file the user put there.
+    const QString uncheckedOut = fixture.worktreePath("unchecked-out");
+    sandbox.git(fixture.repository,
+                {"worktree", "add", "--quiet", "--no-checkout", "-b", "unchecked-out", "--", uncheckedOut, "main"});
+    sandbox.writeFile(uncheckedOut, "notes.txt", "mine\n");
+    fixture.keep(folder);
+}
+
+const SharedFixtureFolder::Recipe everyStateOfTheFixture("every-state", makeEveryStateOfTheFixture);
+
+// That repository, made once for all the cases below (making it took most of each case's time),
+// each of which inspects a copy of its own after the change it makes to it.
 class EveryStateOfTheFixture : public SharedInspection {
 protected:
-    QString ahead, behind, both, pushed, gone, detached, fresh, localUpstream, untracked, unborn, uncheckedOut;
-
-    void SetUp() override
+    EveryStateOfTheFixture()
+        : SharedInspection(GitWorktreeFixture::CopyOf{SharedFixtureFolder::made("every-state")})
     {
-        ahead = fixture.addTrackingWorktree("ahead", 2);
-        behind = fixture.addTrackingWorktree("behind", 0, 2);
-        both = fixture.addTrackingWorktree("both", 1, 1);
-        pushed = fixture.addTrackingWorktree("pushed");
-        gone = fixture.addGoneWorktree("gone");
-        detached = fixture.addDetachedWorktree("detached");
-        const QString detachedAway = fixture.addDetachedWorktree("detached-away");
-        fixture.commit(detachedAway);
-        fresh = fixture.addWorktree("fresh");
-        const QString unpushed = fixture.addWorktree("unpushed");
-        fixture.commit(unpushed, 3);
-        const QString stacked = fixture.addWorktree("stacked", "pushed");
-        fixture.commit(stacked);
-        localUpstream = fixture.addWorktree("local-upstream");
-        sandbox.git(localUpstream, {"branch", "--quiet", "--set-upstream-to", "main"});
-        fixture.commit(localUpstream);
-        fixture.addAgentWorktree("agent");
-        fixture.addLockedWorktree("locked", QStringLiteral("agent at work"));
-        fixture.addPrunableWorktree("prunable");
-        const QString modified = fixture.addTrackingWorktree("modified");
-        sandbox.writeFile(modified, "conflict-free.txt", "changed\n");
-        sandbox.git(modified, {"add", "conflict-free.txt"});
-        untracked = fixture.addTrackingWorktree("untracked");
-        sandbox.writeFile(untracked, "new.txt", "new\n");
-        const QString sensitive = fixture.addTrackingWorktree("sensitive");
-        fixture.writeIgnored(sensitive, ".env");
-        fixture.startOperation(fixture.addWorktree("merging"), GitOperationInProgress::merge);
-        fixture.startOperation(fixture.addWorktree("bisecting"), GitOperationInProgress::bisect);
-        const QString withSubmodule = fixture.addWorktree("with-submodule");
-        fixture.moveSubmodule(fixture.addSubmodule(withSubmodule));
-        unborn = fixture.worktreePath("unborn");
-        sandbox.git(fixture.repository, {"worktree", "add", "--quiet", "--detach", "--", unborn, "main"});
-        sandbox.git(unborn, {"switch", "--quiet", "--orphan", "unborn"});
-        // Never checked out: no index, and one file the user put there.
-        uncheckedOut = fixture.worktreePath("unchecked-out");
-        sandbox.git(fixture.repository,
-                    {"worktree", "add", "--quiet", "--no-checkout", "-b", "unchecked-out", "--", uncheckedOut, "main"});
-        sandbox.writeFile(uncheckedOut, "notes.txt", "mine\n");
     }
+
+    QString ahead = fixture.worktreePath("ahead");
+    QString behind = fixture.worktreePath("behind");
+    QString both = fixture.worktreePath("both");
+    QString pushed = fixture.worktreePath("pushed");
+    QString gone = fixture.worktreePath("gone");
+    QString detached = fixture.worktreePath("detached");
+    QString fresh = fixture.worktreePath("fresh");
+    QString localUpstream = fixture.worktreePath("local-upstream");
+    QString untracked = fixture.worktreePath("untracked");
+    QString unborn = fixture.worktreePath("unborn");
+    QString uncheckedOut = fixture.worktreePath("unchecked-out");
 };
 
 TEST_F(EveryStateOfTheFixture, OneRepository)
