@@ -294,7 +294,12 @@ Result<QList<PullRequestInfo>> GitHubCLIService::listPullRequests(const QString&
                                  PullRequestListCommand, host);
     if (!result)
         return std::unexpected(result.error());
-    return decodePullRequests(result->standardOutput);
+    // A list with an item gh's words do not give is not known to be empty, nor to hold the branch's own.
+    auto pullRequests = PullRequestListJson::read(result->standardOutput, decodeItem);
+    if (!pullRequests)
+        return std::unexpected(Failure(TallowmereError::commandFailed(
+            PullRequestListCommand, 0, QStringLiteral("gh printed a list of pull requests with an item that could not be read."))));
+    return *std::move(pullRequests);
 }
 
 QList<PullRequestInfo> GitHubCLIService::decodeBranchPullRequests(const QByteArray& json)

@@ -53,7 +53,7 @@ public:
     // The hosts named after "logged in to" in `gh auth status` output, in order, without repeats.
     static QStringList parseAuthenticatedHosts(const QString& text);
     // The pull requests of `gh pr list --json ...` output, in gh's order; empty when any item
-    // cannot be read.
+    // cannot be read (pullRequests then fails).
     static QList<PullRequestInfo> decodePullRequests(const QByteArray& json);
     // The pull requests of the REST API's list (`gh api repos/<owner>/<name>/pulls`), as gh's own
     // list names them, in its order; empty when any item cannot be read (RestPullRequests).
