@@ -32,7 +32,12 @@ QString PullRequestTarget::head(const QString& branch) const
 
 std::optional<QString> PullRequestTarget::hostFor(const CleanupPlan& plan) const
 {
-    return host ? host : DraftPullRequestText::pullRequestHost(plan);
+    if (host)
+        return host;
+    // "<owner>/<name>" without a host of its own names a repository on gh's default host.
+    if (repository)
+        return GitRemoteURL::defaultGitHubHost;
+    return DraftPullRequestText::pullRequestHost(plan);
 }
 
 QString PullRequestTarget::mergedText(int number)

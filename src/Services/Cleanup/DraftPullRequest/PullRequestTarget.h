@@ -36,8 +36,9 @@ struct PullRequestTarget {
 
     // The head gh is given: the branch, or "<head owner>:<branch>".
     QString head(const QString& branch) const;
-    // The host gh is asked on for `plan`: `host`, else the host of the push address as before
-    // (DraftPullRequestText::pullRequestHost).
+    // The host gh is asked on for `plan`: `host`; else, for a repository (one on github.com, or
+    // named by gh's mark alone), gh's default host, github.com; else the host of the push address,
+    // the remote gh takes (DraftPullRequestText::pullRequestHost).
     std::optional<QString> hostFor(const CleanupPlan& plan) const;
 
     // The target of the plan's draft pull request, or the text that says why none is opened.

@@ -123,10 +123,12 @@ INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequestHost, DraftOfAProjectElsewher
 // names their company's GitHub Enterprise server as GH_HOST, and that server holds a repository of
 // the same name. Every question about the project, "Check pull requests"'s, the review's and the
 // run's (the base branch, the branch's pull requests, the draft), tells gh github.com, whether gh
-// lists a sign-in there or lists none at all.
+// lists a sign-in there or lists none at all, and where gh's own mark names the project with its host.
 struct AliasCase {
     const char* name;
     QStringList signedIn;
+    // gh's mark on origin (remote.origin.gh-resolved); empty: none.
+    QString mark;
 };
 void PrintTo(const AliasCase& value, std::ostream* out)
 {
@@ -136,6 +138,7 @@ void PrintTo(const AliasCase& value, std::ostream* out)
 const AliasCase aliasCases[]{
     {"gh lists no sign-in", {}},
     {"gh is signed in to github.com and the company's server", withEnterprise},
+    {"gh's mark names the project on github.com", withEnterprise, "github.com/team/app"},
 };
 
 class GitHubComThroughAnAlias : public ::testing::TestWithParam<AliasCase> {};
@@ -151,6 +154,8 @@ TEST_P(GitHubComThroughAnAlias, EveryQuestionAboutTheProjectTellsGhGitHubComWhat
     CleanupRunFixture f;
     GitHubForge forge;
     forge.projectAt(f.sandbox, f.repository, "git@github.com-work:team/app.git");
+    if (!c.mark.isEmpty())
+        f.git(f.repository, {"config", "remote.origin.gh-resolved", c.mark});
     QByteArray status;
     for (const QString& host : c.signedIn)
         status += FakeGitHubCLI::signedInStatus(host);
