@@ -113,6 +113,14 @@ std::optional<QString> GitHubDefaultRepository::repositoryAddress(const GitRemot
     return std::nullopt;
 }
 
+std::optional<QString> GitHubDefaultRepository::addressOf(const QList<GitRemote>& remotes, const Choice& choice)
+{
+    if (choice.mark && choice.mark->value.count(QLatin1Char('/')) == 2)
+        return QStringLiteral("https://") + choice.mark->value;
+    const auto remote = std::ranges::find_if(remotes, [&](const GitRemote& candidate) { return candidate.name == choice.remote; });
+    return remote == remotes.end() ? std::nullopt : repositoryAddress(*remote);
+}
+
 std::optional<QString> GitHubDefaultRepository::markedRepository(const QString& value)
 {
     const QStringList parts = value.split(QLatin1Char('/'));

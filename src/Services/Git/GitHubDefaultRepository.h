@@ -60,6 +60,9 @@ public:
     // The address gh reads a remote's repository from: its fetch address where that names one, else
     // its push address where that does; absent where neither does.
     static std::optional<QString> repositoryAddress(const GitRemote& remote);
+    // The address gh reads the host of `choice`'s repository from: where gh's mark names the host
+    // ("<host>/<owner>/<name>"), "https://" and the mark; else the chosen remote's (repositoryAddress).
+    static std::optional<QString> addressOf(const QList<GitRemote>& remotes, const Choice& choice);
     // "<owner>/<name>" as a mark names a repository: so, or with its host in front.
     static std::optional<QString> markedRepository(const QString& value);
     // The owner of the repository a push to `remote` reaches (a remote's name, or an address as a

@@ -62,3 +62,24 @@ std::optional<GitHubRemoteHost> GitHubRemoteHost::of(const QString& address, con
         found.signedIn = namedAfter(signedInHosts, *named);
     return found;
 }
+
+QString GitHubRemoteHost::toldHost() const
+{
+    if (signedIn)
+        return *signedIn;
+    const QString reached = sshServed(sshHost.value_or(named));
+    return namedAfter({GitRemoteURL::defaultGitHubHost}, reached).value_or(reached);
+}
+
+std::optional<QString> GitHubRemoteHost::toldHostOf(const QString& address,
+                                                    const std::function<QStringList()>& signedInHosts,
+                                                    const SshHostNames& sshHostName)
+{
+    const auto named = GitRemoteURL::host(address);
+    if (!named)
+        return std::nullopt;
+    if (named->compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) == 0)
+        return GitRemoteURL::defaultGitHubHost;
+    const auto reached = of(address, signedInHosts ? signedInHosts() : QStringList(), sshHostName);
+    return reached ? std::optional(reached->toldHost()) : std::nullopt;
+}

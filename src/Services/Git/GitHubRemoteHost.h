@@ -38,5 +38,17 @@ struct GitHubRemoteHost {
     static std::optional<GitHubRemoteHost> of(const QString& address, const QStringList& signedInHosts,
                                               const SshHostNames& sshHostName = {});
 
+    // The host gh is told the repository is on (GH_HOST): the one gh is signed in to that the
+    // address reaches; else the host ssh takes it for ("ssh.github.com" being github.com), or
+    // github.com for an alias named after it ("github.com-work"), gh's own default host needing no
+    // sign-in to be named; else the host as named.
+    QString toldHost() const;
+
+    // The host gh is told a repository at `address` is on (toldHost); the hosts gh is signed in to
+    // (`signedInHosts`) are asked only where the address does not name github.com. Absent where the
+    // address names no host.
+    static std::optional<QString> toldHostOf(const QString& address, const std::function<QStringList()>& signedInHosts,
+                                             const SshHostNames& sshHostName = {});
+
     bool operator==(const GitHubRemoteHost&) const = default;
 };

@@ -3,6 +3,8 @@
 #include "Models/GitRemoteURL.h"
 #include "Services/GitHub/BranchPullRequests.h"
 #include "Services/GitHub/PullRequestBodyFile.h"
+#include "Services/GitHub/PullRequestListJson.h"
+#include "Services/GitHub/RestPullRequests.h"
 #include "Services/Process/CommandEnvironment.h"
 #include "Shared/Foundation/Json.h"
 
@@ -100,77 +102,6 @@ std::optional<PullRequestInfo> decodeItem(const QJsonValue& value)
     return info;
 }
 
-// "<owner>/<name>" and the owner's login of a repository object of GitHub's REST API; absent where
-// it is null (a deleted fork) or cannot be read.
-std::optional<std::pair<QString, QString>> restRepository(const QJsonValue& value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonValue fullName = value.toObject().value(QStringLiteral("full_name"));
-    const QJsonValue owner = value.toObject().value(QStringLiteral("owner"));
-    const QJsonValue login = owner.isObject() ? owner.toObject().value(QStringLiteral("login")) : QJsonValue();
-    if (!fullName.isString() || !login.isString())
-        return std::nullopt;
-    return std::pair{fullName.toString(), login.toString()};
-}
-
-// One pull request of the REST API's list ("repos/<owner>/<name>/pulls"), as gh's own list names it.
-std::optional<PullRequestInfo> decodeRestItem(const QJsonValue& value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    Json::ObjectReader reader(value.toObject(), QStringLiteral("pull request"));
-    PullRequestInfo info;
-    const qint64 number = reader.int64(QStringLiteral("number"));
-    info.title = reader.string(QStringLiteral("title"));
-    const QString state = reader.string(QStringLiteral("state")).toLower();
-    info.isDraft = reader.optionalBoolean(QStringLiteral("draft")).value_or(false);
-    info.url = reader.string(QStringLiteral("html_url"));
-    info.mergedAt = reader.optionalDate(QStringLiteral("merged_at"));
-    info.closedAt = reader.optionalDate(QStringLiteral("closed_at"));
-    const QJsonObject head = reader.object(QStringLiteral("head"));
-    const QJsonObject base = reader.object(QStringLiteral("base"));
-    if (!reader.ok())
-        return std::nullopt;
-    Json::ObjectReader headReader(head, QStringLiteral("head"));
-    Json::ObjectReader baseReader(base, QStringLiteral("base"));
-    info.headRefName = headReader.string(QStringLiteral("ref"));
-    info.headRefOid = headReader.optionalString(QStringLiteral("sha"));
-    info.baseRefName = baseReader.string(QStringLiteral("ref"));
-    const auto headRepository = restRepository(head.value(QStringLiteral("repo")));
-    const auto baseRepository = restRepository(base.value(QStringLiteral("repo")));
-    if (!headReader.ok() || !baseReader.ok() || !baseRepository || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    info.number = static_cast<int>(number);
-    // A head repository that is gone was a fork's.
-    if (headRepository)
-        info.headRepositoryOwner = headRepository->second;
-    info.isCrossRepository =
-        !headRepository || headRepository->first.compare(baseRepository->first, Qt::CaseInsensitive) != 0;
-    if (state == QLatin1String("open"))
-        info.state = info.isDraft ? PullRequestState::draft : PullRequestState::open;
-    else
-        info.state = info.mergedAt ? PullRequestState::merged : PullRequestState::closed;
-    return info;
-}
-
-// The items of a JSON array, each read by `decode`; empty when any cannot be read.
-QList<PullRequestInfo> decodedList(const QByteArray& json, std::optional<PullRequestInfo> (*decode)(const QJsonValue&))
-{
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isArray())
-        return {};
-    QList<PullRequestInfo> pullRequests;
-    for (const QJsonValue& value : document.array()) {
-        const auto item = decode(value);
-        if (!item)
-            return {};
-        pullRequests.append(*item);
-    }
-    return pullRequests;
-}
-
 // The answer of a gh command that exited 0. Else not signed in to `host` (the default host when
 // none was given), where its words say so; otherwise gh's refusal, `command` with gh's words.
 Result<CommandResult> answered(Result<CommandResult> result, const QString& command, const std::optional<QString>& host)
@@ -214,17 +145,12 @@ int trailingNumber(const QString& url)
     return ok ? number : 0;
 }
 
-// gh's "--repo" value: "<owner>/<name>" means a repository on the host GH_HOST names (set for every
-// host gh is pointed at, github.com among them), so one on another host gh is signed in to is named
-// with it as well. A host gh knows no account on is left to gh: "Check pull requests" hands the
-// host a remote's address names, which may be an ssh alias ("Host github.com-work" in the ssh
-// config) that gh, like ssh, takes for the host it stands for, but that as a host of its own names
-// nothing gh can reach. A draft's questions name only a host gh is signed in to (GitHubRemoteHost).
-QString repositoryArgument(const QString& repository, const std::optional<QString>& signedInHost)
+// gh's "--repo" value: "<owner>/<name>" names a repository on the host GH_HOST names, which every
+// call about a repository sets; one on another host gh is signed in to is named with it as well.
+QString repositoryArgument(const QString& repository, const GitHubHostAccess& access)
 {
-    if (!signedInHost || signedInHost->compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) == 0)
-        return repository;
-    return *signedInHost + QLatin1Char('/') + repository;
+    const auto host = access.namedHost();
+    return host ? *host + QLatin1Char('/') + repository : repository;
 }
 
 } // namespace
@@ -235,7 +161,7 @@ GitHubCLIService::GitHubCLIService(std::shared_ptr<ProcessRunning> runner, QStri
 }
 
 CommandInvocation GitHubCLIService::invocation(QStringList arguments, const std::optional<QString>& folder,
-                                               const HostAccess& access, Seconds timeout) const
+                                               const std::optional<GitHubHostAccess>& access, Seconds timeout) const
 {
     CommandInvocation invocation;
     invocation.executablePath = m_executablePath;
@@ -244,37 +170,21 @@ CommandInvocation GitHubCLIService::invocation(QStringList arguments, const std:
     invocation.environment = CommandEnvironment::network();
     invocation.environment.insert(QStringLiteral("GH_PROMPT_DISABLED"), QStringLiteral("1"));
     invocation.environment.insert(QStringLiteral("GH_NO_UPDATE_NOTIFIER"), QStringLiteral("1"));
-    if (access.ghHost)
-        invocation.environment.insert(QStringLiteral("GH_HOST"), *access.ghHost);
-    if (access.withholdsEnterpriseTokens) {
-        invocation.environment.remove(QStringLiteral("GH_ENTERPRISE_TOKEN"));
-        invocation.environment.remove(QStringLiteral("GITHUB_ENTERPRISE_TOKEN"));
-    }
+    if (access)
+        access->applyTo(invocation.environment);
     invocation.timeout = timeout;
     return invocation;
 }
 
-GitHubCLIService::HostAccess GitHubCLIService::hostAccess(const std::optional<QString>& host,
-                                                          std::stop_token stop) const
+GitHubHostAccess GitHubCLIService::hostAccess(const std::optional<QString>& host, std::stop_token stop) const
 {
-    if (!host)
-        return {};
-    // gh may talk to the default host without a sign-in check and sends it only the tokens meant
-    // for it; it is still named, since "<owner>/<name>" alone means a repository on the host GH_HOST
-    // names in the user's environment, or the only one gh is signed in to.
-    if (*host == GitRemoteURL::defaultGitHubHost)
-        return {*host, false};
-
-    const auto result = m_runner->run(invocation({QStringLiteral("auth"), QStringLiteral("status")}, std::nullopt, {},
-                                                 AuthStatusTimeout),
-                                      std::move(stop));
-    QStringList signedIn;
-    if (result)
-        signedIn = parseAuthenticatedHosts(result->outputString() + QLatin1Char('\n') + result->standardError);
-    // Host names are the same whatever their letter case.
-    if (signedIn.contains(*host, Qt::CaseInsensitive))
-        return {*host, false};
-    return {std::nullopt, true};
+    return GitHubHostAccess::of(host, [&] {
+        const auto result = m_runner->run(
+            invocation({QStringLiteral("auth"), QStringLiteral("status")}, std::nullopt, std::nullopt, AuthStatusTimeout),
+            std::move(stop));
+        return result ? parseAuthenticatedHosts(result->outputString() + QLatin1Char('\n') + result->standardError)
+                      : QStringList();
+    });
 }
 
 GitHubIntegrationStatus GitHubCLIService::status(std::stop_token stop)
@@ -282,7 +192,7 @@ GitHubIntegrationStatus GitHubCLIService::status(std::stop_token stop)
     GitHubIntegrationStatus status;
     status.executablePath = m_executablePath;
 
-    const auto version = m_runner->run(invocation({QStringLiteral("--version")}, std::nullopt, {}, VersionTimeout), stop);
+    const auto version = m_runner->run(invocation({QStringLiteral("--version")}, std::nullopt, std::nullopt, VersionTimeout), stop);
     if (!version || version->exitCode != 0) {
         status.errorDescription = QStringLiteral("gh could not be run.");
         return status;
@@ -293,7 +203,7 @@ GitHubIntegrationStatus GitHubCLIService::status(std::stop_token stop)
         status.version = lines.first();
 
     const auto auth = m_runner->run(
-        invocation({QStringLiteral("auth"), QStringLiteral("status")}, std::nullopt, {}, AuthStatusTimeout), stop);
+        invocation({QStringLiteral("auth"), QStringLiteral("status")}, std::nullopt, std::nullopt, AuthStatusTimeout), stop);
     if (!auth) {
         status.errorDescription = QStringLiteral("gh auth status did not complete.");
         return status;
@@ -326,7 +236,7 @@ QStringList GitHubCLIService::parseAuthenticatedHosts(const QString& text)
 std::optional<QString> GitHubCLIService::defaultBranch(const QString& folder, const std::optional<QString>& host,
                                                        std::stop_token stop)
 {
-    const HostAccess access = hostAccess(host, stop);
+    const GitHubHostAccess access = hostAccess(host, stop);
     const auto result = m_runner->run(
         invocation({QStringLiteral("repo"), QStringLiteral("view"), QStringLiteral("--json"),
                     QStringLiteral("defaultBranchRef")},
@@ -350,7 +260,7 @@ std::optional<QString> GitHubCLIService::defaultBranch(const QString& folder, co
 
 QList<PullRequestInfo> GitHubCLIService::decodePullRequests(const QByteArray& json)
 {
-    return decodedList(json, decodeItem);
+    return PullRequestListJson::read(json, decodeItem).value_or(QList<PullRequestInfo>());
 }
 
 Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
@@ -372,24 +282,29 @@ Result<QList<PullRequestInfo>> GitHubCLIService::pullRequests(const QString& hea
 Result<QList<PullRequestInfo>> GitHubCLIService::listPullRequests(const QString& headBranch, const QString& folder,
                                                                   const std::optional<QString>& host,
                                                                   const std::optional<QString>& repository,
-                                                                  const HostAccess& access, std::stop_token stop) const
+                                                                  const GitHubHostAccess& access, std::stop_token stop) const
 {
     QStringList arguments{QStringLiteral("pr"),     QStringLiteral("list"), QStringLiteral("--head"), headBranch,
                           QStringLiteral("--state"), QStringLiteral("all"), QStringLiteral("--limit"),
                           QString::number(PullRequestsListedAtMost),
                           QStringLiteral("--json"), PullRequestFields};
     if (repository)
-        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access.ghHost);
+        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access);
     const auto result = answered(m_runner->run(invocation(arguments, folder, access, PullRequestListTimeout), std::move(stop)),
                                  PullRequestListCommand, host);
     if (!result)
         return std::unexpected(result.error());
-    return decodePullRequests(result->standardOutput);
+    // A list with an item gh's words do not give is not known to be empty, nor to hold the branch's own.
+    auto pullRequests = PullRequestListJson::read(result->standardOutput, decodeItem);
+    if (!pullRequests)
+        return std::unexpected(Failure(TallowmereError::commandFailed(
+            PullRequestListCommand, 0, QStringLiteral("gh printed a list of pull requests with an item that could not be read."))));
+    return *std::move(pullRequests);
 }
 
 QList<PullRequestInfo> GitHubCLIService::decodeBranchPullRequests(const QByteArray& json)
 {
-    return decodedList(json, decodeRestItem);
+    return RestPullRequests::decodeList(json).value_or(QList<PullRequestInfo>());
 }
 
 Result<QList<PullRequestInfo>> GitHubCLIService::branchPullRequests(const QString& headBranch,
@@ -398,11 +313,11 @@ Result<QList<PullRequestInfo>> GitHubCLIService::branchPullRequests(const QStrin
                                                                     const std::optional<QString>& host,
                                                                     const QString& repository, std::stop_token stop)
 {
-    const HostAccess access = hostAccess(host, stop);
+    const GitHubHostAccess access = hostAccess(host, stop);
     // `gh api` is told a host other than its default as `--repo` is.
     QStringList toHost;
-    if (access.ghHost && access.ghHost->compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) != 0)
-        toHost << QStringLiteral("--hostname") << *access.ghHost;
+    if (const auto named = access.namedHost())
+        toHost << QStringLiteral("--hostname") << *named;
     const auto printedNothing = [] {
         return std::unexpected(Failure(
             TallowmereError::commandFailed(ApiCommand, 0, QStringLiteral("gh printed no answer that could be read."))));
@@ -419,8 +334,7 @@ Result<QList<PullRequestInfo>> GitHubCLIService::branchPullRequests(const QStrin
             ApiCommand, host);
         if (!viewed)
             return std::unexpected(viewed.error());
-        const QJsonDocument document = QJsonDocument::fromJson(viewed->standardOutput);
-        const auto named = restRepository(document.isObject() ? QJsonValue(document.object()) : QJsonValue());
+        const auto named = RestPullRequests::decodeRepository(viewed->standardOutput);
         if (!named)
             return printedNothing();
         asked = named->first;
@@ -443,18 +357,17 @@ Result<QList<PullRequestInfo>> GitHubCLIService::branchPullRequests(const QStrin
         answered(m_runner->run(invocation(arguments, folder, access, PullRequestListTimeout), std::move(stop)), ApiCommand, host);
     if (!result)
         return std::unexpected(result.error());
-    const QJsonDocument document = QJsonDocument::fromJson(result->standardOutput);
-    auto pullRequests = decodeBranchPullRequests(result->standardOutput);
-    if (!document.isArray() || pullRequests.size() != document.array().size())
+    auto pullRequests = RestPullRequests::decodeList(result->standardOutput);
+    if (!pullRequests)
         return printedNothing();
-    return pullRequests;
+    return *std::move(pullRequests);
 }
 
 Result<std::optional<PullRequestInfo>> GitHubCLIService::findPullRequest(const QString& headBranch,
                                                                          const QString& folder,
                                                                          const std::optional<QString>& host,
                                                                          const std::optional<QString>& repository,
-                                                                         const HostAccess& access,
+                                                                         const GitHubHostAccess& access,
                                                                          std::stop_token stop) const
 {
     auto listed = listPullRequests(headBranch, folder, host, repository, access, std::move(stop));
@@ -499,14 +412,14 @@ Result<QList<PullRequestCommit>> GitHubCLIService::pullRequestCommits(const Pull
                                                          const std::optional<QString>& repository,
                                                          std::stop_token stop)
 {
-    const HostAccess access = hostAccess(host, stop);
+    const GitHubHostAccess access = hostAccess(host, stop);
     // Its address names the pull request wherever it was found; gh reads the repository from it.
     const bool byAddress = pullRequest.url.startsWith(QLatin1String("https://"));
     QStringList arguments{QStringLiteral("pr"), QStringLiteral("view"),
                           byAddress ? pullRequest.url : QString::number(pullRequest.number), QStringLiteral("--json"),
                           QStringLiteral("commits")};
     if (!byAddress && repository)
-        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access.ghHost);
+        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access);
     const auto result = answered(m_runner->run(invocation(arguments, folder, access, PullRequestViewTimeout), std::move(stop)),
                                  PullRequestViewCommand, host);
     if (!result)
@@ -525,7 +438,7 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
                                                                  const std::optional<QString>& repository,
                                                                  std::stop_token stop)
 {
-    const HostAccess access = hostAccess(host, stop);
+    const GitHubHostAccess access = hostAccess(host, stop);
     // gh lists a pull request by its branch alone, whichever fork the branch is in: only one from
     // the head's own repository is this branch's.
     // "<branch>" is a branch of the repository asked about, whatever owner gh names for it now.
@@ -552,7 +465,7 @@ Result<PullRequestInfo> GitHubCLIService::createDraftPullRequest(const QString& 
                           head,                    QStringLiteral("--title"), title,
                           QStringLiteral("--body-file"), bodyFile->path()};
     if (repository)
-        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access.ghHost);
+        arguments << QStringLiteral("--repo") << repositoryArgument(*repository, access);
     const auto created = m_runner->run(invocation(arguments, folder, access, PullRequestCreateTimeout), stop);
     if (!created)
         return std::unexpected(created.error());

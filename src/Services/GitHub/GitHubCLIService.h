@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/GitHub/GitHubHostAccess.h"
 #include "Services/GitHub/GitHubServicing.h"
 #include "Services/Process/CommandInvocation.h"
 #include "Services/Process/ProcessRunning.h"
@@ -15,11 +16,8 @@
 // Talks to GitHub through the `gh` command-line tool, run as a child that may never prompt.
 // A plain value without state: every call starts from nothing, and calls may overlap.
 //
-// Tokens reach only hosts the user signed in to: a repository's remote can name any host (one
-// that merely contains "github", say), so `gh` is pointed at a host other than the default
-// only after `gh auth status` listed it as signed in, and for a host it did not list the
-// enterprise tokens of the user's environment are left out. The default host is pointed at too
-// (GH_HOST), as the user's environment may name another.
+// Every call about a repository is told the host it is on, and tokens reach only hosts the user
+// signed in to (GitHubHostAccess).
 class GitHubCLIService final : public GitHubServicing {
 public:
     GitHubCLIService(std::shared_ptr<ProcessRunning> runner, QString executablePath);
@@ -55,10 +53,10 @@ public:
     // The hosts named after "logged in to" in `gh auth status` output, in order, without repeats.
     static QStringList parseAuthenticatedHosts(const QString& text);
     // The pull requests of `gh pr list --json ...` output, in gh's order; empty when any item
-    // cannot be read.
+    // cannot be read (pullRequests then fails).
     static QList<PullRequestInfo> decodePullRequests(const QByteArray& json);
     // The pull requests of the REST API's list (`gh api repos/<owner>/<name>/pulls`), as gh's own
-    // list names them, in its order; empty when any item cannot be read.
+    // list names them, in its order; empty when any item cannot be read (RestPullRequests).
     static QList<PullRequestInfo> decodeBranchPullRequests(const QByteArray& json);
     // The commits of `gh pr view --json commits` output, in gh's order; absent when it cannot be
     // read or names a commit without its "oid". Authors, dates and messages are read where given.
@@ -68,24 +66,20 @@ public:
     const QString& executablePath() const { return m_executablePath; }
 
 private:
-    // How the calls of one operation reach the host it was given.
-    struct HostAccess {
-        // Set as GH_HOST.
-        std::optional<QString> ghHost;
-        bool withholdsEnterpriseTokens = false;
-    };
-
-    HostAccess hostAccess(const std::optional<QString>& host, std::stop_token stop) const;
-    CommandInvocation invocation(QStringList arguments, const std::optional<QString>& folder, const HostAccess& access,
-                                 Seconds timeout) const;
+    // How the calls of one operation reach the host it was given; `gh auth status` is asked for a
+    // host other than github.com.
+    GitHubHostAccess hostAccess(const std::optional<QString>& host, std::stop_token stop) const;
+    // `access` absent: a call about no repository (the version, the sign-in), whose environment is the user's.
+    CommandInvocation invocation(QStringList arguments, const std::optional<QString>& folder,
+                                 const std::optional<GitHubHostAccess>& access, Seconds timeout) const;
     Result<QList<PullRequestInfo>> listPullRequests(const QString& headBranch, const QString& folder,
                                                     const std::optional<QString>& host,
-                                                    const std::optional<QString>& repository, const HostAccess& access,
+                                                    const std::optional<QString>& repository, const GitHubHostAccess& access,
                                                     std::stop_token stop) const;
     Result<std::optional<PullRequestInfo>> findPullRequest(const QString& headBranch, const QString& folder,
                                                            const std::optional<QString>& host,
                                                            const std::optional<QString>& repository,
-                                                           const HostAccess& access, std::stop_token stop) const;
+                                                           const GitHubHostAccess& access, std::stop_token stop) const;
 
     std::shared_ptr<ProcessRunning> m_runner;
     QString m_executablePath;

@@ -12,7 +12,8 @@
 #include <optional>
 #include <stop_token>
 
-// All contact with GitHub. Calls block and are safe from any thread.
+// All contact with GitHub. Calls block and are safe from any thread. A call's `host` is the host
+// of the repository it is about, as its address reaches it (an ssh alias resolved); gh is told it.
 class GitHubServicing {
 public:
     virtual ~GitHubServicing() = default;
@@ -37,7 +38,8 @@ public:
     // absent: the one gh takes for the folder), whichever fork the branch is in, in gh's order
     // (the newest first), as many as PullRequestsListedAtMost: what findPullRequest chooses from.
     // Fails as it does, and where gh refused the list for another reason (no network, a rate limit,
-    // an error of the host's): commandFailed naming "gh pr list", with gh's exit code and its words.
+    // an error of the host's): commandFailed naming "gh pr list", with gh's exit code and its words;
+    // so too, with exit code 0 and words that say so, where an item of gh's answer cannot be read.
     // Such a list is not known to be empty.
     virtual Result<QList<PullRequestInfo>> pullRequests(const QString& headBranch, const QString& folder,
                                                         const std::optional<QString>& host,

@@ -85,6 +85,52 @@ TEST(GitHubRemoteHost, OnlyAnAddressReachingAHostGhIsSignedInToIsOnGitHub)
     EXPECT_EQ(GitHubRemoteHost::of("git@gh-work:team/app.git", signedIn)->signedIn, std::nullopt);
 }
 
+// The host gh is told a repository is on, whether gh lists its sign-ins or none: the one gh is
+// signed in to that the address reaches; else ssh's for an alias (GitHub's ssh on port 443 being
+// github.com), github.com for an alias named after it, or the host as named; never the host an
+// alias's own name spells. gh's sign-ins are not asked for an address on github.com.
+TEST(GitHubRemoteHost, GhIsToldTheHostTheAddressReaches)
+{
+    struct Case {
+        const char* address;
+        QStringList signedIn;
+        std::optional<QString> told;
+    };
+    const QStringList withEnterprise{"github.com", "GHE.example.com"};
+    const Case cases[]{
+        {"git@github.com:team/app.git", {}, QString("github.com")},
+        {"https://GitHub.com/team/app", withEnterprise, QString("github.com")},
+        {"git@ghe.example.com:team/app.git", withEnterprise, QString("GHE.example.com")},
+        {"git@gh-work:team/app.git", {}, QString("github.com")},
+        {"git@gh-work:team/app.git", withEnterprise, QString("github.com")},
+        {"git@gh-443:team/app.git", {}, QString("github.com")},
+        {"git@github.com-work:team/app.git", {}, QString("github.com")},
+        {"git@github.com-work:team/app.git", {"GHE.example.com"}, QString("github.com")},
+        {"git@ghe.example.com-ci:team/app.git", withEnterprise, QString("GHE.example.com")},
+        {"git@github.com-mirror:team/app.git", {}, QString("gitlab.example.com")},
+        {"git@gitlab.example.com:team/app.git", withEnterprise, QString("gitlab.example.com")},
+        {"https://ghe.example.com/team/app.git", {}, QString("ghe.example.com")},
+        {"/srv/git/app.git", withEnterprise, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " signed in to " + c.signedIn.join(' ').toStdString());
+        int askedForSignIns = 0;
+        const auto told = GitHubRemoteHost::toldHostOf(
+            c.address,
+            [&] {
+                ++askedForSignIns;
+                return c.signedIn;
+            },
+            sshConfigured);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(askedForSignIns, QString(c.address).contains("github.com:", Qt::CaseInsensitive)
+                                           || QString(c.address).contains("github.com/", Qt::CaseInsensitive)
+                                           || !c.told
+                                       ? 0
+                                       : 1);
+    }
+}
+
 // The user's real ssh reads its configuration and prints the host an alias names, connecting
 // nowhere. A host from a repository's address that is no plain name (an option, a "%" token of
 // ssh's, a shell's word) is never handed to ssh.

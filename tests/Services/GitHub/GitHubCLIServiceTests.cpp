@@ -465,9 +465,9 @@ TEST_F(GitHubCLI, DefaultBranch)
     EXPECT_EQ(GitHubCLIService(runner, repository.filePath("gh")).defaultBranch(repository.path(), {}), std::nullopt);
 }
 
-// A remote's host comes from the repository, which may name any host. gh is pointed at a host
-// other than the default only when the user signed in to it there, and enterprise tokens from the
-// environment never go to a host the user did not sign in to.
+// A remote's host comes from the repository, which may name any host. gh is always told the host
+// it is asked about, never left to the environment's; enterprise tokens from the environment never
+// go to a host the user did not sign in to.
 TEST_F(GitHubCLI, TokensReachOnlySignedInHosts)
 {
     ScopedEnvironment environment;
@@ -490,8 +490,8 @@ TEST_F(GitHubCLI, TokensReachOnlySignedInHosts)
         {"ghe.example.com", {"auth-status", "pr-list"}, "ghe.example.com", true},
         {"GHE.example.com", {"auth-status", "pr-list"}, "GHE.example.com", true},
         {"GitHub.com", {"auth-status", "pr-list"}, "GitHub.com", true},
-        {"github.evil.example", {"auth-status", "pr-list"}, std::nullopt, false},
-        {"mygithub.com", {"auth-status", "pr-list"}, std::nullopt, false},
+        {"github.evil.example", {"auth-status", "pr-list"}, "github.evil.example", false},
+        {"mygithub.com", {"auth-status", "pr-list"}, "mygithub.com", false},
     };
     for (const Case& testCase : cases) {
         const qsizetype before = gh.calls().size();
@@ -515,7 +515,7 @@ TEST_F(GitHubCLI, TokensReachOnlySignedInHosts)
     // When the auth status query fails, no host counts as signed in.
     gh.answer("auth-status", {{}, "error connecting to api.github.com", 1});
     find("ghe.example.com");
-    EXPECT_FALSE(gh.calls().constLast().environment.contains("GH_HOST"));
+    EXPECT_EQ(gh.calls().constLast().environment.value("GH_HOST"), "ghe.example.com");
     EXPECT_FALSE(gh.calls().constLast().environment.contains("GH_ENTERPRISE_TOKEN"));
 
     // The same holds for the other calls that reach a host; a creation asks about the host once.
@@ -529,7 +529,7 @@ TEST_F(GitHubCLI, TokensReachOnlySignedInHosts)
     ASSERT_EQ(creation.size(), 4);
     EXPECT_EQ(creation[0].command, "auth-status");
     for (const auto& call : creation.mid(1)) {
-        EXPECT_FALSE(call.environment.contains("GH_HOST")) << call.command.toStdString();
+        EXPECT_EQ(call.environment.value("GH_HOST"), "github.evil.example") << call.command.toStdString();
         EXPECT_FALSE(call.environment.contains("GH_ENTERPRISE_TOKEN")) << call.command.toStdString();
         EXPECT_FALSE(call.environment.contains("GITHUB_ENTERPRISE_TOKEN")) << call.command.toStdString();
     }
@@ -765,6 +765,35 @@ TEST_F(GitHubCLI, ARepositoryOnGitHubComIsAskedThereWhateverTheEnvironmentNames)
     const FakeGitHubCLI::Call asked = gh.calls().constLast();
     EXPECT_EQ(asked.environment.value("GH_HOST"), "github.com");
     EXPECT_EQ(asked.arguments.mid(asked.arguments.size() - 2), (QStringList{"--repo", "octo/project"}));
+}
+
+// Whatever host a call is given, gh is told that one, or, given none, its own default: the GH_HOST
+// of the user's environment never chooses. A host gh has no account on (an ssh alias's own name
+// among them) is told as it is, so gh finds no sign-in there rather than asking the environment's.
+TEST_F(GitHubCLI, GhIsToldTheHostItIsGivenAndNeverTheEnvironments)
+{
+    ScopedEnvironment environment;
+    environment.set("GH_HOST", "ghe.example.com");
+    gh.answer("auth-status", {{}, FakeGitHubCLI::signedInStatus("ghe.example.com")});
+    answerList({});
+    const std::pair<std::optional<QString>, std::optional<QString>> cases[]{
+        {QString("github.com"), QString("github.com")},
+        {QString("github.com-work"), QString("github.com-work")},
+        {std::nullopt, std::nullopt},
+    };
+    for (const auto& [host, told] : cases) {
+        SCOPED_TRACE(host.value_or("(none)").toStdString());
+        const qsizetype before = gh.calls().size();
+        ASSERT_TRUE(service.pullRequests("feature", repository.path(), host, QString("octo/project")));
+        const FakeGitHubCLI::Call asked = gh.calls().constLast();
+        ASSERT_EQ(asked.command, "pr-list");
+        EXPECT_EQ(asked.environment.contains("GH_HOST") ? std::optional(asked.environment.value("GH_HOST")) : std::nullopt, told);
+        EXPECT_EQ(asked.argumentAfter("--repo"), "octo/project");
+        // The sign-ins are asked about as the user's environment has them.
+        for (const FakeGitHubCLI::Call& call : gh.calls().mid(before, gh.calls().size() - before - 1)) {
+            EXPECT_EQ(call.environment.value("GH_HOST"), "ghe.example.com") << call.command.toStdString();
+        }
+    }
 }
 
 TEST_F(GitHubCLI, AnOpenPullRequestIsReusedWithoutCreating)

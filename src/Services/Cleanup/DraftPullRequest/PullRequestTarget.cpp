@@ -32,7 +32,12 @@ QString PullRequestTarget::head(const QString& branch) const
 
 std::optional<QString> PullRequestTarget::hostFor(const CleanupPlan& plan) const
 {
-    return host ? host : DraftPullRequestText::pullRequestHost(plan);
+    if (host)
+        return host;
+    // "<owner>/<name>" without a host of its own names a repository on gh's default host.
+    if (repository)
+        return GitRemoteURL::defaultGitHubHost;
+    return DraftPullRequestText::pullRequestHost(plan);
 }
 
 QString PullRequestTarget::mergedText(int number)
@@ -167,21 +172,23 @@ std::expected<PullRequestTarget, QString> PullRequestTarget::of(const CleanupPla
     }
 
     // The repository's address: the remote's, or, where gh's mark names its host, that host's.
-    QString projectAddress = GitHubDefaultRepository::repositoryAddress(*baseRemote).value_or(QString());
-    if (choice->mark && choice->mark->value.count(QLatin1Char('/')) == 2)
-        projectAddress = QStringLiteral("https://") + choice->mark->value;
+    const QString projectAddress = GitHubDefaultRepository::addressOf(worktree.remotes, *choice).value_or(QString());
 
     // Only a GitHub host gh is signed in to serves it, where gh is signed in anywhere. On gh's default
     // host itself, gh's own call meets a missing sign-in, as it always did: gh is not asked first.
+    // Where gh is signed in nowhere, its own call meets that; it is still told the host the
+    // repository is on, an ssh alias's as ssh takes it, never the one the environment names.
     std::optional<QString> host;
     const bool onDefaultHost = GitRemoteURL::host(projectAddress)
                                    .value_or(QString())
                                    .compare(GitRemoteURL::defaultGitHubHost, Qt::CaseInsensitive) == 0;
-    if (const QStringList signedIn = knownHosts && !onDefaultHost ? knownHosts() : QStringList(); !signedIn.isEmpty()) {
+    if (!onDefaultHost) {
+        const QStringList signedIn = knownHosts ? knownHosts() : QStringList();
         const auto reached = GitHubRemoteHost::of(projectAddress, signedIn, sshHostName);
-        if (!reached || !reached->signedIn)
+        if (!signedIn.isEmpty() && (!reached || !reached->signedIn))
             return std::unexpected(notOnGitHubText(*repository, reached));
-        host = reached->signedIn;
+        if (reached)
+            host = reached->toldHost();
     }
 
     // Pushed to the push address; the project is the repository gh reads from the remote it takes.

@@ -28,15 +28,17 @@ struct PullRequestTarget {
     std::optional<QString> repository;
     // The owner of the repository the branch is pushed to, where that is not `repository`.
     std::optional<QString> headOwner;
-    // The host gh is signed in to that `repository` is on, as gh lists it; absent where gh's hosts
-    // were not asked (the repository's address names github.com, gh's default host, or none at
-    // all) or gh is signed in nowhere.
+    // The host gh is told `repository` is on: the one gh is signed in to, as gh lists it; where gh is
+    // signed in nowhere, the host its address reaches (an ssh alias's as ssh takes it,
+    // GitHubRemoteHost::toldHost). Absent where the address names github.com, gh's default host, or
+    // no host at all.
     std::optional<QString> host;
 
     // The head gh is given: the branch, or "<head owner>:<branch>".
     QString head(const QString& branch) const;
-    // The host gh is asked on for `plan`: `host`, else the host of the push address as before
-    // (DraftPullRequestText::pullRequestHost).
+    // The host gh is asked on for `plan`: `host`; else, for a repository (one on github.com, or
+    // named by gh's mark alone), gh's default host, github.com; else the host of the push address,
+    // the remote gh takes (DraftPullRequestText::pullRequestHost).
     std::optional<QString> hostFor(const CleanupPlan& plan) const;
 
     // The target of the plan's draft pull request, or the text that says why none is opened.

@@ -1,7 +1,6 @@
 // Cleanup run: lists and inspects the worktree again, surveys it, asks the remote; first stop wins.
 #include "Services/Cleanup/Run/CleanupPreflight.h"
 
-#include "Models/GitRemoteURL.h"
 #include "Services/Cleanup/AdvisedCommand.h"
 #include "Services/Cleanup/CleanupPlan.h"
 #include "Services/Cleanup/DraftPullRequest/DraftPullRequestCheck.h"
@@ -12,8 +11,10 @@
 #include "Services/Cleanup/Run/RecoveryBranchChoice.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
 #include "Services/Git/Inspection/ReadOnlyGitQueries.h"
+#include "Services/Git/GitHubRemoteHost.h"
 #include "Services/Git/PushAddresses.h"
 #include "Services/Git/SignInWait.h"
+#include "Services/Git/SshHostName.h"
 #include "Shared/Formatting/CredentialMasking.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -259,10 +260,17 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
     if (!base) {
         const auto match = std::find_if(worktree.remotes.cbegin(), worktree.remotes.cend(),
                                         [&remote](const GitRemote& candidate) { return candidate.name == *remote; });
-        const auto host = match != worktree.remotes.cend() ? GitRemoteURL::host(match->pushURL) : std::nullopt;
-        // Only a plan that preserves work may open a pull request.
-        if (host && m_github && requiresRemote)
-            base = m_github->defaultBranch(worktree.path, host);
+        // Only a plan that preserves work may open a pull request. gh is told the host the push
+        // address reaches, an ssh alias's as ssh takes it.
+        if (match != worktree.remotes.cend() && m_github && requiresRemote) {
+            const auto host = GitHubRemoteHost::toldHostOf(
+                match->pushURL, [&] { return m_github->status(asking.stop).authenticatedHosts; },
+                [&](const QString& named) {
+                    return m_git.runner() ? SshHostName::resolved(*m_git.runner(), named, asking.stop) : std::nullopt;
+                });
+            if (host)
+                base = m_github->defaultBranch(worktree.path, host);
+        }
         // The base serves the pull request alone: the work is pushed without one.
         if (!base && requiresRemote)
             report.warnings.append(baseBranchUnknownWarning);

@@ -2,7 +2,9 @@
 #include "Services/Git/Discovery/WorktreeCatalog.h"
 
 #include "Services/Git/GitHubDefaultRepository.h"
+#include "Services/Git/GitHubRemoteHost.h"
 #include "Services/Git/Inspection/WorktreeSafetyClassifier.h"
+#include "Services/Git/SshHostName.h"
 #include "Services/GitHub/BranchPullRequests.h"
 #include "Shared/Foundation/ParallelWork.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -268,8 +270,14 @@ WorktreeCatalog::PullRequestCheck WorktreeCatalog::checkPullRequests(const QList
             pushedTo.owner = GitHubDefaultRepository::pushedOwner(worktree.remotes, *pushRemote);
             pushedTo.askedRepository = GitHubDefaultRepository::pushesTo(worktree.remotes, *pushRemote, *choice);
         }
+        // gh is told the host the repository is on, an ssh alias's as ssh takes it, as the draft's questions are.
+        const auto host = GitHubRemoteHost::toldHostOf(
+            GitHubDefaultRepository::addressOf(worktree.remotes, *choice).value_or(remote->pushURL), knownHosts,
+            [this](const QString& named) {
+                return m_git.runner() ? SshHostName::resolved(*m_git.runner(), named) : std::nullopt;
+            });
         const auto listed =
-            BranchPullRequests::own(github, *worktree.branch, pushedTo, worktree.path, remote->host(), choice->repository);
+            BranchPullRequests::own(github, *worktree.branch, pushedTo, worktree.path, host, choice->repository);
         // Not known to have none, nor known to have only those listed: what the worktree showed stays.
         if (!listed || listed->cut) {
             check.unanswered.append({worktree.id(), listed ? cutList(*worktree.branch) : listed.error()});

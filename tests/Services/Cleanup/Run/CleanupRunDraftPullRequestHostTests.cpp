@@ -1,10 +1,12 @@
 #include "Services/Cleanup/DraftPullRequest/PullRequestTarget.h"
 #include "Services/Cleanup/Run/CleanupCoordinator.h"
+#include "Services/Git/Discovery/WorktreeCatalog.h"
 #include "Services/GitHub/GitHubCLIService.h"
 #include "Support/CleanupRunFixture.h"
 #include "Support/GitHubForge.h"
 #include "Support/RecoveryBranch.h"
 #include "Support/RowName.h"
+#include "Support/ScopedEnvironmentVariable.h"
 #include "Support/UserSshConfig.h"
 
 #include <QFileInfo>
@@ -114,6 +116,84 @@ TEST_P(DraftOfAProjectElsewhere, ADraftOpensOnlyOnAGitHubHostGhIsSignedInToAndTh
 }
 
 INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequestHost, DraftOfAProjectElsewhere, ::testing::ValuesIn(hostCases),
+                         [](const auto& info) { return rowName(info.param.name); });
+
+// GitHub's own pattern for a second account's key: "Host github.com-work" with "HostName
+// github.com" in the ssh config, origin "git@github.com-work:team/app.git". The user's environment
+// names their company's GitHub Enterprise server as GH_HOST, and that server holds a repository of
+// the same name. Every question about the project, "Check pull requests"'s, the review's and the
+// run's (the base branch, the branch's pull requests, the draft), tells gh github.com, whether gh
+// lists a sign-in there or lists none at all, and where gh's own mark names the project with its host.
+struct AliasCase {
+    const char* name;
+    QStringList signedIn;
+    // gh's mark on origin (remote.origin.gh-resolved); empty: none.
+    QString mark;
+};
+void PrintTo(const AliasCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+const AliasCase aliasCases[]{
+    {"gh lists no sign-in", {}},
+    {"gh is signed in to github.com and the company's server", withEnterprise},
+    {"gh's mark names the project on github.com", withEnterprise, "github.com/team/app"},
+};
+
+class GitHubComThroughAnAlias : public ::testing::TestWithParam<AliasCase> {};
+
+TEST_P(GitHubComThroughAnAlias, EveryQuestionAboutTheProjectTellsGhGitHubComWhateverTheEnvironmentNames)
+{
+    const AliasCase& c = GetParam();
+    ASSERT_TRUE(UserSshConfig::sshInstalled());
+    const UserSshConfig ssh("Host github.com-work\n"
+                            "  HostName github.com\n"
+                            "  IdentityFile ~/.ssh/work\n");
+    const ScopedEnvironmentVariable companyHost("GH_HOST", QByteArray("ghe.example.com"));
+    CleanupRunFixture f;
+    GitHubForge forge;
+    forge.projectAt(f.sandbox, f.repository, "git@github.com-work:team/app.git");
+    if (!c.mark.isEmpty())
+        f.git(f.repository, {"config", "remote.origin.gh-resolved", c.mark});
+    QByteArray status;
+    for (const QString& host : c.signedIn)
+        status += FakeGitHubCLI::signedInStatus(host);
+    forge.gh.answer("auth-status", {{}, status});
+    forge.gh.serveHost("ghe.example.com");
+    const auto github = std::make_shared<GitHubCLIService>(f.runner, forge.gh.executablePath());
+    f.useGitHubService(github);
+    f.writeWork();
+
+    const WorktreeCatalog catalog(nullptr, f.inspector, GitCommandRunner(f.runner, GitSandbox::gitPath()));
+    const auto check = catalog.checkPullRequests({f.reviewed()}, *github);
+    EXPECT_TRUE(check.unanswered.isEmpty());
+    const CleanupPreflightReport review = f.coordinator->preflight(f.reviewed(), true, {.opensDraft = true});
+    ASSERT_TRUE(review.passed) << review.failures.join(" | ").toStdString();
+    EXPECT_EQ(review.pullRequestWithheld, std::nullopt);
+    // The run asks gh for the base branch too, as where the inspection does not know it.
+    CleanupPlan plan = f.plan();
+    ASSERT_TRUE(plan.createPullRequest);
+    plan.worktree.tracking.defaultBranch.reset();
+    const CleanupReceipt receipt = f.execute(plan);
+
+    EXPECT_EQ(receipt.outcome, CleanupOutcome::succeeded) << receipt.errorSummary.text().value_or("").toStdString();
+    EXPECT_EQ(receipt.pullRequestURL, QString("https://github.com/team/app/pull/101"));
+    QStringList asked;
+    for (const FakeGitHubCLI::Call& call : forge.gh.calls()) {
+        if (call.command == "version" || call.command == "auth-status")
+            continue;
+        asked.append(call.command);
+        EXPECT_EQ(call.environment.value("GH_HOST"), "github.com") << call.arguments.join(' ').toStdString();
+        if (call.command != "repo-view") {
+            EXPECT_EQ(call.repository, GitHubForge::project) << call.arguments.join(' ').toStdString();
+        }
+    }
+    for (const char* command : {"pr-list", "repo-view", "pr-create"})
+        EXPECT_TRUE(asked.contains(command)) << command << " in " << asked.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(CleanupRunDraftPullRequestHost, GitHubComThroughAnAlias, ::testing::ValuesIn(aliasCases),
                          [](const auto& info) { return rowName(info.param.name); });
 
 } // namespace DraftPullRequestHost
