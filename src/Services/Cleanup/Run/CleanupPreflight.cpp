@@ -6,15 +6,14 @@
 #include "Services/Cleanup/DraftPullRequest/DraftPullRequestCheck.h"
 #include "Services/Cleanup/RemovalChecks/RemoteCommitCheck.h"
 #include "Services/Cleanup/RemovalChecks/WorktreeSurvey.h"
+#include "Services/Cleanup/Run/DraftBaseBranch.h"
 #include "Services/Cleanup/Run/PreservationPrerequisites.h"
 #include "Services/Cleanup/Run/PushDestinationAdvice.h"
 #include "Services/Cleanup/Run/RecoveryBranchChoice.h"
 #include "Services/Git/Index/HiddenIndexChanges.h"
 #include "Services/Git/Inspection/ReadOnlyGitQueries.h"
-#include "Services/Git/GitHubRemoteHost.h"
 #include "Services/Git/PushAddresses.h"
 #include "Services/Git/SignInWait.h"
-#include "Services/Git/SshHostName.h"
 #include "Shared/Formatting/CredentialMasking.h"
 #include "Shared/Foundation/PathBytes.h"
 #include "Shared/Foundation/StandardizedPath.h"
@@ -257,22 +256,11 @@ CleanupPreflight::Verdict CleanupPreflight::evaluate(const Worktree& worktree, b
             RecoveryBranchChoice::chosen(m_git, worktree.path, *asking.recoveryBranch, inspected.branch, listings);
 
     std::optional<QString> base = worktree.tracking.defaultBranch;
-    if (!base) {
-        const auto match = std::find_if(worktree.remotes.cbegin(), worktree.remotes.cend(),
-                                        [&remote](const GitRemote& candidate) { return candidate.name == *remote; });
-        // Only a plan that preserves work may open a pull request. gh is told the host the push
-        // address reaches, an ssh alias's as ssh takes it.
-        if (match != worktree.remotes.cend() && m_github && requiresRemote) {
-            const auto host = GitHubRemoteHost::toldHostOf(
-                match->pushURL, [&] { return m_github->status(asking.stop).authenticatedHosts; },
-                [&](const QString& named) {
-                    return m_git.runner() ? SshHostName::resolved(*m_git.runner(), named, asking.stop) : std::nullopt;
-                });
-            if (host)
-                base = m_github->defaultBranch(worktree.path, host);
-        }
-        // The base serves the pull request alone: the work is pushed without one.
-        if (!base && requiresRemote)
+    // Only a plan that preserves work may open a pull request; the base serves it alone, and the
+    // work is pushed without one.
+    if (!base && requiresRemote) {
+        base = DraftBaseBranch::asked(worktree, *remote, m_git, m_github.get(), asking.stop);
+        if (!base)
             report.warnings.append(baseBranchUnknownWarning);
     }
 

@@ -1,4 +1,5 @@
 #include "Services/Cleanup/DraftPullRequest/HeadBeyondBase.h"
+#include "Services/Cleanup/DraftPullRequest/MergedCommits.h"
 #include "Support/GitSandbox.h"
 #include "Support/RecordingProcessRunner.h"
 
@@ -71,7 +72,8 @@ namespace HeadBeyondBaseTesting {
 // the branch's commit with its author, date and subject kept: cherry-picked onto a newer main
 // (the same change) or amended with new content (another change). Content decides where it can be
 // read; in a partial clone, which would have to fetch it, only the stamps can, and the answer says
-// so. Nothing is fetched there.
+// so (the draft is then withheld with words that say the match was by author, date and subject).
+// Nothing is fetched there.
 TEST(HeadBeyondBase, ACommitIsThePullRequestsOwnWhereItsChangeIsTheSameNotWhereItsStampsAre)
 {
     struct Case {
@@ -79,13 +81,15 @@ TEST(HeadBeyondBase, ACommitIsThePullRequestsOwnWhereItsChangeIsTheSameNotWhereI
         QStringList cloneOptions;
         const char* head;
         HeadBeyondBase::Answer rewritten;
+        MergedCommits::Held held;
     };
     using enum HeadBeyondBase::Answer;
+    using Held = MergedCommits::Held;
     const Case cases[]{
-        {"the same change on a newer base", {}, "rebased", holds},
-        {"amended with new content", {}, "amended", holdsNot},
-        {"the same change, in a partial clone", {"--filter=blob:none", "--no-checkout"}, "rebased", holdsByStamps},
-        {"amended, in a partial clone", {"--filter=blob:none", "--no-checkout"}, "amended", holdsByStamps},
+        {"the same change on a newer base", {}, "rebased", holds, Held::yes},
+        {"amended with new content", {}, "amended", holdsNot, Held::no},
+        {"the same change, in a partial clone", {"--filter=blob:none", "--no-checkout"}, "rebased", holdsByStamps, Held::byStamps},
+        {"amended, in a partial clone", {"--filter=blob:none", "--no-checkout"}, "amended", holdsByStamps, Held::byStamps},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,8 +117,10 @@ TEST(HeadBeyondBase, ACommitIsThePullRequestsOwnWhereItsChangeIsTheSameNotWhereI
         const auto runner = std::make_shared<RecordingProcessRunner>();
         HeadBeyondBase beyond(GitCommandRunner(runner, GitSandbox::gitPath()), clone, head, QString("refs/remotes/origin/main"));
 
+        const QString last = sandbox.revision(clone, "origin/work");
         EXPECT_EQ(beyond.mergedAlready(), holdsNot);
-        EXPECT_EQ(beyond.rewrittenBeneath(sandbox.revision(clone, "origin/work")), c.rewritten);
+        EXPECT_EQ(beyond.rewrittenBeneath(last), c.rewritten);
+        EXPECT_EQ(MergedCommits::holdsHeadRewritten(PullRequestInfo{.number = 7}, last, beyond), c.held);
 
         EXPECT_EQ(missingObjects(sandbox, clone, "--all"), missing);
     }
